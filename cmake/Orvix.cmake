@@ -1,0 +1,68 @@
+# Shared build settings and helpers for every module.
+
+set(ORVIX_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast
+    -Wcast-align -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough)
+
+set(ORVIX_SANITIZER_FLAGS "")
+if(ORVIX_SANITIZE AND CMAKE_BUILD_TYPE STREQUAL "Debug")
+  set(ORVIX_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer
+      -fno-sanitize-recover=undefined)
+  add_compile_options(${ORVIX_SANITIZER_FLAGS})
+  add_link_options(${ORVIX_SANITIZER_FLAGS})
+endif()
+
+# orvix_add_modules(<layer>): adds <layer> itself when it has a CMakeLists.txt, else every
+# direct sub-folder of <layer> that has one, in name order.
+function(orvix_add_modules layer)
+  set(root ${CMAKE_SOURCE_DIR}/${layer})
+  if(NOT IS_DIRECTORY ${root})
+    return()
+  endif()
+  if(EXISTS ${root}/CMakeLists.txt)
+    add_subdirectory(${root} ${CMAKE_BINARY_DIR}/${layer})
+    return()
+  endif()
+  file(GLOB children RELATIVE ${root} CONFIGURE_DEPENDS ${root}/*)
+  list(SORT children)
+  foreach(child IN LISTS children)
+    if(IS_DIRECTORY ${root}/${child} AND EXISTS ${root}/${child}/CMakeLists.txt)
+      add_subdirectory(${root}/${child} ${CMAKE_BINARY_DIR}/${layer}/${child})
+    endif()
+  endforeach()
+endfunction()
+
+# orvix_library(<target> SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
+# A static library whose headers are included from the project root ("engine/core/Log.h").
+function(orvix_library target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${target} STATIC ${ARG_SOURCES})
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_compile_options(${target} PRIVATE ${ORVIX_WARNINGS})
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# orvix_test(<target> SOURCES ... [DEPS ...])
+# A GoogleTest executable; each test case becomes one CTest test.
+function(orvix_test target)
+  if(NOT ORVIX_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_options(${target} PRIVATE ${ORVIX_WARNINGS})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} orvix_testing GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+endfunction()
+
+# orvix_bench(<target> SOURCES ... [DEPS ...])
+function(orvix_bench target)
+  if(NOT ORVIX_BUILD_BENCH)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+endfunction()

@@ -1,0 +1,268 @@
+#include "engine/core/Engine.h"
+
+#include <algorithm>
+
+#include "engine/core/Exception.h"
+#include "engine/core/GameObject.h"
+
+namespace engine {
+
+namespace {
+Engine* g_current = nullptr;
+constexpr std::size_t npos = static_cast<std::size_t>(-1);
+}  // namespace
+
+Engine::Engine(std::unique_ptr<Clock> clock) : clock_(std::move(clock)) {
+    if (!clock_) {
+        auto manual = std::make_unique<ManualClock>();
+        manualClock_ = manual.get();
+        clock_ = std::move(manual);
+    }
+    lastNow_ = clock_->Now();
+    time_.realtimeSinceStartup = lastNow_;
+    previous_ = g_current;
+    g_current = this;
+    scenes_ = std::make_unique<SceneManager>();
+}
+
+Engine::~Engine() {
+    scenes_->DestroyAll();
+    FreeGraveyard();
+    routines_.StopEverything();
+    scenes_.reset();
+    FreeGraveyard();
+    g_current = previous_;
+}
+
+Engine& Engine::Current() {
+    if (!g_current) throw InvalidOperationException("No engine is running");
+    return *g_current;
+}
+
+bool Engine::HasCurrent() { return g_current != nullptr; }
+
+void Engine::Step(double seconds) {
+    if (!manualClock_) throw InvalidOperationException("Step needs the manual clock");
+    manualClock_->Advance(seconds);
+    RunFrame();
+}
+
+void Engine::StepFrames(int frames, double secondsPerFrame) {
+    for (int i = 0; i < frames; ++i) Step(secondsPerFrame);
+}
+
+void Engine::RunFrame() {
+    if (phase_ != FramePhase::Idle) throw InvalidOperationException("RunFrame called inside a frame");
+    auto enter = [this](FramePhase p) {
+        phase_ = p;
+        routines_.currentPhase = static_cast<std::uint8_t>(p);
+    };
+
+    enter(FramePhase::Time);
+    const double now = clock_->Now();
+    const double raw = std::max(0.0, now - lastNow_);
+    lastNow_ = now;
+    time_.realtimeSinceStartup = now;
+    time_.unscaledDeltaTime = std::min(raw, time_.maximumDeltaTime);
+    time_.deltaTime = time_.unscaledDeltaTime * time_.timeScale;
+    time_.unscaledTime += time_.unscaledDeltaTime;
+    time_.time += time_.deltaTime;
+    ++time_.frameCount;
+    routines_.currentFrame = time_.frameCount;
+
+    enter(FramePhase::Input);
+    mainThread_.Drain();
+    RunHooks(FrameHook::Input);
+
+    enter(FramePhase::Scenes);
+    scenes_->ProcessPending();
+
+    enter(FramePhase::Start);
+    RunStarts();
+
+    enter(FramePhase::Update);
+    RunUpdates(false);
+
+    enter(FramePhase::Routines);
+    routines_.ResumeFrameWaits(time_.frameCount, time_.time, time_.realtimeSinceStartup);
+
+    enter(FramePhase::LateUpdate);
+    RunUpdates(true);
+    RunHooks(FrameHook::PostUpdate);
+
+    enter(FramePhase::EndOfFrame);
+    routines_.ResumeEndOfFrame(time_.frameCount);
+
+    enter(FramePhase::Render);
+    RunHooks(FrameHook::Render);
+
+    enter(FramePhase::Cleanup);
+    FreeGraveyard();
+
+    enter(FramePhase::Idle);
+}
+
+void Engine::BecameLive(Behaviour& b) {
+    if (!b.started_) {
+        if (b.startSlot_ == npos) {
+            b.startSlot_ = starting_.size();
+            starting_.push_back(&b);
+        }
+        return;
+    }
+    if (b.wantsUpdate_ && b.updateSlot_ == npos) {
+        b.updateSlot_ = updating_.size();
+        updating_.push_back(&b);
+    }
+    if (b.wantsLateUpdate_ && b.lateSlot_ == npos) {
+        b.lateSlot_ = lateUpdating_.size();
+        lateUpdating_.push_back(&b);
+    }
+}
+
+void Engine::LeftLive(Behaviour& b) {
+    if (b.startSlot_ != npos) {
+        starting_[b.startSlot_] = nullptr;
+        b.startSlot_ = npos;
+    }
+    if (b.updateSlot_ != npos) {
+        updating_[b.updateSlot_] = nullptr;
+        b.updateSlot_ = npos;
+        updateHoles_ = true;
+    }
+    if (b.lateSlot_ != npos) {
+        lateUpdating_[b.lateSlot_] = nullptr;
+        b.lateSlot_ = npos;
+        lateHoles_ = true;
+    }
+}
+
+void Engine::RunStarts() {
+    while (!starting_.empty()) {
+        std::vector<Behaviour*> batch;
+        batch.swap(starting_);
+        for (Behaviour* b : batch) {
+            if (!b) continue;
+            b->startSlot_ = npos;
+            b->started_ = true;
+            CallSafely([b] { b->Start(); }, "Start");
+            if (b->live_ && !b->IsDestroyed()) BecameLive(*b);
+        }
+    }
+}
+
+void Engine::RunUpdates(bool late) {
+    std::vector<Behaviour*>& list = late ? lateUpdating_ : updating_;
+    bool& holes = late ? lateHoles_ : updateHoles_;
+    const std::size_t count = list.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Behaviour* b = list[i];
+        if (!b) continue;
+        try {
+            if (late) {
+                b->LateUpdate();
+            } else {
+                b->Update();
+            }
+        } catch (...) {
+            Log::Exception(std::current_exception(), late ? "LateUpdate" : "Update");
+        }
+        if (list[i] != b) continue;
+        if (late ? !b->wantsLateUpdate_ : !b->wantsUpdate_) {
+            list[i] = nullptr;
+            (late ? b->lateSlot_ : b->updateSlot_) = npos;
+            holes = true;
+        }
+    }
+    if (!holes) return;
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        Behaviour* b = list[i];
+        if (!b) continue;
+        (late ? b->lateSlot_ : b->updateSlot_) = out;
+        list[out++] = b;
+    }
+    list.resize(out);
+    holes = false;
+}
+
+int Engine::AddHook(FrameHook hook, std::function<void()> fn) {
+    int id = nextHookId_++;
+    hooks_.push_back({id, hook, std::move(fn)});
+    return id;
+}
+
+void Engine::RemoveHook(int id) {
+    for (auto& h : hooks_)
+        if (h.id == id) h.fn = nullptr;
+}
+
+void Engine::RunHooks(FrameHook kind) {
+    const std::size_t count = hooks_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (hooks_[i].kind != kind || !hooks_[i].fn) continue;
+        auto fn = hooks_[i].fn;
+        CallSafely(fn, "Frame hook");
+    }
+    std::erase_if(hooks_, [](const Hook& h) { return !h.fn; });
+}
+
+void Engine::Broadcast(void (*fn)(Behaviour&, bool), bool value) {
+    std::vector<WeakRef<Behaviour>> targets;
+    auto collect = [&](auto& self, GameObject& o) -> void {
+        if (!o.activeInHierarchy()) return;
+        for (auto& c : o.components())
+            if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->live_) targets.emplace_back(b);
+        for (std::size_t i = 0; i < o.childCount(); ++i) self(self, *o.GetChild(i));
+    };
+    for (Scene* s : scenes_->LoadedScenes())
+        for (GameObject* root : s->GetRootGameObjects()) collect(collect, *root);
+    for (GameObject* root : scenes_->dontDestroyOnLoadScene().GetRootGameObjects()) collect(collect, *root);
+    for (auto& ref : targets)
+        if (Behaviour* b = ref.Get(); b && b->live_) CallSafely([&] { fn(*b, value); }, "Application hook");
+}
+
+void Engine::SetApplicationFocus(bool hasFocus) {
+    hasFocus_ = hasFocus;
+    Broadcast([](Behaviour& b, bool v) { b.OnApplicationFocus(v); }, hasFocus);
+    focusChanged.Raise(hasFocus);
+}
+
+void Engine::SetApplicationPause(bool paused) {
+    paused_ = paused;
+    Broadcast([](Behaviour& b, bool v) { b.OnApplicationPause(v); }, paused);
+    pauseChanged.Raise(paused);
+}
+
+void Engine::Quit() {
+    if (quitRequested_) return;
+    quitRequested_ = true;
+    quitting.Raise();
+}
+
+void Engine::Graveyard(std::unique_ptr<GameObject> object) {
+    if (object) deadObjects_.push_back(std::move(object));
+}
+void Engine::Graveyard(std::unique_ptr<Component> component) {
+    if (component) deadComponents_.push_back(std::move(component));
+}
+void Engine::Graveyard(std::unique_ptr<Scene> scene) {
+    if (scene) deadScenes_.push_back(std::move(scene));
+}
+
+void Engine::FreeGraveyard() {
+    // Freeing may run destructors that destroy more; loop until settled.
+    while (!deadObjects_.empty() || !deadComponents_.empty() || !deadScenes_.empty()) {
+        auto objects = std::move(deadObjects_);
+        auto components = std::move(deadComponents_);
+        auto scenes = std::move(deadScenes_);
+        deadObjects_.clear();
+        deadComponents_.clear();
+        deadScenes_.clear();
+        objects.clear();
+        components.clear();
+        scenes.clear();
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,153 @@
+#pragma once
+// The engine: owns the scenes, the frame clock, the routine scheduler and the main-thread
+// queue, and runs one frame at a time. One engine is current per process; tests make their
+// own with a manual clock.
+//
+// The order of one frame is fixed; later systems rely on it:
+//   1. Time        the clock moves on; frameCount goes up
+//   2. Input       main-thread actions are drained, then Input hooks (event system, host input)
+//   3. Scenes      pending scene loads and unloads are carried out
+//   4. Start       Start of every behaviour enabled since the last frame
+//   5. Update      Update of every live behaviour, in the order they became live
+//   6. Routines    routines waiting on the next frame, a time or a predicate are resumed
+//   7. LateUpdate  post-update hooks: LateUpdate of live behaviours, then PostUpdate hooks
+//   8. EndOfFrame  routines waiting on the end of the frame are resumed
+//   9. Render      Render hooks draw the frame
+//  10. Cleanup     destroyed objects are freed
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Clock.h"
+#include "engine/core/Event.h"
+#include "engine/core/MainThreadQueue.h"
+#include "engine/core/Routine.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
+
+namespace engine {
+
+class Behaviour;
+class GameObject;
+class Component;
+
+enum class FramePhase : std::uint8_t {
+    Time = 1,
+    Input,
+    Scenes,
+    Start,
+    Update,
+    Routines,
+    LateUpdate,
+    EndOfFrame,
+    Render,
+    Cleanup,
+    Idle,  // between frames
+};
+
+enum class FrameHook : std::uint8_t { Input, PostUpdate, Render };
+
+class Engine {
+public:
+    // With no clock given, the engine runs on a manual clock that tests step.
+    explicit Engine(std::unique_ptr<Clock> clock = nullptr);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& Current();
+    static bool HasCurrent();
+
+    void RunFrame();
+    // Manual clock only: advances it by the given seconds and runs one frame.
+    void Step(double seconds = 1.0 / 60.0);
+    void StepFrames(int frames, double secondsPerFrame = 1.0 / 60.0);
+    ManualClock* manualClock() const { return manualClock_; }
+
+    const TimeState& time() const { return time_; }
+    TimeState& mutableTime() { return time_; }
+    SceneManager& scenes() { return *scenes_; }
+    RoutineScheduler& routines() { return routines_; }
+    MainThreadQueue& mainThread() { return mainThread_; }
+    FramePhase phase() const { return phase_; }
+
+    int AddHook(FrameHook hook, std::function<void()> fn);
+    void RemoveHook(int id);
+
+    // Focus and pause from the host; reach every enabled, active behaviour.
+    void SetApplicationFocus(bool hasFocus);
+    void SetApplicationPause(bool paused);
+    bool hasFocus() const { return hasFocus_; }
+    bool isPaused() const { return paused_; }
+    Event<bool> focusChanged;
+    Event<bool> pauseChanged;
+
+    // Quitting: raised once; the host then stops its loop.
+    void Quit();
+    bool quitRequested() const { return quitRequested_; }
+    Event<> quitting;
+
+    int targetFrameRate = 60;
+
+private:
+    friend class GameObject;
+    friend class Behaviour;
+    friend class SceneManager;
+
+    void BecameLive(Behaviour& b);
+    void LeftLive(Behaviour& b);
+    void Graveyard(std::unique_ptr<GameObject> object);
+    void Graveyard(std::unique_ptr<Component> component);
+    void Graveyard(std::unique_ptr<Scene> scene);
+    void FreeGraveyard();
+    void RunStarts();
+    void RunUpdates(bool late);
+    void RunHooks(FrameHook hook);
+    void Broadcast(void (*fn)(Behaviour&, bool), bool value);
+
+    std::unique_ptr<Clock> clock_;
+    ManualClock* manualClock_ = nullptr;
+    double lastNow_ = 0.0;
+    TimeState time_;
+    FramePhase phase_ = FramePhase::Idle;
+    RoutineScheduler routines_;
+    MainThreadQueue mainThread_;
+    std::unique_ptr<SceneManager> scenes_;
+
+    std::vector<Behaviour*> starting_;
+    std::vector<Behaviour*> updating_;
+    std::vector<Behaviour*> lateUpdating_;
+    bool updateHoles_ = false;
+    bool lateHoles_ = false;
+    int updatingDepth_ = 0;
+
+    struct Hook {
+        int id;
+        FrameHook kind;
+        std::function<void()> fn;
+    };
+    std::vector<Hook> hooks_;
+    int nextHookId_ = 1;
+
+    std::vector<std::unique_ptr<GameObject>> deadObjects_;
+    std::vector<std::unique_ptr<Component>> deadComponents_;
+    std::vector<std::unique_ptr<Scene>> deadScenes_;
+
+    bool hasFocus_ = true;
+    bool paused_ = false;
+    bool quitRequested_ = false;
+    Engine* previous_ = nullptr;
+};
+
+// Runs fn, logging an exception instead of letting it through (the engine's policy for hooks,
+// handlers and drained callbacks).
+template <class F>
+void CallSafely(F&& fn, const char* context) {
+    try {
+        fn();
+    } catch (...) {
+        Log::Exception(std::current_exception(), context);
+    }
+}
+
+}  // namespace engine

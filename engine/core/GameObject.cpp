@@ -1,0 +1,209 @@
+#include "engine/core/GameObject.h"
+
+#include <algorithm>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Exception.h"
+#include "engine/core/Scene.h"
+
+namespace engine {
+
+GameObject::GameObject(std::string name, Scene* scene) : name_(std::move(name)), scene_(scene) {}
+
+GameObject::~GameObject() {
+    // Children and components go first while this object is still whole.
+    children_.clear();
+    components_.clear();
+}
+
+GameObject* GameObject::Create(std::string name, GameObject* parent) {
+    if (parent) {
+        if (parent->IsDestroyed()) throw InvalidOperationException("Cannot create a child of a destroyed object");
+        auto object = std::unique_ptr<GameObject>(new GameObject(std::move(name), parent->scene_));
+        GameObject* raw = object.get();
+        raw->parent_ = parent;
+        parent->children_.push_back(std::move(object));
+        raw->UpdateActive(parent->activeInHierarchy_);
+        return raw;
+    }
+    return Create(std::move(name), Engine::Current().scenes().TargetScene());
+}
+
+GameObject* GameObject::Create(std::string name, Scene& scene) {
+    auto object = std::unique_ptr<GameObject>(new GameObject(std::move(name), &scene));
+    GameObject* raw = object.get();
+    scene.AddRoot(std::move(object));
+    raw->UpdateActive(true);
+    return raw;
+}
+
+void GameObject::Attach(std::unique_ptr<Component> component) {
+    if (IsDestroyed()) throw InvalidOperationException("Cannot add a component to a destroyed object");
+    Component& c = *component;
+    c.gameObject_ = this;
+    components_.push_back(std::move(component));
+    if (activeInHierarchy_) Activate(c);
+}
+
+void GameObject::Activate(Component& c) {
+    if (c.IsDestroyed()) return;
+    if (!c.awakened_) {
+        c.awakened_ = true;
+        CallSafely([&] { c.Awake(); }, "Awake");
+        if (c.IsDestroyed() || !activeInHierarchy_) return;
+    }
+    if (!c.IsBehaviour()) return;
+    auto& b = static_cast<Behaviour&>(c);
+    if (!b.enabled_ || b.live_) return;
+    b.live_ = true;
+    CallSafely([&] { b.OnEnable(); }, "OnEnable");
+    if (b.live_ && !b.IsDestroyed()) Engine::Current().BecameLive(b);
+}
+
+void GameObject::Deactivate(Component& c) {
+    if (!c.IsBehaviour()) return;
+    auto& b = static_cast<Behaviour&>(c);
+    if (!b.live_) return;
+    b.live_ = false;
+    Engine::Current().LeftLive(b);
+    CallSafely([&] { b.OnDisable(); }, "OnDisable");
+}
+
+void GameObject::UpdateActive(bool parentActive) {
+    const bool now = parentActive && activeSelf_;
+    if (now == activeInHierarchy_) return;
+    activeInHierarchy_ = now;
+    // Hooks may add or destroy components and children: walk snapshots and re-check.
+    std::vector<WeakRef<Component>> comps;
+    comps.reserve(components_.size());
+    for (auto& c : components_) comps.emplace_back(c.get());
+    for (auto& ref : comps) {
+        Component* c = ref.Get();
+        if (!c || activeInHierarchy_ != now) continue;
+        if (now) {
+            Activate(*c);
+        } else {
+            Deactivate(*c);
+            if (c->IsBehaviour()) static_cast<Behaviour*>(c)->StopAllRoutines();
+        }
+    }
+    std::vector<WeakRef<GameObject>> kids;
+    kids.reserve(children_.size());
+    for (auto& child : children_) kids.emplace_back(child.get());
+    for (auto& ref : kids) {
+        GameObject* child = ref.Get();
+        if (child && child->parent_ == this) child->UpdateActive(activeInHierarchy_);
+    }
+}
+
+void GameObject::SetActive(bool active) {
+    if (IsDestroyed() || activeSelf_ == active) return;
+    activeSelf_ = active;
+    UpdateActive(parent_ ? parent_->activeInHierarchy_ : true);
+}
+
+void GameObject::SetParent(GameObject* parent) {
+    if (IsDestroyed()) return;
+    if (parent == parent_) return;
+    for (GameObject* p = parent; p; p = p->parent_)
+        if (p == this) throw InvalidOperationException("Cannot make an object a child of itself or of its descendant");
+    if (parent && parent->IsDestroyed()) throw InvalidOperationException("Cannot parent to a destroyed object");
+    std::unique_ptr<GameObject> self = Detach();
+    if (parent) {
+        parent_ = parent;
+        SetScene(parent->scene_);
+        parent->children_.push_back(std::move(self));
+        UpdateActive(parent->activeInHierarchy_);
+    } else {
+        parent_ = nullptr;
+        scene_->AddRoot(std::move(self));
+        UpdateActive(true);
+    }
+}
+
+void GameObject::SetScene(Scene* scene) {
+    scene_ = scene;
+    for (auto& child : children_) child->SetScene(scene);
+}
+
+std::unique_ptr<GameObject> GameObject::Detach() {
+    if (parent_) {
+        auto& list = parent_->children_;
+        auto it = std::find_if(list.begin(), list.end(), [this](const auto& p) { return p.get() == this; });
+        std::unique_ptr<GameObject> self = std::move(*it);
+        list.erase(it);
+        parent_ = nullptr;
+        return self;
+    }
+    return scene_->RemoveRoot(this);
+}
+
+int GameObject::GetSiblingIndex() const {
+    const auto& list = parent_ ? parent_->children_ : scene_->roots_;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i].get() == this) return static_cast<int>(i);
+    return -1;
+}
+
+void GameObject::SetSiblingIndex(int index) {
+    auto& list = parent_ ? parent_->children_ : scene_->roots_;
+    int from = GetSiblingIndex();
+    if (from < 0) return;
+    index = std::clamp(index, 0, static_cast<int>(list.size()) - 1);
+    auto self = std::move(list[static_cast<std::size_t>(from)]);
+    list.erase(list.begin() + from);
+    list.insert(list.begin() + index, std::move(self));
+}
+
+GameObject* GameObject::Find(const std::string& childName) const {
+    for (const auto& child : children_)
+        if (child->name_ == childName) return child.get();
+    return nullptr;
+}
+
+void GameObject::DestroyTree() {
+    std::vector<WeakRef<GameObject>> kids;
+    for (auto& child : children_) kids.emplace_back(child.get());
+    for (auto& ref : kids)
+        if (GameObject* child = ref.Get()) child->DestroyTree();
+    std::vector<WeakRef<Component>> comps;
+    for (auto& c : components_) comps.emplace_back(c.get());
+    for (auto& ref : comps) {
+        Component* c = ref.Get();
+        if (!c) continue;
+        if (c->IsBehaviour()) static_cast<Behaviour*>(c)->StopAllRoutines();
+        if (c->awakened_) CallSafely([&] { c->OnDestroy(); }, "OnDestroy");
+        c->MarkDestroyed();
+    }
+    MarkDestroyed();
+}
+
+void GameObject::Destroy(GameObject* object) {
+    if (!object || object->IsDestroyed()) return;
+    WeakRef<GameObject> ref(object);
+    object->UpdateActive(false);
+    if (!ref) return;  // a disable hook destroyed it already
+    object->DestroyTree();
+    Engine::Current().Graveyard(object->Detach());
+}
+
+void GameObject::Destroy(Component* component) {
+    if (!component || component->IsDestroyed()) return;
+    GameObject& owner = *component->gameObject_;
+    if (component->IsBehaviour()) {
+        auto* b = static_cast<Behaviour*>(component);
+        owner.Deactivate(*b);
+        b->StopAllRoutines();
+    }
+    if (component->IsDestroyed()) return;
+    if (component->awakened_) CallSafely([&] { component->OnDestroy(); }, "OnDestroy");
+    component->MarkDestroyed();
+    auto& list = owner.components_;
+    auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == component; });
+    if (it == list.end()) return;
+    std::unique_ptr<Component> owned = std::move(*it);
+    list.erase(it);
+    Engine::Current().Graveyard(std::move(owned));
+}
+
+}  // namespace engine

@@ -1,0 +1,116 @@
+#pragma once
+// Scene objects: a name, an active flag, a parent, owned children and owned components.
+// Objects without a parent are the roots of their scene, which owns them.
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Component.h"
+
+namespace engine {
+
+class Scene;
+
+class GameObject final : public Object {
+public:
+    // A new active object under the parent, or a root of the active scene (the scene being
+    // built while a scene loads).
+    static GameObject* Create(std::string name, GameObject* parent = nullptr);
+    static GameObject* Create(std::string name, Scene& scene);
+
+    // Destroys at once: OnDisable and OnDestroy run, routines stop, the object leaves its parent
+    // and scene; its memory is freed at the end of the frame, so pointers held in the running
+    // frame stay valid. WeakRef and IsDestroyed tell it is gone.
+    static void Destroy(GameObject* object);
+    static void Destroy(Component* component);
+
+    ~GameObject() override;
+
+    const std::string& name() const { return name_; }
+    void SetName(std::string name) { name_ = std::move(name); }
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    void SetActive(bool active);
+
+    GameObject* parent() const { return parent_; }
+    // nullptr makes the object a root of its scene. Fails on a cycle.
+    void SetParent(GameObject* parent);
+    std::size_t childCount() const { return children_.size(); }
+    GameObject* GetChild(std::size_t index) const { return children_.at(index).get(); }
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+    GameObject* Find(const std::string& childName) const;  // direct child by name
+    Scene& scene() const { return *scene_; }
+
+    template <class T, class... Args>
+    T* AddComponent(Args&&... args) {
+        auto component = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = component.get();
+        Attach(std::move(component));
+        return raw;
+    }
+
+    template <class T>
+    T* GetComponent() const {
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed()) return t;
+        return nullptr;
+    }
+
+    template <class T>
+    std::vector<T*> GetComponents() const {
+        std::vector<T*> out;
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed()) out.push_back(t);
+        return out;
+    }
+
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const {
+        if (!includeInactive && !activeInHierarchy_) return nullptr;
+        if (T* t = GetComponent<T>()) return t;
+        for (const auto& child : children_)
+            if (T* t = child->GetComponentInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+
+    template <class T>
+    T* GetComponentInParent() const {
+        for (const GameObject* o = this; o; o = o->parent_)
+            if (T* t = o->GetComponent<T>()) return t;
+        return nullptr;
+    }
+
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+private:
+    friend class Scene;
+    friend class Engine;
+    friend class Behaviour;
+    GameObject(std::string name, Scene* scene);
+
+    void Attach(std::unique_ptr<Component> component);
+    void UpdateActive(bool parentActive);
+    void Activate(Component& c);
+    void Deactivate(Component& c);
+    void DestroyTree();
+    void SetScene(Scene* scene);
+    std::unique_ptr<GameObject> Detach();
+
+    std::string name_;
+    Scene* scene_ = nullptr;
+    GameObject* parent_ = nullptr;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;
+    std::vector<std::unique_ptr<GameObject>> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+template <class T>
+T* Component::GetComponent() const {
+    return gameObject_->GetComponent<T>();
+}
+
+}  // namespace engine

@@ -1,0 +1,239 @@
+#include "engine/core/Routine.h"
+
+#include <algorithm>
+
+#include "engine/core/Component.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+
+std::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle h) noexcept {
+    promise_type& p = h.promise();
+    if (p.continuation) {
+        if (p.record) p.record->leaf = p.continuation;
+        return p.continuation;
+    }
+    if (p.record) p.record->finished = true;
+    return std::noop_coroutine();
+}
+
+std::coroutine_handle<> Routine::NestedAwaiter::await_suspend(Handle parent) noexcept {
+    promise_type& cp = child.promise();
+    cp.record = parent.promise().record;
+    cp.continuation = parent;
+    if (cp.record) cp.record->leaf = child;
+    return child;
+}
+
+void RoutineRecord::Suspend(std::coroutine_handle<> at, WaitKind kind) {
+    leaf = at;
+    wait = kind;
+    if (Engine::HasCurrent()) {
+        RoutineScheduler& s = Engine::Current().routines();
+        frame = s.currentFrame;
+        phase = s.currentPhase;
+    }
+}
+
+namespace {
+RoutineRecord* RecordOf(Routine::Handle h) { return h.promise().record; }
+const TimeState& FrameTime() { return Engine::Current().time(); }
+}  // namespace
+
+void WaitForNextFrame::await_suspend(Routine::Handle h) const noexcept {
+    if (auto* r = RecordOf(h)) r->Suspend(h, WaitKind::NextFrame);
+}
+
+void WaitForSeconds::await_suspend(Routine::Handle h) const noexcept {
+    if (auto* r = RecordOf(h)) {
+        r->Suspend(h, WaitKind::ScaledSeconds);
+        r->until = FrameTime().time + seconds;
+    }
+}
+
+void WaitForSecondsRealtime::await_suspend(Routine::Handle h) const noexcept {
+    if (auto* r = RecordOf(h)) {
+        r->Suspend(h, WaitKind::RealSeconds);
+        r->until = FrameTime().realtimeSinceStartup + seconds;
+    }
+}
+
+void WaitUntil::await_suspend(Routine::Handle h) {
+    if (auto* r = RecordOf(h)) {
+        r->Suspend(h, WaitKind::Until);
+        r->predicate = std::move(predicate);
+    }
+}
+
+void WaitWhile::await_suspend(Routine::Handle h) {
+    if (auto* r = RecordOf(h)) {
+        r->Suspend(h, WaitKind::While);
+        r->predicate = std::move(predicate);
+    }
+}
+
+void WaitForEndOfFrame::await_suspend(Routine::Handle h) const noexcept {
+    if (auto* r = RecordOf(h)) r->Suspend(h, WaitKind::EndOfFrame);
+}
+
+bool RoutineHandle::IsRunning() const {
+    auto r = record_.lock();
+    return r && !r->finished && !r->stopped;
+}
+
+void RoutineHandle::Stop() {
+    auto r = record_.lock();
+    if (r && !r->finished && !r->stopped && Engine::HasCurrent()) Engine::Current().routines().Stop(*r);
+}
+
+RoutineScheduler::~RoutineScheduler() { StopEverything(); }
+
+RoutineHandle RoutineScheduler::Start(Routine routine, Behaviour* host) {
+    if (!routine.Valid() || routine.Done()) return {};
+    auto record = std::make_shared<RoutineRecord>();
+    record->leaf = routine.handle_;
+    routine.handle_.promise().record = record.get();
+    record->root = std::move(routine);
+    record->host = host;
+    if (host) {
+        record->hostIndex = host->routines_.size();
+        host->routines_.push_back(record.get());
+    }
+    record->slot = records_.size();
+    records_.push_back(record);
+    ++live_;
+    RoutineHandle handle{record};
+    Resume(*record);
+    return handle;
+}
+
+void RoutineScheduler::Resume(RoutineRecord& r) {
+    r.wait = WaitKind::None;
+    r.predicate = nullptr;
+    r.running = true;
+    r.leaf.resume();
+    r.running = false;
+    if (r.finished) {
+        if (auto& e = r.root.handle_.promise().exception) {
+            std::string where = "Routine";
+            if (r.host) where += " on '" + r.host->name() + "'";
+            Log::Exception(e, where);
+        }
+    }
+    if (r.finished || r.stopped) Release(r);
+}
+
+void RoutineScheduler::Stop(RoutineRecord& r) {
+    if (r.stopped || r.finished) return;
+    r.stopped = true;
+    if (!r.running) Release(r);
+}
+
+void RoutineScheduler::Release(RoutineRecord& r) {
+    if (r.slot >= records_.size() || records_[r.slot].get() != &r) return;  // already released
+    if (r.host) {
+        auto& list = r.host->routines_;
+        RoutineRecord* last = list.back();
+        list[r.hostIndex] = last;
+        last->hostIndex = r.hostIndex;
+        list.pop_back();
+        r.host = nullptr;
+    }
+    std::shared_ptr<RoutineRecord> keep = std::move(records_[r.slot]);
+    holes_ = true;
+    --live_;
+    // Destroying the frames runs destructors of the routine's locals; that code may start or
+    // stop other routines, which is why the slot was emptied first.
+    keep->root = Routine();
+    keep->predicate = nullptr;
+    if (iterating_ == 0) Compact();
+}
+
+void RoutineScheduler::StopAll(Behaviour& host) {
+    while (!host.routines_.empty()) {
+        RoutineRecord* r = host.routines_.back();
+        if (r->stopped) {
+            // Running and already stopping: detach it from the host now.
+            auto& list = host.routines_;
+            list.pop_back();
+            r->host = nullptr;
+            continue;
+        }
+        Stop(*r);
+        if (!host.routines_.empty() && host.routines_.back() == r) {
+            host.routines_.pop_back();  // still running: released when its step returns
+            r->host = nullptr;
+        }
+    }
+}
+
+void RoutineScheduler::Compact() {
+    if (!holes_) return;
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < records_.size(); ++i) {
+        if (!records_[i]) continue;
+        records_[i]->slot = out;
+        if (out != i) records_[out] = std::move(records_[i]);
+        ++out;
+    }
+    records_.resize(out);
+    holes_ = false;
+}
+
+void RoutineScheduler::ResumeFrameWaits(std::uint64_t frame, double time, double realTime) {
+    ++iterating_;
+    const std::size_t count = records_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        RoutineRecord* r = records_[i].get();
+        if (!r || r->running || r->frame >= frame) continue;
+        bool ready = false;
+        switch (r->wait) {
+            case WaitKind::NextFrame: ready = true; break;
+            case WaitKind::ScaledSeconds: ready = time >= r->until; break;
+            case WaitKind::RealSeconds: ready = realTime >= r->until; break;
+            case WaitKind::Until:
+            case WaitKind::While: {
+                bool value = false;
+                try {
+                    value = r->predicate();
+                } catch (...) {
+                    Log::Exception(std::current_exception(), "Routine wait predicate");
+                    Stop(*r);
+                    continue;
+                }
+                ready = (r->wait == WaitKind::Until) ? value : !value;
+                break;
+            }
+            case WaitKind::EndOfFrame:
+            case WaitKind::None: break;
+        }
+        if (ready) Resume(*r);
+    }
+    --iterating_;
+    if (iterating_ == 0) Compact();
+}
+
+void RoutineScheduler::ResumeEndOfFrame(std::uint64_t frame) {
+    ++iterating_;
+    const std::size_t count = records_.size();
+    const auto endPhase = static_cast<std::uint8_t>(FramePhase::EndOfFrame);
+    for (std::size_t i = 0; i < count; ++i) {
+        RoutineRecord* r = records_[i].get();
+        if (!r || r->running || r->wait != WaitKind::EndOfFrame) continue;
+        if (r->frame > frame || (r->frame == frame && r->phase >= endPhase)) continue;
+        Resume(*r);
+    }
+    --iterating_;
+    if (iterating_ == 0) Compact();
+}
+
+void RoutineScheduler::StopEverything() {
+    ++iterating_;
+    for (std::size_t i = 0; i < records_.size(); ++i)
+        if (records_[i]) Stop(*records_[i]);
+    --iterating_;
+    Compact();
+}
+
+}  // namespace engine

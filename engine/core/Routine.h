@@ -1,0 +1,218 @@
+#pragma once
+// Frame-resumed routines as C++20 coroutines.
+//
+//   Routine Blink(Image& img) {
+//       while (true) {
+//           co_await WaitForSeconds{0.5f};
+//           img.Toggle();
+//       }
+//   }
+//   RoutineHandle h = behaviour.StartRoutine(Blink(img));
+//
+// A routine runs its first step at once when started, then is resumed by the engine once per
+// frame at the wait it stopped on. `co_await` of another Routine runs it nested to its end; an
+// exception thrown by the nested routine comes out of that `co_await`. An exception that leaves
+// the outermost routine is logged as an error and ends only that routine.
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <utility>
+
+namespace engine {
+
+class Behaviour;
+class RoutineScheduler;
+struct RoutineRecord;
+
+class [[nodiscard]] Routine {
+public:
+    struct promise_type;
+    using Handle = std::coroutine_handle<promise_type>;
+
+    struct FinalAwaiter {
+        bool await_ready() const noexcept { return false; }
+        std::coroutine_handle<> await_suspend(Handle h) noexcept;
+        void await_resume() const noexcept {}
+    };
+
+    struct promise_type {
+        RoutineRecord* record = nullptr;
+        std::coroutine_handle<> continuation;
+        std::exception_ptr exception;
+
+        Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
+        std::suspend_always initial_suspend() const noexcept { return {}; }
+        FinalAwaiter final_suspend() const noexcept { return {}; }
+        void return_void() const noexcept {}
+        void unhandled_exception() noexcept { exception = std::current_exception(); }
+    };
+
+    struct NestedAwaiter {
+        Handle child;
+        bool await_ready() const noexcept { return !child || child.done(); }
+        std::coroutine_handle<> await_suspend(Handle parent) noexcept;
+        void await_resume() const {
+            if (child && child.promise().exception) std::rethrow_exception(child.promise().exception);
+        }
+    };
+
+    Routine() = default;
+    Routine(Routine&& other) noexcept : handle_(std::exchange(other.handle_, {})) {}
+    Routine& operator=(Routine&& other) noexcept {
+        if (this != &other) {
+            Reset();
+            handle_ = std::exchange(other.handle_, {});
+        }
+        return *this;
+    }
+    ~Routine() { Reset(); }
+
+    bool Valid() const { return static_cast<bool>(handle_); }
+    bool Done() const { return !handle_ || handle_.done(); }
+
+    // Runs this routine nested inside the awaiting one. The routine object must be an rvalue:
+    // co_await std::move(r) or co_await MakeRoutine().
+    NestedAwaiter operator co_await() && noexcept { return NestedAwaiter{handle_}; }
+
+private:
+    friend class RoutineScheduler;
+    explicit Routine(Handle h) : handle_(h) {}
+    void Reset() {
+        if (handle_) handle_.destroy();
+        handle_ = {};
+    }
+    Handle handle_;
+};
+
+enum class WaitKind : std::uint8_t {
+    None,
+    NextFrame,
+    ScaledSeconds,
+    RealSeconds,
+    Until,
+    While,
+    EndOfFrame,
+};
+
+// Where a routine stands. Owned by the scheduler; handles and hosts refer to it.
+struct RoutineRecord {
+    Routine root;
+    std::coroutine_handle<> leaf;  // the innermost suspended coroutine, resumed next
+    WaitKind wait = WaitKind::None;
+    std::uint8_t phase = 0;        // frame phase in which the wait began
+    std::uint64_t frame = 0;       // frame in which the wait began
+    double until = 0.0;            // for the timed waits
+    std::function<bool()> predicate;
+    Behaviour* host = nullptr;
+    std::size_t hostIndex = 0;     // position in the host's routine list
+    std::size_t slot = 0;          // position in the scheduler's list
+    bool running = false;
+    bool stopped = false;
+    bool finished = false;
+
+    void Suspend(std::coroutine_handle<> at, WaitKind kind);
+};
+
+// Stops or queries one started routine; empty when the routine was never started.
+class RoutineHandle {
+public:
+    RoutineHandle() = default;
+    explicit RoutineHandle(std::weak_ptr<RoutineRecord> record) : record_(std::move(record)) {}
+    bool IsRunning() const;
+    // Stops the routine at its current wait; it never resumes. Safe on a finished routine.
+    void Stop();
+    bool operator==(const RoutineHandle& other) const {
+        return !record_.owner_before(other.record_) && !other.record_.owner_before(record_);
+    }
+
+private:
+    std::weak_ptr<RoutineRecord> record_;
+};
+
+// ---- waits ---------------------------------------------------------------------------------
+
+namespace detail {
+template <class Derived>
+struct WaitBase {
+    bool await_ready() const noexcept { return false; }
+    void await_resume() const noexcept {}
+};
+}  // namespace detail
+
+// Resumes in the routine phase of the next frame.
+struct WaitForNextFrame : detail::WaitBase<WaitForNextFrame> {
+    void await_suspend(Routine::Handle h) const noexcept;
+};
+
+// Resumes once the scaled frame clock has moved on by the given seconds (at least one frame).
+struct WaitForSeconds : detail::WaitBase<WaitForSeconds> {
+    explicit WaitForSeconds(double s) : seconds(s) {}
+    double seconds;
+    void await_suspend(Routine::Handle h) const noexcept;
+};
+
+// The same on the real clock, unaffected by the time scale.
+struct WaitForSecondsRealtime : detail::WaitBase<WaitForSecondsRealtime> {
+    explicit WaitForSecondsRealtime(double s) : seconds(s) {}
+    double seconds;
+    void await_suspend(Routine::Handle h) const noexcept;
+};
+
+// Goes on at once when the predicate already holds, else checks it once per frame.
+struct WaitUntil {
+    explicit WaitUntil(std::function<bool()> p) : predicate(std::move(p)) {}
+    std::function<bool()> predicate;
+    bool await_ready() const { return predicate(); }
+    void await_suspend(Routine::Handle h);
+    void await_resume() const noexcept {}
+};
+
+// Waits as long as the predicate holds.
+struct WaitWhile {
+    explicit WaitWhile(std::function<bool()> p) : predicate(std::move(p)) {}
+    std::function<bool()> predicate;
+    bool await_ready() const { return !predicate(); }
+    void await_suspend(Routine::Handle h);
+    void await_resume() const noexcept {}
+};
+
+// Resumes after the frame's late updates, before rendering.
+struct WaitForEndOfFrame : detail::WaitBase<WaitForEndOfFrame> {
+    void await_suspend(Routine::Handle h) const noexcept;
+};
+
+// The engine's scheduler of started routines; owned by the Engine.
+class RoutineScheduler {
+public:
+    RoutineScheduler() = default;
+    ~RoutineScheduler();
+    RoutineScheduler(const RoutineScheduler&) = delete;
+    RoutineScheduler& operator=(const RoutineScheduler&) = delete;
+
+    RoutineHandle Start(Routine routine, Behaviour* host);
+    void Stop(RoutineRecord& record);
+    void StopAll(Behaviour& host);
+
+    // Resumes every routine whose wait of the given kind class is over.
+    void ResumeFrameWaits(std::uint64_t frame, double time, double realTime);
+    void ResumeEndOfFrame(std::uint64_t frame);
+    void StopEverything();
+
+    std::size_t Count() const { return live_; }
+    std::uint8_t currentPhase = 0;
+    std::uint64_t currentFrame = 0;
+
+private:
+    void Resume(RoutineRecord& record);
+    void Release(RoutineRecord& record);
+    void Compact();
+
+    std::vector<std::shared_ptr<RoutineRecord>> records_;
+    std::size_t live_ = 0;
+    bool holes_ = false;
+    int iterating_ = 0;
+};
+
+}  // namespace engine

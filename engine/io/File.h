@@ -1,0 +1,45 @@
+#pragma once
+// File helpers. Every stored file is written through WriteAtomic: the bytes go to a temporary
+// file in the same folder, are flushed, and the temporary file is renamed over the target, so a
+// crash never leaves a half-written file behind. Reads return nothing for a missing or
+// unreadable file.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine::io {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class File {
+public:
+    static bool Exists(const std::string& path);
+    static bool DirectoryExists(const std::string& path);
+    static std::optional<Bytes> ReadAllBytes(const std::string& path);
+    static std::optional<std::string> ReadAllText(const std::string& path);
+
+    // Creates missing parent folders. Returns false (and logs) on failure; the previous file,
+    // if any, is then left as it was.
+    static bool WriteAtomic(const std::string& path, const void* data, std::size_t size);
+    static bool WriteAtomic(const std::string& path, std::string_view text) {
+        return WriteAtomic(path, text.data(), text.size());
+    }
+    static bool WriteAtomic(const std::string& path, const Bytes& bytes) {
+        return WriteAtomic(path, bytes.data(), bytes.size());
+    }
+
+    static bool Delete(const std::string& path);
+    static bool CreateDirectory(const std::string& path);
+    static bool DeleteDirectory(const std::string& path);  // recursive
+    // Names (not paths) of the regular files directly inside a folder, sorted.
+    static std::vector<std::string> ListFiles(const std::string& folder);
+    static std::string FileName(const std::string& path);
+
+    // Moves a damaged stored file aside (path + ".damaged") so it is kept for inspection but no
+    // longer read. Returns the new path, or empty when it could not be moved.
+    static std::string SetAside(const std::string& path);
+};
+
+}  // namespace engine::io
