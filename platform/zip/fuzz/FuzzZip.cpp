@@ -17,6 +17,13 @@ std::filesystem::path Work() {
         if (::mkdtemp(pattern.data()) == nullptr) std::abort();
         return std::filesystem::path(pattern);
     }();
+    // Registered after `work` exists, so it runs before `work` is destroyed.
+    static const bool cleanup = (std::atexit([] {
+                                     std::error_code ec;
+                                     std::filesystem::remove_all(work, ec);
+                                 }),
+                                 true);
+    (void)cleanup;
     return work;
 }
 }  // namespace
