@@ -1,6 +1,7 @@
 // Writes seed archives for fuzz_zip into the folder given as the only argument.
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 #include "platform/zip/tests/ZipFixture.h"
 
@@ -17,5 +18,8 @@ int main(int argc, char** argv) {
     MakeZip(dir / "dotdot.zip", {{"a.opus", "A"}, {"../evil.opus", "E"}});
     MakeZip(dir / "link.zip", {{"link", "/etc/passwd", EntrySpec::Kind::Symlink}});
     MakeZip(dir / "dup.zip", {{"a", "1"}, {"./a", "2"}});
+    // Described archives (see FuzzZip.cpp).
+    std::ofstream(dir / "described-plain") << "#fkick.opus\tKICK\ndnested/\nfnested/a.opus\tA\n";
+    std::ofstream(dir / "described-hostile") << "#f../x\tX\nf/abs\tY\nlln\t/etc\nf..\\y\tZ\n";
     return 0;
 }
