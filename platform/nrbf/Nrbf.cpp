@@ -519,7 +519,10 @@ private:
         if (o.building) Fail("cyclic reference to object " + std::to_string(id));
         Built();
         switch (o.kind) {
-            case Value::Kind::String: return Value::String(o.text);
+            case Value::Kind::String:
+                textBytes_ += o.text.size();
+                if (textBytes_ > options_.maxTextBytes) Fail("too much text once references are resolved");
+                return Value::String(o.text);
             case Value::Kind::Class: {
                 o.building = true;
                 const Meta& meta = metas_.at(o.metaId);
@@ -578,6 +581,7 @@ private:
     std::size_t depth_ = 0;
     std::size_t values_ = 0;
     std::size_t built_ = 0;
+    std::size_t textBytes_ = 0;
     std::unordered_map<std::int32_t, std::string> libraries_;
     std::unordered_map<std::int32_t, Meta> metas_;
     std::unordered_map<std::int32_t, RawObject> objects_;

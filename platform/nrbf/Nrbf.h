@@ -227,6 +227,7 @@ MemberType TypeOf(const Value& value);
 struct ReadOptions {
     std::size_t maxDepth = 64;          // nesting of records and of resolved references
     std::size_t maxValues = 1u << 20;   // members, elements and objects, counted across the stream
+    std::size_t maxTextBytes = 64u << 20;  // string bytes in the resolved tree (shared strings count each time)
 };
 
 // Reads one whole stream (header to MessageEnd, nothing after). Throws FormatError.

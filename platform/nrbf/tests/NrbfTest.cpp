@@ -276,6 +276,17 @@ TEST(NrbfTest, SharedObjectsCannotMultiplyPastTheValueLimit) {
     options.maxDepth = 100;
     options.maxValues = 10000;
     EXPECT_THROW(Read(b.bytes, options), FormatError);
+
+    // One long string shared by many slots counts once per slot.
+    ByteBuilder text;
+    text.header().u8({0x11}).i32(1).i32(50).u8({0x06}).i32(2).str(std::string(1000, 'x'));
+    for (int i = 1; i < 50; ++i) text.u8({0x09}).i32(2);
+    text.end();
+    ReadOptions small;
+    small.maxTextBytes = 20000;
+    EXPECT_THROW(Read(text.bytes, small), FormatError);
+    small.maxTextBytes = 50000;
+    EXPECT_EQ(Read(text.bytes, small).AsArray().elements.size(), 50u);
 }
 
 TEST(NrbfTest, WriterRefusesTreesItCannotWriteAsDeclared) {
