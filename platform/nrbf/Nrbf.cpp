@@ -177,8 +177,7 @@ public:
                 ReadLibrary();
                 continue;
             }
-            RawValue v = ReadReferenceable(type, at);
-            (void)v;
+            ReadReferenceable(type, at);
         }
         if (pos_ != data_.size()) Fail("bytes after the end of the message");
         auto it = objects_.find(rootId);
