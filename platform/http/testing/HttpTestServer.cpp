@@ -1,6 +1,7 @@
 #include "platform/http/testing/HttpTestServer.h"
 
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -165,6 +166,13 @@ HttpTestServer::HttpTestServer(Options options) : impl_(std::make_unique<Impl>()
     impl.server.Patch(".*", serve);
     impl.server.Delete(".*", serve);
     impl.server.Options(".*", serve);
+    // Answers go out as headers and body in two writes: without TCP_NODELAY (inherited by the
+    // accepted sockets) the second waits for the client's delayed acknowledgement.
+    impl.server.set_socket_options([](socket_t sock) {
+        int one = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
+        setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+    });
     impl.port = impl.server.bind_to_any_port("127.0.0.1");
     if (impl.port <= 0) throw std::runtime_error("HttpTestServer: no free port on 127.0.0.1");
     port_ = impl.port;
