@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/http/WebRequest.h"
-#include "platform/http/tests/HttpTestSupport.h"
+#include "platform/http/testing/HttpEngineTest.h"
 
 namespace platform::http::testing {
 namespace {

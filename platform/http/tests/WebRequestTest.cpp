@@ -7,7 +7,7 @@
 #include "engine/core/Exception.h"
 #include "platform/http/HttpClient.h"
 #include "platform/http/NetworkReachability.h"
-#include "platform/http/tests/HttpTestSupport.h"
+#include "platform/http/testing/HttpEngineTest.h"
 
 namespace platform::http::testing {
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
-// An engine on the manual clock beside a loopback server, with a bounded pump for real I/O.
+// Test fixture (GoogleTest, header only): an engine on the manual clock beside a loopback
+// server, with a bounded pump for real I/O.
 #include <chrono>
 #include <functional>
 
