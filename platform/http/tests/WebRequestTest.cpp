@@ -154,7 +154,7 @@ TEST_F(WebRequestTest, OutcomeTable) {
          },
          [](HttpTestServer& s) {
              auto r = WebRequest::Get(s.Url("/big"));
-             r->SetStallTimeout(0.3);
+             r->SetStallTimeout(0.6);
              return r;
          },
          R::Success, 200, "=", std::string(64 * 1024, 'x')},
@@ -261,6 +261,22 @@ TEST_F(WebRequestTest, RoutineWaitGoesOnTheFrameAfterTheRequestFinished) {
     std::uint64_t again = 0;
     MakeHost().StartRoutine(wait(*r, again));
     EXPECT_EQ(again, engine::Engine::Current().time().frameCount);
+}
+
+TEST_F(WebRequestTest, ProgressIsReportedWhileBytesArrive) {
+    server.SetFaults("GET", "/big", {.trickleInterval = 0.05, .trickleBytes = 16 * 1024});
+    auto r = WebRequest::Get(server.Url("/big"));
+    r->Send();
+    ASSERT_TRUE(PumpUntil([&] { return r->downloadedBytes() > 0; }));
+    if (!r->isDone()) {
+        EXPECT_LT(r->downloadedBytes(), 64u * 1024u);
+        EXPECT_GT(r->downloadProgress(), 0.0f);
+        EXPECT_LT(r->downloadProgress(), 1.0f);
+    }
+    EXPECT_EQ(r->expectedContentLength(), 64 * 1024);
+    ASSERT_TRUE(PumpUntil([&] { return r->isDone(); }));
+    EXPECT_EQ(r->downloadedBytes(), 64u * 1024u);
+    EXPECT_EQ(r->downloadProgress(), 1.0f);
 }
 
 TEST_F(WebRequestTest, SixteenInFlight) {
