@@ -70,13 +70,36 @@ std::optional<std::string> RecordedRequest::Query(std::string_view name) const {
 
 // The library listens with a backlog of 5; more clients connecting at once would see their
 // connection attempts dropped and retried a second later.
-class ListeningServer : public httplib::Server {
+template <class Base>
+class ListeningServer : public Base {
 public:
-    void WidenBacklog(int backlog) { ::listen(svr_sock_, backlog); }
+    using Base::Base;
+    void WidenBacklog(int backlog) { ::listen(this->svr_sock_, backlog); }
 };
 
 struct HttpTestServer::Impl {
-    ListeningServer server;
+    std::function<void(int)> widenBacklog;  // set by Make, so declared before the server
+    std::unique_ptr<httplib::Server> owned;
+    httplib::Server& server;
+    bool tls = false;
+
+    explicit Impl(const Options& options) : owned(Make(options, widenBacklog)), server(*owned) {
+        tls = !options.certificateFile.empty();
+    }
+
+    static std::unique_ptr<httplib::Server> Make(const Options& options, std::function<void(int)>& widen) {
+        if (options.certificateFile.empty()) {
+            auto plain = std::make_unique<ListeningServer<httplib::Server>>();
+            widen = [s = plain.get()](int n) { s->WidenBacklog(n); };
+            return plain;
+        }
+        auto secure = std::make_unique<ListeningServer<httplib::SSLServer>>(options.certificateFile.c_str(),
+                                                                            options.privateKeyFile.c_str());
+        if (!secure->is_valid()) throw std::runtime_error("HttpTestServer: cannot load the certificate or key");
+        widen = [s = secure.get()](int n) { s->WidenBacklog(n); };
+        return secure;
+    }
+
     std::thread thread;
     int port = 0;
 
@@ -153,7 +176,7 @@ struct HttpTestServer::Impl {
 
 HttpTestServer::HttpTestServer() : HttpTestServer(Options{}) {}
 
-HttpTestServer::HttpTestServer(Options options) : impl_(std::make_unique<Impl>()) {
+HttpTestServer::HttpTestServer(Options options) : impl_(std::make_unique<Impl>(options)) {
     Impl& impl = *impl_;
     const int threads = std::max(1, options.threads);
     impl.server.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
@@ -176,7 +199,7 @@ HttpTestServer::HttpTestServer(Options options) : impl_(std::make_unique<Impl>()
     impl.port = impl.server.bind_to_any_port("127.0.0.1");
     if (impl.port <= 0) throw std::runtime_error("HttpTestServer: no free port on 127.0.0.1");
     port_ = impl.port;
-    impl.server.WidenBacklog(256);
+    impl.widenBacklog(256);
     // The server library writes with plain send(): a client that hangs up must not end the
     // process with SIGPIPE.
     if (auto previous = std::signal(SIGPIPE, SIG_IGN); previous != SIG_DFL && previous != SIG_ERR)
@@ -203,7 +226,9 @@ void HttpTestServer::Stop() {
     impl_->thread.join();
 }
 
-std::string HttpTestServer::BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
+std::string HttpTestServer::BaseUrl() const {
+    return (impl_->tls ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(port_);
+}
 
 std::string HttpTestServer::Url(std::string_view path) const { return BaseUrl() + std::string(path); }
 

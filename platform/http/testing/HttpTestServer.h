@@ -63,6 +63,9 @@ public:
 
     struct Options {
         int threads = 32;  // connections served at once (each keep-alive connection holds one)
+        // PEM files; when set the server speaks HTTPS.
+        std::string certificateFile;
+        std::string privateKeyFile;
     };
 
     HttpTestServer();
@@ -72,7 +75,7 @@ public:
     HttpTestServer& operator=(const HttpTestServer&) = delete;
 
     int port() const { return port_; }
-    std::string BaseUrl() const;                  // "http://127.0.0.1:<port>"
+    std::string BaseUrl() const;                  // "http://127.0.0.1:<port>" (https with TLS)
     std::string Url(std::string_view path) const;  // BaseUrl() + path
 
     // Replaces the route for method and path. Unknown routes answer 404 "not found".

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "engine/core/Exception.h"
@@ -292,6 +293,42 @@ TEST_F(WebRequestTest, SixteenInFlight) {
         EXPECT_EQ(r->result(), R::Success);
         EXPECT_EQ(r->text()->size(), 64u * 1024u);
     }
+}
+
+// A self-signed certificate for 127.0.0.1, made for this test only.
+constexpr const char* kSelfSignedCertificate = R"(-----BEGIN CERTIFICATE-----
+MIIBkTCCATagAwIBAgIUYp7ZiVFoUnxd6Dz0zJurWiWdDRQwCgYIKoZIzj0EAwIw
+FDESMBAGA1UEAwwJMTI3LjAuMC4xMCAXDTI2MTIyNTIyMjYxMFoYDzIxMjYxMjAx
+MjIyNjEwWjAUMRIwEAYDVQQDDAkxMjcuMC4wLjEwWTATBgcqhkjOPQIBBggqhkjO
+PQMBBwNCAARi3/5/7mDyGiCNSzBArqLCtl/PmuMAQnh6RgSEBY4CoY1WoFbE1Gbw
+/aFF5QCtnb/U/MroYBw6WlKOxY8ges1Uo2QwYjAdBgNVHQ4EFgQUN3/wsJibsIeg
+yP/eFmS16evbHwowHwYDVR0jBBgwFoAUN3/wsJibsIegyP/eFmS16evbHwowDwYD
+VR0TAQH/BAUwAwEB/zAPBgNVHREECDAGhwR/AAABMAoGCCqGSM49BAMCA0kAMEYC
+IQCQOEbN/uPm5SLyU1ah5QRkMsu+ogFvSycWzSwztjHkfwIhALJvVwJ95vaPraVZ
+cg0O3Vl7Q3ybSVN5ELfbqHlwug+b
+-----END CERTIFICATE-----
+)";
+constexpr const char* kSelfSignedKey = R"(-----BEGIN PRIVATE KEY-----
+MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQgkbi2bnZiqPvy1dLZ
+VeHmfaw0qDL1n+AGPsWTY+TLCyWhRANCAARi3/5/7mDyGiCNSzBArqLCtl/PmuMA
+Qnh6RgSEBY4CoY1WoFbE1Gbw/aFF5QCtnb/U/MroYBw6WlKOxY8ges1U
+-----END PRIVATE KEY-----
+)";
+
+TEST_F(WebRequestTest, UntrustedTlsPeerIsRefused) {
+    const auto certificate = folders.root() / "peer.crt";
+    const auto key = folders.root() / "peer.key";
+    std::ofstream(certificate) << kSelfSignedCertificate;
+    std::ofstream(key) << kSelfSignedKey;
+    HttpTestServer tls(HttpTestServer::Options{.certificateFile = certificate.string(), .privateKeyFile = key.string()});
+    tls.Route("GET", "/secret", Reply{200, "should not arrive", "text/plain", {}});
+    ASSERT_TRUE(tls.BaseUrl().starts_with("https://"));
+
+    auto r = Run(WebRequest::Get(tls.Url("/secret")));
+    EXPECT_EQ(r->result(), R::ConnectionError);
+    EXPECT_NE(r->error().find("certificate"), std::string::npos) << r->error();
+    EXPECT_EQ(r->responseCode(), 0);
+    EXPECT_EQ(tls.RequestCount(), 0u);
 }
 
 TEST(NetworkReachabilityTest, OverrideIsScopedAndRestored) {
