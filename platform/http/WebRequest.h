@@ -25,7 +25,8 @@
 //   SetStallTimeout  the longest time without a single byte received; each byte that arrives
 //                    restarts it, so a slow but moving download never trips it.
 //
-// Redirects are followed (up to redirectLimit, http and https only); TLS peers are verified.
+// Redirects are followed (up to redirectLimit, http and https only); the headers set travel with
+// them, except Authorization and Cookie, which curl keeps from other hosts. TLS peers are verified.
 // The layer adds no content type of its own: a raw body goes out with exactly the headers set.
 #include <cstdint>
 #include <functional>
