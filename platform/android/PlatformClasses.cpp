@@ -1,0 +1,62 @@
+#include "platform/android/PlatformClasses.h"
+
+#include <algorithm>
+#include <cctype>
+#include <mutex>
+
+#include "platform/android/DeviceFacts.h"
+
+namespace platform::android {
+
+namespace {
+std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+std::string Upper(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return s;
+}
+}  // namespace
+
+// Java keeps the language lower-case and the country upper-case.
+LocaleObject::LocaleObject(std::string language, std::string country)
+    : language_(Lower(std::move(language))), country_(Upper(std::move(country))) {}
+
+std::string LocaleObject::getDisplayCountry() const {
+    return DeviceFacts::EnglishRegionName(country_).value_or(std::string());
+}
+
+std::string LocaleObject::toString() const {
+    if (country_.empty()) return language_;
+    return language_ + "_" + country_;
+}
+
+void RegisterPlatformClasses() {
+    ClassBuilder<ObjectBase>("android.os.Build$VERSION")
+        .StaticField("SDK_INT", [] { return static_cast<std::int32_t>(DeviceFacts::SdkInt()); })
+        .Register();
+    ClassBuilder<ObjectBase>("android.os.Build").StaticField("MODEL", [] { return DeviceFacts::Model(); }).Register();
+    ClassBuilder<LocaleObject>("java.util.Locale")
+        .Constructor<std::string, std::string>()
+        .StaticMethod("getDefault",
+                      [] {
+                          return JavaBridge::Make<LocaleObject>("java.util.Locale", DeviceFacts::LocaleLanguage(),
+                                                                DeviceFacts::LocaleCountry());
+                      })
+        .Method<&LocaleObject::getCountry>("getCountry")
+        .Method<&LocaleObject::getLanguage>("getLanguage")
+        .Method<&LocaleObject::getDisplayCountry>("getDisplayCountry")
+        .Method<&LocaleObject::toString>("toString")
+        .Register();
+}
+
+namespace detail {
+// Called before every class lookup; registers the platform's classes the first time.
+void EnsurePlatformClasses() {
+    static std::once_flag once;
+    std::call_once(once, [] { RegisterPlatformClasses(); });
+}
+}  // namespace detail
+
+}  // namespace platform::android
