@@ -206,6 +206,7 @@ bool ClassInfo::IsA(std::string_view className) const {
 
 void JavaBridge::Register(std::shared_ptr<ClassInfo> info) {
     if (!info || info->name.empty()) throw JavaException("a class registration needs a name");
+    detail::EnsurePlatformClasses();
     auto& r = TheRegistry();
     std::unique_lock lock(r.mutex);
     auto [it, inserted] = r.classes.try_emplace(info->name, info);
@@ -216,6 +217,7 @@ void JavaBridge::Register(std::shared_ptr<ClassInfo> info) {
 }
 
 void JavaBridge::Unregister(const std::string& className) {
+    detail::EnsurePlatformClasses();
     auto& r = TheRegistry();
     std::unique_lock lock(r.mutex);
     auto it = r.classes.find(className);

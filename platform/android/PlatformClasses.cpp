@@ -52,10 +52,18 @@ void RegisterPlatformClasses() {
 }
 
 namespace detail {
-// Called before every class lookup; registers the platform's classes the first time.
+// Called before every class lookup and registration; registers the platform's classes the first
+// time, so that a later registration under one of their names replaces them.
+// Registrations made inside come back here and must not wait on themselves.
 void EnsurePlatformClasses() {
     static std::once_flag once;
-    std::call_once(once, [] { RegisterPlatformClasses(); });
+    thread_local bool registering = false;
+    if (registering) return;
+    std::call_once(once, [] {
+        registering = true;
+        RegisterPlatformClasses();
+        registering = false;
+    });
 }
 }  // namespace detail
 
