@@ -4,6 +4,7 @@
 #include <cctype>
 #include <mutex>
 
+#include "engine/io/Paths.h"
 #include "platform/android/DeviceFacts.h"
 
 namespace platform::android {
@@ -32,6 +33,13 @@ std::string LocaleObject::toString() const {
     return language_ + "_" + country_;
 }
 
+std::string ActivityObject::getFilesDir() const { return engine::io::Paths::persistentDataPath(); }
+std::string ActivityObject::getCacheDir() const { return engine::io::Paths::temporaryCachePath(); }
+std::string ActivityObject::getAssetsDir() const {
+    const auto roots = engine::io::Paths::assetRoots();
+    return roots.empty() ? std::string() : roots.front().string();
+}
+
 void RegisterPlatformClasses() {
     ClassBuilder<ObjectBase>("android.os.Build$VERSION")
         .StaticField("SDK_INT", [] { return static_cast<std::int32_t>(DeviceFacts::SdkInt()); })
@@ -48,6 +56,21 @@ void RegisterPlatformClasses() {
         .Method<&LocaleObject::getLanguage>("getLanguage")
         .Method<&LocaleObject::getDisplayCountry>("getDisplayCountry")
         .Method<&LocaleObject::toString>("toString")
+        .Register();
+    ClassBuilder<ActivityObject>("android.content.Context")
+        .Method<&ActivityObject::getFilesDir>("getFilesDir")
+        .Method<&ActivityObject::getCacheDir>("getCacheDir")
+        .Method<&ActivityObject::getAssetsDir>("getAssetsDir")
+        .Register();
+    auto activity = std::make_shared<std::shared_ptr<ActivityObject>>();
+    ClassBuilder<ObjectBase>("platform.PlayerActivity")
+        .StaticField("currentActivity",
+                     [activity] {
+                         static std::mutex mutex;
+                         std::lock_guard lock(mutex);
+                         if (!*activity) *activity = JavaBridge::Make<ActivityObject>("android.content.Context");
+                         return *activity;
+                     })
         .Register();
 }
 

@@ -4,6 +4,8 @@
 //   "android.os.Build"          static String MODEL
 //   "java.util.Locale"          Locale(String, String), static getDefault(), getCountry(),
 //                               getLanguage(), getDisplayCountry(), toString()
+//   "platform.PlayerActivity"   static Context currentActivity: the app's one activity
+//   "android.content.Context"   getFilesDir(), getCacheDir(), getAssetsDir() (absolute paths)
 // They are registered before the first class lookup; RegisterPlatformClasses() registers them
 // again (after a test replaced one).
 #include <string>
@@ -23,6 +25,16 @@ public:
 private:
     std::string language_;
     std::string country_;
+};
+
+// The activity as an Android context. Its folders are read at each call, so tests that move the
+// data and cache roots are seen.
+class ActivityObject : public ObjectBase {
+public:
+    std::string getFilesDir() const;
+    std::string getCacheDir() const;
+    // The first folder of packaged assets.
+    std::string getAssetsDir() const;
 };
 
 void RegisterPlatformClasses();

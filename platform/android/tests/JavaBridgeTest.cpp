@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/io/Paths.h"
 #include "platform/android/DeviceFacts.h"
 
 using namespace platform::android;
@@ -127,6 +128,15 @@ TEST_F(JavaBridgeTest, PlatformClassesAnswerFromTheDeviceFacts) {
     // Read at each call: a changed locale is seen by the next getDefault.
     DeviceFacts::SetLocale("C");
     EXPECT_EQ(JavaClass("java.util.Locale").CallStatic<JavaObject>("getDefault").Call<std::string>("getCountry"), "");
+}
+
+TEST_F(JavaBridgeTest, CurrentActivityIsOneContextWithTheAppFolders) {
+    JavaObject activity = JavaClass("platform.PlayerActivity").GetStatic<JavaObject>("currentActivity");
+    ASSERT_TRUE(activity);
+    EXPECT_TRUE(activity.Ref()->IsInstanceOf("android.content.Context"));
+    EXPECT_EQ(JavaClass("platform.PlayerActivity").GetStatic<JavaObject>("currentActivity").Ref(), activity.Ref());
+    EXPECT_EQ(activity.Call<std::string>("getCacheDir"), engine::io::Paths::temporaryCachePath());
+    EXPECT_EQ(activity.Call<std::string>("getFilesDir"), engine::io::Paths::persistentDataPath());
 }
 
 TEST_F(JavaBridgeTest, ConstructorsStaticsAndInstanceMethodsByName) {
