@@ -267,7 +267,10 @@ class JavaObject;
 namespace detail {
 template <class R>
 R ConvertResult(const std::string& what, Value v);
-}
+// Arguments of the calls: anything a Value takes, and JavaObject handles.
+template <class T>
+Value ToValue(T&& v);
+}  // namespace detail
 
 // A handle to a Java object (the engine's AndroidJavaObject); empty stands for null.
 class JavaObject {
@@ -278,12 +281,12 @@ public:
     template <class... A>
     static JavaObject New(const std::string& className, A&&... args) {
         return JavaObject(
-            detail::ConvertResult<ObjectRef>(className, detail::NewObject(className, {Value(std::forward<A>(args))...})));
+            detail::ConvertResult<ObjectRef>(className, detail::NewObject(className, {detail::ToValue(std::forward<A>(args))...})));
     }
 
     template <class R = void, class... A>
     R Call(const std::string& methodName, A&&... args) const {
-        Value v = detail::CallMethod(ref_, methodName, {Value(std::forward<A>(args))...});
+        Value v = detail::CallMethod(ref_, methodName, {detail::ToValue(std::forward<A>(args))...});
         if constexpr (!std::is_void_v<R>) return detail::ConvertResult<R>(methodName, std::move(v));
     }
 
@@ -303,7 +306,7 @@ public:
 
     template <class R = void, class... A>
     R CallStatic(const std::string& methodName, A&&... args) const {
-        Value v = detail::CallStaticMethod(info_, methodName, {Value(std::forward<A>(args))...});
+        Value v = detail::CallStaticMethod(info_, methodName, {detail::ToValue(std::forward<A>(args))...});
         if constexpr (!std::is_void_v<R>) return detail::ConvertResult<R>(methodName, std::move(v));
     }
 
@@ -459,6 +462,7 @@ template <class T>
 Value ToValue(T&& v) {
     using P = Plain<T>;
     if constexpr (std::is_same_v<P, JavaObject>) return Value(v.Ref());
+    else if constexpr (std::is_same_v<P, Value>) return std::forward<T>(v);
     else return Value(std::forward<T>(v));
 }
 
