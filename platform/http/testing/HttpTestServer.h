@@ -63,6 +63,7 @@ public:
 
     struct Options {
         int threads = 32;  // connections served at once (each keep-alive connection holds one)
+        int port = 0;      // 0: a free port
     };
 
     HttpTestServer();
