@@ -29,7 +29,7 @@ public:
 class AbTestResolverNetwork final : public AbTestResolver {
 public:
     // The device manager and the storage must outlive the resolver.
-    AbTestResolverNetwork(const BaseKit::DeviceManager* deviceManager, AbTestStorage* abTestStorage,
+    AbTestResolverNetwork(const BaseKit::Devices::DeviceManager* deviceManager, AbTestStorage* abTestStorage,
                           std::string endPointUrl, std::string xAppKey, std::string installationId, int timeout);
 
     AbTestValue GetResolvedValue(const std::string& key) const override;
@@ -39,7 +39,7 @@ public:
                                  VariationValidator variationValidator) override;
 
 private:
-    const BaseKit::DeviceManager* _deviceManager;
+    const BaseKit::Devices::DeviceManager* _deviceManager;
     AbTestStorage* _abTestStorage;
     std::string _xAppKey;
     std::string _installationId;

@@ -15,7 +15,7 @@ namespace {
 const engine::Logger kLog("AbTest");
 }
 
-AbTestResolverNetwork::AbTestResolverNetwork(const BaseKit::DeviceManager* deviceManager,
+AbTestResolverNetwork::AbTestResolverNetwork(const BaseKit::Devices::DeviceManager* deviceManager,
                                              AbTestStorage* abTestStorage, std::string endPointUrl,
                                              std::string xAppKey, std::string installationId, int timeout)
     : _deviceManager(deviceManager),

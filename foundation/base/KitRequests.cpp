@@ -7,10 +7,10 @@
 
 namespace Orvix::Kit::BaseKit::Network {
 
-std::string DeviceTypeHeader(DeviceTarget target) {
+std::string DeviceTypeHeader(Devices::DeviceTarget target) {
     switch (target) {
-        case DeviceTarget::Android: return "android";
-        case DeviceTarget::Ios: return "ios";
+        case Devices::DeviceTarget::Android: return "android";
+        case Devices::DeviceTarget::Ios: return "ios";
         default: break;
     }
     throw engine::ArgumentOutOfRangeException("Specified argument was out of the range of valid values.",

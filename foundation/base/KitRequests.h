@@ -12,7 +12,7 @@
 namespace Orvix::Kit::BaseKit::Network {
 
 // "android" or "ios"; any other target throws ArgumentOutOfRangeException.
-std::string DeviceTypeHeader(DeviceTarget target);
+std::string DeviceTypeHeader(Devices::DeviceTarget target);
 
 // POST with the UTF-8 body as raw body and no content type, a buffered answer, the request's
 // own time-out, and the headers "X-App-Version", "X-App-Key", "X-Device-Type" in that order.

@@ -29,7 +29,7 @@ public:
 class RemoteConfigResolverNetwork final : public RemoteConfigResolver {
 public:
     // The device manager and the storage must outlive the resolver.
-    RemoteConfigResolverNetwork(const BaseKit::DeviceManager* deviceManager, RemoteConfigStorage* remoteConfigStorage,
+    RemoteConfigResolverNetwork(const BaseKit::Devices::DeviceManager* deviceManager, RemoteConfigStorage* remoteConfigStorage,
                                 std::string endPointUrl, std::string appKey, std::string installationId, int timeout,
                                 int cacheInHours);
 
@@ -41,7 +41,7 @@ public:
 private:
     bool IsFresh(const RemoteConfigValue& value) const;
 
-    const BaseKit::DeviceManager* _deviceManager;
+    const BaseKit::Devices::DeviceManager* _deviceManager;
     RemoteConfigStorage* _remoteConfigStorage;
     std::string _appKey;
     std::string _installationId;

@@ -16,7 +16,7 @@ namespace {
 const engine::Logger kLog("RemoteConfig");
 }
 
-RemoteConfigResolverNetwork::RemoteConfigResolverNetwork(const BaseKit::DeviceManager* deviceManager,
+RemoteConfigResolverNetwork::RemoteConfigResolverNetwork(const BaseKit::Devices::DeviceManager* deviceManager,
                                                          RemoteConfigStorage* remoteConfigStorage,
                                                          std::string endPointUrl, std::string appKey,
                                                          std::string installationId, int timeout, int cacheInHours)
