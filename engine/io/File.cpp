@@ -114,6 +114,16 @@ std::vector<std::string> File::ListFiles(const std::string& folder) {
 
 std::string File::FileName(const std::string& path) { return fs::path(path).filename().string(); }
 
+bool File::IsPlainName(std::string_view name) {
+    if (name.empty() || name.size() > 255 || name.front() == '.') return false;
+    for (char c : name) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                        c == '_' || c == '-';
+        if (!ok) return false;
+    }
+    return true;
+}
+
 std::string File::SetAside(const std::string& path) {
     std::string aside = path + ".damaged";
     std::error_code ec;

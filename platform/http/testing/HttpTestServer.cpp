@@ -196,7 +196,13 @@ HttpTestServer::HttpTestServer(Options options) : impl_(std::make_unique<Impl>(o
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
         setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
     });
-    impl.port = impl.server.bind_to_any_port("127.0.0.1");
+    if (options.port > 0) {
+        if (!impl.server.bind_to_port("127.0.0.1", options.port))
+            throw std::runtime_error("HttpTestServer: cannot listen on 127.0.0.1:" + std::to_string(options.port));
+        impl.port = options.port;
+    } else {
+        impl.port = impl.server.bind_to_any_port("127.0.0.1");
+    }
     if (impl.port <= 0) throw std::runtime_error("HttpTestServer: no free port on 127.0.0.1");
     port_ = impl.port;
     impl.widenBacklog(256);

@@ -66,6 +66,7 @@ public:
         // PEM files; when set the server speaks HTTPS.
         std::string certificateFile;
         std::string privateKeyFile;
+        int port = 0;      // 0: a free port
     };
 
     HttpTestServer();
