@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 
+#include "engine/io/File.h"
 #include "engine/testing/TestFolders.h"
 #include "platform/zip/tests/ZipFixture.h"
 
@@ -16,15 +16,9 @@ namespace fs = std::filesystem;
 using testing::EntrySpec;
 using testing::MakeZip;
 
-std::string ReadText(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+std::string ReadText(const fs::path& p) { return engine::io::File::ReadAllText(p.string()).value_or("<unreadable>"); }
 
-std::vector<std::uint8_t> ReadBytes(const fs::path& p) {
-    std::string s = ReadText(p);
-    return {s.begin(), s.end()};
-}
+std::vector<std::uint8_t> ReadBytes(const fs::path& p) { return engine::io::File::ReadAllBytes(p.string()).value_or(engine::io::Bytes{}); }
 
 std::vector<std::string> Tree(const fs::path& root) {
     std::vector<std::string> names;
