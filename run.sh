@@ -13,7 +13,7 @@ cp -r "$root/backend/data/." "$data/"
 if [[ -d "$root/build/release/generated/backend" ]]; then
   cp -r "$root/build/release/generated/backend/." "$data/"
 fi
-"$root/build/release/backend/backend" --port "$port" --data "$data" &
+"$root/build/release/backend/backend" --port "$port" --data "$data" --config "$root/assets/config" &
 backend_pid=$!
 trap 'kill "$backend_pid" 2>/dev/null || true; wait "$backend_pid" 2>/dev/null || true' EXIT
 export ORVIX_BACKEND_PORT="$port"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "backend/Backend.h"
+#include "platform/http/NetworkReachability.h"
 #include "engine/core/GameObject.h"
 #include "engine/io/File.h"
 #include "engine/testing/EngineTest.h"
@@ -17,6 +18,7 @@ struct Host : engine::Behaviour {};
 
 class AbTestKitTest : public engine::testing::EngineTest {
 protected:
+    platform::http::ScopedReachability reachable{true};  // loopback only: the host network does not matter
     std::string data = folders.root().string() + "/backend";
     std::unique_ptr<backend::Backend> server;
     Orvix::Kit::BaseKit::Devices::testing::FakeDeviceManager device;

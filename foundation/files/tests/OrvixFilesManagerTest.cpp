@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "backend/Backend.h"
+#include "platform/http/NetworkReachability.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Exception.h"
 #include "engine/testing/EngineTest.h"
 #include "foundation/base/AsyncJobExecutorBehaviour.h"
 #include "foundation/files/OrvixFilesModule.h"
@@ -17,6 +19,7 @@ using Orvix::Kit::BaseKit::Network::RequestErrorStatus;
 
 class OrvixFilesManagerTest : public engine::testing::EngineTest {
 protected:
+    platform::http::ScopedReachability reachable{true};  // loopback only: the host network does not matter
     std::string data = folders.root().string() + "/backend";
     std::unique_ptr<backend::Backend> server;
     Orvix::Kit::BaseKit::Async::AsyncJobExecutorBehaviour* executor = nullptr;

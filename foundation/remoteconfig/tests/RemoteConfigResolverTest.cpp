@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "backend/Backend.h"
+#include "platform/http/NetworkReachability.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/WallClock.h"
 #include "engine/io/File.h"
@@ -19,6 +20,7 @@ struct Host : engine::Behaviour {};
 
 class RemoteConfigResolverTest : public engine::testing::EngineTest {
 protected:
+    platform::http::ScopedReachability reachable{true};  // loopback only: the host network does not matter
     std::string data = folders.root().string() + "/backend";
     std::unique_ptr<backend::Backend> server;
     Orvix::Kit::BaseKit::Devices::testing::FakeDeviceManager device;
