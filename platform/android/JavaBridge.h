@@ -77,7 +77,9 @@ public:
     Value(std::int64_t v) : v_(v) {}
     Value(float v) : v_(v) {}
     Value(double v) : v_(v) {}
-    Value(const char* v) : v_(std::string(v)) {}
+    Value(const char* v) {
+        if (v) v_ = std::string(v);
+    }
     Value(std::string v) : v_(std::move(v)) {}
     Value(std::vector<std::string> v) : v_(std::move(v)) {}
     Value(std::vector<std::int32_t> v) : v_(std::move(v)) {}
