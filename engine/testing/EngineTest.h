@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Exception.h"
 #include "engine/core/Log.h"
 #include "engine/testing/TestFolders.h"
 

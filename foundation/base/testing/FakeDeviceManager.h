@@ -9,18 +9,20 @@ struct FakeDeviceManager : DeviceManager {
     bool development = true;
     std::string country = "FR";
     std::string lang = "fr";
+    ScreenRatio ratio = ScreenRatio::ratio_16_9;
+    ScreenQuality quality = ScreenQuality::Good;
 
     std::string GetDeviceType() const override { return "Linux test device"; }
     std::string GetDeviceCountryCode() const override { return country; }
     std::string GetLangCode() const override { return lang; }
     std::string GetDeviceCountryName() const override { return "France"; }
     bool IsEditor() const override { return false; }
-    ScreenRatio GetScreenRatio() const override { return ScreenRatio::ratio_16_9; }
+    ScreenRatio GetScreenRatio() const override { return ratio; }
     bool IsDevelopmentBuild() const override { return development; }
     RuntimeType GetRuntimeType() const override { return RuntimeType::Android; }
     DeviceTarget GetDeviceTarget() const override { return target; }
     std::string GetDeviceVersion() const override { return "14"; }
-    ScreenQuality ReadScreenQuality() const override { return ScreenQuality::Good; }
+    ScreenQuality ReadScreenQuality() const override { return quality; }
 };
 
 }  // namespace Orvix::Kit::BaseKit::Devices::testing
