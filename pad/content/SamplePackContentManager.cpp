@@ -161,9 +161,10 @@ engine::Routine SamplePackContentManager::DownloadPack(std::shared_ptr<const Sam
         _filesManager->RequestFilePath(pack->DataId, [state](const OrvixFileData& f) { state->data = f; }, fail);
     if (updateSamples)
         _filesManager->RequestFilePath(pack->SamplesId, [state](const OrvixFileData& f) { state->samples = f; }, fail);
-    co_await engine::WaitUntil([state, updateData, updateSamples] {
+    auto delivered = [state, updateData, updateSamples] {
         return state->error || ((!updateData || state->data) && (!updateSamples || state->samples));
-    });
+    };
+    co_await engine::WaitUntil(delivered);
     if (state->error) {
         callback(false);
         co_return;
