@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -195,6 +196,13 @@ DecodeResult DecodeMediaFile(const std::string& path, const std::atomic<bool>* c
     avcodec_send_packet(codec.get(), nullptr);
     if (!drain()) return Fail(path, failure);
     if (resampler && !convert(nullptr)) return Fail(path, failure);
+    // Raw ADTS carries no encoder delay, and AAC encoders (libavcodec's among them) prime with
+    // one frame of 1024 samples; dropping it lines the audio up with what was encoded.
+    if (std::string_view(input->iformat->name) == "aac" && codec->sample_rate > 0) {
+        const auto priming = static_cast<std::size_t>(1024LL * kSampleRate / codec->sample_rate);
+        if (buffer->Frames() > priming)
+            buffer->samples.erase(buffer->samples.begin(), buffer->samples.begin() + static_cast<std::ptrdiff_t>(priming * kChannels));
+    }
     if (buffer->Frames() == 0) return Fail(path, "no audio in the file");
 
     // A container that states its length (an MP3 with an Info header, for instance) shows a cut
