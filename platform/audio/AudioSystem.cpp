@@ -82,6 +82,41 @@ bool AudioSystem::MusicLoading(int player) const {
     return player >= 0 && player < mixer_->Config().players && loaders_[static_cast<std::size_t>(player)].loading.load();
 }
 
+bool AudioSystem::LoadSamples(const std::vector<std::string>& paths) {
+    std::vector<AudioBufferPtr> samples;
+    bool all = true;
+    for (const std::string& path : paths) {
+        DecodeResult result = extraction_->Load(path);
+        if (!result.Ok()) {
+            engine::Log::Error("[AudioSampler] " + result.error);
+            all = false;
+        }
+        samples.push_back(std::move(result.buffer));
+    }
+    mixer_->SetSamples(std::move(samples));
+    return all;
+}
+
+bool AudioSystem::LoadInstrument(const std::vector<std::pair<int, std::string>>& notes) {
+    auto table = std::make_shared<NoteTable>();
+    bool all = true;
+    for (const auto& [note, path] : notes) {
+        if (note < 0 || note >= kMidiNotes) {
+            engine::Log::Error("[AudioSynth] Note " + std::to_string(note) + " is outside 0 to 127: " + path);
+            all = false;
+            continue;
+        }
+        DecodeResult result = extraction_->Load(path);
+        if (!result.Ok()) {
+            engine::Log::Error("[AudioSynth] " + result.error);
+            all = false;
+        }
+        table->notes[static_cast<std::size_t>(note)] = std::move(result.buffer);
+    }
+    mixer_->SetInstrument(std::move(table));
+    return all;
+}
+
 void AudioSystem::RenderOffline(float* out, int frames) {
     if (output_) throw std::logic_error("AudioSystem: a device is rendering; offline rendering is for OutputKind::Offline");
     mixer_->Render(out, frames);

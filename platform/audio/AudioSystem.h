@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/audio/AudioOutput.h"
@@ -44,6 +45,13 @@ public:
     void LoadMusic(int player, const std::string& path);
     double MusicDuration(int player) const;  // seconds; negative after a failed load
     bool MusicLoading(int player) const;
+
+    // Replaces the sampler's samples, in slot order, from the extraction cache (decoding what it
+    // lacks). A file that cannot be decoded is logged and leaves its slot silent; the answer says
+    // whether every file loaded.
+    bool LoadSamples(const std::vector<std::string>& paths);
+    // The synth's instrument: one file per MIDI note given; other notes stay silent.
+    bool LoadInstrument(const std::vector<std::pair<int, std::string>>& notes);
 
     // For OutputKind::Offline only: renders one block on the calling thread.
     void RenderOffline(float* out, int frames);
