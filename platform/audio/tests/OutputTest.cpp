@@ -93,6 +93,32 @@ TEST(AudioOutputs, SdlsDiskDriverReceivesTheMixedOutput) {
     EXPECT_EQ(frames[at + 1], 0.25f);
 }
 
+TEST(AudioOutputs, TheEnvironmentOverridesTheDeviceAndItsBufferSize) {
+    struct Case {
+        const char* kind;
+        const char* frames;
+        OutputKind wantKind;
+        int wantFrames;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, OutputKind::Sdl, 256},
+        {"null", "512", OutputKind::Null, 512},
+        {"offline", "32", OutputKind::Offline, 32},
+        {"alsa", "16", OutputKind::Sdl, 256},
+        {"sdl", "256x", OutputKind::Sdl, 256},
+        {"", "9000", OutputKind::Sdl, 256},
+    };
+    for (const Case& c : cases) {
+        if (c.kind) setenv("ORVIX_AUDIO_OUTPUT", c.kind, 1); else unsetenv("ORVIX_AUDIO_OUTPUT");
+        if (c.frames) setenv("ORVIX_AUDIO_BUFFER_FRAMES", c.frames, 1); else unsetenv("ORVIX_AUDIO_BUFFER_FRAMES");
+        const OutputConfig config = OutputConfigFromEnvironment();
+        EXPECT_EQ(config.kind, c.wantKind) << (c.kind ? c.kind : "unset");
+        EXPECT_EQ(config.bufferFrames, c.wantFrames) << (c.frames ? c.frames : "unset");
+    }
+    unsetenv("ORVIX_AUDIO_OUTPUT");
+    unsetenv("ORVIX_AUDIO_BUFFER_FRAMES");
+}
+
 TEST(AudioOutputs, OfflineHasNoDevice) {
     Mixer mixer;
     EXPECT_EQ(OpenOutput(OutputConfig{OutputKind::Offline, 256}, mixer), nullptr);

@@ -164,6 +164,19 @@ TEST_F(RecorderFlow, CallsInTheWrongStateAnswerTheCurrentStatesBadStatus) {
     EXPECT_EQ(recorder->PendingFrames(), 4u * 256u);
 }
 
+TEST(RecorderStart, TakesLeftByAnEarlierRunAreRemovedAndOtherFilesKept) {
+    engine::testing::TestFolders folders;
+    const fs::path work = folders.root() / "takes";
+    fs::create_directories(work);
+    fixtures::WriteText((work / "take-3.pcm").string(), "old");
+    fixtures::WriteText((work / "notes.txt").string(), "keep");
+    Mixer mixer;
+    EventNotifier notifier(&mixer, nullptr);
+    Recorder recorder(mixer, notifier, work.string());
+    EXPECT_FALSE(fs::exists(work / "take-3.pcm"));
+    EXPECT_TRUE(fs::exists(work / "notes.txt"));
+}
+
 TEST(RecorderResults, EncodeErrorsMapToTheirResults) {
     EXPECT_EQ(ToRecorderResult(EncodeError::None), R::Success);
     EXPECT_EQ(ToRecorderResult(EncodeError::CreateOutputFile), R::EncoderFailedCreateOutputFile);
