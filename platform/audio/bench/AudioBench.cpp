@@ -1,4 +1,4 @@
-// Audio figures, printed to stderr as "audio.<figure>: <value> <unit>":
+// Audio figures, printed as "audio.<figure>: <value> <unit>":
 //   mix_ratio               time per output frame mixing 56 playing voices, against a plain loop
 //                           summing 56 float buffers (the memory-bound limit)
 //   trigger_extra_periods   whole periods after the next callback at which a play command given
@@ -22,6 +22,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/BenchReport.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/ExtractionCache.h"
 #include "platform/audio/Mixer.h"
@@ -39,17 +40,6 @@ constexpr int kBlocksPerRun = 256;  // about 1.4 s of output per run
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-template <typename F>
-double BestOf(int runs, F&& f) {
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = Clock::now();
-        f();
-        best = std::min(best, Seconds(Clock::now() - start));
-    }
-    return best;
-}
 
 template <typename F>
 double MedianOf(int runs, F&& f) {
@@ -107,13 +97,6 @@ void BM_Sum56Buffers(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kBlocksPerRun * kBlock);
 }
 BENCHMARK(BM_Sum56Buffers);
-
-double MixRatio() {
-    MixSetup& s = Setup();
-    const double mix = BestOf(15, [&] { s.Mix(); });
-    const double sum = BestOf(15, [&] { s.Sum(); });
-    return mix / sum;
-}
 
 int TriggerExtraPeriods() {
     Mixer mixer;
@@ -234,20 +217,16 @@ double EncodeRatio(const fs::path& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
+    auto times = bench::RunAll(argc, argv);
     const fs::path dir = fs::temp_directory_path() / ("orvix-bench-audio-" + std::to_string(getpid()));
     fs::create_directories(dir);
-    const double mix = MixRatio();
-    std::fprintf(stderr, "audio.mix_ratio: %.3f x\n", mix);
-    const int extra = TriggerExtraPeriods();
-    std::fprintf(stderr, "audio.trigger_extra_periods: %d periods\n", extra);
+    bench::Figure("audio.mix_ratio", times["BM_Mix56Voices"] / times["BM_Sum56Buffers"], "x");
+    std::printf("audio.trigger_extra_periods: %d periods\n", TriggerExtraPeriods());
+    std::fflush(stdout);
     const double decode = DecodeRatio(dir);
-    std::fprintf(stderr, "audio.decode_ratio_vs_opusdec: %.3f x\n", decode);
+    bench::Figure("audio.decode_ratio_vs_opusdec", decode, "x");
     const double encode = EncodeRatio(dir);
-    std::fprintf(stderr, "audio.encode_ratio_vs_ffmpeg: %.3f x\n", encode);
+    bench::Figure("audio.encode_ratio_vs_ffmpeg", encode, "x");
     std::error_code ec;
     fs::remove_all(dir, ec);
     return decode < 0 || encode < 0 ? 1 : 0;
