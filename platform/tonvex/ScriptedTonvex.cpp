@@ -471,7 +471,19 @@ bool Fire(const StatePtr& st, jb::ObjectRef ScriptedTonvex::State::*which, const
 
 ScriptedTonvex::ScriptedTonvex() : state_(std::make_shared<State>()) { RegisterScripted(state_); }
 
-ScriptedTonvex::~ScriptedTonvex() { Tonvex::Register(); }
+ScriptedTonvex::~ScriptedTonvex() {
+    Tonvex::Register();
+    // Recorded arguments and listeners may hold objects that hold the state: let them go.
+    std::vector<Call> calls;
+    jb::ObjectRef listeners[3];
+    {
+        std::lock_guard lock(state_->mutex);
+        calls.swap(state_->calls);
+        listeners[0] = std::move(state_->samplerListener);
+        listeners[1] = std::move(state_->playerListener);
+        listeners[2] = std::move(state_->recorderListener);
+    }
+}
 
 std::vector<ScriptedTonvex::Call> ScriptedTonvex::Calls() const {
     std::lock_guard lock(state_->mutex);
