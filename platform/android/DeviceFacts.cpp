@@ -31,6 +31,8 @@ struct State {
     std::optional<int> sdkInt;
     std::optional<std::vector<std::string>> fonts;
     std::optional<std::string> regionFile;
+    std::optional<int> systemMemory;
+    std::optional<int> graphicsMemory;
     // Region names are loaded once per data file.
     std::string loadedRegionFile;
     std::map<std::string, std::string> regions;
@@ -176,6 +178,32 @@ std::optional<std::string> DeviceFacts::EnglishRegionName(std::string_view code)
     return it->second;
 }
 
+int DeviceFacts::SystemMemorySize() {
+    {
+        std::lock_guard lock(S().mutex);
+        if (S().systemMemory) return *S().systemMemory;
+    }
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || pageSize <= 0) return 0;
+    return static_cast<int>(static_cast<long long>(pages) * pageSize / (1024 * 1024));
+}
+
+int DeviceFacts::GraphicsMemorySize() {
+    std::lock_guard lock(S().mutex);
+    return S().graphicsMemory.value_or(kDefaultGraphicsMemory);
+}
+
+void DeviceFacts::SetSystemMemorySize(std::optional<int> megabytes) {
+    std::lock_guard lock(S().mutex);
+    S().systemMemory = megabytes;
+}
+
+void DeviceFacts::SetGraphicsMemorySize(std::optional<int> megabytes) {
+    std::lock_guard lock(S().mutex);
+    S().graphicsMemory = megabytes;
+}
+
 bool DeviceFacts::IsDevelopmentBuild() { return ORVIX_DEVELOPMENT_BUILD != 0; }
 
 void DeviceFacts::SetScreenSource(std::function<ScreenMetrics()> source) {
@@ -212,6 +240,8 @@ void DeviceFacts::Reset() {
     s.sdkInt.reset();
     s.fonts.reset();
     s.regionFile.reset();
+    s.systemMemory.reset();
+    s.graphicsMemory.reset();
 }
 
 std::string DeviceFacts::LanguageCodeFromLocale(std::string_view locale) { return Split(locale).language; }

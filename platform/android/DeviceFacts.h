@@ -40,6 +40,10 @@ public:
     static std::vector<std::string> InstalledFonts();
     // The English name of a region by ISO 3166 alpha-2 code, from the system's iso-codes data.
     static std::optional<std::string> EnglishRegionName(std::string_view code);
+    // Memory sizes in megabytes, as the engine reports them for the quality choice: the machine's
+    // physical memory, and the graphics memory the host sets (2048 until it does).
+    static int SystemMemorySize();
+    static int GraphicsMemorySize();
     // The build-time development flag: chooses the development environment and its back ends.
     static bool IsDevelopmentBuild();
 
@@ -50,6 +54,8 @@ public:
     static void SetSdkInt(std::optional<int> sdkInt);
     static void SetInstalledFonts(std::optional<std::vector<std::string>> fonts);
     static void SetRegionDataFile(std::optional<std::string> path);
+    static void SetSystemMemorySize(std::optional<int> megabytes);
+    static void SetGraphicsMemorySize(std::optional<int> megabytes);
     static void Reset();
 
     // Pure mappings, for the locale texts POSIX uses ("pt_BR.UTF-8@euro", "C", "zh_TW").
@@ -58,6 +64,7 @@ public:
     static std::string CountryFromLocale(std::string_view locale);
 
     static constexpr int kDefaultSdkInt = 34;
+    static constexpr int kDefaultGraphicsMemory = 2048;
 };
 
 }  // namespace platform::android

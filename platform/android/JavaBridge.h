@@ -77,7 +77,9 @@ public:
     Value(std::int64_t v) : v_(v) {}
     Value(float v) : v_(v) {}
     Value(double v) : v_(v) {}
-    Value(const char* v) : v_(std::string(v)) {}
+    Value(const char* v) {
+        if (v) v_ = std::string(v);
+    }
     Value(std::string v) : v_(std::move(v)) {}
     Value(std::vector<std::string> v) : v_(std::move(v)) {}
     Value(std::vector<std::int32_t> v) : v_(std::move(v)) {}
@@ -267,7 +269,10 @@ class JavaObject;
 namespace detail {
 template <class R>
 R ConvertResult(const std::string& what, Value v);
-}
+// Arguments of the calls: anything a Value takes, and JavaObject handles.
+template <class T>
+Value ToValue(T&& v);
+}  // namespace detail
 
 // A handle to a Java object (the engine's AndroidJavaObject); empty stands for null.
 class JavaObject {
@@ -278,12 +283,12 @@ public:
     template <class... A>
     static JavaObject New(const std::string& className, A&&... args) {
         return JavaObject(
-            detail::ConvertResult<ObjectRef>(className, detail::NewObject(className, {Value(std::forward<A>(args))...})));
+            detail::ConvertResult<ObjectRef>(className, detail::NewObject(className, {detail::ToValue(std::forward<A>(args))...})));
     }
 
     template <class R = void, class... A>
     R Call(const std::string& methodName, A&&... args) const {
-        Value v = detail::CallMethod(ref_, methodName, {Value(std::forward<A>(args))...});
+        Value v = detail::CallMethod(ref_, methodName, {detail::ToValue(std::forward<A>(args))...});
         if constexpr (!std::is_void_v<R>) return detail::ConvertResult<R>(methodName, std::move(v));
     }
 
@@ -303,7 +308,7 @@ public:
 
     template <class R = void, class... A>
     R CallStatic(const std::string& methodName, A&&... args) const {
-        Value v = detail::CallStaticMethod(info_, methodName, {Value(std::forward<A>(args))...});
+        Value v = detail::CallStaticMethod(info_, methodName, {detail::ToValue(std::forward<A>(args))...});
         if constexpr (!std::is_void_v<R>) return detail::ConvertResult<R>(methodName, std::move(v));
     }
 
@@ -349,7 +354,10 @@ struct Arg<bool> {
     static constexpr bool primitive = true;
     static std::string Sig() { return "Z"; }
     static bool Accepts(const Value& v) { return v.TryGet<bool>() != nullptr; }
-    static bool From(const Value& v) { return *v.TryGet<bool>(); }
+    static bool From(const Value& v) {
+        const auto* x = v.TryGet<bool>();
+        return x ? *x : bool{};
+    }
     static bool FromRaw(const jvalue& j) { return j.z; }
     static jvalue ToRaw(bool b) { jvalue r{}; r.z = b; return r; }
 };
@@ -359,7 +367,10 @@ struct Arg<std::int32_t> {
     static constexpr bool primitive = true;
     static std::string Sig() { return "I"; }
     static bool Accepts(const Value& v) { return v.TryGet<std::int32_t>() != nullptr; }
-    static std::int32_t From(const Value& v) { return *v.TryGet<std::int32_t>(); }
+    static std::int32_t From(const Value& v) {
+        const auto* x = v.TryGet<std::int32_t>();
+        return x ? *x : std::int32_t{};
+    }
     static std::int32_t FromRaw(const jvalue& j) { return j.i; }
     static jvalue ToRaw(std::int32_t x) { jvalue r{}; r.i = x; return r; }
 };
@@ -369,7 +380,10 @@ struct Arg<std::int64_t> {
     static constexpr bool primitive = true;
     static std::string Sig() { return "J"; }
     static bool Accepts(const Value& v) { return v.TryGet<std::int64_t>() != nullptr; }
-    static std::int64_t From(const Value& v) { return *v.TryGet<std::int64_t>(); }
+    static std::int64_t From(const Value& v) {
+        const auto* x = v.TryGet<std::int64_t>();
+        return x ? *x : std::int64_t{};
+    }
     static std::int64_t FromRaw(const jvalue& j) { return j.j; }
     static jvalue ToRaw(std::int64_t x) { jvalue r{}; r.j = x; return r; }
 };
@@ -379,7 +393,10 @@ struct Arg<float> {
     static constexpr bool primitive = true;
     static std::string Sig() { return "F"; }
     static bool Accepts(const Value& v) { return v.TryGet<float>() != nullptr; }
-    static float From(const Value& v) { return *v.TryGet<float>(); }
+    static float From(const Value& v) {
+        const auto* x = v.TryGet<float>();
+        return x ? *x : float{};
+    }
     static float FromRaw(const jvalue& j) { return j.f; }
     static jvalue ToRaw(float x) { jvalue r{}; r.f = x; return r; }
 };
@@ -389,7 +406,10 @@ struct Arg<double> {
     static constexpr bool primitive = true;
     static std::string Sig() { return "D"; }
     static bool Accepts(const Value& v) { return v.TryGet<double>() != nullptr; }
-    static double From(const Value& v) { return *v.TryGet<double>(); }
+    static double From(const Value& v) {
+        const auto* x = v.TryGet<double>();
+        return x ? *x : double{};
+    }
     static double FromRaw(const jvalue& j) { return j.d; }
     static jvalue ToRaw(double x) { jvalue r{}; r.d = x; return r; }
 };
@@ -400,14 +420,18 @@ struct Arg<std::string> {
     static constexpr bool primitive = false;
     static std::string Sig() { return "Ljava/lang/String;"; }
     static bool Accepts(const Value& v) { return v.IsNull() || v.TryGet<std::string>(); }
-    static std::string From(const Value& v) { return v.IsNull() ? std::string() : *v.TryGet<std::string>(); }
+    static std::string From(const Value& v) {
+        const auto* x = v.TryGet<std::string>();
+        return x ? *x : std::string();
+    }
 };
 template <class E>
 struct ArrayArg {
     static constexpr bool primitive = false;
     static bool Accepts(const Value& v) { return v.IsNull() || v.TryGet<std::vector<E>>(); }
     static std::vector<E> From(const Value& v) {
-        return v.IsNull() ? std::vector<E>() : *v.TryGet<std::vector<E>>();
+        const auto* x = v.TryGet<std::vector<E>>();
+        return x ? *x : std::vector<E>();
     }
 };
 template <>
@@ -438,9 +462,10 @@ struct Arg<std::shared_ptr<T>> {
         return o && (std::is_same_v<T, ObjectBase> || dynamic_cast<T*>(o->get()) != nullptr);
     }
     static std::shared_ptr<T> From(const Value& v) {
-        if (v.IsNull()) return nullptr;
-        if constexpr (std::is_same_v<T, ObjectBase>) return *v.TryGetObject();
-        else return std::dynamic_pointer_cast<T>(*v.TryGetObject());
+        const ObjectRef* o = v.TryGetObject();
+        if (!o) return nullptr;
+        if constexpr (std::is_same_v<T, ObjectBase>) return *o;
+        else return std::dynamic_pointer_cast<T>(*o);
     }
 };
 template <>
@@ -449,7 +474,10 @@ struct Arg<JavaObject> {
     static constexpr bool primitive = false;
     static std::string Sig() { return "Ljava/lang/Object;"; }
     static bool Accepts(const Value& v) { return v.IsNull() || v.TryGetObject(); }
-    static JavaObject From(const Value& v) { return v.IsNull() ? JavaObject() : JavaObject(*v.TryGetObject()); }
+    static JavaObject From(const Value& v) {
+        const ObjectRef* o = v.TryGetObject();
+        return o ? JavaObject(*o) : JavaObject();
+    }
 };
 
 template <class T>
@@ -459,6 +487,7 @@ template <class T>
 Value ToValue(T&& v) {
     using P = Plain<T>;
     if constexpr (std::is_same_v<P, JavaObject>) return Value(v.Ref());
+    else if constexpr (std::is_same_v<P, Value>) return std::forward<T>(v);
     else return Value(std::forward<T>(v));
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -75,6 +76,25 @@ private:
 };
 
 }  // namespace
+
+OutputConfig OutputConfigFromEnvironment(OutputConfig defaults) {
+    if (const char* kind = std::getenv("ORVIX_AUDIO_OUTPUT"); kind != nullptr && *kind != '\0') {
+        const std::string value(kind);
+        if (value == "sdl") defaults.kind = OutputKind::Sdl;
+        else if (value == "null") defaults.kind = OutputKind::Null;
+        else if (value == "offline") defaults.kind = OutputKind::Offline;
+        else kLog.Warning("ORVIX_AUDIO_OUTPUT=\"" + value + "\" is not sdl, null or offline; ignored");
+    }
+    if (const char* frames = std::getenv("ORVIX_AUDIO_BUFFER_FRAMES"); frames != nullptr && *frames != '\0') {
+        char* end = nullptr;
+        const long value = std::strtol(frames, &end, 10);
+        if (end != nullptr && *end == '\0' && value >= 32 && value <= 8192)
+            defaults.bufferFrames = static_cast<int>(value);
+        else
+            kLog.Warning(std::string("ORVIX_AUDIO_BUFFER_FRAMES=\"") + frames + "\" is not a frame count from 32 to 8192; ignored");
+    }
+    return defaults;
+}
 
 std::unique_ptr<AudioOutput> OpenNullOutput(Mixer& mixer, int bufferFrames) {
     return std::make_unique<NullOutput>(mixer, bufferFrames);

@@ -19,6 +19,10 @@ struct OutputConfig {
     int bufferFrames = 256;
 };
 
+// Reads overrides from the environment: ORVIX_AUDIO_OUTPUT ("sdl", "null" or "offline") and
+// ORVIX_AUDIO_BUFFER_FRAMES (32 to 8192). A value that does not parse is logged and ignored.
+OutputConfig OutputConfigFromEnvironment(OutputConfig defaults = {});
+
 class AudioOutput {
 public:
     virtual ~AudioOutput() = default;

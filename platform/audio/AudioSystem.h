@@ -2,6 +2,17 @@
 // One audio stack: the mixer, its output device, the event thread, the music loaders, the
 // recorder and the extraction cache, wired together. The SDK layer above builds on this; tests
 // build it with OutputKind::Offline and render by hand.
+//
+// How the SDK's units sit on it:
+//   engine            one AudioSystem; destroy is its destructor
+//   multi-player      LoadMusic / MusicDuration (negative after a failure); the mixer's player
+//                     commands and getters; addresses through ResolveMediaPath
+//   sampler           LoadSamples (synchronous, slot numbers valid at once); PlaySample /
+//                     StopSample; Sample(i)->Seconds() for a duration
+//   sampling synth    LoadInstrument; NoteOn / NoteOff / SetPedal / SetTrackCount / StopAllNotes
+//   recorder          GetRecorder(); its results and states carry the SDK's names (ToString)
+//   extraction        Extraction().Extract / RemoveUnused; the job's status is polled
+//   listeners         the handler given here, on the notifier thread, in event order
 #include <atomic>
 #include <memory>
 #include <string>

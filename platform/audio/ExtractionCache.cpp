@@ -21,7 +21,7 @@ std::string ExtractionJob::Error() const {
 
 ExtractionCache::ExtractionCache(int workers) {
     const int cores = static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
-    workers_ = workers > 0 ? workers : std::clamp(cores, 1, 8);
+    workers_ = workers > 0 ? workers : std::clamp(cores, 1, 16);
 }
 
 ExtractionCache::~ExtractionCache() {

@@ -53,7 +53,14 @@ RecorderResult ToRecorderResult(EncodeError error) {
 }
 
 Recorder::Recorder(Mixer& mixer, EventNotifier& notifier, std::string workFolder, EncodeSettings settings)
-    : mixer_(mixer), notifier_(notifier), folder_(std::move(workFolder)), settings_(std::move(settings)) {}
+    : mixer_(mixer), notifier_(notifier), folder_(std::move(workFolder)), settings_(std::move(settings)) {
+    // Takes left by a run that ended without deleting them are unreachable: nothing can encode them.
+    std::error_code ec;
+    for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.starts_with("take-") && name.ends_with(".pcm")) fs::remove(it->path(), ec);
+    }
+}
 
 Recorder::~Recorder() {
     cancel_.store(true);

@@ -39,7 +39,7 @@ public:
         const std::size_t start = head & mask_;
         const std::size_t first = std::min(n, mask_ + 1 - start);
         std::copy_n(items, first, slots_.get() + start);
-        std::copy_n(items + first, n - first, slots_.get());
+        if (n > first) std::copy_n(items + first, n - first, slots_.get());
         head_.store(head + n, std::memory_order_release);
         return n;
     }
@@ -56,7 +56,7 @@ public:
         const std::size_t start = tail & mask_;
         const std::size_t first = std::min(n, mask_ + 1 - start);
         std::copy_n(slots_.get() + start, first, items);
-        std::copy_n(slots_.get(), n - first, items + first);
+        if (n > first) std::copy_n(slots_.get(), n - first, items + first);
         tail_.store(tail + n, std::memory_order_release);
         return n;
     }

@@ -76,6 +76,15 @@ TEST_F(DeviceFactsTest, ModelIsTheMachinesUnlessSet) {
     EXPECT_EQ(DeviceFacts::Model(), "Pixel Test");
 }
 
+TEST_F(DeviceFactsTest, MemorySizes) {
+    EXPECT_GT(DeviceFacts::SystemMemorySize(), 0);
+    EXPECT_EQ(DeviceFacts::GraphicsMemorySize(), 2048);
+    DeviceFacts::SetSystemMemorySize(1000);
+    DeviceFacts::SetGraphicsMemorySize(256);
+    EXPECT_EQ(DeviceFacts::SystemMemorySize(), 1000);
+    EXPECT_EQ(DeviceFacts::GraphicsMemorySize(), 256);
+}
+
 TEST_F(DeviceFactsTest, RegionNamesInEnglish) {
     EXPECT_EQ(DeviceFacts::EnglishRegionName("FR"), "France");
     EXPECT_EQ(DeviceFacts::EnglishRegionName("us"), "United States");

@@ -30,6 +30,7 @@ public:
     double getPosition(std::int32_t index) const { return 1.5 * index; }
     void play(std::int32_t index) { plays += index; }
     std::int32_t channels() const { return channels_; }
+    std::int32_t channelsOf(std::shared_ptr<Player> other) const { return other ? other->channels() : -1; }
     bool recorder() const { return recorder_; }
     std::string describe(const std::string& prefix, const std::vector<std::string>& parts) const {
         std::string out = prefix;
@@ -92,6 +93,7 @@ protected:
             .Method<&Player::getPosition>("getPosition")
             .Method<&Player::play>("play")
             .Method<&Player::channels>("channels")
+            .Method<&Player::channelsOf>("channelsOf", {kPlayer})
             .Method<&Player::describe>("describe")
             .Method<&Player::setListener>("setListener", {kListener})
             .Method<&Player::getState>("getState")
@@ -156,6 +158,12 @@ TEST_F(JavaBridgeTest, ConstructorsStaticsAndInstanceMethodsByName) {
     JavaObject made = cls.CallStatic<JavaObject>("create", 6);
     EXPECT_EQ(made.Call<std::int32_t>("channels"), 6);
     EXPECT_TRUE(made.Ref()->IsInstanceOf(kPlayer));
+
+    // Handles pass as object arguments; an empty one is null.
+    EXPECT_EQ(player.Call<std::int32_t>("channelsOf", made), 6);
+    EXPECT_EQ(player.Call<std::int32_t>("channelsOf", JavaObject()), -1);
+    EXPECT_EQ(Thrown([&] { player.Call<std::int32_t>("channelsOf", JavaObject::New("java.util.Locale", "fr", "FR")); }),
+              "NoSuchMethodError: com.test.audio.Player.channelsOf(object java.util.Locale)");
 }
 
 TEST_F(JavaBridgeTest, ArgumentTypesAreMatchedExactly) {

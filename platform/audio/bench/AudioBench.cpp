@@ -1,4 +1,4 @@
-// Audio figures, printed to stderr as "audio.<figure>: <value> <unit>":
+// Audio figures, printed as "audio.<figure>: <value> <unit>":
 //   mix_ratio               time per output frame mixing 56 playing voices, against a plain loop
 //                           summing 56 float buffers (the memory-bound limit)
 //   trigger_extra_periods   whole periods after the next callback at which a play command given
@@ -22,6 +22,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/BenchReport.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/ExtractionCache.h"
 #include "platform/audio/Mixer.h"
@@ -40,6 +41,7 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+// The fastest of a few runs: the machine is shared, and other work only ever adds time.
 template <typename F>
 double BestOf(int runs, F&& f) {
     double best = 1e30;
@@ -49,18 +51,6 @@ double BestOf(int runs, F&& f) {
         best = std::min(best, Seconds(Clock::now() - start));
     }
     return best;
-}
-
-template <typename F>
-double MedianOf(int runs, F&& f) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = Clock::now();
-        f();
-        times.push_back(Seconds(Clock::now() - start));
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
 }
 
 // Each voice plays its own 2 s buffer, so the mix reads as much memory as the reference sum.
@@ -108,13 +98,6 @@ void BM_Sum56Buffers(benchmark::State& state) {
 }
 BENCHMARK(BM_Sum56Buffers);
 
-double MixRatio() {
-    MixSetup& s = Setup();
-    const double mix = BestOf(15, [&] { s.Mix(); });
-    const double sum = BestOf(15, [&] { s.Sum(); });
-    return mix / sum;
-}
-
 int TriggerExtraPeriods() {
     Mixer mixer;
     mixer.SetSamples({fixtures::Constant(48000, 0.5f, 0.5f)});
@@ -130,24 +113,29 @@ int TriggerExtraPeriods() {
 
 bool Run(const std::string& command) { return std::system(command.c_str()) == 0; }
 
+// The bench's own temporary paths hold no quote.
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
 
 double DecodeRatio(const fs::path& dir) {
     std::vector<std::string> pack;
     for (int i = 0; i < 24; ++i)
         pack.push_back(fixtures::WriteSine((dir / ("pad" + std::to_string(i) + ".opus")).string(), 4.0, 110.0 * (1 + i % 6)));
-    const double ours = MedianOf(5, [&] {
+    const double ours = BestOf(5, [&] {
         ExtractionCache cache;  // cold every run
         auto job = cache.Extract(pack);
         while (job->Status() == ExtractionStatus::InProgress) std::this_thread::sleep_for(std::chrono::microseconds(200));
         if (job->Status() != ExtractionStatus::Success) std::fprintf(stderr, "extraction failed: %s\n", job->Error().c_str());
     });
-    std::string script = "set -e; for f in";
-    for (const auto& p : pack) script += " " + Quote(p);
-    script += "; do opusdec --quiet \"$f\" " + Quote((dir / "out.wav").string()) + "; done";
-    const std::string command = "sh -c " + Quote(script) + " >/dev/null 2>&1";
+    // One shell runs opusdec on each file in turn, as a person would from a terminal.
+    const std::string script = (dir / "opusdec.sh").string();
+    {
+        std::ofstream out(script);
+        out << "set -e\n";
+        for (const auto& p : pack) out << "opusdec --quiet " << Quote(p) << " " << Quote((dir / "out.wav").string()) << "\n";
+    }
+    const std::string command = "sh " + Quote(script) + " >/dev/null 2>&1";
     bool ok = true;
-    const double reference = MedianOf(3, [&] { ok = Run(command) && ok; });
+    const double reference = BestOf(3, [&] { ok = Run(command) && ok; });
     if (!ok) {
         std::fprintf(stderr, "opusdec failed or is missing\n");
         return -1.0;
@@ -217,13 +205,12 @@ double EncodeRatio(const fs::path& dir) {
         lock.unlock();
         while (recorder.State() != RecorderState::Idle) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    std::sort(times.begin(), times.end());
-    const double ours = times[1];
+    const double ours = *std::min_element(times.begin(), times.end());
 
     const std::string command = "ffmpeg -nostdin -y -loglevel error -i " + Quote(wav) + " -c:a aac -b:a 128k " +
                                 Quote((dir / "ffmpeg.aac").string()) + " >/dev/null 2>&1";
     bool ok = true;
-    const double reference = MedianOf(3, [&] { ok = Run(command) && ok; });
+    const double reference = BestOf(3, [&] { ok = Run(command) && ok; });
     if (!ok) {
         std::fprintf(stderr, "ffmpeg failed or is missing\n");
         return -1.0;
@@ -234,20 +221,16 @@ double EncodeRatio(const fs::path& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
+    auto times = bench::RunAll(argc, argv);
     const fs::path dir = fs::temp_directory_path() / ("orvix-bench-audio-" + std::to_string(getpid()));
     fs::create_directories(dir);
-    const double mix = MixRatio();
-    std::fprintf(stderr, "audio.mix_ratio: %.3f x\n", mix);
-    const int extra = TriggerExtraPeriods();
-    std::fprintf(stderr, "audio.trigger_extra_periods: %d periods\n", extra);
+    bench::Figure("audio.mix_ratio", times["BM_Mix56Voices"] / times["BM_Sum56Buffers"], "x");
+    std::printf("audio.trigger_extra_periods: %d periods\n", TriggerExtraPeriods());
+    std::fflush(stdout);
     const double decode = DecodeRatio(dir);
-    std::fprintf(stderr, "audio.decode_ratio_vs_opusdec: %.3f x\n", decode);
+    bench::Figure("audio.decode_ratio_vs_opusdec", decode, "x");
     const double encode = EncodeRatio(dir);
-    std::fprintf(stderr, "audio.encode_ratio_vs_ffmpeg: %.3f x\n", encode);
+    bench::Figure("audio.encode_ratio_vs_ffmpeg", encode, "x");
     std::error_code ec;
     fs::remove_all(dir, ec);
     return decode < 0 || encode < 0 ? 1 : 0;

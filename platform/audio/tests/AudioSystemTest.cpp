@@ -4,6 +4,7 @@
 #include "engine/testing/TestFolders.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/tests/AudioFixtures.h"
+#include "platform/audio/tests/EventCollector.h"
 
 namespace platform::audio {
 namespace {
@@ -59,6 +60,44 @@ TEST(AudioSystemConfigCheck, TheRecorderNeedsAWorkFolder) {
     AudioSystemConfig config;
     config.output.kind = OutputKind::Offline;
     EXPECT_THROW(AudioSystem(config, nullptr), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace platform::audio
+
+namespace platform::audio {
+namespace {
+
+// The same stack on a live audio thread: the null device paces blocks by the clock.
+TEST(AudioSystemLive, PlaysAndRecordsOnTheNullDevicesThread) {
+    engine::testing::TestFolders folders;
+    fixtures::EventCollector events;
+    AudioSystemConfig config;
+    config.output = OutputConfig{OutputKind::Null, 256};
+    config.workFolder = (folders.root() / "takes").string();
+    AudioSystem system(config, events.Handler());
+    ASSERT_NE(system.Output(), nullptr);
+    EXPECT_THROW(system.RenderOffline(nullptr, 0), std::logic_error);
+
+    const std::string pad = fixtures::WriteSine((folders.root() / "pad.opus").string(), 0.05);
+    ASSERT_TRUE(system.LoadSamples({pad}));
+    Recorder& recorder = *system.GetRecorder();
+    ASSERT_EQ(recorder.StartRecord(), RecorderResult::Success);
+    system.GetMixer().PlaySample(0);
+    ASSERT_TRUE(events.WaitFor(AudioEvent::Kind::SampleStopped));
+    ASSERT_EQ(recorder.StopRecord(), RecorderResult::Success);
+    EXPECT_GE(recorder.PendingFrames(), 2400u);
+    EXPECT_EQ(recorder.PendingFrames() % 256, 0u);
+    EXPECT_FLOAT_EQ(recorder.RecordingTimeInSeconds(), static_cast<float>(recorder.PendingFrames() / 48000.0));
+
+    const auto seen = events.All();
+    std::vector<AudioEvent::Kind> kinds;
+    for (const auto& s : seen) {
+        EXPECT_EQ(s.thread, system.Notifier().ThreadId());
+        if (s.event.kind == AudioEvent::Kind::SampleStarted || s.event.kind == AudioEvent::Kind::SampleStopped)
+            kinds.push_back(s.event.kind);
+    }
+    EXPECT_EQ(kinds, (std::vector<AudioEvent::Kind>{AudioEvent::Kind::SampleStarted, AudioEvent::Kind::SampleStopped}));
 }
 
 }  // namespace

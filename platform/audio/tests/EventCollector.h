@@ -20,7 +20,12 @@ public:
 
     EventNotifier::Handler Handler() {
         return [this](const AudioEvent& e) {
-            if (before) before(e);
+            std::function<void(const AudioEvent&)> hook;
+            {
+                std::lock_guard lock(mutex_);
+                hook = before_;
+            }
+            if (hook) hook(e);
             std::lock_guard lock(mutex_);
             seen_.push_back({e, std::this_thread::get_id()});
             changed_.notify_all();
@@ -52,12 +57,16 @@ public:
     }
 
     // Runs on the notifier thread before an event is recorded.
-    std::function<void(const AudioEvent&)> before;
+    void Before(std::function<void(const AudioEvent&)> hook) {
+        std::lock_guard lock(mutex_);
+        before_ = std::move(hook);
+    }
 
 private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<Seen> seen_;
+    std::function<void(const AudioEvent&)> before_;
 };
 
 }  // namespace platform::audio::fixtures

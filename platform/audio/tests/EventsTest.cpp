@@ -69,9 +69,9 @@ TEST_F(AudioEvents, SamplerEventsArriveOffTheCallingThreadInTheOrderTheyHappened
 
 TEST_F(AudioEvents, AThrowingListenerIsLoggedAndLaterEventsStillArrive) {
     int calls = 0;
-    events.before = [&](const AudioEvent&) {
+    events.Before([&](const AudioEvent&) {
         if (++calls == 1) throw std::runtime_error("listener broke");
-    };
+    });
     system->GetMixer().SetSamples({fixtures::Constant(10, 0.1f, 0.1f)});
     system->GetMixer().PlaySample(0);
     RenderBlocks(1);

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -77,11 +79,44 @@ TEST(AudioOutputs, SdlsDiskDriverReceivesTheMixedOutput) {
     EXPECT_EQ(output->Name(), "sdl:disk");
     ASSERT_TRUE(WaitUntil([&] { return mixer.FrameClock() >= 2048; }));
     output.reset();
+    // SDL writes silence while the device is still paused; the mix follows it.
     std::ifstream in(file, std::ios::binary);
-    std::vector<float> first(2);
-    in.read(reinterpret_cast<char*>(first.data()), sizeof(float) * 2);
-    EXPECT_EQ(first[0], 0.5f);
-    EXPECT_EQ(first[1], 0.25f);
+    std::vector<float> frames(fs::file_size(file) / sizeof(float));
+    in.clear();
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(frames.data()), static_cast<std::streamsize>(frames.size() * sizeof(float)));
+    auto first = std::find_if(frames.begin(), frames.end(), [](float v) { return v != 0.0f; });
+    ASSERT_NE(first, frames.end()) << "the disk driver received only silence";
+    const auto at = static_cast<std::size_t>(first - frames.begin());
+    EXPECT_EQ(at % 2, 0u);
+    EXPECT_EQ(frames[at], 0.5f);
+    EXPECT_EQ(frames[at + 1], 0.25f);
+}
+
+TEST(AudioOutputs, TheEnvironmentOverridesTheDeviceAndItsBufferSize) {
+    struct Case {
+        const char* kind;
+        const char* frames;
+        OutputKind wantKind;
+        int wantFrames;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, OutputKind::Sdl, 256},
+        {"null", "512", OutputKind::Null, 512},
+        {"offline", "32", OutputKind::Offline, 32},
+        {"alsa", "16", OutputKind::Sdl, 256},
+        {"sdl", "256x", OutputKind::Sdl, 256},
+        {"", "9000", OutputKind::Sdl, 256},
+    };
+    for (const Case& c : cases) {
+        if (c.kind) setenv("ORVIX_AUDIO_OUTPUT", c.kind, 1); else unsetenv("ORVIX_AUDIO_OUTPUT");
+        if (c.frames) setenv("ORVIX_AUDIO_BUFFER_FRAMES", c.frames, 1); else unsetenv("ORVIX_AUDIO_BUFFER_FRAMES");
+        const OutputConfig config = OutputConfigFromEnvironment();
+        EXPECT_EQ(config.kind, c.wantKind) << (c.kind ? c.kind : "unset");
+        EXPECT_EQ(config.bufferFrames, c.wantFrames) << (c.frames ? c.frames : "unset");
+    }
+    unsetenv("ORVIX_AUDIO_OUTPUT");
+    unsetenv("ORVIX_AUDIO_BUFFER_FRAMES");
 }
 
 TEST(AudioOutputs, OfflineHasNoDevice) {

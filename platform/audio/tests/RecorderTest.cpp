@@ -68,9 +68,9 @@ TEST_F(RecorderFlow, RecordStopEncodeRoundTripKeepsTheRecordedLength) {
     const std::string out = (folders.root() / "records" / "perf.aac").string();
     fs::create_directories(fs::path(out).parent_path());
     S stateWhenFinished = S::Idle;
-    events.before = [&](const AudioEvent& e) {
+    events.Before([&](const AudioEvent& e) {
         if (e.kind == Kind::RecorderEncodingFinished) stateWhenFinished = recorder->State();
-    };
+    });
     ASSERT_EQ(recorder->EncodePendingRecord(out), R::Success);
     ASSERT_TRUE(events.WaitFor(Kind::RecorderEncodingFinished));
     ASSERT_TRUE(events.WaitFor(Kind::RecorderStateChanged, 4));
@@ -106,9 +106,9 @@ TEST_F(RecorderFlow, AnUnwritableOutputIsReportedWhileEncodingAndLeavesTheTakePe
     const std::string blocker = fixtures::WriteText((folders.root() / "not-a-folder").string(), "x");
     const std::string out = blocker + "/perf.aac";
     S stateWhenError = S::Idle;
-    events.before = [&](const AudioEvent& e) {
+    events.Before([&](const AudioEvent& e) {
         if (e.kind == Kind::RecorderError) stateWhenError = recorder->State();
-    };
+    });
     ASSERT_EQ(recorder->EncodePendingRecord(out), R::Success);
     ASSERT_TRUE(events.WaitFor(Kind::RecorderError));
     ASSERT_TRUE(events.WaitFor(Kind::RecorderStateChanged, 4));
@@ -148,9 +148,9 @@ TEST_F(RecorderFlow, CallsInTheWrongStateAnswerTheCurrentStatesBadStatus) {
     // Hold the listener inside the finished event: the state still reads Encoding there.
     std::promise<void> release;
     auto held = release.get_future().share();
-    events.before = [held](const AudioEvent& e) {
+    events.Before([held](const AudioEvent& e) {
         if (e.kind == Kind::RecorderEncodingFinished) held.wait();
-    };
+    });
     ASSERT_EQ(recorder->EncodePendingRecord(out), R::Success);
     EXPECT_EQ(recorder->EncodePendingRecord(out), R::BadStatusEncoding);
     EXPECT_EQ(recorder->StartRecord(), R::BadStatusEncoding);
@@ -162,6 +162,19 @@ TEST_F(RecorderFlow, CallsInTheWrongStateAnswerTheCurrentStatesBadStatus) {
     // A second take starts clean.
     RecordTake(4);
     EXPECT_EQ(recorder->PendingFrames(), 4u * 256u);
+}
+
+TEST(RecorderStart, TakesLeftByAnEarlierRunAreRemovedAndOtherFilesKept) {
+    engine::testing::TestFolders folders;
+    const fs::path work = folders.root() / "takes";
+    fs::create_directories(work);
+    fixtures::WriteText((work / "take-3.pcm").string(), "old");
+    fixtures::WriteText((work / "notes.txt").string(), "keep");
+    Mixer mixer;
+    EventNotifier notifier(&mixer, nullptr);
+    Recorder recorder(mixer, notifier, work.string());
+    EXPECT_FALSE(fs::exists(work / "take-3.pcm"));
+    EXPECT_TRUE(fs::exists(work / "notes.txt"));
 }
 
 TEST(RecorderResults, EncodeErrorsMapToTheirResults) {
