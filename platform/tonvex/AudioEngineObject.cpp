@@ -1,6 +1,7 @@
 #include "platform/tonvex/AudioEngineObject.h"
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 
@@ -354,7 +355,10 @@ AudioEngineObject::AudioEngineObject(std::shared_ptr<jb::ObjectBase> context,
     config.output.kind = settings.output;
     config.output.bufferFrames = settings.bufferFrames;
     config.enableRecorder = recorder;
-    config.workFolder = (fs::path(folders.cache) / "tonvex" / "records").string();
+    // Each live engine has a take folder of its own: a recorder clears stale takes from its
+    // folder when it starts, and numbers its takes from 1.
+    static std::atomic<int> engines{0};
+    config.workFolder = (fs::path(folders.cache) / "tonvex" / "records" / ("engine-" + std::to_string(++engines))).string();
     config.extractionWorkers = 1;  // the engine decodes through the SDK's caches, not its own
     core_->Start(std::move(config));
     if (core_->synthTracks > 0)

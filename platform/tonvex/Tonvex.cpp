@@ -12,9 +12,17 @@ namespace platform::tonvex {
 namespace jb = platform::android;
 
 namespace {
+TonvexSettings DefaultSettings() {
+    TonvexSettings settings;
+    const audio::OutputConfig output = audio::OutputConfigFromEnvironment({settings.output, settings.bufferFrames});
+    settings.output = output.kind;
+    settings.bufferFrames = output.bufferFrames;
+    return settings;
+}
+
 struct SdkState {
     std::mutex mutex;
-    TonvexSettings settings;
+    TonvexSettings settings = DefaultSettings();
     std::shared_ptr<audio::ExtractionCache> samplerCache;
     std::shared_ptr<audio::ExtractionCache> synthCache;
     std::atomic<std::uint64_t> destroyed{0};
@@ -48,6 +56,7 @@ std::shared_ptr<audio::ExtractionCache> Tonvex::SamplerCache() { return Cache(&S
 std::shared_ptr<audio::ExtractionCache> Tonvex::SynthCache() { return Cache(&SdkState::synthCache); }
 
 void Tonvex::ResetCaches() {
+    // Freed outside the lock: a cache's destructor waits for its running jobs.
     std::shared_ptr<audio::ExtractionCache> sampler;
     std::shared_ptr<audio::ExtractionCache> synth;
     {

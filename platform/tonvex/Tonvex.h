@@ -23,6 +23,7 @@
 
 namespace platform::tonvex {
 
+// The defaults follow ORVIX_AUDIO_OUTPUT and ORVIX_AUDIO_BUFFER_FRAMES when they are set.
 struct TonvexSettings {
     audio::OutputKind output = audio::OutputKind::Sdl;
     int bufferFrames = 256;
@@ -35,7 +36,7 @@ public:
     // scripted back end, for instance).
     static void Register();
 
-    // Read when an engine is created.
+    // Read when an engine is created. Tests choose OutputKind::Offline and render by hand.
     static void SetSettings(const TonvexSettings& settings);
     static TonvexSettings Settings();
 

@@ -142,6 +142,7 @@ TEST_F(ScriptedTest, CallbacksComeFromTheThreadTheTestChooses) {
 
 TEST(ScriptedTonvexLifetime, TheRealClassesComeBackWhenItEnds) {
     engine::testing::TestFolders folders;
+    const TonvexSettings saved = Tonvex::Settings();
     {
         ScriptedTonvex sdk;
         auto engine = jb::JavaObject::New(names::kAudioEngine, nullptr, nullptr, nullptr, nullptr, nullptr);
@@ -150,7 +151,7 @@ TEST(ScriptedTonvexLifetime, TheRealClassesComeBackWhenItEnds) {
     Tonvex::SetSettings({audio::OutputKind::Offline, 256, 1});
     auto engine = jb::JavaObject::New(names::kAudioEngine, nullptr, nullptr, nullptr, nullptr, nullptr);
     EXPECT_NE(dynamic_cast<AudioEngineObject*>(engine.GetRawObject()), nullptr);
-    Tonvex::SetSettings({});
+    Tonvex::SetSettings(saved);
 }
 
 }  // namespace

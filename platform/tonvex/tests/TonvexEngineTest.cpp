@@ -149,6 +149,22 @@ TEST_F(EngineTest, AnUnreadableSampleLeavesItsNumberSilentAndTheOthersInPlace) {
     EXPECT_TRUE(Holds(Render(engine, 64), 0, 64, 0.25f, 0.25f));
 }
 
+TEST_F(EngineTest, OnTheNullDeviceSamplesPlayInRealTimeWithoutASoundCard) {
+    Tonvex::SetSettings({audio::OutputKind::Null, 256, 1});
+    auto engine = NewEngine(2, 56, -1, true);
+    auto sampler = engine.Call<jb::JavaObject>("getSamplerUnit");
+    auto listener = std::make_shared<ListenerLog>(names::kSamplerListener);
+    sampler.Call("setListener", listener);
+    auto holder = jb::JavaObject::New(names::kSamplePathHolder);
+    holder.Call("addDiskPath", WriteConstantWav(Path("pads/blip.wav"), 480, 0.25f, 0.25f));
+    sampler.Call("load", holder.Ref());
+    sampler.Call("playSample", 0);
+    ASSERT_TRUE(listener->WaitFor("onSampleStopped(0)"));  // 10 ms of sound, then its end
+    EXPECT_EQ(listener->Texts(), (std::vector<std::string>{"onSampleStarted(0)", "onSampleStopped(0)"}));
+    EXPECT_THROW(Native(engine).RenderOffline(64), std::logic_error);  // a device renders here
+    engine.Call("destroy");
+}
+
 class PlayerTest : public TonvexTest {
 protected:
     jb::JavaObject engine = NewEngine(2, 56, -1, true);

@@ -128,5 +128,14 @@ TEST_F(RecorderTest, AnUnwritablePathIsHeardAsAnErrorWhileStillEncodingThenThePe
     EXPECT_TRUE(fs::exists(good));
 }
 
+TEST_F(RecorderTest, DestroyWhileEncodingEndsCleanly) {
+    RecordTake(48000);
+    const std::string out = Path("late.aac");
+    EXPECT_EQ(Encode(out), "SUCCESS");
+    engine.Call("destroy");
+    EXPECT_EQ(State(), "Idle");  // a destroyed engine's recorder answers neutrally
+    EXPECT_FALSE(fs::exists(out + ".part"));
+}
+
 }  // namespace
 }  // namespace platform::tonvex::testing

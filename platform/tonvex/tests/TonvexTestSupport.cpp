@@ -75,7 +75,7 @@ TonvexTest::TonvexTest() : assets((folders.root() / "assets").string()) {
 
 TonvexTest::~TonvexTest() {
     Tonvex::ResetCaches();
-    Tonvex::SetSettings({});
+    Tonvex::SetSettings(saved);
 }
 
 jb::JavaObject TonvexTest::Context() {

@@ -16,6 +16,7 @@
 #include "engine/testing/TestFolders.h"
 #include "platform/android/JavaBridge.h"
 #include "platform/tonvex/AudioEngineObject.h"
+#include "platform/tonvex/Tonvex.h"
 
 namespace platform::tonvex::testing {
 
@@ -58,6 +59,7 @@ protected:
     engine::LogCapture log;
     std::string assets;  // the packaged-assets root the context reports
     std::thread::id mainThread = std::this_thread::get_id();
+    TonvexSettings saved = Tonvex::Settings();
 
     static jb::JavaObject Context();
     // An engine built as the app builds it: (2 channels, shared 0, recorder), sampler (slots, 2),
