@@ -4,6 +4,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -73,6 +74,12 @@ bool EngineCore::Stop() {
     // Torn down outside the lock: the notifier thread may still be delivering, and a listener
     // reading the recorder's state must find the engine gone rather than wait for it.
     const bool alive = system != nullptr;
+    if (alive && system->Notifier().OnNotifierThread()) {
+        // Released from inside a listener: the notifier cannot wait for its own thread to end,
+        // so the teardown finishes on a thread of its own.
+        std::thread([doomed = std::move(system)]() mutable { doomed.reset(); }).detach();
+        return true;
+    }
     system.reset();
     return alive;
 }

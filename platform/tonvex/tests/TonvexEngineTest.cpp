@@ -53,6 +53,21 @@ TEST_F(EngineTest, DestroyReleasesOnceAndLaterCallsAreHarmless) {
     EXPECT_TRUE(Native(engine).RenderOffline(64).empty());
 }
 
+TEST_F(EngineTest, AListenerMayDestroyTheEngine) {
+    auto engine = NewEngine(2, 56, -1, true);
+    auto sampler = engine.Call<jb::JavaObject>("getSamplerUnit");
+    auto listener = std::make_shared<ListenerLog>(names::kSamplerListener);
+    listener->during = [&](const ListenerLog::Heard&) { engine.Call("destroy"); };
+    sampler.Call("setListener", listener);
+    auto holder = jb::JavaObject::New(names::kSamplePathHolder);
+    holder.Call("addDiskPath", WriteConstantWav(Path("pads/a.wav"), 480, 0.25f, 0.25f));
+    sampler.Call("load", holder.Ref());
+    sampler.Call("playSample", 0);
+    Native(engine).RenderOffline(64);
+    ASSERT_TRUE(listener->WaitFor("onSampleStarted(0)"));
+    EXPECT_TRUE(Native(engine).RenderOffline(64).empty());
+}
+
 TEST_F(EngineTest, CallsAreTypedAsTheJavaSignatures) {
     auto engine = NewEngine(2, 56, -1, true);
     auto players = engine.Call<jb::JavaObject>("getMultiPlayerUnit");
