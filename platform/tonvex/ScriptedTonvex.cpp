@@ -2,8 +2,7 @@
 
 #include <deque>
 
-#include "platform/tonvex/AudioEngineObject.h"
-#include "platform/tonvex/Tonvex.h"
+#include "platform/tonvex/TonvexConfigs.h"
 #include "platform/tonvex/TonvexNames.h"
 
 namespace platform::tonvex {
@@ -469,10 +468,17 @@ bool Fire(const StatePtr& st, jb::ObjectRef ScriptedTonvex::State::*which, const
 
 }  // namespace
 
-ScriptedTonvex::ScriptedTonvex() : state_(std::make_shared<State>()) { RegisterScripted(state_); }
+ScriptedTonvex::ScriptedTonvex() : state_(std::make_shared<State>()) {
+    for (const auto& name : names::kAllClasses)
+        previous_.push_back(jb::JavaBridge::IsRegistered(name) ? jb::JavaBridge::FindClass(name) : nullptr);
+    RegisterScripted(state_);
+}
 
 ScriptedTonvex::~ScriptedTonvex() {
-    Tonvex::Register();
+    for (std::size_t i = 0; i < names::kAllClasses.size(); ++i) {
+        if (previous_[i]) jb::JavaBridge::Register(std::const_pointer_cast<jb::ClassInfo>(previous_[i]));
+        else jb::JavaBridge::Unregister(names::kAllClasses[i]);
+    }
     // Recorded arguments and listeners may hold objects that hold the state: let them go.
     std::vector<Call> calls;
     jb::ObjectRef listeners[3];

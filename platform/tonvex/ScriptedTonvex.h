@@ -4,7 +4,8 @@
 // (with its arguments and thread), answers come from the script, and the test fires any listener
 // callback from the thread of its choosing. It needs no audio device and no audio files.
 //
-// Only one lives at a time; its destructor registers the real classes again.
+// Only one lives at a time; its destructor puts back the classes registered before it (the real
+// SDK's, when they were). It links only the bridge: no audio library.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -77,6 +78,7 @@ public:
 
 private:
     std::shared_ptr<State> state_;
+    std::vector<std::shared_ptr<const platform::android::ClassInfo>> previous_;
 };
 
 }  // namespace platform::tonvex

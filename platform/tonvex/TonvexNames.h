@@ -33,6 +33,14 @@ inline const std::string kExtractionStatus = kPackage + ".Extraction$Status";
 
 inline const std::string kContext = "android.content.Context";
 
+// Every class either back end registers.
+inline const std::vector<std::string> kAllClasses = {
+    kAudioEngineConfig, kMultiPlayerConfig, kSamplerConfig, kSamplingSynthConfig, kAudioEngine,
+    kMultiPlayerUnit,   kSamplerUnit,       kSamplePathHolder, kSamplingSynthUnit, kInstrument,
+    kAudioRecorderUnit, kRecorderResult,    kRecorderState,  kExtraction,         kExtractionRequest,
+    kExtractionJob,     kExtractionStatus,
+};
+
 // Enumeration constants, in ordinal order.
 inline const std::vector<std::string> kRecorderResultNames = {
     "SUCCESS",

@@ -140,15 +140,25 @@ TEST_F(ScriptedTest, CallbacksComeFromTheThreadTheTestChooses) {
     EXPECT_EQ(recorderListener->All().back().thread, mainThread);
 }
 
-TEST(ScriptedTonvexLifetime, TheRealClassesComeBackWhenItEnds) {
+TEST(ScriptedTonvexLifetime, TheClassesRegisteredBeforeItComeBackWhenItEnds) {
     engine::testing::TestFolders folders;
     const TonvexSettings saved = Tonvex::Settings();
+    Tonvex::SetSettings({audio::OutputKind::Offline, 256, 1});
+    for (const auto& name : names::kAllClasses) jb::JavaBridge::Unregister(name);
+    {
+        ScriptedTonvex sdk;
+        EXPECT_EQ(sdk.EnginesCreated(), 0);
+        jb::JavaObject::New(names::kAudioEngine, nullptr, nullptr, nullptr, nullptr, nullptr);
+        EXPECT_EQ(sdk.EnginesCreated(), 1);
+    }
+    EXPECT_FALSE(jb::JavaBridge::IsRegistered(names::kAudioEngine));  // nothing was there before
+
+    Tonvex::Register();
     {
         ScriptedTonvex sdk;
         auto engine = jb::JavaObject::New(names::kAudioEngine, nullptr, nullptr, nullptr, nullptr, nullptr);
         EXPECT_EQ(dynamic_cast<AudioEngineObject*>(engine.GetRawObject()), nullptr);
     }
-    Tonvex::SetSettings({audio::OutputKind::Offline, 256, 1});
     auto engine = jb::JavaObject::New(names::kAudioEngine, nullptr, nullptr, nullptr, nullptr, nullptr);
     EXPECT_NE(dynamic_cast<AudioEngineObject*>(engine.GetRawObject()), nullptr);
     Tonvex::SetSettings(saved);
