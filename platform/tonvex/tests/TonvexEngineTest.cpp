@@ -2,7 +2,11 @@
 // rendered offline, listeners heard on the SDK's own thread.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "platform/tonvex/Tonvex.h"
 #include "platform/tonvex/TonvexNames.h"
@@ -178,6 +182,36 @@ TEST_F(EngineTest, OnTheNullDeviceSamplesPlayInRealTimeWithoutASoundCard) {
     EXPECT_EQ(listener->Texts(), (std::vector<std::string>{"onSampleStarted(0)", "onSampleStopped(0)"}));
     EXPECT_THROW(Native(engine).RenderOffline(64), std::logic_error);  // a device renders here
     engine.Call("destroy");
+}
+
+TEST_F(EngineTest, APadPressReachesTheSdlDiskDriver) {
+    const std::string file = Path("sdl-out.raw");
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    Tonvex::SetSettings({audio::OutputKind::Sdl, 256, 1});
+    {
+        auto engine = NewEngine(2, 56, -1, true);
+        auto sampler = engine.Call<jb::JavaObject>("getSamplerUnit");
+        auto listener = std::make_shared<ListenerLog>(names::kSamplerListener);
+        sampler.Call("setListener", listener);
+        auto holder = jb::JavaObject::New(names::kSamplePathHolder);
+        holder.Call("addDiskPath", WriteConstantWav(Path("pads/blip.wav"), 2400, 0.25f, 0.25f));
+        sampler.Call("load", holder.Ref());
+        sampler.Call("playSample", 0);
+        EXPECT_TRUE(listener->WaitFor("onSampleStopped(0)"));
+        engine.Call("destroy");
+    }
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+    std::ifstream raw(file, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(raw)), std::istreambuf_iterator<char>());
+    std::size_t loud = 0;
+    for (std::size_t i = 0; i + sizeof(float) <= bytes.size(); i += sizeof(float)) {
+        float v = 0.0f;
+        std::memcpy(&v, bytes.data() + i, sizeof(float));
+        loud += v == 0.25f ? 1 : 0;
+    }
+    EXPECT_GE(loud, 2u * 2400u);  // every frame of the pad, both channels
 }
 
 class PlayerTest : public TonvexTest {
