@@ -1,6 +1,7 @@
 #include "platform/tonvex/AudioEngineObject.h"
 
 #include <algorithm>
+#include <chrono>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -46,6 +47,27 @@ audio::ResolvedPath ResolveFile(bool asset, const std::string& path, const std::
     if (asset) return audio::ResolveMediaPath("asset:///" + path, assetsRoot);
     if (path.empty()) return {{}, "empty file path"};
     return {path, {}};
+}
+
+// After a table swap, returns once a block that started after it has been rendered, so that a
+// play sent from now on finds the new table. The mixer adopts tables before it reads commands,
+// so a play sent while the block that was rendering at the swap is still running would play the
+// old sound and be cut by the swap. Only a live device is waited for, never past a few periods.
+void WaitForAdoption(audio::AudioSystem& s) {
+    if (s.Output() == nullptr) return;  // offline: the next render adopts before anything else
+    const audio::Mixer& mixer = s.GetMixer();
+    const std::uint64_t at = mixer.FrameClock();
+    int advances = 0;
+    std::uint64_t seen = at;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    while (advances < 2 && std::chrono::steady_clock::now() < limit) {
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+        const std::uint64_t now = mixer.FrameClock();
+        if (now != seen) {
+            seen = now;
+            ++advances;
+        }
+    }
 }
 
 audio::AudioBufferPtr LoadDecoded(audio::ExtractionCache& cache, const std::string& path) {
@@ -216,7 +238,10 @@ void SamplerUnitObject::load(std::shared_ptr<SamplePathHolderObject> holder) {
         }
         samples.push_back(LoadDecoded(*cache, resolved.path));
     }
-    core_->With([&](audio::AudioSystem& s) { s.GetMixer().SetSamples(std::move(samples)); });
+    core_->With([&](audio::AudioSystem& s) {
+        s.GetMixer().SetSamples(std::move(samples));
+        WaitForAdoption(s);
+    });
 }
 
 void SamplerUnitObject::playSample(std::int32_t index) {
@@ -288,7 +313,10 @@ void SamplingSynthUnitObject::load(std::shared_ptr<InstrumentObject> instrument)
         }
         table->notes[static_cast<std::size_t>(note)] = LoadDecoded(*cache, resolved.path);
     }
-    core_->With([&](audio::AudioSystem& s) { s.GetMixer().SetInstrument(std::move(table)); });
+    core_->With([&](audio::AudioSystem& s) {
+        s.GetMixer().SetInstrument(std::move(table));
+        WaitForAdoption(s);
+    });
 }
 
 void SamplingSynthUnitObject::playNote(std::int32_t track, std::int32_t midiNote, std::int32_t velocity) {
