@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "tools/tests/ContentRules.h"
 
@@ -52,18 +53,48 @@ TEST(Fixtures, TwoDeckLessonGivesTheWorkedExampleSteps) {
     EXPECT_EQ(l.active, (std::vector<std::string>{"td_kick", "td_bass_b", "td_lead_a"}));
 }
 
-TEST(Fixtures, DataFixturesPassOrBreakARuleAsListed) {
+bool AnyContains(const std::vector<std::string>& errors, const std::string& what) {
+    for (const auto& e : errors) {
+        if (e.find(what) != std::string::npos) return true;
+    }
+    return false;
+}
+
+TEST(Fixtures, DataFixturesPassOrBreakTheRuleTheyName) {
+    // The rule each negative fixture breaks, so that none is refused for an accidental reason.
+    const std::map<std::string, std::string> reason = {
+        {"missing_samples", "Samples is not an array"}, {"missing_filename", "FileName is not a plain name"},
+        {"missing_group", "unknown group"}, {"missing_events", "no events"}, {"missing_notes", "without notes"},
+        {"wrong_type_samples", "Samples is not an array"}, {"wrong_type_position", "Position is not an integer"},
+        {"wrong_type_duration", "Duration"}, {"wrong_type_interrupt", "InterruptGroup"}, {"wrong_type_group", "unknown group"},
+        {"wrong_type_notes", "without notes"}, {"wrong_type_time", "numeric Time"}, {"unknown_group_case", "unknown group"},
+        {"unknown_group_name", "unknown group"}, {"count_13", "sample count 13"}, {"count_23", "sample count 23"},
+        {"count_0", "sample count 0"}, {"deck_b_first", "deck order"}, {"repeated_position", "repeated position"},
+        {"position_out_of_range", "out of range"}, {"position_negative", "out of range"},
+        {"duplicate_filename", "duplicate FileName"}, {"builtin_filename", "built-in sound id"},
+        {"filename_slash", "not a plain name"}, {"filename_dotdot", "not a plain name"},
+        {"filename_parent", "not a plain name"}, {"filename_absolute", "not a plain name"},
+        {"filename_empty", "not a plain name"}, {"unknown_note", "naming no sample"}, {"empty_lesson", "no events"},
+        {"empty_event", "without notes"}, {"not_json", "not JSON"}, {"empty_file", "not JSON"},
+        {"truncated_json", "not JSON"}, {"root_array", "not an object"}};
+    std::size_t negatives = 0;
     const json manifest = Manifest();
     for (const auto& f : manifest["Fixtures"]) {
         if (f["Kind"] != "data") continue;
         auto report = CheckPackData(FileText(f["Id"]));
-        if (f["Expect"] == "ok") EXPECT_TRUE(report.errors.empty()) << f["Id"] << ": " << report.errors.front();
-        else EXPECT_FALSE(report.errors.empty()) << f["Id"] << " breaks no rule";
+        if (f["Expect"] == "ok") {
+            EXPECT_TRUE(report.errors.empty()) << f["Id"] << ": " << report.errors.front();
+        } else {
+            ++negatives;
+            ASSERT_TRUE(reason.count(f["Fault"])) << f["Fault"];
+            EXPECT_TRUE(AnyContains(report.errors, reason.at(f["Fault"]))) << f["Id"] << " does not break its rule";
+        }
         if (f["Expect"] == "ok" && report.errors.empty()) {
             json doc = json::parse(FileText(f["Id"]));
             EXPECT_EQ(doc["SamplePackId"], f["Pack"]);
         }
     }
+    EXPECT_EQ(negatives, reason.size());
 }
 
 TEST(Fixtures, ArchiveFixturesPassOrBreakARuleAsListed) {
