@@ -111,20 +111,21 @@ class Writer {
 public:
     explicit Writer(std::filesystem::path dir) : dir_(std::move(dir)) {}
 
+    // `pack` is the pack id the file belongs to, or null.
     void File(const std::string& id, const Bytes& data, const std::string& kind, const std::string& expect,
-              const std::string& fault, const std::string& pack, const std::string& description) {
+              const std::string& fault, const ordered_json& pack, const std::string& description) {
         synth::WriteBytes(dir_ / "files" / id, data);
         ordered_json e;
         e["Id"] = id;
         e["Kind"] = kind;
         e["Expect"] = expect;
         e["Fault"] = fault.empty() ? ordered_json(nullptr) : ordered_json(fault);
-        e["Pack"] = pack.empty() ? ordered_json(nullptr) : ordered_json(pack);
+        e["Pack"] = pack;
         e["Description"] = description;
         manifest_.push_back(std::move(e));
     }
     void Text(const std::string& id, const std::string& text, const std::string& kind, const std::string& expect,
-              const std::string& fault, const std::string& pack, const std::string& description) {
+              const std::string& fault, const ordered_json& pack, const std::string& description) {
         File(id, Bytes(text.begin(), text.end()), kind, expect, fault, pack, description);
     }
     void Zip(const std::string& id, const std::vector<synth::ZipEntry>& entries, const std::string& expect,
@@ -231,11 +232,11 @@ void WriteFixtures(const std::filesystem::path& dir) {
         w.Zip(p->samplesId, EncodePads(p->pads, std::hash<std::string>{}(p->id) & 0xffff), "ok", "", p->id,
               "samples of " + p->id);
     }
-    w.File("fx-img-1", synth::EncodePng(PackArt(7, 32, 32)), "image", "ok", "", "", "a 32 by 32 cover");
+    w.File("fx-img-1", synth::EncodePng(PackArt(7, 32, 32)), "image", "ok", "", nullptr, "a 32 by 32 cover");
     {
         Audio preview(synth::FramesOfMs(1000));
         for (std::size_t i = 0; i < td.pads.size(); i += 3) synth::Mix(preview, td.pads[i].audio, synth::FramesOfMs(40.0 * static_cast<double>(i)), 0.5f);
-        w.File("fx-prev-1", synth::EncodeMp3(preview), "preview", "ok", "", "", "a one-second preview");
+        w.File("fx-prev-1", synth::EncodeMp3(preview), "preview", "ok", "", nullptr, "a one-second preview");
     }
 
     const std::vector<std::pair<std::string, std::vector<std::string>>> goodCategories = {
@@ -244,7 +245,7 @@ void WriteFixtures(const std::filesystem::path& dir) {
         {"catalog_category_fixture", {"OneDeck", "TwoDeck", "Devevuz"}},
     };
     const ordered_json good = CatalogJson("fixture", {PackEntry(dv), PackEntry(td), PackEntry(od)}, goodCategories);
-    w.Text("fx-catalog-1", Dump(good), "catalog", "ok", "", "", "Devevuz, TwoDeck and OneDeck in three categories");
+    w.Text("fx-catalog-1", Dump(good), "catalog", "ok", "", nullptr, "Devevuz, TwoDeck and OneDeck in three categories");
 
     // Pack data faults: each is TwoDeck's document with one fault, also served as its own pack
     // (id "data-<fault>", samples TwoDeck's) by the catalogue fx-catalog-data-faults-1.
@@ -315,7 +316,7 @@ void WriteFixtures(const std::filesystem::path& dir) {
     w.Text("fx-catalog-data-faults-1",
            Dump(CatalogJson("fixture", dataFaultPacks,
                             {{"catalog_category_new", dataFaultIds}, {"catalog_category_popular", {"Devevuz"}}})),
-           "catalog", "ok", "", "", "Devevuz and one pack per pack data fault (\"data-<fault>\")");
+           "catalog", "ok", "", nullptr, "Devevuz and one pack per pack data fault (\"data-<fault>\")");
 
     // Archive faults: TwoDeck's entries plus one hostile entry, or broken bytes; each served as
     // its own pack "zip-<fault>" by fx-catalog-archive-faults-1.
@@ -380,7 +381,7 @@ void WriteFixtures(const std::filesystem::path& dir) {
     w.Text("fx-catalog-archive-faults-1",
            Dump(CatalogJson("fixture", archivePacks,
                             {{"catalog_category_new", archivePackIds}, {"catalog_category_popular", {"Devevuz"}}})),
-           "catalog", "ok", "", "", "Devevuz and one pack per archive fault (\"zip-<fault>\")");
+           "catalog", "ok", "", nullptr, "Devevuz and one pack per archive fault (\"zip-<fault>\")");
 
     // Catalogue faults: the good catalogue with one fault each.
     struct CatalogFault {
@@ -450,7 +451,8 @@ void WriteFixtures(const std::filesystem::path& dir) {
         } else {
             text = f.text ? f.text : goodText.substr(0, goodText.size() / 2);
         }
-        w.Text(std::string("fx-catalog-") + f.fault, text, "catalog", f.expect, f.fault, f.pack, f.description);
+        const ordered_json pack = std::string(f.expect) == "pack_refused" ? ordered_json(f.pack) : ordered_json(nullptr);
+        w.Text(std::string("fx-catalog-") + f.fault, text, "catalog", f.expect, f.fault, pack, f.description);
     }
     w.Finish("fx-catalog-1");
 }
