@@ -304,32 +304,32 @@ PackFileIds PackFileIds::For(const std::string& prefix) {
     return ids;
 }
 
-BuiltPack BuildPack(const PackSpec& spec, Audio* preview) {
+BuiltPack BuildPack(const PackRecipe& recipe, Audio* preview) {
     BuiltPack pack;
-    pack.spec = spec;
-    pack.ids = PackFileIds::For(Lower(spec.id));
-    Rng rng(spec.seed);
+    pack.recipe = recipe;
+    pack.ids = PackFileIds::For(Lower(recipe.id));
+    Rng rng(recipe.seed);
     const Pattern pattern = MakePattern(rng);
-    const Voice voice = VoiceFor(spec.genre, rng);
-    const double barMs = 240000.0 / spec.bpm;
-    const std::string prefix = Lower(spec.id) + "_";
+    const Voice voice = VoiceFor(recipe.genre, rng);
+    const double barMs = 240000.0 / recipe.bpm;
+    const std::string prefix = Lower(recipe.id) + "_";
     std::map<std::string, const Pad*> byRole;
-    pack.pads.reserve(static_cast<std::size_t>(spec.sampleCount));
-    for (int i = 0; i < spec.sampleCount; ++i) {
+    pack.pads.reserve(static_cast<std::size_t>(recipe.sampleCount));
+    for (int i = 0; i < recipe.sampleCount; ++i) {
         const Role& role = kLayout[static_cast<std::size_t>(i)];
         Pad pad;
         pad.group = role.group;
         pad.fileName = prefix + role.name;
         pad.position = i;
         pad.interrupt = role.interrupt;
-        Rng padRng(spec.seed * 1000003ull + static_cast<std::uint64_t>(i) * 7919ull + 17);
-        pad.audio = RenderRole(role.name, pattern, voice, spec.rootMidi, barMs, pad.ms, padRng);
+        Rng padRng(recipe.seed * 1000003ull + static_cast<std::uint64_t>(i) * 7919ull + 17);
+        pad.audio = RenderRole(role.name, pattern, voice, recipe.rootMidi, barMs, pad.ms, padRng);
         pack.pads.push_back(std::move(pad));
     }
     for (const Pad& pad : pack.pads) byRole[pad.fileName.substr(prefix.size())] = &pad;
 
-    const double beat = 60.0 / spec.bpm;
-    for (const auto& plan : LessonPlans(spec.sampleCount)) {
+    const double beat = 60.0 / recipe.bpm;
+    for (const auto& plan : LessonPlans(recipe.sampleCount)) {
         Lesson lesson;
         for (const auto& [beats, roles] : plan) {
             LessonEvent ev;
@@ -392,7 +392,7 @@ nlohmann::ordered_json PackDataJson(const std::string& packId, const std::vector
 }
 
 nlohmann::ordered_json CatalogPackJson(const BuiltPack& pack) {
-    const PackSpec& s = pack.spec;
+    const PackRecipe& s = pack.recipe;
     nlohmann::ordered_json p;
     p["Id"] = s.id;
     p["Title"] = s.title;
@@ -468,16 +468,16 @@ synth::Image PackArt(std::uint64_t seed, int width, int height) {
 
 PackFiles EncodePack(const BuiltPack& pack, const Audio& preview) {
     PackFiles files;
-    files.dataJson = PackDataJson(pack.spec.id, pack.pads, pack.lessons).dump();
-    files.samples = EncodePads(pack.pads, pack.spec.seed);
+    files.dataJson = PackDataJson(pack.recipe.id, pack.pads, pack.lessons).dump();
+    files.samples = EncodePads(pack.pads, pack.recipe.seed);
     files.previewMp3 = synth::EncodeMp3(preview);
-    files.bannerPhone = synth::EncodePng(PackArt(pack.spec.seed, 960, 432));
-    files.bannerTablet = synth::EncodePng(PackArt(pack.spec.seed, 1024, 576));
+    files.bannerPhone = synth::EncodePng(PackArt(pack.recipe.seed, 960, 432));
+    files.bannerTablet = synth::EncodePng(PackArt(pack.recipe.seed, 1024, 576));
     const int base[3] = {80, 160, 256};
     for (int s = 0; s < 3; ++s) {
         for (int q = 0; q < 3; ++q) {
             int side = base[s] * (q + 1);
-            files.covers[s][q] = synth::EncodePng(PackArt(pack.spec.seed, side, side));
+            files.covers[s][q] = synth::EncodePng(PackArt(pack.recipe.seed, side, side));
         }
     }
     return files;

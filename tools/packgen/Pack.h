@@ -12,7 +12,7 @@
 
 namespace tools::packgen {
 
-struct PackSpec {
+struct PackRecipe {
     std::string id;       // plain name: folder name and prefix of the pack's file ids
     std::string title;
     std::string artist;
@@ -52,7 +52,7 @@ struct PackFileIds {
 };
 
 struct BuiltPack {
-    PackSpec spec;
+    PackRecipe recipe;
     PackFileIds ids;
     std::vector<Pad> pads;       // deck A first, then deck B, by position
     std::vector<Lesson> lessons;
@@ -69,7 +69,7 @@ struct PackFiles {
 };
 
 // Synthesizes the pads, lessons and preview of a musical pack.
-BuiltPack BuildPack(const PackSpec& spec, synth::Audio* preview);
+BuiltPack BuildPack(const PackRecipe& recipe, synth::Audio* preview);
 
 // Pack data document (SamplePackDataRaw), compact, members in declaration order.
 nlohmann::ordered_json PackDataJson(const std::string& packId, const std::vector<Pad>& pads,

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 using nlohmann::ordered_json;
 using tools::packgen::BuiltPack;
 using tools::packgen::PackFiles;
-using tools::packgen::PackSpec;
+using tools::packgen::PackRecipe;
 
 namespace {
 
@@ -29,9 +29,9 @@ constexpr const char* kElectro = "catalog_category_electro";
 constexpr const char* kChill = "catalog_category_chill";
 constexpr const char* kTrap = "catalog_category_trap";
 
-const std::vector<PackSpec>& Specs() {
+const std::vector<PackRecipe>& Recipes() {
     // id, title, artist, genre, difficulty, free, embedded, samples, bpm, root, seed
-    static const std::vector<PackSpec> specs = {
+    static const std::vector<PackRecipe> recipes = {
         {"Devevuz", "Devevuz", "Nova Keys", kHipHop, 0, true, true, 24, 100, 45, 101},
         {"Lumora", "Lumora", "Lowtide", kChill, 0, true, true, 12, 96, 43, 102},
         {"Kassiva", "Kassiva", "Circuit Bay", kElectro, 1, false, false, 24, 128, 41, 103},
@@ -49,7 +49,7 @@ const std::vector<PackSpec>& Specs() {
         {"Dunesk", "Dunesk", "Grit Avenue", kHipHop, 2, false, false, 24, 96, 41, 115},
         {"Harvo", "Harvo", "Frostline", kTrap, 1, false, false, 12, 150, 44, 116},
     };
-    return specs;
+    return recipes;
 }
 
 struct Generated {
@@ -77,7 +77,7 @@ std::vector<std::pair<std::string, std::vector<std::string>>> Categories(const s
     for (const char* genre : {kHipHop, kElectro, kChill, kTrap}) {
         std::vector<std::string> ids;
         for (const BuiltPack* p : packs) {
-            if (p->spec.genre == genre) ids.push_back(p->spec.id);
+            if (p->recipe.genre == genre) ids.push_back(p->recipe.id);
         }
         if (!ids.empty()) cats.emplace_back(genre, ids);
     }
@@ -85,17 +85,17 @@ std::vector<std::pair<std::string, std::vector<std::string>>> Categories(const s
 }
 
 void Run(const fs::path& assets, const fs::path& backend, const fs::path& fixtures) {
-    const auto& specs = Specs();
-    std::vector<Generated> out(specs.size());
-    std::vector<std::exception_ptr> errors(specs.size() + 1);
+    const auto& recipes = Recipes();
+    std::vector<Generated> out(recipes.size());
+    std::vector<std::exception_ptr> errors(recipes.size() + 1);
     std::vector<std::thread> workers;
     const unsigned threads = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
     for (unsigned w = 0; w < threads; ++w) {
         workers.emplace_back([&, w] {
-            for (std::size_t i = w; i < specs.size(); i += threads) {
+            for (std::size_t i = w; i < recipes.size(); i += threads) {
                 try {
                     tools::synth::Audio preview;
-                    out[i].pack = tools::packgen::BuildPack(specs[i], &preview);
+                    out[i].pack = tools::packgen::BuildPack(recipes[i], &preview);
                     out[i].files = tools::packgen::EncodePack(out[i].pack, preview);
                 } catch (...) {
                     errors[i] = std::current_exception();
@@ -126,7 +126,7 @@ void Run(const fs::path& assets, const fs::path& backend, const fs::path& fixtur
         WritePackFiles(files, g);
         all.push_back(&g.pack);
         allJson.push_back(tools::packgen::CatalogPackJson(g.pack));
-        if (g.pack.spec.embedded) {
+        if (g.pack.recipe.embedded) {
             embedded.push_back(&g.pack);
             embeddedJson.push_back(allJson.back());
         }
@@ -158,12 +158,12 @@ void Run(const fs::path& assets, const fs::path& backend, const fs::path& fixtur
     manifest["CatalogConfig"] = "embedded/catalog.json";
     manifest["SamplePackContentData"] = ordered_json::array();
     for (const BuiltPack* p : embedded) {
-        const std::string folder = "packs/" + p->spec.id;
+        const std::string folder = "packs/" + p->recipe.id;
         fs::create_directories(emb / folder);
         fs::copy_file(files / p->ids.data, emb / folder / "data.json", fs::copy_options::overwrite_existing);
         fs::copy_file(files / p->ids.samples, emb / folder / "samples.zip", fs::copy_options::overwrite_existing);
         ordered_json e;
-        e["SamplePackId"] = p->spec.id;
+        e["SamplePackId"] = p->recipe.id;
         e["DataId"] = p->ids.data;
         e["Data"] = "embedded/" + folder + "/data.json";
         e["AudioMp3ZipId"] = nullptr;
