@@ -2,6 +2,10 @@
 
 set(ORVIX_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast
     -Wcast-align -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # GCC 12 reports false -Wrestrict positives inside std::string at -O2.
+  list(APPEND ORVIX_WARNINGS -Wno-restrict)
+endif()
 
 set(ORVIX_SANITIZER_FLAGS "")
 if(ORVIX_SANITIZE AND CMAKE_BUILD_TYPE STREQUAL "Debug")

@@ -28,6 +28,16 @@ void Behaviour::SetEnabled(bool value) {
     }
 }
 
+void Behaviour::Update() {
+    wantsUpdate_ = false;
+    Engine::Current().DropFromUpdates(*this, false);
+}
+
+void Behaviour::LateUpdate() {
+    wantsLateUpdate_ = false;
+    Engine::Current().DropFromUpdates(*this, true);
+}
+
 bool Behaviour::isActiveAndEnabled() const { return live_; }
 
 RoutineHandle Behaviour::StartRoutine(Routine routine) {

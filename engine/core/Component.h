@@ -66,9 +66,9 @@ protected:
     virtual void OnEnable() {}
     virtual void Start() {}
     // Not overriding Update or LateUpdate keeps the behaviour out of those loops (the base
-    // versions tell the engine so on their first call); do not call the base from an override.
-    virtual void Update() { wantsUpdate_ = false; }
-    virtual void LateUpdate() { wantsLateUpdate_ = false; }
+    // versions take it out on their first call); do not call the base from an override.
+    virtual void Update();
+    virtual void LateUpdate();
     virtual void OnDisable() {}
     virtual void OnApplicationFocus(bool /*hasFocus*/) {}
     virtual void OnApplicationPause(bool /*paused*/) {}

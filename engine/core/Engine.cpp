@@ -151,33 +151,39 @@ void Engine::RunStarts() {
     }
 }
 
+void Engine::DropFromUpdates(Behaviour& b, bool late) {
+    std::size_t& slot = late ? b.lateSlot_ : b.updateSlot_;
+    if (slot == npos) return;
+    (late ? lateUpdating_ : updating_)[slot] = nullptr;
+    slot = npos;
+    (late ? lateHoles_ : updateHoles_) = true;
+}
+
 void Engine::RunUpdates(bool late) {
     std::vector<Behaviour*>& list = late ? lateUpdating_ : updating_;
     bool& holes = late ? lateHoles_ : updateHoles_;
     const std::size_t count = list.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        Behaviour* b = list[i];
-        if (!b) continue;
+    // The try block wraps the whole loop so the common path pays nothing; a throwing hook is
+    // logged and the loop goes on after it.
+    std::size_t i = 0;
+    while (i < count) {
         try {
             if (late) {
-                b->LateUpdate();
+                for (; i < count; ++i)
+                    if (Behaviour* b = list[i]) b->LateUpdate();
             } else {
-                b->Update();
+                for (; i < count; ++i)
+                    if (Behaviour* b = list[i]) b->Update();
             }
         } catch (...) {
             Log::Exception(std::current_exception(), late ? "LateUpdate" : "Update");
-        }
-        if (list[i] != b) continue;
-        if (late ? !b->wantsLateUpdate_ : !b->wantsUpdate_) {
-            list[i] = nullptr;
-            (late ? b->lateSlot_ : b->updateSlot_) = npos;
-            holes = true;
+            ++i;
         }
     }
     if (!holes) return;
     std::size_t out = 0;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        Behaviour* b = list[i];
+    for (std::size_t k = 0; k < list.size(); ++k) {
+        Behaviour* b = list[k];
         if (!b) continue;
         (late ? b->lateSlot_ : b->updateSlot_) = out;
         list[out++] = b;

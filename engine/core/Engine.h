@@ -96,6 +96,7 @@ private:
 
     void BecameLive(Behaviour& b);
     void LeftLive(Behaviour& b);
+    void DropFromUpdates(Behaviour& b, bool late);
     void Graveyard(std::unique_ptr<GameObject> object);
     void Graveyard(std::unique_ptr<Component> component);
     void Graveyard(std::unique_ptr<Scene> scene);

@@ -8,6 +8,68 @@
 
 namespace engine {
 
+namespace {
+
+// Size classes of 64 bytes up to 1 KiB; larger frames go to the global allocator.
+constexpr std::size_t kFrameGrain = 64;
+constexpr std::size_t kFrameClasses = 16;
+
+struct FramePool {
+    struct Free {
+        Free* next;
+    };
+    Free* heads[kFrameClasses] = {};
+    std::vector<std::unique_ptr<std::byte[]>> chunks;
+
+    void* Take(std::size_t cls) {
+        if (!heads[cls]) Refill(cls);
+        Free* f = heads[cls];
+        heads[cls] = f->next;
+        return f;
+    }
+    void Give(void* p, std::size_t cls) {
+        auto* f = static_cast<Free*>(p);
+        f->next = heads[cls];
+        heads[cls] = f;
+    }
+    void Refill(std::size_t cls) {
+        const std::size_t size = (cls + 1) * kFrameGrain;
+        const std::size_t count = std::max<std::size_t>(16, 16384 / size);
+        auto chunk = std::make_unique<std::byte[]>(size * count);
+        for (std::size_t i = count; i-- > 0;) Give(chunk.get() + i * size, cls);
+        chunks.push_back(std::move(chunk));
+    }
+};
+
+FramePool& Pool() {
+    static thread_local FramePool pool;
+    return pool;
+}
+
+}  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+// Under AddressSanitizer every frame is its own allocation, so a use after free is caught.
+constexpr bool kPoolFrames = false;
+#else
+constexpr bool kPoolFrames = true;
+#endif
+
+void* Routine::promise_type::operator new(std::size_t size) {
+    const std::size_t cls = (size + kFrameGrain - 1) / kFrameGrain - 1;
+    if (!kPoolFrames || cls >= kFrameClasses) return ::operator new(size);
+    return Pool().Take(cls);
+}
+
+void Routine::promise_type::operator delete(void* p, std::size_t size) noexcept {
+    const std::size_t cls = (size + kFrameGrain - 1) / kFrameGrain - 1;
+    if (!kPoolFrames || cls >= kFrameClasses) {
+        ::operator delete(p);
+        return;
+    }
+    Pool().Give(p, cls);
+}
+
 std::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle h) noexcept {
     promise_type& p = h.promise();
     if (p.continuation) {
@@ -26,24 +88,10 @@ std::coroutine_handle<> Routine::NestedAwaiter::await_suspend(Handle parent) noe
     return child;
 }
 
-void RoutineRecord::Suspend(std::coroutine_handle<> at, WaitKind kind) {
-    leaf = at;
-    wait = kind;
-    if (Engine::HasCurrent()) {
-        RoutineScheduler& s = Engine::Current().routines();
-        frame = s.currentFrame;
-        phase = s.currentPhase;
-    }
-}
-
 namespace {
 RoutineRecord* RecordOf(Routine::Handle h) { return h.promise().record; }
 const TimeState& FrameTime() { return Engine::Current().time(); }
 }  // namespace
-
-void WaitForNextFrame::await_suspend(Routine::Handle h) const noexcept {
-    if (auto* r = RecordOf(h)) r->Suspend(h, WaitKind::NextFrame);
-}
 
 void WaitForSeconds::await_suspend(Routine::Handle h) const noexcept {
     if (auto* r = RecordOf(h)) {
@@ -87,6 +135,17 @@ void RoutineHandle::Stop() {
     if (r && !r->finished && !r->stopped && Engine::HasCurrent()) Engine::Current().routines().Stop(*r);
 }
 
+inline void RoutineScheduler::Resume(RoutineRecord& r) {
+    if (r.wait == WaitKind::Until || r.wait == WaitKind::While) [[unlikely]]
+        r.predicate = nullptr;
+    r.wait = WaitKind::None;
+    r.running = true;
+    r.leaf.resume();
+    r.running = false;
+    if (r.finished || r.stopped) [[unlikely]]
+        AfterLastStep(r);
+}
+
 RoutineScheduler::~RoutineScheduler() { StopEverything(); }
 
 RoutineHandle RoutineScheduler::Start(Routine routine, Behaviour* host) {
@@ -96,6 +155,7 @@ RoutineHandle RoutineScheduler::Start(Routine routine, Behaviour* host) {
     routine.handle_.promise().record = record.get();
     record->root = std::move(routine);
     record->host = host;
+    record->scheduler = this;
     if (host) {
         record->hostIndex = host->routines_.size();
         host->routines_.push_back(record.get());
@@ -108,12 +168,7 @@ RoutineHandle RoutineScheduler::Start(Routine routine, Behaviour* host) {
     return handle;
 }
 
-void RoutineScheduler::Resume(RoutineRecord& r) {
-    r.wait = WaitKind::None;
-    r.predicate = nullptr;
-    r.running = true;
-    r.leaf.resume();
-    r.running = false;
+void RoutineScheduler::AfterLastStep(RoutineRecord& r) {
     if (r.finished) {
         if (auto& e = r.root.handle_.promise().exception) {
             std::string where = "Routine";
@@ -121,7 +176,7 @@ void RoutineScheduler::Resume(RoutineRecord& r) {
             Log::Exception(e, where);
         }
     }
-    if (r.finished || r.stopped) Release(r);
+    Release(r);
 }
 
 void RoutineScheduler::Stop(RoutineRecord& r) {
@@ -147,7 +202,8 @@ void RoutineScheduler::Release(RoutineRecord& r) {
     // stop other routines, which is why the slot was emptied first.
     keep->root = Routine();
     keep->predicate = nullptr;
-    if (iterating_ == 0) Compact();
+    // Emptied slots are squeezed out once per frame phase, not per release: stopping
+    // thousands of routines at once stays linear.
 }
 
 void RoutineScheduler::StopAll(Behaviour& host) {
@@ -215,13 +271,18 @@ void RoutineScheduler::ResumeFrameWaits(std::uint64_t frame, double time, double
 }
 
 void RoutineScheduler::ResumeEndOfFrame(std::uint64_t frame) {
+    if (endOfFrame_.empty()) return;
     ++iterating_;
-    const std::size_t count = records_.size();
+    std::vector<std::weak_ptr<RoutineRecord>> waiting;
+    waiting.swap(endOfFrame_);
     const auto endPhase = static_cast<std::uint8_t>(FramePhase::EndOfFrame);
-    for (std::size_t i = 0; i < count; ++i) {
-        RoutineRecord* r = records_[i].get();
-        if (!r || r->running || r->wait != WaitKind::EndOfFrame) continue;
-        if (r->frame > frame || (r->frame == frame && r->phase >= endPhase)) continue;
+    for (auto& weak : waiting) {
+        std::shared_ptr<RoutineRecord> r = weak.lock();
+        if (!r || r->running || r->stopped || r->finished || r->wait != WaitKind::EndOfFrame) continue;
+        if (r->frame > frame || (r->frame == frame && r->phase >= endPhase)) {
+            endOfFrame_.push_back(r);  // began waiting during this phase: the next frame's end
+            continue;
+        }
         Resume(*r);
     }
     --iterating_;
@@ -234,6 +295,7 @@ void RoutineScheduler::StopEverything() {
         if (records_[i]) Stop(*records_[i]);
     --iterating_;
     Compact();
+    endOfFrame_.clear();
 }
 
 }  // namespace engine

@@ -38,6 +38,11 @@ public:
     };
 
     struct promise_type {
+        // Frames come from a per-thread pool of fixed size classes: routines are started and
+        // ended all the time, and frames of one size sit together in memory.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* p, std::size_t size) noexcept;
+
         RoutineRecord* record = nullptr;
         std::coroutine_handle<> continuation;
         std::exception_ptr exception;
@@ -98,19 +103,22 @@ enum class WaitKind : std::uint8_t {
 
 // Where a routine stands. Owned by the scheduler; handles and hosts refer to it.
 struct RoutineRecord {
-    Routine root;
+    // Read on every frame: kept together at the front.
     std::coroutine_handle<> leaf;  // the innermost suspended coroutine, resumed next
-    WaitKind wait = WaitKind::None;
-    std::uint8_t phase = 0;        // frame phase in which the wait began
     std::uint64_t frame = 0;       // frame in which the wait began
     double until = 0.0;            // for the timed waits
-    std::function<bool()> predicate;
-    Behaviour* host = nullptr;
-    std::size_t hostIndex = 0;     // position in the host's routine list
-    std::size_t slot = 0;          // position in the scheduler's list
+    RoutineScheduler* scheduler = nullptr;
+    WaitKind wait = WaitKind::None;
+    std::uint8_t phase = 0;        // frame phase in which the wait began
     bool running = false;
     bool stopped = false;
     bool finished = false;
+
+    Routine root;
+    Behaviour* host = nullptr;
+    std::size_t hostIndex = 0;     // position in the host's routine list
+    std::size_t slot = 0;          // position in the scheduler's list
+    std::function<bool()> predicate;
 
     void Suspend(std::coroutine_handle<> at, WaitKind kind);
 };
@@ -143,7 +151,7 @@ struct WaitBase {
 
 // Resumes in the routine phase of the next frame.
 struct WaitForNextFrame : detail::WaitBase<WaitForNextFrame> {
-    void await_suspend(Routine::Handle h) const noexcept;
+    void await_suspend(Routine::Handle h) const noexcept;  // inline, below
 };
 
 // Resumes once the scaled frame clock has moved on by the given seconds (at least one frame).
@@ -199,6 +207,7 @@ public:
     void ResumeFrameWaits(std::uint64_t frame, double time, double realTime);
     void ResumeEndOfFrame(std::uint64_t frame);
     void StopEverything();
+    void WaitForEndOfFrame(RoutineRecord& record) { endOfFrame_.push_back(records_[record.slot]); }
 
     std::size_t Count() const { return live_; }
     std::uint8_t currentPhase = 0;
@@ -206,13 +215,28 @@ public:
 
 private:
     void Resume(RoutineRecord& record);
+    void AfterLastStep(RoutineRecord& record);
     void Release(RoutineRecord& record);
     void Compact();
 
     std::vector<std::shared_ptr<RoutineRecord>> records_;
+    std::vector<std::weak_ptr<RoutineRecord>> endOfFrame_;
     std::size_t live_ = 0;
     bool holes_ = false;
     int iterating_ = 0;
 };
+
+// The hot path of every wait, kept inline.
+inline void RoutineRecord::Suspend(std::coroutine_handle<> at, WaitKind kind) {
+    leaf = at;
+    wait = kind;
+    frame = scheduler->currentFrame;
+    phase = scheduler->currentPhase;
+    if (kind == WaitKind::EndOfFrame) scheduler->WaitForEndOfFrame(*this);
+}
+
+inline void WaitForNextFrame::await_suspend(Routine::Handle h) const noexcept {
+    if (RoutineRecord* r = h.promise().record) r->Suspend(h, WaitKind::NextFrame);
+}
 
 }  // namespace engine

@@ -68,6 +68,7 @@ public:
             ++index;
         };
         (check(objs), ...);
+        (void)check;
     }
 
     // Only null and the empty text fail: "  " passes.

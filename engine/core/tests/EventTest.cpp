@@ -1,1 +1,58 @@
+#include "engine/core/Event.h"
+
 #include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+TEST(Event, SubscribeTwiceUnsubscribeInsideAndNestedRaise) {
+    engine::Event<int> event;
+    std::vector<int> calls;
+    auto twice = [&](int v) { calls.push_back(v); };
+    engine::SubscriptionId a = event.Subscribe(twice);
+    event.Subscribe(twice);
+    EXPECT_EQ(event.Count(), 2u);
+    event.Raise(1);
+    EXPECT_EQ(calls, (std::vector<int>{1, 1}));
+
+    // A handler that removes a later one: the later one is not called in that raise.
+    calls.clear();
+    engine::Event<int> e2;
+    engine::SubscriptionId later = 0;
+    e2.Subscribe([&](int) {
+        calls.push_back(10);
+        e2.Unsubscribe(later);
+    });
+    later = e2.Subscribe([&](int) { calls.push_back(20); });
+    e2.Raise(0);
+    EXPECT_EQ(calls, (std::vector<int>{10}));
+
+    // A handler that removes itself and adds another: the new one waits for the next raise.
+    calls.clear();
+    engine::Event<> e3;
+    engine::SubscriptionId self = 0;
+    self = e3.Subscribe([&] {
+        calls.push_back(1);
+        e3.Unsubscribe(self);
+        e3.Subscribe([&] { calls.push_back(2); });
+    });
+    e3.Raise();
+    e3.Raise();
+    EXPECT_EQ(calls, (std::vector<int>{1, 2}));
+
+    EXPECT_TRUE(event.Unsubscribe(a));
+    EXPECT_FALSE(event.Unsubscribe(a));
+    EXPECT_EQ(event.Count(), 1u);
+
+    // Raising from inside a handler.
+    int depth = 0;
+    engine::Event<> nested;
+    nested.Subscribe([&] {
+        if (++depth < 3) nested.Raise();
+    });
+    nested.Raise();
+    EXPECT_EQ(depth, 3);
+}
+
+}  // namespace

@@ -1,1 +1,48 @@
+#include "engine/io/File.h"
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/testing/EngineTest.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::io::File;
+
+class FileTest : public engine::testing::EngineTest {};
+
+TEST_F(FileTest, AtomicWriteReplacesWholeFilesAndLeavesNoTemporaries) {
+    const std::string path = folders.data() + "/nested/deeper/state.json";
+    ASSERT_TRUE(File::WriteAtomic(path, std::string_view("first version, longer")));
+    ASSERT_TRUE(File::WriteAtomic(path, std::string_view("second")));
+    EXPECT_EQ(File::ReadAllText(path), "second");
+    EXPECT_EQ(File::ListFiles(folders.data() + "/nested/deeper"), (std::vector<std::string>{"state.json"}));
+}
+
+TEST_F(FileTest, FailedWriteKeepsThePreviousStateAndIsLogged) {
+    // A folder sits where the file should go: the rename fails and nothing else changes.
+    const std::string path = folders.data() + "/blocked";
+    fs::create_directories(path + "/inside");
+    EXPECT_FALSE(File::WriteAtomic(path, std::string_view("x")));
+    EXPECT_TRUE(File::DirectoryExists(path + "/inside"));
+    EXPECT_EQ(File::ListFiles(folders.data()), std::vector<std::string>{});
+    EXPECT_TRUE(log.ContainsError("cannot write " + path));
+}
+
+TEST_F(FileTest, ReadsOfMissingFilesAreEmptyAndHelpersWork) {
+    EXPECT_EQ(File::ReadAllBytes(folders.data() + "/missing"), std::nullopt);
+    const std::string path = folders.data() + "/a.bin";
+    engine::io::Bytes bytes{0, 1, 2, 255};
+    ASSERT_TRUE(File::WriteAtomic(path, bytes));
+    EXPECT_EQ(File::ReadAllBytes(path), bytes);
+    EXPECT_EQ(File::FileName(path), "a.bin");
+    std::string aside = File::SetAside(path);
+    EXPECT_EQ(aside, path + ".damaged");
+    EXPECT_FALSE(File::Exists(path));
+    EXPECT_TRUE(File::DeleteDirectory(folders.data()));
+    EXPECT_FALSE(File::DirectoryExists(folders.data()));
+}
+
+}  // namespace
