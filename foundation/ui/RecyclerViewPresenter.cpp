@@ -194,28 +194,23 @@ bool RecyclerViewPresenter::RemoveEntry(const RecyclerEntryPtr& entry) {
 }
 
 bool RecyclerViewPresenter::RemoveEntries(const std::vector<RecyclerEntryPtr>& entries) {
+    // One pass over the list for the whole batch (the grid demo removes a third of 2,250
+    // entries at once); the given entries are unloaded from the last to the first.
+    std::unordered_map<const RecyclerEntry*, RecyclableEntry*> present;
+    present.reserve(_entries.size());
+    for (auto& e : _entries) present.emplace(e.get(), e.get());
     bool all = true;
-    // One pass over the list for the whole batch: a grid demo removes a third of 2,000 cells.
-    // An entry given twice is in the list only the first time.
-    std::unordered_map<const RecyclerEntry*, bool> wanted;
-    for (auto it = entries.rbegin(); it != entries.rend(); ++it)
-        if (!wanted.emplace(it->get(), false).second) all = false;
-    std::vector<std::shared_ptr<RecyclableEntry>> kept;
-    kept.reserve(_entries.size());
-    for (auto& e : _entries) {
-        auto w = wanted.find(e.get());
-        if (w == wanted.end() || w->second) {
-            kept.push_back(e);
+    std::unordered_map<const RecyclerEntry*, bool> removed;
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+        auto p = present.find(it->get());
+        if (p == present.end() || removed.contains(it->get())) {
+            all = false;  // not in the list, or given twice
             continue;
         }
-        w->second = true;
-        if (e->State() != RecyclableEntry::RecyclingState::Unloaded) UnloadEntry(*e);
+        removed.emplace(it->get(), true);
+        if (p->second->State() != RecyclableEntry::RecyclingState::Unloaded) UnloadEntry(*p->second);
     }
-    for (const auto& e : entries) {
-        auto w = wanted.find(e.get());
-        if (w == wanted.end() || !w->second) all = false;
-    }
-    _entries.swap(kept);
+    std::erase_if(_entries, [&](const std::shared_ptr<RecyclableEntry>& e) { return removed.contains(e.get()); });
     RecountIds();
     if (_started) Refresh();
     return all;
