@@ -1,0 +1,197 @@
+#include "engine/render/FillGeometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace engine::render {
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+struct Sweep {
+    float px, py;   // pivot in the unit square
+    float start;    // degrees, counter-clockwise from +u
+    float sweep;    // signed degrees: negative is clockwise
+};
+
+// Pivot and swept angle of a radial fill. Clockwise fills start on the side that a clockwise
+// turn leaves from; counter-clockwise ones mirror it.
+Sweep RadialSweep(FillMethod method, int origin, float amount, bool clockwise) {
+    const int o = origin & 3;
+    Sweep s{};
+    float total = 360.0f;
+    if (method == FillMethod::Radial360) {
+        const float starts[4] = {270, 0, 90, 180};  // bottom, right, top, left
+        s.px = 0.5f;
+        s.py = 0.5f;
+        s.start = starts[o];
+    } else if (method == FillMethod::Radial180) {
+        // Bottom, left, top, right edge centres, and the direction pointing into the square.
+        const float pivots[4][2] = {{0.5f, 0}, {0, 0.5f}, {0.5f, 1}, {1, 0.5f}};
+        const float inward[4] = {90, 0, 270, 180};
+        s.px = pivots[o][0];
+        s.py = pivots[o][1];
+        s.start = clockwise ? inward[o] + 90 : inward[o] - 90;
+        total = 180.0f;
+    } else {
+        // Bottom-left, top-left, top-right, bottom-right corners.
+        const float pivots[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+        const float inward[4] = {45, 315, 225, 135};
+        s.px = pivots[o][0];
+        s.py = pivots[o][1];
+        s.start = clockwise ? inward[o] + 45 : inward[o] - 45;
+        total = 90.0f;
+    }
+    s.sweep = (clockwise ? -1.0f : 1.0f) * total * std::clamp(amount, 0.0f, 1.0f);
+    return s;
+}
+
+// Where a ray from a point inside (or on the edge of) the unit square leaves it.
+void RayExit(float px, float py, float degrees, float& x, float& y) {
+    float dx = std::cos(degrees * kPi / 180.0f);
+    float dy = std::sin(degrees * kPi / 180.0f);
+    if (std::fabs(dx) < 1e-6f) dx = 0;
+    if (std::fabs(dy) < 1e-6f) dy = 0;
+    float t = std::numeric_limits<float>::infinity();
+    if (dx > 0) t = std::min(t, (1 - px) / dx);
+    if (dx < 0) t = std::min(t, -px / dx);
+    if (dy > 0) t = std::min(t, (1 - py) / dy);
+    if (dy < 0) t = std::min(t, -py / dy);
+    if (!std::isfinite(t)) t = 0;
+    x = std::clamp(px + dx * t, 0.0f, 1.0f);
+    y = std::clamp(py + dy * t, 0.0f, 1.0f);
+}
+
+}  // namespace
+
+void Mesh::AddQuad(float u0, float v0, float u1, float v1, float s0, float t0, float s1, float t1) {
+    const int base = static_cast<int>(vertices.size());
+    vertices.push_back({u0, v0, s0, t0});
+    vertices.push_back({u0, v1, s0, t1});
+    vertices.push_back({u1, v1, s1, t1});
+    vertices.push_back({u1, v0, s1, t0});
+    for (int i : {0, 1, 2, 0, 2, 3}) indices.push_back(base + i);
+}
+
+Mesh SimpleMesh() {
+    Mesh m;
+    m.AddQuad(0, 0, 1, 1, 0, 0, 1, 1);
+    return m;
+}
+
+Mesh FilledMesh(FillMethod method, int origin, float amount, bool clockwise) {
+    Mesh m;
+    amount = std::clamp(amount, 0.0f, 1.0f);
+    if (amount <= 0.0f) return m;
+    if (method == FillMethod::Horizontal) {
+        if ((origin & 1) == 1) m.AddQuad(1 - amount, 0, 1, 1, 1 - amount, 0, 1, 1);
+        else m.AddQuad(0, 0, amount, 1, 0, 0, amount, 1);
+        return m;
+    }
+    if (method == FillMethod::Vertical) {
+        if ((origin & 1) == 1) m.AddQuad(0, 1 - amount, 1, 1, 0, 1 - amount, 1, 1);
+        else m.AddQuad(0, 0, 1, amount, 0, 0, 1, amount);
+        return m;
+    }
+    if (amount >= 1.0f) return SimpleMesh();
+
+    const Sweep s = RadialSweep(method, origin, amount, clockwise);
+    // Ray angles: the two ends of the sweep and every square corner seen from the pivot
+    // strictly between them, so the fan follows the square's outline.
+    std::vector<float> angles{s.start};
+    const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    std::vector<float> inner;
+    for (const auto& c : corners) {
+        const float dx = c[0] - s.px, dy = c[1] - s.py;
+        if (dx * dx + dy * dy < 1e-12f) continue;
+        const float a = std::atan2(dy, dx) * 180.0f / kPi;
+        float delta = s.sweep < 0 ? s.start - a : a - s.start;
+        delta = std::fmod(std::fmod(delta, 360.0f) + 360.0f, 360.0f);
+        if (delta > 1e-4f && delta < std::fabs(s.sweep) - 1e-4f) inner.push_back(delta);
+    }
+    std::sort(inner.begin(), inner.end());
+    for (float d : inner) angles.push_back(s.sweep < 0 ? s.start - d : s.start + d);
+    angles.push_back(s.start + s.sweep);
+
+    m.cells = false;
+    m.vertices.push_back({s.px, s.py, s.px, s.py});
+    for (float a : angles) {
+        float x = 0, y = 0;
+        RayExit(s.px, s.py, a, x, y);
+        m.vertices.push_back({x, y, x, y});
+    }
+    for (int i = 1; i + 1 < static_cast<int>(m.vertices.size()); ++i) {
+        m.indices.push_back(0);
+        m.indices.push_back(i);
+        m.indices.push_back(i + 1);
+    }
+    return m;
+}
+
+bool InRadialFill(FillMethod method, int origin, float amount, bool clockwise, float u, float v) {
+    if (u < 0 || u > 1 || v < 0 || v > 1) return false;
+    if (amount >= 1.0f) return true;
+    if (amount <= 0.0f) return false;
+    const Sweep s = RadialSweep(method, origin, amount, clockwise);
+    const float dx = u - s.px, dy = v - s.py;
+    if (dx * dx + dy * dy < 1e-12f) return true;
+    const float a = std::atan2(dy, dx) * 180.0f / kPi;
+    float delta = s.sweep < 0 ? s.start - a : a - s.start;
+    delta = std::fmod(std::fmod(delta, 360.0f) + 360.0f, 360.0f);
+    return delta <= std::fabs(s.sweep);
+}
+
+Mesh SlicedMesh(float quadWidth, float quadHeight, float sourceWidth, float sourceHeight, const Borders& b,
+                float pixelScale, bool fillCenter) {
+    Mesh m;
+    if (quadWidth <= 0 || quadHeight <= 0 || sourceWidth <= 0 || sourceHeight <= 0) return m;
+    float l = b.left * pixelScale, r = b.right * pixelScale;
+    float bo = b.bottom * pixelScale, t = b.top * pixelScale;
+    if (l + r > quadWidth && l + r > 0) {
+        const float k = quadWidth / (l + r);
+        l *= k;
+        r *= k;
+    }
+    if (bo + t > quadHeight && bo + t > 0) {
+        const float k = quadHeight / (bo + t);
+        bo *= k;
+        t *= k;
+    }
+    const float us[4] = {0, l / quadWidth, 1 - r / quadWidth, 1};
+    const float vs[4] = {0, bo / quadHeight, 1 - t / quadHeight, 1};
+    const float ss[4] = {0, b.left / sourceWidth, 1 - b.right / sourceWidth, 1};
+    const float ts[4] = {0, b.bottom / sourceHeight, 1 - b.top / sourceHeight, 1};
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 3; ++x) {
+            if (x == 1 && y == 1 && !fillCenter) continue;
+            if (us[x + 1] - us[x] <= 0 || vs[y + 1] - vs[y] <= 0) continue;
+            m.AddQuad(us[x], vs[y], us[x + 1], vs[y + 1], ss[x], ts[y], ss[x + 1], ts[y + 1]);
+        }
+    }
+    return m;
+}
+
+Mesh TiledMesh(float quadWidth, float quadHeight, float sourceWidth, float sourceHeight, float pixelScale,
+               int maxTiles) {
+    Mesh m;
+    if (quadWidth <= 0 || quadHeight <= 0 || sourceWidth <= 0 || sourceHeight <= 0 || pixelScale <= 0) return m;
+    float tw = sourceWidth * pixelScale, th = sourceHeight * pixelScale;
+    const double count = std::ceil(quadWidth / tw) * std::ceil(quadHeight / th);
+    if (count > maxTiles) {
+        const float grow = static_cast<float>(std::sqrt(count / std::max(1, maxTiles)));
+        tw *= grow;
+        th *= grow;
+    }
+    for (float y = 0; y < quadHeight; y += th) {
+        const float h = std::min(th, quadHeight - y);
+        for (float x = 0; x < quadWidth; x += tw) {
+            const float w = std::min(tw, quadWidth - x);
+            m.AddQuad(x / quadWidth, y / quadHeight, (x + w) / quadWidth, (y + h) / quadHeight, 0, 0, w / tw, h / th);
+        }
+    }
+    return m;
+}
+
+}  // namespace engine::render
