@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include "engine/ui/Text.h"
+#include "engine/ui/tests/UiFixture.h"
+
+namespace engine::ui {
+namespace {
+
+using GraphicTest = testing::UiFixture;
+
+std::vector<std::string> Names(const std::vector<DrawItem>& items) {
+    std::vector<std::string> out;
+    for (const auto& i : items) out.push_back(i.graphic->name());
+    return out;
+}
+
+TEST_F(GraphicTest, DrawListFollowsHierarchyAndSortingOverrides) {
+    Image* back = ImageBox("Back", root, 0, 0, 100, 100);
+    Image* popup = ImageBox("Popup", root, 0, 0, 100, 100);
+    ImageBox("PopupChild", &popup->rectTransform(), 0, 0, 10, 10);
+    Image* front = ImageBox("Front", root, 0, 0, 100, 100);
+    EXPECT_EQ(Names(Canvas::BuildDrawList()), (std::vector<std::string>{"Back", "Popup", "PopupChild", "Front"}));
+
+    auto* own = popup->gameObject().AddComponent<Canvas>();
+    own->SetOverrideSorting(true);
+    own->SetSortingOrder(5);
+    EXPECT_EQ(Names(Canvas::BuildDrawList()), (std::vector<std::string>{"Back", "Front", "Popup", "PopupChild"}));
+    own->SetSortingOrder(-1);
+    EXPECT_EQ(Names(Canvas::BuildDrawList()), (std::vector<std::string>{"Popup", "PopupChild", "Back", "Front"}));
+    front->SetEnabled(false);
+    back->gameObject().SetActive(false);
+    EXPECT_EQ(Names(Canvas::BuildDrawList()), (std::vector<std::string>{"Popup", "PopupChild"}));
+}
+
+TEST_F(GraphicTest, GroupsMultiplyAlphaAndMasksClip) {
+    RectTransform* panel = Box("Panel", root, 100, 100, 200, 200);
+    auto* group = panel->gameObject().AddComponent<CanvasGroup>();
+    group->SetAlpha(0.5f);
+    auto* mask = panel->gameObject().AddComponent<Mask>();
+    mask->showMaskGraphic = false;
+    Image* panelImage = panel->gameObject().AddComponent<Image>();
+    Image* child = ImageBox("Child", panel, 150, 150, 200, 200);
+    child->SetColor({1, 1, 1, 0.5f});
+    auto inner = CreateRect("Inner", &child->rectTransform());
+    auto* innerGroup = inner->gameObject().AddComponent<CanvasGroup>();
+    innerGroup->ignoreParentGroups = true;
+    inner->gameObject().AddComponent<Image>();
+
+    const auto items = Canvas::BuildDrawList();
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0].graphic, panelImage);
+    EXPECT_FALSE(items[0].visible);
+    EXPECT_FALSE(items[0].clip.has_value());
+    EXPECT_FLOAT_EQ(items[1].color.a, 0.25f);
+    ASSERT_TRUE(items[1].clip.has_value());
+    EXPECT_EQ(*items[1].clip, Rect(100, 100, 200, 200));
+    EXPECT_FLOAT_EQ(items[2].groupAlpha, 1.0f);
+    EXPECT_FLOAT_EQ(CanvasGroup::EffectiveAlpha(child->gameObject()), 0.5f);
+}
+
+TEST_F(GraphicTest, FilledImagesCoverTheirFillAmount) {
+    Image* bar = ImageBox("Bar", root, 0, 0, 200, 100);
+    bar->SetType(Image::Type::Filled);
+    bar->SetFillMethod(Image::FillMethod::Horizontal);
+    bar->SetFillAmount(0.25f);
+    EXPECT_FLOAT_EQ(bar->FilledLocalRect().width, 50);
+    bar->SetFillOrigin(1);
+    EXPECT_FLOAT_EQ(bar->FilledLocalRect().xMin(), 150);  // pivot at the lower left: local 0 .. 200
+    bar->SetFillAmount(3);
+    EXPECT_FLOAT_EQ(bar->fillAmount(), 1);
+
+    Image* ring = ImageBox("Ring", root, 0, 0, 100, 100);
+    ring->SetType(Image::Type::Filled);
+    ring->SetFillMethod(Image::FillMethod::Radial360);
+    ring->SetFillOrigin(2);  // top, clockwise
+    ring->SetFillAmount(0.25f);
+    EXPECT_TRUE(ring->InRadialFill({70, 80}));  // upper right quarter of 0 .. 100
+    EXPECT_FALSE(ring->InRadialFill({30, 80}));  // upper left
+    EXPECT_FALSE(ring->InRadialFill({70, 20}));  // lower right
+    ring->SetFillClockwise(false);
+    EXPECT_TRUE(ring->InRadialFill({30, 80}));
+}
+
+TEST_F(GraphicTest, TextMeasuresWithTheHeadlessFontAndFindsLinks) {
+    auto* text = CreateRect("Label", root)->gameObject().AddComponent<Text>();
+    text->rectTransform().SetSizeDelta({400, 100});
+    text->SetFontSize(20);
+    text->SetText("Read <b>the</b> <link=\"terms\"><color=#FF0000>terms</color></link>");
+    EXPECT_EQ(text->plainText(), "Read the terms");
+    EXPECT_EQ(text->MeasuredSize(), Vector2(14 * 10, 24));
+    ASSERT_EQ(text->links().size(), 1u);
+    EXPECT_EQ(text->links()[0].id, "terms");
+    EXPECT_EQ(text->links()[0].text, "terms");
+    // Upper-left aligned in a 400 x 100 box centred on the screen (340 .. 740, 910 .. 1010):
+    // "terms" spans glyphs 9 to 13, x 430 .. 480 on the first line.
+    EXPECT_EQ(text->FindIntersectingLink({435, 1000}), 0);
+    EXPECT_EQ(text->FindIntersectingLink({345, 1000}), -1);
+    EXPECT_EQ(text->FindIntersectingLink({435, 950}), -1);
+    const auto glyphs = text->LayoutGlyphs();
+    EXPECT_EQ(glyphs[9].color, Color::red());
+    EXPECT_EQ(glyphs[5].style, FontStyle::Bold);
+
+    // Unknown tags stay visible; without rich text every tag does.
+    text->SetText("<u>x</u>");
+    EXPECT_EQ(text->plainText(), "<u>x</u>");
+    text->SetText("<b>x</b>");
+    text->SetSupportRichText(false);
+    EXPECT_EQ(text->plainText(), "<b>x</b>");
+
+    // Wrapping at words inside the box width.
+    text->SetSupportRichText(true);
+    text->rectTransform().SetSizeDelta({100, 200});
+    text->SetText("aaaa bbbb cc");
+    EXPECT_FLOAT_EQ(text->preferredHeight(), 48);
+    text->SetAlignment(TextAnchor::UpperRight);
+    EXPECT_FLOAT_EQ(text->LayoutGlyphs().back().box.xMax(), 50);
+}
+
+TEST_F(GraphicTest, InstalledMetricsReplaceTheHeadlessModel) {
+    auto* text = CreateRect("Label", root)->gameObject().AddComponent<Text>();
+    text->SetFontSize(10);
+    text->SetText("abc");
+    FontMetrics::Install(std::make_unique<AverageGlyphMetrics>(1.0f, 2.0f));
+    EXPECT_EQ(text->MeasuredSize(), Vector2(30, 20));
+    FontMetrics::Install(nullptr);
+    EXPECT_EQ(text->MeasuredSize(), Vector2(15, 12));
+}
+
+}  // namespace
+}  // namespace engine::ui
