@@ -254,11 +254,15 @@ void Renderer::DrawMesh(const ImageRef& image, const std::optional<RectF>& sourc
         for (std::size_t i = 0; i + 3 < mesh.vertices.size(); i += 4) {
             const MeshVertex& lo = mesh.vertices[i];      // (u0, v0)
             const MeshVertex& hi = mesh.vertices[i + 2];  // (u1, v1)
+            // Edges snap to whole pixels, the same way for neighbouring cells, so the cells of
+            // a sliced image neither overlap nor leave gaps.
             const Point a = quad.At(lo.u, hi.v), b = quad.At(hi.u, lo.v);
-            const SDL_FRect dst{a.x, a.y, b.x - a.x, b.y - a.y};
+            const int dx0 = static_cast<int>(std::lround(a.x)), dx1 = static_cast<int>(std::lround(b.x));
+            const int dy0 = static_cast<int>(std::lround(a.y)), dy1 = static_cast<int>(std::lround(b.y));
+            const SDL_Rect dst{dx0, dy0, dx1 - dx0, dy1 - dy0};
             if (dst.w <= 0 || dst.h <= 0) continue;
             if (!texture) {
-                SDL_RenderFillRectF(renderer_, &dst);
+                SDL_RenderFillRect(renderer_, &dst);
                 continue;
             }
             const float sx0 = src.x + lo.s * src.w, sx1 = src.x + hi.s * src.w;
@@ -266,7 +270,7 @@ void Renderer::DrawMesh(const ImageRef& image, const std::optional<RectF>& sourc
             const int x0 = static_cast<int>(std::lround(sx0)), x1 = static_cast<int>(std::lround(sx1));
             const int y0 = static_cast<int>(std::lround(sy0)), y1 = static_cast<int>(std::lround(sy1));
             const SDL_Rect from{x0, y0, std::max(1, x1 - x0), std::max(1, y1 - y0)};
-            SDL_RenderCopyF(renderer_, texture, &from, &dst);
+            SDL_RenderCopy(renderer_, texture, &from, &dst);
         }
         ++stats_.drawCalls;
         return;
