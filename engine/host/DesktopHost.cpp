@@ -44,7 +44,11 @@ DesktopHost::~DesktopHost() {
     ui_.reset();
     renderer_.reset();
     if (window_) SDL_DestroyWindow(window_);
-    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (videoStarted_) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        // With nobody else on SDL (audio, say), its last shared state goes too.
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+    }
 }
 
 bool DesktopHost::Open(const HostOptions& options) {
@@ -54,10 +58,17 @@ bool DesktopHost::Open(const HostOptions& options) {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        Log::Error(std::string("[Host] no display for a window: ") + SDL_GetError());
+        Log::Warning(std::string("[Host] no display for a window: ") + SDL_GetError());
         return false;
     }
     videoStarted_ = true;
+    // SDL falls back to its invisible drivers when there is no display; a window there is
+    // only wanted when asked for by name (tests do).
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if ((driver == "offscreen" || driver == "dummy") && !SDL_getenv("SDL_VIDEODRIVER")) {
+        Log::Warning("[Host] no display for a window (SDL chose its " + driver + " driver)");
+        return false;
+    }
     window_ = SDL_CreateWindow("Orvix Pads", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
                                options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
@@ -65,6 +76,7 @@ bool DesktopHost::Open(const HostOptions& options) {
         return false;
     }
     SDL_SetWindowMinimumSize(window_, 180, 320);
+    Log::Info("[Host] window on the " + driver + " video driver");
     renderer_ = render::Renderer::CreateForWindow(window_);
     if (!renderer_) return false;
     ui_ = std::make_unique<render::UiRenderer>(*renderer_);

@@ -71,7 +71,7 @@ DecodeResult DecodeImage(const std::uint8_t* data, std::size_t size, const Decod
         result.error = "no image data";
         return result;
     }
-    if (size > limits.maxBytes) {
+    if (size > limits.maxBytes || size > static_cast<std::size_t>(INT32_MAX)) {
         result.error = "image of " + std::to_string(size) + " bytes is over the limit";
         return result;
     }
