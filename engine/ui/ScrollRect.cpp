@@ -144,22 +144,24 @@ void ScrollRect::SetNormalizedPosition(float value, int axis) {
 void ScrollRect::OnInitializePotentialDrag(PointerEventData&) { velocity_ = {}; }
 
 void ScrollRect::OnBeginDrag(PointerEventData& data) {
-    if (!isActiveAndEnabled() || !content_) return;
+    RectTransform* c = content_.Get();
+    if (!isActiveAndEnabled() || !c) return;
     UpdateBounds();
     pointerStartLocalCursor_ = {};
     viewRect().ScreenPointToLocalPoint(data.position, pointerStartLocalCursor_);
-    contentStartPosition_ = content_->anchoredPosition();
+    contentStartPosition_ = c->anchoredPosition();
     dragging_ = true;
 }
 
 void ScrollRect::OnDrag(PointerEventData& data) {
-    if (!dragging_ || !isActiveAndEnabled() || !content_) return;
+    RectTransform* c = content_.Get();
+    if (!dragging_ || !isActiveAndEnabled() || !c) return;
     Vector2 local;
     if (!viewRect().ScreenPointToLocalPoint(data.position, local)) return;
     UpdateBounds();
     const Vector2 pointerDelta = local - pointerStartLocalCursor_;
     Vector2 position = contentStartPosition_ + pointerDelta;
-    const Vector2 offset = CalculateOffset(position - content_->anchoredPosition());
+    const Vector2 offset = CalculateOffset(position - c->anchoredPosition());
     position += offset;
     if (movementType == MovementType::Elastic) {
         if (offset.x != 0) position.x -= RubberDelta(offset.x, viewBounds_.size().x);
@@ -171,7 +173,8 @@ void ScrollRect::OnDrag(PointerEventData& data) {
 void ScrollRect::OnEndDrag(PointerEventData&) { dragging_ = false; }
 
 void ScrollRect::OnScroll(PointerEventData& data) {
-    if (!isActiveAndEnabled() || !content_) return;
+    RectTransform* c = content_.Get();
+    if (!isActiveAndEnabled() || !c) return;
     UpdateBounds();
     Vector2 delta = data.scrollDelta;
     delta.y *= -1;
@@ -183,8 +186,8 @@ void ScrollRect::OnScroll(PointerEventData& data) {
         if (std::fabs(delta.y) > std::fabs(delta.x)) delta.x = delta.y;
         delta.y = 0;
     }
-    Vector2 position = content_->anchoredPosition() + delta * scrollSensitivity;
-    if (movementType == MovementType::Clamped) position += CalculateOffset(position - content_->anchoredPosition());
+    Vector2 position = c->anchoredPosition() + delta * scrollSensitivity;
+    if (movementType == MovementType::Clamped) position += CalculateOffset(position - c->anchoredPosition());
     scrolling_ = true;
     SetContentAnchoredPosition(position);
 }
@@ -198,7 +201,8 @@ void ScrollRect::OnDisable() {
 }
 
 void ScrollRect::UpdatePrevData() {
-    prevPosition_ = content_ ? content_->anchoredPosition() : Vector2{};
+    RectTransform* c = content_.Get();
+    prevPosition_ = c ? c->anchoredPosition() : Vector2{};
     prevViewBounds_ = viewBounds_;
     prevContentBounds_ = contentBounds_;
     hasPrev_ = true;
