@@ -6,6 +6,8 @@
 #include "engine/core/Log.h"
 
 #include "engine/render/FontLibrary.h"
+#include "engine/core/Time.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine::render {
@@ -216,8 +218,46 @@ void UiRenderer::DrawImage(const ui::Image& image, const ui::DrawItem& item, con
     renderer_.DrawImage(ref, target, color, style);
 }
 
+namespace {
+
+// The focused input field that shows its text in this component, if any.
+const ui::InputField* FocusedFieldOf(const ui::Text& text) {
+    for (const engine::GameObject* o = &text.gameObject(); o; o = o->parent())
+        for (const auto* field : o->GetComponents<ui::InputField>())
+            if (field->isActiveAndEnabled() && field->isFocused() && field->textComponent() == &text) return field;
+    return nullptr;
+}
+
+}  // namespace
+
+void UiRenderer::DrawCaret(const ui::Text& text, const std::vector<ui::Text::Glyph>& glyphs, const ui::DrawItem& item) {
+    // Blinks twice a second, on the real clock.
+    if (std::fmod(engine::Time::unscaledTime(), 1.0f) >= 0.5f) return;
+    const ui::Rect rect = text.rectTransform().rect();
+    const float lineHeight = FontLibrary::Shared().LineHeight(ResolveFontPath(text.font().get()),
+                                                              static_cast<float>(text.fontSize()));
+    ui::Vector2 bottom;
+    if (!glyphs.empty()) {
+        const ui::Rect& last = glyphs.back().box;
+        bottom = {last.xMax(), last.yMin()};
+    } else {
+        const int a = static_cast<int>(text.alignment());
+        const float x = rect.xMin() + rect.width * static_cast<float>(a % 3) * 0.5f;
+        const int v = a / 3;
+        const float y = v == 0 ? rect.yMax() - lineHeight : v == 1 ? rect.center().y - lineHeight / 2 : rect.yMin();
+        bottom = {x, y};
+    }
+    const ui::Matrix2D m = text.rectTransform().localToWorld();
+    const float width = std::max(1.0f, static_cast<float>(text.fontSize()) / 12.0f);
+    const Point b0 = ToScreen(m.Apply(bottom)), b1 = ToScreen(m.Apply({bottom.x + width, bottom.y}));
+    const Point t0 = ToScreen(m.Apply({bottom.x, bottom.y + lineHeight}));
+    const Point t1 = ToScreen(m.Apply({bottom.x + width, bottom.y + lineHeight}));
+    renderer_.FillQuad({b0, t0, t1, b1}, ToColor(item.color));
+}
+
 void UiRenderer::DrawText(const ui::Text& text, const ui::DrawItem& item) {
     const std::vector<ui::Text::Glyph> glyphs = text.LayoutGlyphs();
+    if (FocusedFieldOf(text)) DrawCaret(text, glyphs, item);
     if (glyphs.empty()) return;
     const ui::Matrix2D m = text.rectTransform().localToWorld();
     const float scale = std::sqrt(std::fabs(m.Determinant()));

@@ -2,7 +2,8 @@
 // Draws the UI model (engine/ui) with the renderer: every graphic of the canvases' draw list,
 // in order, with its colour, tint and canvas-group alpha, clipped by its masks. Images draw
 // simple (with preserved aspect when asked), sliced, tiled or filled; texts draw the glyphs the
-// UI laid out, run by run, so what is drawn is what the UI measured and hit-tests.
+// UI laid out, run by run, so what is drawn is what the UI measured and hit-tests; a focused
+// input field shows a blinking caret after its text.
 #include <map>
 #include <memory>
 #include <string>
@@ -58,6 +59,7 @@ public:
 private:
     void DrawImage(const ui::Image& image, const ui::DrawItem& item, const Quad& quad);
     void DrawText(const ui::Text& text, const ui::DrawItem& item);
+    void DrawCaret(const ui::Text& text, const std::vector<ui::Text::Glyph>& glyphs, const ui::DrawItem& item);
     Point ToScreen(ui::Vector2 world) const;
 
     Renderer& renderer_;

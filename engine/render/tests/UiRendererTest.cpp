@@ -7,6 +7,7 @@
 #include "engine/render/UiRenderer.h"
 #include "engine/testing/EngineTest.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/Text.h"
@@ -223,6 +224,31 @@ TEST_F(UiRendererTest, TextWrapsWithRealMetricsAndKeepsRichTextColours) {
         }
     EXPECT_TRUE(red);
     EXPECT_TRUE(green);
+}
+
+TEST_F(UiRendererTest, FocusedInputFieldShowsABlinkingCaretAfterItsText) {
+    ui::RectTransform* box = Box("Field", root, 0, 100, 200, 40);
+    box->gameObject().AddComponent<ui::Image>()->SetColor({0, 0, 0, 0});
+    auto* field = box->gameObject().AddComponent<ui::InputField>();
+    auto* label = Box("Text", box, 0, 0, 200, 40)->gameObject().AddComponent<ui::Text>();
+    label->SetFontSize(20);
+    label->SetAlignment(ui::TextAnchor::MiddleLeft);
+    field->SetTextComponent(label);
+    field->SetText("ab");
+    const float end = FontLibrary::Shared().MeasureWidth("", 20, TextStyle::Normal, "ab");
+    auto caretColumnLit = [&] {
+        int lit = 0;
+        for (int y = 100; y < 140; ++y) lit += At(static_cast<int>(end) + 1, y).r > 128;
+        return lit;
+    };
+    Render();
+    EXPECT_LT(caretColumnLit(), 5);  // not focused: no caret
+    field->ActivateInputField();
+    Render();  // the manual clock stands at 0: the caret's visible half second
+    EXPECT_GT(caretColumnLit(), 15);
+    Frames(4, 0.15);  // 0.6 s: the hidden half
+    Render();
+    EXPECT_LT(caretColumnLit(), 5);
 }
 
 TEST_F(UiRendererTest, CanvasScaleReachesThePixels) {
