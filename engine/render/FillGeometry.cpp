@@ -130,6 +130,67 @@ Mesh FilledMesh(FillMethod method, int origin, float amount, bool clockwise) {
     return m;
 }
 
+namespace {
+
+// The outline of a rounded rectangle inset by `inset`, counter-clockwise from the bottom-right
+// corner's arc, in pixels with y up.
+std::vector<std::pair<float, float>> RoundedOutline(float w, float h, float r, float inset, int segments) {
+    std::vector<std::pair<float, float>> points;
+    const float ri = std::max(0.0f, r - inset);
+    const float centres[4][2] = {{w - r, r}, {w - r, h - r}, {r, h - r}, {r, r}};
+    const float startDeg[4] = {270, 0, 90, 180};
+    for (int c = 0; c < 4; ++c) {
+        for (int i = 0; i <= segments; ++i) {
+            const float a = (startDeg[c] + 90.0f * static_cast<float>(i) / static_cast<float>(segments)) * kPi / 180.0f;
+            points.emplace_back(centres[c][0] + ri * std::cos(a), centres[c][1] + ri * std::sin(a));
+        }
+    }
+    return points;
+}
+
+}  // namespace
+
+Mesh RoundedRectMesh(float width, float height, float radius, float border, int segmentsPerCorner) {
+    Mesh m;
+    if (width <= 0 || height <= 0) return m;
+    m.cells = false;
+    const float r = std::clamp(radius, 0.0f, std::min(width, height) / 2);
+    const int segments = r > 0 ? std::max(1, segmentsPerCorner) : 1;
+    auto vertex = [&](float x, float y) {
+        // Corners of zero radius repeat a point; harmless in a fan.
+        const float u = x / width, v = y / height;
+        return MeshVertex{u, v, u, v};
+    };
+    const auto outer = RoundedOutline(width, height, r, 0.0f, segments);
+    const int n = static_cast<int>(outer.size());
+    const float b = std::min(border, std::min(width, height) / 2);
+    if (b <= 0) {
+        m.vertices.push_back(vertex(width / 2, height / 2));
+        for (const auto& [x, y] : outer) m.vertices.push_back(vertex(x, y));
+        for (int i = 0; i < n; ++i) {
+            m.indices.push_back(0);
+            m.indices.push_back(1 + i);
+            m.indices.push_back(1 + (i + 1) % n);
+        }
+        return m;
+    }
+    // The inner outline keeps the corner centres, so the band has the same width all round.
+    auto inner = RoundedOutline(width, height, r, b, segments);
+    for (auto& [x, y] : inner) {
+        x = std::clamp(x, b, width - b);
+        y = std::clamp(y, b, height - b);
+    }
+    for (int i = 0; i < n; ++i) {
+        m.vertices.push_back(vertex(outer[static_cast<std::size_t>(i)].first, outer[static_cast<std::size_t>(i)].second));
+        m.vertices.push_back(vertex(inner[static_cast<std::size_t>(i)].first, inner[static_cast<std::size_t>(i)].second));
+    }
+    for (int i = 0; i < n; ++i) {
+        const int o0 = 2 * i, i0 = 2 * i + 1, o1 = 2 * ((i + 1) % n), i1 = 2 * ((i + 1) % n) + 1;
+        for (int k : {o0, o1, i1, o0, i1, i0}) m.indices.push_back(k);
+    }
+    return m;
+}
+
 bool InRadialFill(FillMethod method, int origin, float amount, bool clockwise, float u, float v) {
     if (u < 0 || u > 1 || v < 0 || v > 1) return false;
     if (amount >= 1.0f) return true;

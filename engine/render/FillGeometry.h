@@ -39,6 +39,10 @@ Mesh SlicedMesh(float quadWidth, float quadHeight, float sourceWidth, float sour
 Mesh TiledMesh(float quadWidth, float quadHeight, float sourceWidth, float sourceHeight, float pixelScale,
                int maxTiles = 4096);
 
+// A rectangle of the given size with round corners of the given radius (pixels), as a fan;
+// with a border width, only the band of that width along the outline.
+Mesh RoundedRectMesh(float width, float height, float radius, float border = 0.0f, int segmentsPerCorner = 8);
+
 // Whether the unit-square point lies in the part a radial fill covers (for tests and for
 // raycasting the way it is drawn).
 bool InRadialFill(FillMethod method, int origin, float amount, bool clockwise, float u, float v);

@@ -133,6 +133,17 @@ struct ImageStyle {
     bool fillClockwise = true;
 };
 
+// How a picture meets its rectangle: stretched to it, fitted inside it (bars left clear) or
+// filling it (the overflow cut).
+enum class ImageFit : std::uint8_t { Stretch, Fit, Fill };
+
+struct RoundedStyle {
+    float cornerRadius = 0.0f;  // output pixels
+    float borderWidth = 0.0f;   // output pixels; 0: no border
+    Color borderColor = Color::Clear();
+    ImageFit fit = ImageFit::Stretch;
+};
+
 enum class HAlign : std::uint8_t { Left, Center, Right };
 enum class VAlign : std::uint8_t { Top, Middle, Bottom };
 

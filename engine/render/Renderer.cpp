@@ -229,6 +229,45 @@ void Renderer::DrawImage(const ImageRef& image, const Quad& quad, Color tint, co
     }
 }
 
+void Renderer::DrawRounded(const ImageRef& image, const Quad& quad, Color tint, const RoundedStyle& style) {
+    const float w = quad.width(), h = quad.height();
+    if (w <= 0 || h <= 0) return;
+    Quad target = quad;
+    std::optional<RectF> source;
+    float radius = style.cornerRadius;
+    if (image.valid() && style.fit != ImageFit::Stretch) {
+        const float iw = static_cast<float>(image.width), ih = static_cast<float>(image.height);
+        const float imageAspect = iw / ih, quadAspect = w / h;
+        if (style.fit == ImageFit::Fill) {
+            // Cut the picture's overflow so it keeps its proportions.
+            if (imageAspect > quadAspect) {
+                const float cw = ih * quadAspect;
+                source = RectF{(iw - cw) / 2, 0, cw, ih};
+            } else {
+                const float ch = iw / quadAspect;
+                source = RectF{0, (ih - ch) / 2, iw, ch};
+            }
+        } else {
+            float u0 = 0, u1 = 1, v0 = 0, v1 = 1;
+            if (imageAspect > quadAspect) {
+                const float k = quadAspect / imageAspect;
+                v0 = (1 - k) / 2;
+                v1 = v0 + k;
+            } else {
+                const float k = imageAspect / quadAspect;
+                u0 = (1 - k) / 2;
+                u1 = u0 + k;
+            }
+            target = {quad.At(u0, v0), quad.At(u0, v1), quad.At(u1, v1), quad.At(u1, v0)};
+            radius = std::min(radius, std::min((u1 - u0) * w, (v1 - v0) * h) / 2);
+        }
+    }
+    const float tw = target.width(), th = target.height();
+    DrawMesh(image, source, target, RoundedRectMesh(tw, th, radius), tint);
+    if (style.borderWidth > 0 && style.borderColor.a > 0)
+        DrawMesh({}, std::nullopt, quad, RoundedRectMesh(w, h, style.cornerRadius, style.borderWidth), style.borderColor);
+}
+
 void Renderer::DrawMesh(const ImageRef& image, const std::optional<RectF>& source, const Quad& quad, const Mesh& mesh,
                         Color tint) {
     if (mesh.empty() || ClippedAway()) return;

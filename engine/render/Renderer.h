@@ -57,6 +57,9 @@ public:
     void FillQuad(const Quad& quad, Color color);
     // An image (or, without one, the colour alone) over the quad with the style's kind.
     void DrawImage(const ImageRef& image, const Quad& quad, Color tint, const ImageStyle& style = {});
+    // A picture in a rectangle with round corners and an optional border drawn over its edge
+    // (screen cards and buttons built from server-driven pages).
+    void DrawRounded(const ImageRef& image, const Quad& quad, Color tint, const RoundedStyle& style);
     // A mesh in the quad's unit square, textured from the image's source rectangle.
     void DrawMesh(const ImageRef& image, const std::optional<RectF>& source, const Quad& quad, const Mesh& mesh,
                   Color tint);

@@ -214,6 +214,38 @@ TEST_F(RendererTest, RadialFillsSweepFromTheirOrigin) {
     }
 }
 
+TEST_F(RendererTest, RoundedImagesHaveRoundCornersBordersAndFits) {
+    RoundedStyle style;
+    style.cornerRadius = 10;
+    style.borderWidth = 3;
+    style.borderColor = Color::Rgb8(255, 0, 0);
+    renderer->DrawRounded({}, Quad::FromRect({0, 0, 60, 40}), Color::White(), style);
+    EXPECT_TRUE(PixelIs(*renderer, 0, 0, kBlack));
+    EXPECT_TRUE(PixelIs(*renderer, 59, 39, kBlack));
+    EXPECT_TRUE(PixelIs(*renderer, 30, 1, kRed));
+    EXPECT_TRUE(PixelIs(*renderer, 4, 4, kRed));
+    EXPECT_TRUE(PixelIs(*renderer, 30, 20, kWhite));
+    EXPECT_TRUE(PixelIs(*renderer, 30, 6, kWhite));
+
+    // Stripes red, green, blue, white, each 10 pixels wide: filling a square shows the middle
+    // two, fitting it leaves bars above and below.
+    auto stripes = std::make_shared<Bitmap>(40, 10);
+    const Rgba8 colours[4] = {kRed, kGreen, kBlue, kWhite};
+    for (int i = 0; i < 4; ++i) Paint(*stripes, i * 10, 0, i * 10 + 10, 10, colours[i]);
+    RoundedStyle fill;
+    fill.fit = ImageFit::Fill;
+    renderer->BeginFrame(kBackground);
+    renderer->DrawRounded(ImageRef::Of(stripes), Quad::FromRect({0, 0, 40, 40}), Color::White(), fill);
+    EXPECT_TRUE(PixelIs(*renderer, 10, 20, kGreen, 40));
+    EXPECT_TRUE(PixelIs(*renderer, 30, 20, kBlue, 40));
+    RoundedStyle fit;
+    fit.fit = ImageFit::Fit;
+    renderer->DrawRounded(ImageRef::Of(stripes), Quad::FromRect({50, 0, 40, 40}), Color::White(), fit);
+    EXPECT_TRUE(PixelIs(*renderer, 55, 20, kRed, 40));
+    EXPECT_TRUE(PixelIs(*renderer, 85, 20, kWhite, 40));
+    EXPECT_TRUE(PixelIs(*renderer, 70, 5, kBlack));
+}
+
 TEST_F(RendererTest, ClipRectanglesNestAndUnwind) {
     renderer->PushClip({0, 0, 50, 100});
     renderer->PushClip({25, 0, 50, 100});
