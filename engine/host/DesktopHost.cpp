@@ -76,12 +76,14 @@ bool DesktopHost::Open(const HostOptions& options) {
         return false;
     }
     SDL_SetWindowMinimumSize(window_, 180, 320);
-    Log::Info("[Host] window on the " + driver + " video driver");
     renderer_ = render::Renderer::CreateForWindow(window_);
     if (!renderer_) return false;
     ui_ = std::make_unique<render::UiRenderer>(*renderer_);
     render::UiRenderer::InstallFontMetrics();
     UpdateScreen();
+    Log::Info("[Host] window of " + std::to_string(ui::Screen::width()) + "x" + std::to_string(ui::Screen::height()) +
+              " pixels at " + std::to_string(static_cast<int>(ui::Screen::dpi())) + " dpi on the " + driver +
+              " video driver");
     return true;
 }
 
