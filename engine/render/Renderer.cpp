@@ -295,7 +295,9 @@ void Renderer::DrawMesh(const ImageRef& image, const std::optional<RectF>& sourc
             const MeshVertex& hi = mesh.vertices[i + 2];  // (u1, v1)
             // Edges snap to whole pixels, the same way for neighbouring cells, so the cells of
             // a sliced image neither overlap nor leave gaps.
-            const Point a = quad.At(lo.u, hi.v), b = quad.At(hi.u, lo.v);
+            const float left = quad.bl.x, right = quad.br.x, top = quad.tl.y, bottom = quad.bl.y;
+            const Point a{left + lo.u * (right - left), top + (1 - hi.v) * (bottom - top)};
+            const Point b{left + hi.u * (right - left), top + (1 - lo.v) * (bottom - top)};
             const int dx0 = static_cast<int>(std::lround(a.x)), dx1 = static_cast<int>(std::lround(b.x));
             const int dy0 = static_cast<int>(std::lround(a.y)), dy1 = static_cast<int>(std::lround(b.y));
             const SDL_Rect dst{dx0, dy0, dx1 - dx0, dy1 - dy0};
