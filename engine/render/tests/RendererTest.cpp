@@ -138,6 +138,38 @@ TEST_F(RendererTest, SlicedImageKeepsCornersAndStretchesTheMiddle) {
     EXPECT_TRUE(PixelIs(*renderer, 74, 4, kRed));
 }
 
+TEST_F(RendererTest, SlicedCellsShareTheirEdges) {
+    // Half-transparent white over black at a half-pixel position: an overlap of two cells would
+    // show brighter, a gap dark.
+    auto b = Solid(9, 9, kWhite);
+    ImageStyle style;
+    style.kind = ImageKind::Sliced;
+    style.borders = {3, 3, 3, 3};
+    style.pixelScale = 1.5f;
+    renderer->DrawImage(ImageRef::Of(b), Quad::FromRect({1.5f, 10.0f, 41.3f, 37.5f}), Color::White().WithAlpha(0.5f),
+                        style);
+    for (int y = 11; y < 46; ++y)
+        for (int x = 2; x < 42; ++x) ASSERT_TRUE(PixelIs(*renderer, x, y, {128, 128, 128, 255}, 2));
+    // The cells' outer edges line up: every column is lit over the same rows.
+    for (int x = 0; x < 46; ++x)
+        for (int y = 11; y < 46; ++y) ASSERT_TRUE(PixelIs(*renderer, x, y, renderer->ReadPixel(x, 28), 0)) << x;
+}
+
+TEST_F(RendererTest, TiledImageRepeatsAtItsOwnSize) {
+    auto b = Solid(4, 4, kRed);
+    Paint(*b, 2, 0, 4, 4, kBlue);  // left half red, right half blue
+    ImageStyle style;
+    style.kind = ImageKind::Tiled;
+    style.pixelScale = 2.0f;  // 8-pixel tiles
+    renderer->DrawImage(ImageRef::Of(b), Quad::FromRect({0, 0, 20, 8}), Color::White(), style);
+    EXPECT_TRUE(PixelIs(*renderer, 1, 4, kRed));
+    EXPECT_TRUE(PixelIs(*renderer, 6, 4, kBlue));
+    EXPECT_TRUE(PixelIs(*renderer, 9, 4, kRed));
+    EXPECT_TRUE(PixelIs(*renderer, 14, 4, kBlue));
+    EXPECT_TRUE(PixelIs(*renderer, 17, 4, kRed));  // the cut last tile starts like the others
+    EXPECT_TRUE(PixelIs(*renderer, 21, 4, kBlack));
+}
+
 TEST_F(RendererTest, LinearFillsCoverTheirAmountFromTheOrigin) {
     ImageStyle style;
     style.kind = ImageKind::Filled;

@@ -251,6 +251,16 @@ TEST_F(UiRendererTest, FocusedInputFieldShowsABlinkingCaretAfterItsText) {
     EXPECT_LT(caretColumnLit(), 5);
 }
 
+TEST_F(UiRendererTest, PreservedAspectCentresTheSprite) {
+    ui::Image* image = ImageBox("Wide", root, 0, 0, 100, 100);
+    image->SetSprite(AppSprite("gradient_horizontal"));  // 256 x 4
+    image->SetPreserveAspect(true);
+    Render();
+    EXPECT_GT(At(10, 50).r, 200);  // the opaque end of the gradient, on the middle row
+    EXPECT_EQ(At(10, 60).r, 0);    // above the 1.6-pixel-high strip
+    EXPECT_EQ(At(10, 40).r, 0);
+}
+
 TEST_F(UiRendererTest, CanvasScaleReachesThePixels) {
     canvas->SetScaleFactor(2.0f);
     ImageBox("Box", root, 10, 10, 20, 20);
