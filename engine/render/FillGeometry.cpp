@@ -234,22 +234,59 @@ Mesh SlicedMesh(float quadWidth, float quadHeight, float sourceWidth, float sour
     return m;
 }
 
+namespace {
+
+// One axis of a tiled image: spans of output (0..length) with their source part (0..1).
+struct Span {
+    float o0, o1, s0, s1;
+    bool middle;
+};
+
+std::vector<Span> TileSpans(float length, float b0, float b1, float sourceLength, float scale, float grow) {
+    float out0 = b0 * scale, out1 = b1 * scale;
+    if (out0 + out1 > length && out0 + out1 > 0) {
+        const float k = length / (out0 + out1);
+        out0 *= k;
+        out1 *= k;
+    }
+    std::vector<Span> spans;
+    const float s0 = b0 / sourceLength, s1 = 1 - b1 / sourceLength;
+    if (out0 > 0) spans.push_back({0, out0, 0, s0, false});
+    const float midStart = out0, midEnd = length - out1;
+    const float tile = (sourceLength - b0 - b1) * scale * grow;
+    if (midEnd > midStart) {
+        if (tile <= 0) {
+            spans.push_back({midStart, midEnd, s0, s1, true});
+        } else {
+            for (float x = midStart; x < midEnd - 1e-4f; x += tile) {
+                const float w = std::min(tile, midEnd - x);
+                spans.push_back({x, x + w, s0, s0 + (s1 - s0) * (w / tile), true});
+            }
+        }
+    }
+    if (out1 > 0) spans.push_back({length - out1, length, s1, 1, false});
+    return spans;
+}
+
+}  // namespace
+
 Mesh TiledMesh(float quadWidth, float quadHeight, float sourceWidth, float sourceHeight, float pixelScale,
-               int maxTiles) {
+               const Borders& borders, bool fillCenter, int maxTiles) {
     Mesh m;
     if (quadWidth <= 0 || quadHeight <= 0 || sourceWidth <= 0 || sourceHeight <= 0 || pixelScale <= 0) return m;
-    float tw = sourceWidth * pixelScale, th = sourceHeight * pixelScale;
-    const double count = std::ceil(quadWidth / tw) * std::ceil(quadHeight / th);
-    if (count > maxTiles) {
-        const float grow = static_cast<float>(std::sqrt(count / std::max(1, maxTiles)));
-        tw *= grow;
-        th *= grow;
+    const float midW = (sourceWidth - borders.left - borders.right) * pixelScale;
+    const float midH = (sourceHeight - borders.bottom - borders.top) * pixelScale;
+    float grow = 1.0f;
+    if (midW > 0 && midH > 0) {
+        const double count = std::ceil(quadWidth / midW) * std::ceil(quadHeight / midH);
+        if (count > maxTiles) grow = static_cast<float>(std::sqrt(count / std::max(1, maxTiles)));
     }
-    for (float y = 0; y < quadHeight; y += th) {
-        const float h = std::min(th, quadHeight - y);
-        for (float x = 0; x < quadWidth; x += tw) {
-            const float w = std::min(tw, quadWidth - x);
-            m.AddQuad(x / quadWidth, y / quadHeight, (x + w) / quadWidth, (y + h) / quadHeight, 0, 0, w / tw, h / th);
+    const auto xs = TileSpans(quadWidth, borders.left, borders.right, sourceWidth, pixelScale, grow);
+    const auto ys = TileSpans(quadHeight, borders.bottom, borders.top, sourceHeight, pixelScale, grow);
+    for (const Span& y : ys) {
+        for (const Span& x : xs) {
+            if (x.middle && y.middle && !fillCenter && borders.any()) continue;
+            m.AddQuad(x.o0 / quadWidth, y.o0 / quadHeight, x.o1 / quadWidth, y.o1 / quadHeight, x.s0, y.s0, x.s1, y.s1);
         }
     }
     return m;

@@ -35,9 +35,10 @@ Mesh FilledMesh(FillMethod method, int origin, float amount, bool clockwise);
 Mesh SlicedMesh(float quadWidth, float quadHeight, float sourceWidth, float sourceHeight, const Borders& borders,
                 float pixelScale, bool fillCenter);
 // The source repeated at its own size (x pixelScale) from the bottom-left corner; the last row
-// and column are cut. At most maxTiles tiles: past that the tiles grow to keep the count.
+// and column are cut. With borders, the corners keep their size, the edges repeat along their
+// length and the middle repeats both ways. At most maxTiles tiles: past that the tiles grow.
 Mesh TiledMesh(float quadWidth, float quadHeight, float sourceWidth, float sourceHeight, float pixelScale,
-               int maxTiles = 4096);
+               const Borders& borders = {}, bool fillCenter = true, int maxTiles = 4096);
 
 // A rectangle of the given size with round corners of the given radius (pixels), as a fan;
 // with a border width, only the band of that width along the outline.

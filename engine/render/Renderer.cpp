@@ -220,7 +220,11 @@ void Renderer::DrawImage(const ImageRef& image, const Quad& quad, Color tint, co
             break;
         case ImageKind::Tiled:
             if (!image.valid()) DrawMesh(image, style.source, quad, SimpleMesh(), tint);
-            else DrawMesh(image, style.source, quad, TiledMesh(quad.width(), quad.height(), srcW, srcH, style.pixelScale), tint);
+            else
+                DrawMesh(image, style.source, quad,
+                         TiledMesh(quad.width(), quad.height(), srcW, srcH, style.pixelScale, style.borders,
+                                   style.fillCenter),
+                         tint);
             break;
         case ImageKind::Filled:
             DrawMesh(image, style.source, quad,

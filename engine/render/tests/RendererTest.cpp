@@ -168,6 +168,22 @@ TEST_F(RendererTest, TiledImageRepeatsAtItsOwnSize) {
     EXPECT_TRUE(PixelIs(*renderer, 14, 4, kBlue));
     EXPECT_TRUE(PixelIs(*renderer, 17, 4, kRed));  // the cut last tile starts like the others
     EXPECT_TRUE(PixelIs(*renderer, 21, 4, kBlack));
+
+    // With borders: corners stay, the middle column (green) repeats between them.
+    auto framed = Solid(6, 6, kGreen);
+    for (int cy : {0, 4})
+        for (int cx : {0, 4}) Paint(*framed, cx, cy, cx + 2, cy + 2, kRed);
+    Paint(*framed, 3, 0, 4, 6, kBlue);  // the right half of the middle is blue
+    renderer->BeginFrame(kBackground);
+    style.borders = {2, 2, 2, 2};
+    style.pixelScale = 1.0f;
+    renderer->DrawImage(ImageRef::Of(framed), Quad::FromRect({0, 0, 14, 6}), Color::White(), style);
+    EXPECT_TRUE(PixelIs(*renderer, 0, 0, kRed));
+    EXPECT_TRUE(PixelIs(*renderer, 13, 5, kRed));
+    for (int x = 2; x < 12; x += 2) {
+        EXPECT_TRUE(PixelIs(*renderer, x, 3, kGreen)) << x;
+        EXPECT_TRUE(PixelIs(*renderer, x + 1, 3, kBlue)) << x;
+    }
 }
 
 TEST_F(RendererTest, LinearFillsCoverTheirAmountFromTheOrigin) {
