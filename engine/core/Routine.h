@@ -13,6 +13,12 @@
 // frame at the wait it stopped on. `co_await` of another Routine runs it nested to its end; an
 // exception thrown by the nested routine comes out of that `co_await`. An exception that leaves
 // the outermost routine is logged as an error and ends only that routine.
+//
+// GCC 12 destroys a lambda temporary written inside a co_await expression twice. A predicate
+// that captures anything with a destructor (a shared_ptr, a string) is named first:
+//   auto ready = [state] { return state->done; };
+//   co_await WaitUntil(ready);
+// Lambdas capturing only references, `this` or plain values are safe inline.
 #include <coroutine>
 #include <cstdint>
 #include <exception>

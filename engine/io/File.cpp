@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <random>
 
 #include "engine/core/Log.h"
@@ -24,21 +23,32 @@ bool File::DirectoryExists(const std::string& path) {
     return fs::is_directory(path, ec);
 }
 
-std::optional<Bytes> File::ReadAllBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    Bytes out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
+namespace {
+// Reads a whole file; nullopt when it cannot be opened or read.
+template <class Buffer>
+std::optional<Buffer> ReadWhole(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    Buffer out;
+    char chunk[65536];
+    while (true) {
+        ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        out.insert(out.end(), chunk, chunk + n);
+    }
+    ::close(fd);
     return out;
 }
+}  // namespace
 
-std::optional<std::string> File::ReadAllText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return out;
-}
+std::optional<Bytes> File::ReadAllBytes(const std::string& path) { return ReadWhole<Bytes>(path); }
+
+std::optional<std::string> File::ReadAllText(const std::string& path) { return ReadWhole<std::string>(path); }
 
 namespace {
 std::string TempName(const fs::path& target) {
@@ -113,6 +123,16 @@ std::vector<std::string> File::ListFiles(const std::string& folder) {
 }
 
 std::string File::FileName(const std::string& path) { return fs::path(path).filename().string(); }
+
+bool File::IsPlainName(std::string_view name) {
+    if (name.empty() || name.size() > 255 || name.front() == '.') return false;
+    for (char c : name) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                        c == '_' || c == '-';
+        if (!ok) return false;
+    }
+    return true;
+}
 
 std::string File::SetAside(const std::string& path) {
     std::string aside = path + ".damaged";

@@ -37,6 +37,11 @@ public:
     static std::vector<std::string> ListFiles(const std::string& folder);
     static std::string FileName(const std::string& path);
 
+    // One path component of letters, digits, '.', '_' and '-', not starting with '.': the only
+    // form in which outside text (ids from a server, a catalogue, a payload) may become part of
+    // a path.
+    static bool IsPlainName(std::string_view name);
+
     // Moves a damaged stored file aside (path + ".damaged") so it is kept for inspection but no
     // longer read. Returns the new path, or empty when it could not be moved.
     static std::string SetAside(const std::string& path);

@@ -109,11 +109,10 @@ void RecyclerViewPresenter::Configure(const std::vector<std::pair<EntryType, Hol
 
 // ----- adding, inserting, removing
 
-int RecyclerViewPresenter::NextId() const {
+void RecyclerViewPresenter::RecountIds() {
     // The largest id + 1, so that ids stay distinct after removals.
-    int next = 0;
-    for (const auto& e : _entries) next = std::max(next, e->ID() + 1);
-    return next;
+    _nextId = 0;
+    for (const auto& e : _entries) _nextId = std::max(_nextId, e->ID() + 1);
 }
 
 std::shared_ptr<RecyclableEntry> RecyclerViewPresenter::NewEntry(const EntryType& type,
@@ -126,7 +125,7 @@ std::shared_ptr<RecyclableEntry> RecyclerViewPresenter::NewEntry(const EntryType
 
 RecyclerEntryPtr RecyclerViewPresenter::AddEntry(const EntryType& entryType,
                                                  std::shared_ptr<RecyclableEntryConfig> entryConfig) {
-    auto entry = NewEntry(entryType, std::move(entryConfig), NextId());
+    auto entry = NewEntry(entryType, std::move(entryConfig), _nextId++);
     _entries.push_back(entry);
     if (_started) Refresh();
     return entry;
@@ -137,9 +136,8 @@ std::vector<RecyclerEntryPtr> RecyclerViewPresenter::AddMultipleEntries(
     std::vector<RecyclerEntryPtr> out;
     out.reserve(allConfigs.size());
     _entries.reserve(_entries.size() + allConfigs.size());
-    int id = NextId();
     for (const auto& config : allConfigs) {
-        auto entry = NewEntry(entryType, config, id++);
+        auto entry = NewEntry(entryType, config, _nextId++);
         _entries.push_back(entry);
         out.push_back(entry);
     }
@@ -156,6 +154,7 @@ RecyclerEntryPtr RecyclerViewPresenter::InsertEntry(const EntryType& entryType,
     _entries.insert(_entries.begin() + index, entry);
     for (std::size_t i = static_cast<std::size_t>(index) + 1; i < _entries.size(); ++i)
         _entries[i]->UpdateID(static_cast<int>(i));
+    RecountIds();
     if (_started) Refresh();
     return entry;
 }
@@ -187,34 +186,32 @@ bool RecyclerViewPresenter::RemoveEntry(const RecyclerEntryPtr& entry) {
     if (i < 0) return false;
     RecyclableEntry& e = *_entries[static_cast<std::size_t>(i)];
     if (e.State() != RecyclableEntry::RecyclingState::Unloaded) UnloadEntry(e);
+    const bool wasLast = e.ID() + 1 == _nextId;
     _entries.erase(_entries.begin() + i);
+    if (wasLast) RecountIds();
     if (_started) Refresh();
     return true;
 }
 
 bool RecyclerViewPresenter::RemoveEntries(const std::vector<RecyclerEntryPtr>& entries) {
+    // One pass over the list for the whole batch (the grid demo removes a third of 2,250
+    // entries at once); the given entries are unloaded from the last to the first.
+    std::unordered_map<const RecyclerEntry*, RecyclableEntry*> present;
+    present.reserve(_entries.size());
+    for (auto& e : _entries) present.emplace(e.get(), e.get());
     bool all = true;
-    // One pass over the list for the whole batch: a grid demo removes a third of 2,000 cells.
-    // An entry given twice is in the list only the first time.
-    std::unordered_map<const RecyclerEntry*, bool> wanted;
-    for (auto it = entries.rbegin(); it != entries.rend(); ++it)
-        if (!wanted.emplace(it->get(), false).second) all = false;
-    std::vector<std::shared_ptr<RecyclableEntry>> kept;
-    kept.reserve(_entries.size());
-    for (auto& e : _entries) {
-        auto w = wanted.find(e.get());
-        if (w == wanted.end() || w->second) {
-            kept.push_back(e);
+    std::unordered_map<const RecyclerEntry*, bool> removed;
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+        auto p = present.find(it->get());
+        if (p == present.end() || removed.contains(it->get())) {
+            all = false;  // not in the list, or given twice
             continue;
         }
-        w->second = true;
-        if (e->State() != RecyclableEntry::RecyclingState::Unloaded) UnloadEntry(*e);
+        removed.emplace(it->get(), true);
+        if (p->second->State() != RecyclableEntry::RecyclingState::Unloaded) UnloadEntry(*p->second);
     }
-    for (const auto& e : entries) {
-        auto w = wanted.find(e.get());
-        if (w == wanted.end() || !w->second) all = false;
-    }
-    _entries.swap(kept);
+    std::erase_if(_entries, [&](const std::shared_ptr<RecyclableEntry>& e) { return removed.contains(e.get()); });
+    RecountIds();
     if (_started) Refresh();
     return all;
 }
@@ -222,6 +219,7 @@ bool RecyclerViewPresenter::RemoveEntries(const std::vector<RecyclerEntryPtr>& e
 void RecyclerViewPresenter::DetachAllEntries() {
     UnloadAll();
     _entries.clear();
+    _nextId = 0;
     _entryGroups.clear();
     _positions.clear();
     _started = false;
@@ -405,7 +403,6 @@ void RecyclerViewPresenter::Refresh() {
 void RecyclerViewPresenter::StartDisplay(std::optional<float> defaultScrollPosition) {
     engine::ui::RectTransform* content = _content.Get();
     if (content) content->SetPivot({0, 1});
-    _visibleAreaSize = _view.GetRecyclerSize();
     LayoutPass();
     if (defaultScrollPosition && content) {
         const float before = content->localPosition().xy()[main()] - _view.GetRecyclerOffset();

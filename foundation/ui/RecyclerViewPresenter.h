@@ -81,7 +81,7 @@ private:
     std::shared_ptr<RecyclableEntry> NewEntry(const EntryType& type, std::shared_ptr<RecyclableEntryConfig> config,
                                               int id);
     int IndexOf(const RecyclerEntryPtr& entry) const;
-    int NextId() const;
+    void RecountIds();
     void Refresh();
     void LayoutPass();
     engine::GameObject* TakeHolder(std::type_index type);
@@ -113,6 +113,7 @@ private:
     std::unordered_map<std::type_index, std::vector<engine::WeakRef<engine::GameObject>>> _buffer;
 
     std::vector<std::shared_ptr<RecyclableEntry>> _entries;
+    int _nextId = 0;
     std::vector<std::unique_ptr<RecyclableEntryGroup>> _entryGroups;
     std::unordered_map<const RecyclableEntry*, Vector2> _positions;
     int _preFocusEntries = -1;

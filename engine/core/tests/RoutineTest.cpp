@@ -112,6 +112,23 @@ TEST_F(RoutineTest, PredicateWaits) {
     EXPECT_EQ(steps, 3);
 }
 
+TEST_F(RoutineTest, PredicatesOwningStateAreReleasedOnce) {
+    auto state = std::make_shared<int>(0);
+    std::weak_ptr<int> watch = state;
+    auto r = [](std::shared_ptr<int> s) -> Routine {
+        auto ready = [s] { return *s > 0; };  // named: see the note in Routine.h
+        co_await engine::WaitUntil(ready);
+        co_await engine::WaitUntil(ready);  // already true
+    };
+    host->StartRoutine(r(state));
+    Frame();
+    *state = 1;
+    Frame();
+    EXPECT_EQ(state.use_count(), 1) << "the routine let go of its copies exactly once";
+    state.reset();
+    EXPECT_TRUE(watch.expired());
+}
+
 Routine Child(std::vector<std::string>& trace, bool fail) {
     trace.push_back("child starts");
     co_await engine::WaitForNextFrame{};

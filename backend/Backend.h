@@ -1,0 +1,56 @@
+#pragma once
+// The local back end: the files, A/B-test and remote-config back ends the app talks to, served
+// on loopback from a data folder:
+//
+//   <data>/files/<id>            files by id ("GET /v1/file/<id>/redirect" redirects to them)
+//   <data>/abtest.json           {"<abtest key>": "variation"} or {"<key>": ["A", "B", ...]},
+//                                a list being split between installations by their id
+//   <data>/remote-config.json    {"<remote key>": "value"}
+//
+// Every request is logged; the fault switches of the test server (delays, forced statuses,
+// truncated bodies, dropped connections) stay available through server().
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/http/testing/HttpTestServer.h"
+
+namespace backend {
+
+struct BackendOptions {
+    std::string dataDir;
+    int port = 0;  // 0: a free port
+    // Application keys accepted in "X-App-Key"; empty accepts any. Requests with a key that is
+    // not listed are refused with 401.
+    std::vector<std::string> appKeys;
+};
+
+class Backend {
+public:
+    explicit Backend(BackendOptions options);
+    ~Backend();
+
+    int port() const { return server_->port(); }
+    std::string BaseUrl() const { return server_->BaseUrl(); }
+    platform::http::testing::HttpTestServer& server() { return *server_; }
+
+    // Reads the data folder again (new files, changed JSON).
+    void Reload();
+
+private:
+    using Reply = platform::http::testing::Reply;
+    using Request = platform::http::testing::RecordedRequest;
+
+    Reply Logged(const Request& request, Reply reply) const;
+    bool KeyAccepted(const Request& request) const;
+    Reply AbTest(const Request& request);
+    Reply RemoteConfig(const Request& request);
+
+    BackendOptions options_;
+    std::unique_ptr<platform::http::testing::HttpTestServer> server_;
+    mutable std::mutex mutex_;
+    std::vector<std::string> fileRoutes_;
+};
+
+}  // namespace backend

@@ -1,0 +1,227 @@
+#include "pad/content/SamplePackContentManager.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/io/File.h"
+#include "foundation/base/AsyncJob.h"
+#include "foundation/base/Precondition.h"
+#include "pad/samples/SamplePackPaths.h"
+#include "platform/zip/ZipArchive.h"
+
+namespace StompwellScripts::AdditionalContent {
+
+using Content::Data::SamplePack;
+using engine::io::File;
+using Orvix::Kit::BaseKit::Async::AsyncJob;
+using Orvix::Kit::BaseKit::Network::RequestError;
+using Orvix::Kit::BaseKit::Utils::Precondition;
+using Orvix::Kit::OrvixFiles::OrvixFileData;
+
+namespace {
+const engine::Logger kLog("SamplePackContentManager");
+}
+
+SamplePackContentManager::SamplePackContentManager(Orvix::Kit::OrvixFiles::IOrvixFilesManager* filesManager,
+                                                   Orvix::Kit::BaseKit::Async::AsyncJobExecutor* asyncJobExecutor)
+    : _filesManager(filesManager), _asyncJobExecutor(asyncJobExecutor) {
+    Precondition::CheckNotNull(_filesManager);
+    Precondition::CheckNotNull(_asyncJobExecutor);
+}
+
+std::string SamplePackContentManager::GetDataPath(const std::string& id) const {
+    return SamplePackPaths::PackFolder(id) + "/" + id + SamplePackPaths::SAMPLE_PACK_DATA;
+}
+std::string SamplePackContentManager::GetPreviewPath(const std::string& id) const {
+    return SamplePackPaths::PackFolder(id) + "/" + id + SamplePackPaths::SAMPLE_PACK_PREVIEW;
+}
+std::string SamplePackContentManager::GetIdsPath(const std::string& id) const {
+    return SamplePackPaths::PackFolder(id) + "/" + id + SamplePackPaths::SAMPLE_PACK_IDS;
+}
+std::string SamplePackContentManager::GetSamplesFolderPath(const std::string& id) {
+    return SamplePackPaths::SamplesFolder(id);
+}
+
+std::optional<SamplePackContentManager::SamplePackIds> SamplePackContentManager::ReadIds(const std::string& id) const {
+    if (!File::IsPlainName(id)) return std::nullopt;
+    const std::string path = GetIdsPath(id);
+    auto text = File::ReadAllText(path);
+    if (!text) return std::nullopt;
+    auto doc = nlohmann::json::parse(*text, nullptr, false);
+    auto str = [&](const char* key) -> std::optional<std::string> {
+        if (!doc.is_object()) return std::nullopt;
+        auto it = doc.find(key);
+        if (it == doc.end() || it->is_null()) return std::string();
+        if (!it->is_string()) return std::nullopt;
+        return it->get<std::string>();
+    };
+    auto data = str("DataId"), preview = str("PreviewId"), samples = str("SamplesId");
+    if (!data || !preview || !samples) {
+        kLog.Error("unreadable ids file " + path + "; the pack counts as not downloaded");
+        return std::nullopt;
+    }
+    return SamplePackIds{*data, *preview, *samples};
+}
+
+bool SamplePackContentManager::WriteIds(const std::string& id, const SamplePackIds& ids) const {
+    nlohmann::ordered_json doc;
+    doc["DataId"] = ids.DataId;
+    doc["PreviewId"] = ids.PreviewId;
+    doc["SamplesId"] = ids.SamplesId;
+    return File::WriteAtomic(GetIdsPath(id), doc.dump());
+}
+
+bool SamplePackContentManager::IsSamplePackUpToDate(const SamplePackContentData& contentData) const {
+    auto ids = ReadIds(contentData.SamplePackId);
+    return ids && ids->DataId == contentData.DataId && ids->SamplesId == contentData.AudioOpusZipId;
+}
+
+bool SamplePackContentManager::IsSamplePackUpToDate(const SamplePack& samplePack) const {
+    auto ids = ReadIds(samplePack.Id);
+    return ids && ids->DataId == samplePack.DataId && ids->SamplesId == samplePack.SamplesId;
+}
+
+bool SamplePackContentManager::StoreData(const std::string& id, const std::string& dataPath) {
+    if (!File::IsPlainName(id)) {
+        kLog.Error("refused to store data for the unsafe pack id " + id);
+        return false;
+    }
+    auto bytes = File::ReadAllBytes(dataPath);
+    if (!bytes) {
+        kLog.Error("cannot read " + dataPath);
+        return false;
+    }
+    if (!File::WriteAtomic(GetDataPath(id), *bytes)) return false;
+    PackFilesReplaced.Raise(id);
+    return true;
+}
+
+bool SamplePackContentManager::StoreSamplesZip(const std::string& id, const std::string& samplesZipPath) {
+    if (!File::IsPlainName(id)) {
+        kLog.Error("refused to store samples for the unsafe pack id " + id);
+        return false;
+    }
+    try {
+        // Samples lie directly in the samples folder: a nested file entry refuses the archive.
+        for (const auto& entry : platform::zip::ListEntries(samplesZipPath))
+            if (!entry.isDirectory && !File::IsPlainName(entry.name))
+                throw platform::zip::ZipError("entry \"" + entry.name + "\" is not a plain file name");
+        File::CreateDirectory(SamplePackPaths::PackFolder(id));
+        platform::zip::Extract(samplesZipPath, GetSamplesFolderPath(id));
+    } catch (const std::exception& e) {
+        kLog.Error("refused the samples archive of " + id + ": " + e.what());
+        return false;
+    }
+    PackFilesReplaced.Raise(id);
+    return true;
+}
+
+void SamplePackContentManager::DownloadSamplePackIfNeeded(const SamplePack& samplePack, std::function<void(bool)> callback) {
+    if (_isDownloading) {
+        engine::Log::Error(
+            "You are trying to download a sample pack where another is already downloading, this should not happen !");
+        return;
+    }
+    if (!File::IsPlainName(samplePack.Id)) {
+        kLog.Error("refused to download the pack with the unsafe id " + samplePack.Id);
+        callback(false);
+        return;
+    }
+    _isDownloading = true;
+    auto pack = std::make_shared<const SamplePack>(samplePack);
+    _asyncJobExecutor->Execute(
+        std::make_shared<AsyncJob>(DownloadPack(pack, std::move(callback)), [this](bool) { _isDownloading = false; }));
+}
+
+engine::Routine SamplePackContentManager::DownloadPack(std::shared_ptr<const SamplePack> pack,
+                                                       std::function<void(bool)> callback) {
+    const std::string& id = pack->Id;
+    std::string previewId;
+    bool updateData = true, updateSamples = true;
+    if (auto ids = ReadIds(id)) {
+        engine::Log::Breadcrumb("File with Ids exist");
+        previewId = ids->PreviewId;
+        updateData = ids->DataId != pack->DataId;
+        updateSamples = ids->SamplesId != pack->SamplesId;
+    }
+    engine::Log::Breadcrumb((updateData ? "We need to update/dl data file for " : "We don't need to update/dl data file for ") + id);
+    if (!updateData && !updateSamples) {
+        callback(true);
+        co_return;
+    }
+
+    // Shared with the callbacks, which may arrive after this routine has ended.
+    struct State {
+        bool error = false;
+        std::optional<OrvixFileData> data, samples;
+    };
+    auto state = std::make_shared<State>();
+    auto fail = [state](const RequestError&) { state->error = true; };
+    if (updateData)
+        _filesManager->RequestFilePath(pack->DataId, [state](const OrvixFileData& f) { state->data = f; }, fail);
+    if (updateSamples)
+        _filesManager->RequestFilePath(pack->SamplesId, [state](const OrvixFileData& f) { state->samples = f; }, fail);
+    auto delivered = [state, updateData, updateSamples] {
+        return state->error || ((!updateData || state->data) && (!updateSamples || state->samples));
+    };
+    co_await engine::WaitUntil(delivered);
+    if (state->error) {
+        callback(false);
+        co_return;
+    }
+    if (updateData) {
+        engine::Log::Breadcrumb("Storing data file " + state->data->filePath + " for " + id);
+        if (!StoreData(id, state->data->filePath)) {
+            callback(false);
+            co_return;
+        }
+        _filesManager->RemoveFileLocally(state->data->fileId);
+    }
+    if (updateSamples) {
+        engine::Log::Breadcrumb("Storing sample file " + state->samples->filePath + " for " + id);
+        if (!StoreSamplesZip(id, state->samples->filePath)) {
+            _filesManager->RemoveFileLocally(state->samples->fileId);  // a refused archive is not kept
+            callback(false);
+            co_return;
+        }
+        _filesManager->RemoveFileLocally(state->samples->fileId);
+    }
+    if (!WriteIds(id, {pack->DataId, previewId, pack->SamplesId})) {
+        callback(false);
+        co_return;
+    }
+    callback(true);
+}
+
+void SamplePackContentManager::DownloadPreviewIfNeeded(const SamplePack& samplePack, std::function<void(bool)> callback) {
+    const std::string id = samplePack.Id;
+    if (!File::IsPlainName(id)) {
+        kLog.Error("refused to download the preview of the unsafe pack id " + id);
+        callback(false);
+        return;
+    }
+    SamplePackIds noted;
+    if (auto ids = ReadIds(id)) {
+        noted.DataId = ids->DataId;
+        noted.SamplesId = ids->SamplesId;
+        if (ids->PreviewId == samplePack.PreviewId) {
+            callback(true);
+            return;
+        }
+    }
+    noted.PreviewId = samplePack.PreviewId;
+    _filesManager->RequestFilePath(
+        samplePack.PreviewId,
+        [this, id, noted, callback](const OrvixFileData& file) {
+            auto bytes = File::ReadAllBytes(file.filePath);
+            if (!bytes || !File::WriteAtomic(GetPreviewPath(id), *bytes) || !WriteIds(id, noted)) {
+                callback(false);
+                return;
+            }
+            _filesManager->RemoveFileLocally(file.fileId);
+            callback(true);
+        },
+        [callback](const RequestError&) { callback(false); });
+}
+
+}  // namespace StompwellScripts::AdditionalContent

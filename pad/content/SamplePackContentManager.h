@@ -1,0 +1,77 @@
+#pragma once
+// The packs' files on the device: one folder per pack with its ids file, data, preview and
+// unpacked samples. Pack downloads run one at a time, as jobs on the executor.
+#include <functional>
+#include <string>
+
+#include "engine/core/Event.h"
+#include "foundation/base/AsyncJobExecutor.h"
+#include "foundation/files/OrvixFilesManager.h"
+#include "pad/content/CatalogFormats.h"
+
+namespace StompwellScripts::AdditionalContent {
+
+// One pack that comes inside the app.
+struct SamplePackContentData {
+    std::string SamplePackId;
+    std::string DataId;
+    std::string DataPath;  // the packaged pack data file
+    std::string AudioOpusZipId;
+    std::string AudioOpusZipPath;  // the packaged samples archive
+};
+
+class ISamplePackContentManager {
+public:
+    virtual ~ISamplePackContentManager() = default;
+    // Raised with the pack id whenever a pack's data or samples on disk were replaced, so that
+    // what was read from the old files is read again.
+    engine::Event<const std::string&> PackFilesReplaced;
+
+    virtual void DownloadSamplePackIfNeeded(const Content::Data::SamplePack& samplePack, std::function<void(bool)> callback) = 0;
+    virtual void DownloadPreviewIfNeeded(const Content::Data::SamplePack& samplePack, std::function<void(bool)> callback) = 0;
+    virtual std::string GetDataPath(const std::string& samplePackId) const = 0;
+    virtual std::string GetPreviewPath(const std::string& samplePackId) const = 0;
+    virtual bool IsSamplePackUpToDate(const SamplePackContentData& contentData) const = 0;
+    virtual bool IsSamplePackUpToDate(const Content::Data::SamplePack& samplePack) const = 0;
+    // False (and logged) when the archive is refused or broken; the samples folder is then left
+    // as it was.
+    virtual bool StoreSamplesZip(const std::string& samplePackId, const std::string& samplesZipPath) = 0;
+    virtual bool StoreData(const std::string& samplePackId, const std::string& dataPath) = 0;
+    virtual bool IsDownloading() const = 0;
+};
+
+class SamplePackContentManager final : public ISamplePackContentManager {
+public:
+    struct SamplePackIds {
+        std::string DataId, PreviewId, SamplesId;
+    };
+
+    // Both must outlive the manager.
+    SamplePackContentManager(Orvix::Kit::OrvixFiles::IOrvixFilesManager* filesManager,
+                             Orvix::Kit::BaseKit::Async::AsyncJobExecutor* asyncJobExecutor);
+
+    void DownloadSamplePackIfNeeded(const Content::Data::SamplePack& samplePack, std::function<void(bool)> callback) override;
+    void DownloadPreviewIfNeeded(const Content::Data::SamplePack& samplePack, std::function<void(bool)> callback) override;
+    std::string GetDataPath(const std::string& samplePackId) const override;
+    std::string GetPreviewPath(const std::string& samplePackId) const override;
+    std::string GetIdsPath(const std::string& samplePackId) const;
+    static std::string GetSamplesFolderPath(const std::string& samplePackId);
+    bool IsSamplePackUpToDate(const SamplePackContentData& contentData) const override;
+    bool IsSamplePackUpToDate(const Content::Data::SamplePack& samplePack) const override;
+    bool StoreSamplesZip(const std::string& samplePackId, const std::string& samplesZipPath) override;
+    bool StoreData(const std::string& samplePackId, const std::string& dataPath) override;
+    bool IsDownloading() const override { return _isDownloading; }
+
+    // Nullopt for a missing or unreadable ids file.
+    std::optional<SamplePackIds> ReadIds(const std::string& samplePackId) const;
+    bool WriteIds(const std::string& samplePackId, const SamplePackIds& ids) const;
+
+private:
+    engine::Routine DownloadPack(std::shared_ptr<const Content::Data::SamplePack> pack, std::function<void(bool)> callback);
+
+    Orvix::Kit::OrvixFiles::IOrvixFilesManager* _filesManager;
+    Orvix::Kit::BaseKit::Async::AsyncJobExecutor* _asyncJobExecutor;
+    bool _isDownloading = false;
+};
+
+}  // namespace StompwellScripts::AdditionalContent

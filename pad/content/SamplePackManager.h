@@ -1,0 +1,67 @@
+#pragma once
+// The pad samples and lessons of a pack, read once from its data file and kept by pack id.
+// Pack data that the pads and the sampler cannot use is refused when read: nothing is kept for
+// the pack and the error is logged.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "lessons/engine/Lesson.h"
+#include "pad/content/CatalogFormats.h"
+#include "pad/content/SamplePackContentManager.h"
+
+namespace StompwellScripts {
+
+using PadSampleList = std::vector<std::shared_ptr<Sample::PadSample>>;
+using LessonList = std::vector<std::shared_ptr<Lessons::Lesson>>;
+
+class ISamplePackManager {
+public:
+    virtual ~ISamplePackManager() = default;
+    // Throw engine::Exception for a pack not loaded.
+    virtual const PadSampleList& GetSamples(const std::string& samplePackId) const = 0;
+    virtual const LessonList& GetLessons(const std::string& samplePackId) const = 0;
+    // Loads the pack's data unless already loaded; false when it could not be loaded.
+    virtual bool LoadSamplePackData(const std::string& samplePackId) = 0;
+    virtual bool IsLoaded(const std::string& samplePackId) const = 0;
+};
+
+class SamplePackManager final : public ISamplePackManager {
+public:
+    struct SamplePackData {
+        PadSampleList Samples;
+        LessonList Lessons;
+    };
+
+    // The content manager must outlive this one; when it replaces a pack's files, the pack is
+    // read again at its next load.
+    explicit SamplePackManager(AdditionalContent::ISamplePackContentManager* contentManager);
+    ~SamplePackManager() override;
+
+    const PadSampleList& GetSamples(const std::string& samplePackId) const override;
+    const LessonList& GetLessons(const std::string& samplePackId) const override;
+    bool LoadSamplePackData(const std::string& samplePackId) override;
+    bool IsLoaded(const std::string& samplePackId) const override { return _packs.contains(samplePackId); }
+
+    // Builds a pack's samples and lessons from its document, or throws engine::Exception
+    // saying why the document is refused.
+    static SamplePackData Build(const Content::Data::Raw::SamplePackDataRaw& document, const std::string& samplePackId);
+
+private:
+    AdditionalContent::ISamplePackContentManager* _contentManager;
+    engine::SubscriptionId _replacedId = 0;
+    std::map<std::string, SamplePackData> _packs;
+};
+
+class RawLessonParser {
+public:
+    using SampleMap = std::map<std::string, Sample::PadSample*>;
+    static LessonList GetLessons(const Content::Data::Raw::SamplePackDataRaw& dataRaw, const PadSampleList& samples,
+                                 const std::string& samplePackId);
+    static std::shared_ptr<Lessons::Lesson> LessonRawToLesson(const Content::Data::Raw::LessonRaw& lessonRaw,
+                                                              const std::string& samplePackId, int lessonIndex,
+                                                              const SampleMap& map);
+};
+
+}  // namespace StompwellScripts

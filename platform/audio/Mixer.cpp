@@ -1,0 +1,460 @@
+#include "platform/audio/Mixer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace platform::audio {
+
+namespace {
+constexpr int kMaxNoteVelocity = 127;
+}
+
+Mixer::Mixer(MixerConfig config)
+    : config_(config),
+      commands_(static_cast<std::size_t>(std::max(16, config.commandCapacity))),
+      events_(static_cast<std::size_t>(std::max(16, config.eventCapacity))) {
+    config_.samplerSlots = std::max(0, config_.samplerSlots);
+    config_.players = std::max(0, config_.players);
+    config_.synthTracks = std::max(0, config_.synthTracks);
+    config_.synthMaxNotes = config_.synthTracks > 0 ? std::max(1, config_.synthMaxNotes) : 0;
+    if (config_.captureSeconds > 0)
+        capture_ = std::make_unique<SpscRing<float>>(static_cast<std::size_t>(config_.captureSeconds) * kSampleRate * kChannels);
+    pending_.reserve(commands_.Capacity());
+    slots_.resize(static_cast<std::size_t>(config_.samplerSlots));
+    players_ = std::make_unique<PlayerVoice[]>(static_cast<std::size_t>(config_.players));
+    notes_.resize(static_cast<std::size_t>(config_.synthMaxNotes));
+    pedals_.assign(static_cast<std::size_t>(config_.synthTracks), 0);
+    trackCount_ = config_.synthTracks;
+    positions_ = std::make_unique<std::atomic<double>[]>(static_cast<std::size_t>(config_.players));
+    playing_ = std::make_unique<std::atomic<bool>[]>(static_cast<std::size_t>(config_.players));
+    volumes_.assign(static_cast<std::size_t>(config_.players), 1.0f);
+    speeds_.assign(static_cast<std::size_t>(config_.players), 1.0f);
+    repeats_.assign(static_cast<std::size_t>(config_.players), 0);
+}
+
+Mixer::~Mixer() = default;
+
+// ---------------------------------------------------------------------------------------------
+// Control side
+
+bool Mixer::Send(const Command& command) {
+    if (commands_.Push(command)) return true;
+    droppedCommands_.fetch_add(1, std::memory_order_relaxed);
+    return false;
+}
+
+void Mixer::SetSamples(std::vector<AudioBufferPtr> samples) {
+    auto table = std::make_shared<SampleTable>();
+    table->samples = std::move(samples);
+    samples_.Publish(std::move(table));
+}
+
+AudioBufferPtr Mixer::Sample(int slot) const {
+    auto table = samples_.Latest();
+    if (!table || slot < 0 || slot >= static_cast<int>(table->samples.size()) || slot >= config_.samplerSlots)
+        return nullptr;
+    return table->samples[static_cast<std::size_t>(slot)];
+}
+
+int Mixer::SampleCount() const {
+    auto table = samples_.Latest();
+    return table ? std::min(static_cast<int>(table->samples.size()), config_.samplerSlots) : 0;
+}
+
+bool Mixer::PlaySample(int slot, std::uint64_t atFrame) {
+    if (slot < 0 || slot >= config_.samplerSlots) return false;
+    return Send({Op::PlaySample, slot, 0, 0, 0.0, atFrame});
+}
+
+bool Mixer::StopSample(int slot, std::uint64_t atFrame) {
+    if (slot < 0 || slot >= config_.samplerSlots) return false;
+    return Send({Op::StopSample, slot, 0, 0, 0.0, atFrame});
+}
+
+bool Mixer::PlayPlayer(int player, std::uint64_t atFrame) {
+    if (player < 0 || player >= config_.players) return false;
+    return Send({Op::PlayerPlay, player, 0, 0, 0.0, atFrame});
+}
+
+bool Mixer::PausePlayer(int player, std::uint64_t atFrame) {
+    if (player < 0 || player >= config_.players) return false;
+    return Send({Op::PlayerPause, player, 0, 0, 0.0, atFrame});
+}
+
+bool Mixer::SeekPlayer(int player, double seconds, std::uint64_t atFrame) {
+    if (player < 0 || player >= config_.players || !std::isfinite(seconds)) return false;
+    return Send({Op::PlayerSeek, player, 0, 0, std::max(0.0, seconds), atFrame});
+}
+
+bool Mixer::SetPlayerVolume(int player, float volume) {
+    if (player < 0 || player >= config_.players || !std::isfinite(volume)) return false;
+    volume = std::max(0.0f, volume);
+    volumes_[static_cast<std::size_t>(player)] = volume;
+    return Send({Op::PlayerVolume, player, 0, 0, volume, kNow});
+}
+
+bool Mixer::SetPlayerSpeed(int player, float speed) {
+    // A stopped or backwards resampler makes no sense for a player; keep it in a sane range.
+    if (player < 0 || player >= config_.players || !std::isfinite(speed) || speed <= 0.0f) return false;
+    speed = std::clamp(speed, 0.05f, 8.0f);
+    speeds_[static_cast<std::size_t>(player)] = speed;
+    return Send({Op::PlayerSpeed, player, 0, 0, speed, kNow});
+}
+
+bool Mixer::SetPlayerRepeat(int player, bool repeat) {
+    if (player < 0 || player >= config_.players) return false;
+    repeats_[static_cast<std::size_t>(player)] = repeat ? 1 : 0;
+    return Send({Op::PlayerRepeat, player, repeat ? 1 : 0, 0, 0.0, kNow});
+}
+
+float Mixer::PlayerVolume(int player) const {
+    return player >= 0 && player < config_.players ? volumes_[static_cast<std::size_t>(player)] : 0.0f;
+}
+float Mixer::PlayerSpeed(int player) const {
+    return player >= 0 && player < config_.players ? speeds_[static_cast<std::size_t>(player)] : 0.0f;
+}
+bool Mixer::PlayerRepeat(int player) const {
+    return player >= 0 && player < config_.players && repeats_[static_cast<std::size_t>(player)] != 0;
+}
+
+bool Mixer::NoteOn(int track, int note, int velocity, std::uint64_t atFrame) {
+    if (track < 0 || track >= config_.synthTracks || note < 0 || note >= kMidiNotes) return false;
+    velocity = std::clamp(velocity, 0, kMaxNoteVelocity);
+    return Send({Op::NoteOn, track, note, velocity, 0.0, atFrame});
+}
+
+bool Mixer::NoteOff(int track, int note, std::uint64_t atFrame) {
+    if (track < 0 || track >= config_.synthTracks || note < 0 || note >= kMidiNotes) return false;
+    return Send({Op::NoteOff, track, note, 0, 0.0, atFrame});
+}
+
+bool Mixer::SetPedal(int track, bool down) {
+    if (track < 0 || track >= config_.synthTracks) return false;
+    return Send({Op::Pedal, track, down ? 1 : 0, 0, 0.0, kNow});
+}
+
+bool Mixer::SetTrackCount(int tracks) {
+    if (config_.synthTracks == 0) return false;
+    return Send({Op::TrackCount, std::clamp(tracks, 0, config_.synthTracks), 0, 0, 0.0, kNow});
+}
+
+bool Mixer::StopAllNotes(int track) {
+    if (track < 0 || track >= config_.synthTracks) return false;
+    return Send({Op::StopAllNotes, track, 0, 0, 0.0, kNow});
+}
+
+void Mixer::SetPlayerTrack(int player, AudioBufferPtr track) {
+    if (player < 0 || player >= config_.players) return;
+    players_[static_cast<std::size_t>(player)].exchange.Publish(std::move(track));
+}
+
+AudioBufferPtr Mixer::PlayerTrack(int player) const {
+    if (player < 0 || player >= config_.players) return nullptr;
+    return players_[static_cast<std::size_t>(player)].exchange.Latest();
+}
+
+void Mixer::SetInstrument(std::shared_ptr<const NoteTable> notes) { instrument_.Publish(std::move(notes)); }
+
+void Mixer::CollectGarbage() {
+    samples_.Collect();
+    instrument_.Collect();
+    for (int i = 0; i < config_.players; ++i) players_[static_cast<std::size_t>(i)].exchange.Collect();
+}
+
+double Mixer::PlayerPosition(int player) const {
+    if (player < 0 || player >= config_.players) return 0.0;
+    return positions_[static_cast<std::size_t>(player)].load(std::memory_order_acquire);
+}
+
+bool Mixer::PlayerPlaying(int player) const {
+    return player >= 0 && player < config_.players && playing_[static_cast<std::size_t>(player)].load(std::memory_order_acquire);
+}
+
+void Mixer::SetCapture(bool on) { captureOn_.store(on, std::memory_order_seq_cst); }
+
+void Mixer::WaitCaptureQuiet() const {
+    // Render reads the capture flag right after making the count odd; once the count is seen even
+    // (or has moved on) after the flag went off, no block that saw it on is still writing.
+    const std::uint64_t seen = renderCount_.load(std::memory_order_seq_cst);
+    if ((seen & 1U) == 0) return;
+    while (renderCount_.load(std::memory_order_seq_cst) == seen) std::this_thread::sleep_for(std::chrono::microseconds(200));
+}
+
+std::size_t Mixer::ReadCapture(float* interleaved, std::size_t maxFrames) {
+    if (!capture_) return 0;
+    const std::size_t frames = std::min(maxFrames, capture_->Available() / kChannels);
+    return capture_->PopMany(interleaved, frames * kChannels) / kChannels;
+}
+
+void Mixer::ResetCaptureCounters() {
+    capturedFrames_.store(0, std::memory_order_release);
+    droppedCapture_.store(0, std::memory_order_relaxed);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Audio side
+
+void Mixer::Emit(MixerEventKind kind, int index, int value, std::uint64_t frame) {
+    const MixerEvent event{kind, index, value, frame, sequence_.fetch_add(1, std::memory_order_acq_rel)};
+    if (!events_.Push(event)) droppedEvents_.fetch_add(1, std::memory_order_relaxed);
+}
+
+void Mixer::StopSlot(int slot, std::uint64_t frame) {
+    SlotVoice& voice = slots_[static_cast<std::size_t>(slot)];
+    if (!voice.playing) return;
+    voice.playing = false;
+    voice.buffer = nullptr;
+    Emit(MixerEventKind::SampleStopped, slot, 0, frame);
+}
+
+void Mixer::StopNoteVoice(NoteVoice& voice) {
+    voice.sounding = false;
+    voice.sustained = false;
+    voice.buffer = nullptr;
+    voice.track = -1;
+    voice.note = -1;
+}
+
+void Mixer::AdoptPublished() {
+    if (samples_.Adopt()) {
+        for (int i = 0; i < config_.samplerSlots; ++i) StopSlot(i, clock_);
+        samples_.Acknowledge();
+    }
+    if (instrument_.Adopt()) {
+        for (NoteVoice& v : notes_) StopNoteVoice(v);
+        instrument_.Acknowledge();
+    }
+    for (int i = 0; i < config_.players; ++i) {
+        PlayerVoice& p = players_[static_cast<std::size_t>(i)];
+        if (!p.exchange.Adopt()) continue;
+        if (p.playing) Emit(MixerEventKind::PlayerPlayingChanged, i, 0, clock_);
+        p.playing = false;
+        p.position = 0.0;
+        p.track = p.exchange.Current();
+        p.exchange.Acknowledge();
+    }
+}
+
+void Mixer::Apply(const Command& c) {
+    switch (c.op) {
+        case Op::PlaySample: {
+            const SampleTable* table = samples_.Current();
+            if (table == nullptr || c.a >= static_cast<int>(table->samples.size())) return;
+            const AudioBuffer* buffer = table->samples[static_cast<std::size_t>(c.a)].get();
+            if (buffer == nullptr || buffer->Frames() == 0) return;
+            StopSlot(c.a, clock_);  // one voice per slot: a restart is a stop, then a start
+            SlotVoice& voice = slots_[static_cast<std::size_t>(c.a)];
+            voice.buffer = buffer;
+            voice.position = 0;
+            voice.playing = true;
+            Emit(MixerEventKind::SampleStarted, c.a, 0, clock_);
+            return;
+        }
+        case Op::StopSample:
+            StopSlot(c.a, clock_);
+            return;
+        case Op::PlayerPlay: {
+            PlayerVoice& p = players_[static_cast<std::size_t>(c.a)];
+            if (p.playing || p.track == nullptr || p.track->Frames() == 0) return;
+            p.playing = true;
+            Emit(MixerEventKind::PlayerPlayingChanged, c.a, 1, clock_);
+            return;
+        }
+        case Op::PlayerPause: {
+            PlayerVoice& p = players_[static_cast<std::size_t>(c.a)];
+            if (!p.playing) return;
+            p.playing = false;
+            Emit(MixerEventKind::PlayerPlayingChanged, c.a, 0, clock_);
+            return;
+        }
+        case Op::PlayerSeek: {
+            PlayerVoice& p = players_[static_cast<std::size_t>(c.a)];
+            if (p.track == nullptr) return;
+            const double last = static_cast<double>(p.track->Frames());
+            p.position = std::min(c.value * kSampleRate, last);
+            return;
+        }
+        case Op::PlayerVolume:
+            players_[static_cast<std::size_t>(c.a)].volume = static_cast<float>(c.value);
+            return;
+        case Op::PlayerSpeed:
+            players_[static_cast<std::size_t>(c.a)].speed = c.value;
+            return;
+        case Op::PlayerRepeat:
+            players_[static_cast<std::size_t>(c.a)].repeat = c.b != 0;
+            return;
+        case Op::NoteOn: {
+            if (c.a >= trackCount_) return;
+            const NoteTable* table = instrument_.Current();
+            const AudioBuffer* buffer = table != nullptr ? table->notes[static_cast<std::size_t>(c.b)].get() : nullptr;
+            if (buffer == nullptr || buffer->Frames() == 0) return;
+            // The same note on the same track is restarted; else a free voice, else the oldest.
+            NoteVoice* chosen = nullptr;
+            for (NoteVoice& v : notes_)
+                if (v.sounding && v.track == c.a && v.note == c.b) chosen = &v;
+            if (chosen == nullptr)
+                for (NoteVoice& v : notes_)
+                    if (!v.sounding) {
+                        chosen = &v;
+                        break;
+                    }
+            if (chosen == nullptr) {
+                chosen = &notes_.front();
+                for (NoteVoice& v : notes_)
+                    if (v.startedAt < chosen->startedAt) chosen = &v;
+            }
+            chosen->buffer = buffer;
+            chosen->position = 0;
+            chosen->gain = static_cast<float>(c.c) / kMaxNoteVelocity;
+            chosen->startedAt = clock_;
+            chosen->track = static_cast<std::int16_t>(c.a);
+            chosen->note = static_cast<std::int16_t>(c.b);
+            chosen->sounding = true;
+            chosen->sustained = false;
+            return;
+        }
+        case Op::NoteOff:
+            for (NoteVoice& v : notes_) {
+                if (!v.sounding || v.track != c.a || v.note != c.b) continue;
+                if (pedals_[static_cast<std::size_t>(c.a)] != 0)
+                    v.sustained = true;
+                else
+                    StopNoteVoice(v);
+            }
+            return;
+        case Op::Pedal:
+            pedals_[static_cast<std::size_t>(c.a)] = static_cast<std::uint8_t>(c.b);
+            if (c.b == 0)
+                for (NoteVoice& v : notes_)
+                    if (v.sounding && v.sustained && v.track == c.a) StopNoteVoice(v);
+            return;
+        case Op::TrackCount:
+            trackCount_ = c.a;
+            for (NoteVoice& v : notes_)
+                if (v.sounding && v.track >= trackCount_) StopNoteVoice(v);
+            return;
+        case Op::StopAllNotes:
+            for (NoteVoice& v : notes_)
+                if (v.sounding && v.track == c.a) StopNoteVoice(v);
+            return;
+    }
+}
+
+void Mixer::MixSegment(float* out, int frames) {
+    const auto n = static_cast<std::size_t>(frames);
+    for (int s = 0; s < config_.samplerSlots; ++s) {
+        SlotVoice& v = slots_[static_cast<std::size_t>(s)];
+        if (!v.playing) continue;
+        const std::size_t total = v.buffer->Frames();
+        const std::size_t m = std::min(n, total - v.position);
+        const float* src = v.buffer->samples.data() + v.position * kChannels;
+        for (std::size_t i = 0; i < m * kChannels; ++i) out[i] += src[i];
+        v.position += m;
+        if (v.position >= total) StopSlot(s, clock_ + m);
+    }
+
+    for (NoteVoice& v : notes_) {
+        if (!v.sounding) continue;
+        const std::size_t total = v.buffer->Frames();
+        const std::size_t m = std::min(n, total - v.position);
+        const float* src = v.buffer->samples.data() + v.position * kChannels;
+        const float gain = v.gain;
+        for (std::size_t i = 0; i < m * kChannels; ++i) out[i] += src[i] * gain;
+        v.position += m;
+        if (v.position >= total) StopNoteVoice(v);
+    }
+
+    for (int p = 0; p < config_.players; ++p) {
+        PlayerVoice& v = players_[static_cast<std::size_t>(p)];
+        if (!v.playing) continue;
+        const float* src = v.track->samples.data();
+        const std::size_t total = v.track->Frames();
+        const double end = static_cast<double>(total);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (v.position >= end) {
+                if (v.repeat) {
+                    v.position = std::fmod(v.position, end);
+                } else {
+                    v.playing = false;
+                    v.position = 0.0;
+                    Emit(MixerEventKind::PlayerPlayingChanged, p, 0, clock_ + i);
+                    Emit(MixerEventKind::PlayerEndOfFile, p, 0, clock_ + i);
+                    break;
+                }
+            }
+            const auto at = static_cast<std::size_t>(v.position);
+            const float frac = static_cast<float>(v.position - static_cast<double>(at));
+            const std::size_t next = at + 1 < total ? at + 1 : (v.repeat ? 0 : at);
+            for (int ch = 0; ch < kChannels; ++ch) {
+                const float a = src[at * kChannels + static_cast<std::size_t>(ch)];
+                const float b = src[next * kChannels + static_cast<std::size_t>(ch)];
+                out[i * kChannels + static_cast<std::size_t>(ch)] += (a + (b - a) * frac) * v.volume;
+            }
+            v.position += v.speed;
+        }
+    }
+}
+
+void Mixer::Render(float* out, int frames) {
+    renderCount_.fetch_add(1, std::memory_order_seq_cst);
+    const bool capturing = capture_ != nullptr && captureOn_.load(std::memory_order_seq_cst);
+    const std::uint64_t blockStart = clock_;
+    if (frames <= 0) {
+        renderCount_.fetch_add(1, std::memory_order_seq_cst);
+        return;
+    }
+    std::fill_n(out, static_cast<std::size_t>(frames) * kChannels, 0.0f);
+    AdoptPublished();
+
+    Command command{};
+    while (pending_.size() < pending_.capacity() && commands_.Pop(command)) pending_.push_back(command);
+
+    const std::uint64_t blockEnd = blockStart + static_cast<std::uint64_t>(frames);
+    while (clock_ < blockEnd) {
+        // Apply every command due by now in arrival order, then mix up to the next one's frame.
+        std::uint64_t next = blockEnd;
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < pending_.size(); ++i) {
+            const Command& c = pending_[i];
+            if (c.frame <= clock_) {
+                Apply(c);
+            } else {
+                next = std::min(next, c.frame);
+                pending_[kept++] = c;
+            }
+        }
+        pending_.resize(kept);
+        const auto offset = static_cast<std::size_t>(clock_ - blockStart);
+        MixSegment(out + offset * kChannels, static_cast<int>(next - clock_));
+        clock_ = next;
+    }
+
+    const std::size_t values = static_cast<std::size_t>(frames) * kChannels;
+    for (std::size_t i = 0; i < values; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+
+    if (capturing) {
+        const std::size_t fits = std::min(static_cast<std::size_t>(frames), capture_->FreeSpace() / kChannels);
+        const std::size_t written = capture_->PushMany(out, fits * kChannels) / kChannels;
+        capturedFrames_.fetch_add(written, std::memory_order_acq_rel);
+        if (written < static_cast<std::size_t>(frames))
+            droppedCapture_.fetch_add(static_cast<std::size_t>(frames) - written, std::memory_order_relaxed);
+    }
+
+    int sounding = 0;
+    for (const SlotVoice& v : slots_) sounding += v.playing ? 1 : 0;
+    soundingSlots_.store(sounding, std::memory_order_relaxed);
+    sounding = 0;
+    for (const NoteVoice& v : notes_) sounding += v.sounding ? 1 : 0;
+    soundingNotes_.store(sounding, std::memory_order_relaxed);
+    for (int p = 0; p < config_.players; ++p) {
+        const PlayerVoice& v = players_[static_cast<std::size_t>(p)];
+        positions_[static_cast<std::size_t>(p)].store(v.position / kSampleRate, std::memory_order_release);
+        playing_[static_cast<std::size_t>(p)].store(v.playing, std::memory_order_release);
+    }
+    publishedClock_.store(clock_, std::memory_order_release);
+    renderCount_.fetch_add(1, std::memory_order_seq_cst);
+}
+
+}  // namespace platform::audio

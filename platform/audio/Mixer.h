@@ -1,0 +1,215 @@
+#pragma once
+// The real-time mixer: sampler slots, file players and the sampling synth's notes, summed into
+// interleaved stereo float at 48 kHz by a pure Render(out, frames).
+//
+// Threads: one control thread (the app's main thread) sends commands; the audio thread calls
+// Render; one event thread pops events. Commands and events cross through SPSC rings, tables and
+// tracks through Exchange. Render takes no lock, allocates nothing and frees nothing.
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/audio/AudioBuffer.h"
+#include "platform/audio/Exchange.h"
+#include "platform/audio/SpscRing.h"
+
+namespace platform::audio {
+
+struct MixerConfig {
+    int samplerSlots = 56;
+    int players = 2;
+    int synthTracks = 0;     // the synth's highest track count; 0 means no synth
+    int synthMaxNotes = 30;  // voices shared by all tracks; the oldest is taken when all sound
+    int captureSeconds = 8;  // capture ring for the recorder; 0 means no recording
+    int commandCapacity = 4096;
+    int eventCapacity = 8192;
+};
+
+enum class MixerEventKind : std::uint8_t {
+    SampleStarted,
+    SampleStopped,
+    PlayerPlayingChanged,  // value 1 playing, 0 not
+    PlayerEndOfFile,
+};
+
+struct MixerEvent {
+    MixerEventKind kind;
+    std::int32_t index;
+    std::int32_t value;
+    std::uint64_t frame;     // mixer frame at which it happened
+    std::uint64_t sequence;  // shared with events posted from other threads, to merge them in order
+};
+
+// Slot buffers in load order; slots past the end are empty.
+struct SampleTable {
+    std::vector<AudioBufferPtr> samples;
+};
+
+inline constexpr int kMidiNotes = 128;
+// One buffer per MIDI note; a note without a buffer is silent.
+struct NoteTable {
+    std::array<AudioBufferPtr, kMidiNotes> notes;
+};
+
+class Mixer {
+public:
+    // Commands scheduled "now" apply at the start of the next rendered block.
+    static constexpr std::uint64_t kNow = 0;
+
+    explicit Mixer(MixerConfig config = {});
+    ~Mixer();
+    Mixer(const Mixer&) = delete;
+    Mixer& operator=(const Mixer&) = delete;
+
+    const MixerConfig& Config() const { return config_; }
+
+    // --- audio thread ---
+    void Render(float* out, int frames);
+
+    // --- control thread ---
+    // Replaces every sample; all slots stop (each playing one signals stopped) when the audio
+    // thread takes the new table.
+    void SetSamples(std::vector<AudioBufferPtr> samples);
+    AudioBufferPtr Sample(int slot) const;
+    int SampleCount() const;
+    // `atFrame` is a mixer frame (see FrameClock) for sample-exact timing; kNow or a frame already
+    // past applies at the start of the next block. Out-of-range slots are ignored.
+    bool PlaySample(int slot, std::uint64_t atFrame = kNow);
+    bool StopSample(int slot, std::uint64_t atFrame = kNow);
+
+    bool PlayPlayer(int player, std::uint64_t atFrame = kNow);
+    bool PausePlayer(int player, std::uint64_t atFrame = kNow);
+    bool SeekPlayer(int player, double seconds, std::uint64_t atFrame = kNow);
+    bool SetPlayerVolume(int player, float volume);
+    bool SetPlayerSpeed(int player, float speed);
+    bool SetPlayerRepeat(int player, bool repeat);
+    float PlayerVolume(int player) const;
+    float PlayerSpeed(int player) const;
+    bool PlayerRepeat(int player) const;
+
+    bool NoteOn(int track, int note, int velocity, std::uint64_t atFrame = kNow);
+    bool NoteOff(int track, int note, std::uint64_t atFrame = kNow);
+    bool SetPedal(int track, bool down);
+    bool SetTrackCount(int tracks);
+    bool StopAllNotes(int track);
+
+    // --- any thread but the audio thread ---
+    // A new track stops the player and moves it to 0; null leaves it with nothing to play.
+    void SetPlayerTrack(int player, AudioBufferPtr track);
+    AudioBufferPtr PlayerTrack(int player) const;
+    void SetInstrument(std::shared_ptr<const NoteTable> notes);
+    // Frees tables and tracks the audio thread no longer uses.
+    void CollectGarbage();
+
+    // State the audio thread reports after each block.
+    double PlayerPosition(int player) const;  // seconds
+    bool PlayerPlaying(int player) const;
+    std::uint64_t FrameClock() const { return publishedClock_.load(std::memory_order_acquire); }
+    int SoundingSlots() const { return soundingSlots_.load(std::memory_order_relaxed); }
+    int SoundingNotes() const { return soundingNotes_.load(std::memory_order_relaxed); }
+    std::uint64_t DroppedCommands() const { return droppedCommands_.load(std::memory_order_relaxed); }
+    std::uint64_t DroppedEvents() const { return droppedEvents_.load(std::memory_order_relaxed); }
+
+    // --- the event thread ---
+    bool PopEvent(MixerEvent& event) { return events_.Pop(event); }
+    // Sequence numbers for events raised elsewhere, so all can be merged in the order they happened.
+    std::uint64_t NextSequence() { return sequence_.fetch_add(1, std::memory_order_acq_rel); }
+
+    // --- recording tap ---
+    // While enabled, each rendered block is appended to the capture ring (frames that do not fit
+    // are dropped and counted). The reader waits with WaitCaptureQuiet() after disabling.
+    bool CanCapture() const { return capture_ != nullptr; }
+    void SetCapture(bool on);
+    // After SetCapture(false): returns once no block that saw capture on is still being rendered.
+    void WaitCaptureQuiet() const;
+    std::size_t ReadCapture(float* interleaved, std::size_t maxFrames);
+    std::uint64_t CapturedFrames() const { return capturedFrames_.load(std::memory_order_acquire); }
+    std::uint64_t DroppedCaptureFrames() const { return droppedCapture_.load(std::memory_order_relaxed); }
+    void ResetCaptureCounters();
+
+private:
+    enum class Op : std::uint8_t {
+        PlaySample, StopSample, PlayerPlay, PlayerPause, PlayerSeek, PlayerVolume, PlayerSpeed,
+        PlayerRepeat, NoteOn, NoteOff, Pedal, TrackCount, StopAllNotes,
+    };
+    struct Command {
+        Op op;
+        std::int32_t a;
+        std::int32_t b;
+        std::int32_t c;
+        double value;
+        std::uint64_t frame;
+    };
+    struct SlotVoice {
+        const AudioBuffer* buffer = nullptr;
+        std::size_t position = 0;
+        bool playing = false;
+    };
+    struct PlayerVoice {
+        const AudioBuffer* track = nullptr;
+        double position = 0.0;  // frames
+        float volume = 1.0f;
+        double speed = 1.0;
+        bool repeat = false;
+        bool playing = false;
+        Exchange<AudioBuffer> exchange;
+    };
+    struct NoteVoice {
+        const AudioBuffer* buffer = nullptr;
+        std::size_t position = 0;
+        float gain = 0.0f;
+        std::uint64_t startedAt = 0;
+        std::int16_t track = -1;
+        std::int16_t note = -1;
+        bool sounding = false;
+        bool sustained = false;  // released while the pedal is down
+    };
+
+    bool Send(const Command& command);
+    void AdoptPublished();
+    void Apply(const Command& command);
+    void MixSegment(float* out, int frames);
+    void Emit(MixerEventKind kind, int index, int value, std::uint64_t frame);
+    void StopNoteVoice(NoteVoice& voice);
+    void StopSlot(int slot, std::uint64_t frame);
+
+    MixerConfig config_;
+    SpscRing<Command> commands_;
+    SpscRing<MixerEvent> events_;
+    std::unique_ptr<SpscRing<float>> capture_;
+
+    // Audio thread state.
+    std::vector<Command> pending_;  // commands waiting for their frame; capacity fixed up front
+    std::vector<SlotVoice> slots_;
+    std::unique_ptr<PlayerVoice[]> players_;
+    std::vector<NoteVoice> notes_;
+    std::vector<std::uint8_t> pedals_;
+    int trackCount_ = 0;
+    std::uint64_t clock_ = 0;  // frame at the start of the segment being mixed
+    Exchange<SampleTable> samples_;
+    Exchange<NoteTable> instrument_;
+
+    // Reported by the audio thread.
+    std::unique_ptr<std::atomic<double>[]> positions_;
+    std::unique_ptr<std::atomic<bool>[]> playing_;
+    std::atomic<std::uint64_t> publishedClock_{0};
+    std::atomic<int> soundingSlots_{0};
+    std::atomic<int> soundingNotes_{0};
+    std::atomic<std::uint64_t> sequence_{1};
+    std::atomic<std::uint64_t> droppedCommands_{0};
+    std::atomic<std::uint64_t> droppedEvents_{0};
+
+    std::atomic<bool> captureOn_{false};
+    std::atomic<std::uint64_t> renderCount_{0};  // odd while a block is being rendered
+    std::atomic<std::uint64_t> capturedFrames_{0};
+    std::atomic<std::uint64_t> droppedCapture_{0};
+
+    // Control thread view.
+    std::vector<float> volumes_;
+    std::vector<float> speeds_;
+    std::vector<std::uint8_t> repeats_;
+};
+
+}  // namespace platform::audio

@@ -1,0 +1,76 @@
+// Proves that Render allocates and frees nothing: the global allocator counts while a flag of the
+// rendering thread is set.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "platform/audio/Mixer.h"
+#include "platform/audio/tests/AudioFixtures.h"
+
+namespace {
+thread_local bool counting = false;
+std::atomic<long> allocations{0};
+std::atomic<long> frees{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+    if (counting) allocations.fetch_add(1);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept {
+    if (counting && p != nullptr) frees.fetch_add(1);
+    std::free(p);
+}
+void operator delete[](void* p) noexcept { operator delete(p); }
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
+
+namespace platform::audio {
+namespace {
+
+TEST(RenderAllocation, EveryVoiceKindCommandAndTableSwapRendersWithoutTheAllocator) {
+    Mixer mixer(MixerConfig{.samplerSlots = 56, .players = 2, .synthTracks = 2, .synthMaxNotes = 4});
+    std::vector<AudioBufferPtr> samples;
+    for (int i = 0; i < 56; ++i) samples.push_back(fixtures::Constant(300 + 10 * static_cast<std::size_t>(i), 0.01f, 0.01f));
+    mixer.SetSamples(samples);
+    mixer.SetPlayerTrack(0, fixtures::Sine(0.5, 440.0));
+    mixer.SetPlayerTrack(1, fixtures::Sine(0.5, 220.0));
+    auto notes = std::make_shared<NoteTable>();
+    for (auto& n : notes->notes) n = fixtures::Constant(500, 0.01f, 0.01f);
+    mixer.SetInstrument(notes);
+    mixer.SetCapture(true);
+    std::vector<float> out(512 * kChannels);
+    mixer.Render(out.data(), 512);  // takes the published tables
+
+    for (int i = 0; i < 56; ++i) mixer.PlaySample(i, static_cast<std::uint64_t>(600 + i * 7));
+    mixer.StopSample(3, 700);
+    mixer.PlaySample(5, 710);
+    mixer.PlayPlayer(0);
+    mixer.PlayPlayer(1);
+    mixer.SetPlayerSpeed(1, 1.5f);
+    mixer.SetPlayerRepeat(0, true);
+    mixer.SeekPlayer(1, 0.4);
+    for (int n = 0; n < 6; ++n) mixer.NoteOn(n % 2, 60 + n, 100);
+    mixer.SetPedal(0, true);
+    mixer.NoteOff(0, 60);
+
+    auto renderCounted = [&](int blocks) {
+        counting = true;
+        for (int block = 0; block < blocks; ++block) mixer.Render(out.data(), 256);
+        counting = false;
+    };
+    renderCounted(100);
+    mixer.SetSamples(samples);  // a table swap, taken by the next block
+    mixer.PlaySample(7);
+    renderCounted(100);
+    EXPECT_EQ(allocations.load(), 0);
+    EXPECT_EQ(frees.load(), 0);
+    EXPECT_GT(mixer.CapturedFrames(), 0u);
+}
+
+}  // namespace
+}  // namespace platform::audio

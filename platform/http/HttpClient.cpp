@@ -1,0 +1,250 @@
+#include "platform/http/HttpClient.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "platform/http/WebRequest.h"
+
+namespace platform::http {
+
+namespace {
+double SteadyNow() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+bool HasHeader(const std::vector<WebRequest::Header>& headers, std::string_view name) {
+    return std::any_of(headers.begin(), headers.end(), [&](const auto& h) { return EqualsIgnoreCase(h.first, name); });
+}
+}  // namespace
+
+struct CurlCallbacks {
+    static size_t Write(char* data, size_t size, size_t count, void* user) {
+        auto& r = *static_cast<WebRequest*>(user);
+        const size_t n = size * count;
+        r.downloadedBytes_ += n;
+        r.lastActivity_ = SteadyNow();
+        if (r.maxResponseBytes_ != 0 && r.downloadedBytes_ > r.maxResponseBytes_) {
+            r.tooLarge_ = true;
+            return 0;  // ends the transfer with a write error
+        }
+        if (r.keepBody_ || r.processor_) r.response_.append(data, n);
+        return n;
+    }
+
+    static size_t Header(char* data, size_t size, size_t count, void* user) {
+        auto& r = *static_cast<WebRequest*>(user);
+        const size_t n = size * count;
+        r.lastActivity_ = SteadyNow();
+        std::string_view line = Trim(std::string_view(data, n));
+        if (line.starts_with("HTTP/")) {
+            // A new answer (after a redirect or an interim one) replaces the previous headers.
+            r.statusLine_ = std::string(line);
+            r.responseHeaders_.clear();
+            r.expectedLength_ = -1;
+            return n;
+        }
+        const auto colon = line.find(':');
+        if (colon == std::string_view::npos) return n;
+        std::string_view name = Trim(line.substr(0, colon));
+        std::string_view value = Trim(line.substr(colon + 1));
+        r.responseHeaders_.emplace_back(std::string(name), std::string(value));
+        if (EqualsIgnoreCase(name, "Content-Length")) {
+            std::int64_t length = -1;
+            auto [p, ec] = std::from_chars(value.data(), value.data() + value.size(), length);
+            if (ec == std::errc() && p == value.data() + value.size()) r.expectedLength_ = length;
+        }
+        return n;
+    }
+};
+
+HttpClient& HttpClient::Instance() {
+    // Never destroyed: requests may be disposed during static destruction.
+    static HttpClient* client = new HttpClient();
+    return *client;
+}
+
+HttpClient::HttpClient() {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    multi_ = curl_multi_init();
+}
+
+HttpClient::~HttpClient() {
+    curl_multi_cleanup(static_cast<CURLM*>(multi_));
+}
+
+void HttpClient::HookCurrentEngine() {
+    if (!engine::Engine::HasCurrent() || !hookAlive_.expired()) return;
+    auto alive = std::make_shared<int>(0);
+    hookAlive_ = alive;
+    engine::Engine::Current().AddHook(engine::FrameHook::Input, [alive] { HttpClient::Instance().Poll(); });
+}
+
+void HttpClient::Start(WebRequest& r) {
+    HookCurrentEngine();
+    CURL* easy = curl_easy_init();
+    if (!easy) {
+        r.Finish(WebRequestResult::ConnectionError, "could not start the request");
+        return;
+    }
+    r.easy_ = easy;
+    r.lastActivity_ = SteadyNow();
+    r.errorBuffer_[0] = '\0';
+
+    curl_easy_setopt(easy, CURLOPT_URL, r.url_.c_str());
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, &r);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, r.errorBuffer_);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, r.redirectLimit_ > 0 ? 1L : 0L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(r.redirectLimit_));
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &CurlCallbacks::Write);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &r);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &CurlCallbacks::Header);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &r);
+    if (r.timeout_ > 0)
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, std::max(1L, static_cast<long>(r.timeout_ * 1000.0)));
+
+    const std::string& m = r.method_;
+    if (r.body_) {
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body_->size()));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, r.body_->data());
+        if (m != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, m.c_str());
+    } else if (m == "GET") {
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    } else if (m == "HEAD") {
+        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    } else if (m == "POST") {
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, 0L);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, "");
+    } else {
+        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, m.c_str());
+    }
+
+    curl_slist* list = nullptr;
+    for (const auto& [name, value] : r.headers_) {
+        // "Name;" is curl's spelling of a header sent with an empty value.
+        std::string line = value.empty() ? name + ";" : name + ": " + value;
+        list = curl_slist_append(list, line.c_str());
+    }
+    // curl would add a form content type to a body and an Expect to a large one.
+    if (r.body_ && !HasHeader(r.headers_, "Content-Type")) list = curl_slist_append(list, "Content-Type:");
+    if (!HasHeader(r.headers_, "Expect")) list = curl_slist_append(list, "Expect:");
+    r.headerList_ = list;
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list);
+
+    if (curl_multi_add_handle(static_cast<CURLM*>(multi_), easy) != CURLM_OK) {
+        Detach(r);
+        r.Finish(WebRequestResult::ConnectionError, "could not start the request");
+        return;
+    }
+    active_[easy] = &r;
+}
+
+void HttpClient::Detach(WebRequest& r) {
+    if (!r.easy_) return;
+    CURL* easy = static_cast<CURL*>(r.easy_);
+    active_.erase(easy);
+    curl_multi_remove_handle(static_cast<CURLM*>(multi_), easy);
+    curl_easy_cleanup(easy);
+    curl_slist_free_all(static_cast<curl_slist*>(r.headerList_));
+    r.easy_ = nullptr;
+    r.headerList_ = nullptr;
+}
+
+void HttpClient::Complete(WebRequest& r, int curlCode) {
+    CURL* easy = static_cast<CURL*>(r.easy_);
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    r.responseCode_ = status;
+    char* effective = nullptr;
+    if (curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective) r.finalUrl_ = effective;
+    long redirects = 0;
+    curl_easy_getinfo(easy, CURLINFO_REDIRECT_COUNT, &redirects);
+    r.redirectCount_ = static_cast<int>(redirects);
+    const std::string clientError = r.errorBuffer_[0] ? std::string(r.errorBuffer_)
+                                                      : std::string(curl_easy_strerror(static_cast<CURLcode>(curlCode)));
+    Detach(r);
+
+    const auto code = static_cast<CURLcode>(curlCode);
+    if (code == CURLE_OK) {
+        if (status >= 400) {
+            r.Finish(WebRequestResult::ProtocolError,
+                     r.statusLine_.empty() ? "HTTP/1.1 " + std::to_string(status) : r.statusLine_);
+            return;
+        }
+        if (r.processor_) {
+            const auto* bytes = reinterpret_cast<const std::uint8_t*>(r.response_.data());
+            std::string refused = r.processor_(std::span<const std::uint8_t>(bytes, r.response_.size()));
+            if (!refused.empty()) {
+                r.Finish(WebRequestResult::DataProcessingError, std::move(refused));
+                return;
+            }
+        }
+        r.Finish(WebRequestResult::Success, {});
+    } else if (code == CURLE_WRITE_ERROR && r.tooLarge_) {
+        r.Finish(WebRequestResult::DataProcessingError,
+                 "response larger than " + std::to_string(r.maxResponseBytes_) + " bytes");
+    } else if (code == CURLE_OPERATION_TIMEDOUT) {
+        r.Finish(WebRequestResult::ConnectionError, "Request timeout");
+    } else {
+        r.Finish(WebRequestResult::ConnectionError, clientError);
+    }
+}
+
+void HttpClient::Poll() {
+    if (polling_ || active_.empty()) return;
+    polling_ = true;
+    auto* multi = static_cast<CURLM*>(multi_);
+    int running = 0;
+    curl_multi_perform(multi, &running);
+
+    std::vector<std::pair<CURL*, CURLcode>> finished;
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi, &left))
+        if (msg->msg == CURLMSG_DONE) finished.emplace_back(msg->easy_handle, msg->data.result);
+    for (auto [easy, code] : finished) {
+        auto it = active_.find(easy);
+        if (it != active_.end()) Complete(*it->second, code);
+    }
+
+    const double now = SteadyNow();
+    std::vector<WebRequest*> stalled;
+    for (auto& [easy, r] : active_)
+        if (r->stallTimeout_ > 0 && now - r->lastActivity_ >= r->stallTimeout_) stalled.push_back(r);
+    for (WebRequest* r : stalled) {
+        Detach(*r);
+        r->Finish(WebRequestResult::ConnectionError, "Request timeout");
+    }
+    polling_ = false;
+}
+
+void HttpClient::WaitForActivity(std::chrono::milliseconds atMost) {
+    if (active_.empty()) return;
+    int fds = 0;
+    curl_multi_poll(static_cast<CURLM*>(multi_), nullptr, 0, static_cast<int>(atMost.count()), &fds);
+}
+
+}  // namespace platform::http

@@ -1,0 +1,50 @@
+#pragma once
+// The stored shapes the app uses on top of the object model: a string root, the platform's
+// generic list of strings and its generic dictionary keyed by string. The writers follow the
+// layout of the platform's own serialisation of these types; the readers check the shape and
+// throw FormatError for anything else, so a caller treats any throw as a damaged file.
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/nrbf/Nrbf.h"
+
+namespace platform::nrbf {
+
+// Assembly-qualified names of the system library, as they appear inside generic type names.
+inline constexpr std::string_view kSystemLibrary =
+    "mscorlib, Version=4.0.0.0, Culture=neutral, PublicKeyToken=b77a5c561934e089";
+
+// A stream whose root object is one string.
+Bytes WriteStringRoot(std::string_view text);
+std::string ReadStringRoot(std::span<const std::uint8_t> bytes, const ReadOptions& options = {});
+
+// System.Collections.Generic.List<string>: "_items" (capacity slots, nulls past the count),
+// "_size", "_version". The capacity grows as the platform's list does when items are added one by
+// one (0, 4, 8, 16, ...); `version` is the list's change counter.
+Value MakeStringList(const std::vector<std::string>& items);
+std::vector<std::string> ReadStringList(const Value& root);
+
+// The type of a dictionary's values: how members of that type are declared and the value type's
+// assembly-qualified name used inside the generic type names.
+struct DictionaryValueType {
+    MemberType memberType;
+    std::string qualifiedName;
+
+    static DictionaryValueType Primitive(PrimitiveType type);  // e.g. Single for float values
+    // A class of a library ("Orvix.Kit.AbtestKit.AbTestValue", "com.orvix.kits.abtest-kit, ...").
+    static DictionaryValueType Class(std::string className, std::string library);
+};
+
+using StringDictionaryEntries = std::vector<std::pair<std::string, Value>>;
+
+// System.Collections.Generic.Dictionary<string, V> as the platform serialises it: "Version",
+// "Comparer" (the default string equality comparer), "HashSize", and, when not empty,
+// "KeyValuePairs", an array of KeyValuePair records with "key" and "value". Entries keep their
+// order. Throws std::invalid_argument for a repeated key.
+Value MakeStringDictionary(const DictionaryValueType& valueType, const StringDictionaryEntries& entries);
+// Entries in stored order; a null or repeated key, or a root of another type, throws FormatError.
+StringDictionaryEntries ReadStringDictionary(const Value& root);
+
+}  // namespace platform::nrbf

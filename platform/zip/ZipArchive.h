@@ -1,0 +1,50 @@
+#pragma once
+// Zip archives on libzip: list the entries and extract a whole archive into a folder.
+//
+// Extraction is all or nothing. Every entry is checked before anything is written: an absolute
+// name, a ".." component, a symbolic link or another special file, too many entries or too many
+// bytes refuse the archive. The archive is then unpacked into a fresh hidden folder next to the
+// destination and renamed into place, so a refused or broken archive (bad CRC, truncated data,
+// two entries for one path) leaves the destination as it was and nothing behind.
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace platform::zip {
+
+class ZipError : public std::runtime_error {
+public:
+    explicit ZipError(const std::string& message) : std::runtime_error(message) {}
+};
+
+struct ZipEntry {
+    std::string name;          // as stored in the archive
+    std::uint64_t size = 0;    // uncompressed
+    bool isDirectory = false;
+    bool isSymlink = false;
+};
+
+struct ExtractLimits {
+    std::size_t maxEntries = 100000;
+    std::uint64_t maxTotalBytes = std::uint64_t{4} << 30;
+};
+
+// Throws ZipError when the archive cannot be opened or read.
+std::vector<ZipEntry> ListEntries(const std::filesystem::path& archive);
+std::vector<ZipEntry> ListEntries(std::span<const std::uint8_t> bytes);
+
+// Replaces `destination` (a folder, created with its parents when missing) by the contents of
+// the archive. Returns the relative paths of the files written, in archive order. Throws ZipError,
+// leaving `destination` unchanged.
+std::vector<std::string> Extract(const std::filesystem::path& archive, const std::filesystem::path& destination,
+                                 const ExtractLimits& limits = {});
+std::vector<std::string> Extract(std::span<const std::uint8_t> bytes, const std::filesystem::path& destination,
+                                 const ExtractLimits& limits = {});
+
+// The relative path an entry name stands for, or a ZipError saying why it is refused.
+std::filesystem::path SafeRelativePath(const std::string& entryName);
+
+}  // namespace platform::zip
