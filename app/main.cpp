@@ -1,5 +1,6 @@
 // The app executable: registers the two scenes and runs the frame loop in a window, or
 // without one with --headless (or when there is no display).
+#include <atomic>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -14,11 +15,25 @@
 #include "engine/host/HostLoop.h"
 #include "engine/host/HostOptions.h"
 #include "engine/io/PlayerPrefs.h"
+#include "engine/ui/Screen.h"
+#include "platform/android/DeviceFacts.h"
 
 namespace {
 
 constexpr int kLaunchScene = 0;
 constexpr int kPadScene = 1;
+
+// The device facts answer from any thread; the UI screen the hosts keep is the main thread's.
+// A copy taken at every frame's input phase bridges the two.
+struct ScreenCopy {
+    std::atomic<int> width{0}, height{0};
+    std::atomic<float> dpi{0};
+    void Take() {
+        width = engine::ui::Screen::width();
+        height = engine::ui::Screen::height();
+        dpi = engine::ui::Screen::dpi();
+    }
+};
 
 }  // namespace
 
@@ -48,6 +63,12 @@ int main(int argc, char** argv) {
     engine.scenes().RegisterScene(kPadScene, "Pad", [](engine::Scene&) {});
     engine.scenes().LoadSceneAsync(kLaunchScene);
     engine::HostLoop::InstallSignalHandlers();
+
+    static ScreenCopy screen;
+    screen.Take();
+    engine.AddHook(engine::FrameHook::Input, [] { screen.Take(); });
+    platform::android::DeviceFacts::SetScreenSource(
+        [] { return platform::android::ScreenMetrics{screen.width.load(), screen.height.load(), screen.dpi.load()}; });
 
     long frames = 0;
     bool screenshotWritten = false;
