@@ -4,6 +4,10 @@
 
 #include <algorithm>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/host/HostLoop.h"
@@ -53,6 +57,11 @@ DesktopHost::~DesktopHost() {
 
 bool DesktopHost::Open(const HostOptions& options) {
     if (window_) return true;
+#if defined(__SANITIZE_ADDRESS__)
+    // The display libraries SDL loads keep what they allocate while connecting for the whole
+    // process, and are unloaded before the leak checker could name them.
+    __lsan::ScopedDisabler keptByTheSystem;
+#endif
     // Touches and the mouse each come once: SDL must not make one from the other.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -238,7 +247,12 @@ long DesktopHost::Run(const HostOptions& options) {
             else Log::Error("[Host] screenshot not written to " + *options.screenshotPath);
             engine_.Quit();
         }
-        renderer_->EndFrame();
+        {
+#if defined(__SANITIZE_ADDRESS__)
+            __lsan::ScopedDisabler keptByTheSystem;  // the display libraries' buffers, as at Open
+#endif
+            renderer_->EndFrame();
+        }
         loop.Pace();
     }
     engine_.RemoveHook(draw);
