@@ -151,6 +151,7 @@ void ScrollRect::OnBeginDrag(PointerEventData& data) {
     viewRect().ScreenPointToLocalPoint(data.position, pointerStartLocalCursor_);
     contentStartPosition_ = c->anchoredPosition();
     dragging_ = true;
+    dragBegan.Raise();
 }
 
 void ScrollRect::OnDrag(PointerEventData& data) {
@@ -170,7 +171,11 @@ void ScrollRect::OnDrag(PointerEventData& data) {
     SetContentAnchoredPosition(position);
 }
 
-void ScrollRect::OnEndDrag(PointerEventData&) { dragging_ = false; }
+void ScrollRect::OnEndDrag(PointerEventData&) {
+    if (!dragging_) return;
+    dragging_ = false;
+    dragEnded.Raise();
+}
 
 void ScrollRect::OnScroll(PointerEventData& data) {
     RectTransform* c = content_.Get();

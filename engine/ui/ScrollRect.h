@@ -48,6 +48,9 @@ public:
     void SetVerticalNormalizedPosition(float v) { SetNormalizedPosition(v, 1); }
 
     engine::Event<Vector2> onValueChanged;
+    // Raised when a drag of the content begins and when it ends.
+    engine::Event<> dragBegan;
+    engine::Event<> dragEnded;
 
     void OnInitializePotentialDrag(PointerEventData& data) override;
     void OnBeginDrag(PointerEventData& data) override;

@@ -35,3 +35,8 @@ private:
 };
 
 }  // namespace StompwellScripts::Utils
+
+// The UI kit offers the same component under its own namespace.
+namespace Orvix::Kit::UIKit::SafeArea {
+using StompwellScripts::Utils::AsymmetricSafeArea;
+}  // namespace Orvix::Kit::UIKit::SafeArea

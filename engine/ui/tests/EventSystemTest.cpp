@@ -228,6 +228,20 @@ TEST_F(EventSystemTest, ButtonClickRespectsInteractableAndCanvasGroups) {
     EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(EventSystemTest, OutOfOrderPointerEventsDoNothingWrong) {
+    events->PointerUp(7, {150, 150});                                   // up without a down
+    events->QueuePointer(EventSystem::PointerPhase::Cancel, 8, {1, 1});  // cancel of nothing
+    events->PointerMove(9, {150, 150});                                 // hover of a finger never down
+    events->PointerUp(9, {150, 150});
+    events->PointerDown(3, {150, 150});
+    events->PointerDown(3, {450, 150});  // a second down without its up releases the first
+    events->QueuePointer(EventSystem::PointerPhase::Cancel, 3, {450, 150});
+    Frame();
+    EXPECT_EQ(Take(), (V{"A.enter#9", "A.exit#9", "A.enter#3", "A.down#3", "A.up#3", "A.exit#3", "B.enter#3",
+                         "B.down#3", "B.up#3", "B.exit#3"}));
+    EXPECT_EQ(Input::touchCount(), 0);
+}
+
 TEST_F(EventSystemTest, ElementDestroyedDuringPressIsForgotten) {
     events->PointerDown(0, {150, 150});
     Frame();

@@ -116,6 +116,23 @@ TEST_F(GraphicTest, TextMeasuresWithTheHeadlessFontAndFindsLinks) {
     EXPECT_FLOAT_EQ(text->LayoutGlyphs().back().box.xMax(), 50);
 }
 
+TEST_F(GraphicTest, MalformedTextIsShownAsWritten) {
+    auto* text = CreateRect("Label", root)->gameObject().AddComponent<Text>();
+    const std::string cases[][2] = {
+        {"<color=#ZZZZZZ>x</color>", "<color=#ZZZZZZ>x"},  // a bad colour keeps the tag; the close is known
+        {"a < b", "a < b"},
+        {"<b>never closed", "never closed"},
+        {"</i>stray close", "stray close"},
+        {"<size=-3>x", "<size=-3>x"},
+        {"bad \xff byte", "bad \xEF\xBF\xBD byte"},
+    };
+    for (const auto& c : cases) {
+        text->SetText(c[0]);
+        EXPECT_EQ(text->plainText(), c[1]) << c[0];
+        EXPECT_NO_THROW(text->LayoutGlyphs());
+    }
+}
+
 TEST_F(GraphicTest, InstalledMetricsReplaceTheHeadlessModel) {
     auto* text = CreateRect("Label", root)->gameObject().AddComponent<Text>();
     text->SetFontSize(10);

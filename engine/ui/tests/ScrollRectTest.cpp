@@ -44,8 +44,13 @@ protected:
 TEST_F(ScrollRectTest, DragMovesTheContentAndReportsNormalisedPositions) {
     EXPECT_FLOAT_EQ(scroll->verticalNormalizedPosition(), 1.0f);
     scroll->inertia = false;
+    int began = 0, ended = 0;
+    scroll->dragBegan.Subscribe([&] { ++began; });
+    scroll->dragEnded.Subscribe([&] { ++ended; });
     // The drag starts where the pointer passed the threshold, at 300.
     Drag(200, 700, 5);
+    EXPECT_EQ(began, 1);
+    EXPECT_EQ(ended, 1);
     EXPECT_NEAR(y(), 400, 0.01f);
     EXPECT_NEAR(scroll->verticalNormalizedPosition(), 0.8f, 1e-4f);
     ASSERT_FALSE(values.empty());
