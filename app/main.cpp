@@ -1,54 +1,95 @@
-// The app executable: registers the two scenes and runs the frame loop.
-#include <cstdlib>
-#include <cstring>
+// The app executable: registers the two scenes and runs the frame loop in a window, or
+// without one with --headless (or when there is no display).
+#include <atomic>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "app/UiDemo.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/host/DesktopHost.h"
 #include "engine/host/HeadlessHost.h"
+#include "engine/host/HostLoop.h"
+#include "engine/host/HostOptions.h"
 #include "engine/io/PlayerPrefs.h"
+#include "engine/ui/Screen.h"
+#include "platform/android/DeviceFacts.h"
 
 namespace {
 
 constexpr int kLaunchScene = 0;
 constexpr int kPadScene = 1;
 
-void Usage() {
-    std::cout << "usage: orvix-pads [--headless] [--quit-after SECONDS]\n";
-}
+// The device facts answer from any thread; the UI screen the hosts keep is the main thread's.
+// A copy taken at every frame's input phase bridges the two.
+struct ScreenCopy {
+    std::atomic<int> width{0}, height{0};
+    std::atomic<float> dpi{0};
+    void Take() {
+        width = engine::ui::Screen::width();
+        height = engine::ui::Screen::height();
+        dpi = engine::ui::Screen::dpi();
+    }
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    engine::HeadlessHost::Options options;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "--headless") {
-            continue;
-        } else if (arg == "--quit-after" && i + 1 < argc) {
-            options.quitAfterSeconds = std::strtod(argv[++i], nullptr);
-        } else if (arg == "--help" || arg == "-h") {
-            Usage();
+    // --ui-demo is the app's own; the rest are the host's.
+    bool demo = false;
+    std::vector<const char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (i > 0 && std::string(argv[i]) == "--ui-demo") demo = true;
+        else args.push_back(argv[i]);
+    }
+    engine::HostOptions options;
+    if (auto error = engine::ParseHostArguments(static_cast<int>(args.size()), args.data(), options)) {
+        if (*error == "help") {
+            std::cout << engine::HostUsage() << "                  [--ui-demo]\n";
             return 0;
-        } else {
-            std::cerr << "unknown argument: " << arg << "\n";
-            Usage();
-            return 2;
         }
+        std::cerr << *error << "\n" << engine::HostUsage();
+        return 2;
     }
 
     engine::Engine engine(std::make_unique<engine::SteadyClock>());
     engine::io::PlayerPrefs::AttachTo(engine);
-    engine.scenes().RegisterScene(kLaunchScene, "Launch", [](engine::Scene&) {});
+    engine.scenes().RegisterScene(kLaunchScene, "Launch", [demo](engine::Scene&) {
+        if (demo) app::BuildUiDemo();
+    });
     engine.scenes().RegisterScene(kPadScene, "Pad", [](engine::Scene&) {});
     engine.scenes().LoadSceneAsync(kLaunchScene);
+    engine::HostLoop::InstallSignalHandlers();
 
-    engine::Log::Info("[App] no window yet: running headless over an empty launch scene (Ctrl-C quits)");
-    engine::HeadlessHost::InstallSignalHandlers();
-    engine::HeadlessHost host(engine);
-    long frames = host.Run(options);
+    static ScreenCopy screen;
+    screen.Take();
+    engine.AddHook(engine::FrameHook::Input, [] { screen.Take(); });
+    platform::android::DeviceFacts::SetScreenSource(
+        [] { return platform::android::ScreenMetrics{screen.width.load(), screen.height.load(), screen.dpi.load()}; });
+
+    long frames = 0;
+    bool screenshotWritten = false;
+    bool ran = false;
+    if (!options.headless) {
+        engine::DesktopHost desktop(engine);
+        if (desktop.Open(options)) {
+            engine::Log::Info("[App] window open over the launch scene");
+            frames = desktop.Run(options);
+            screenshotWritten = desktop.screenshotWritten();
+            ran = true;
+        } else {
+            engine::Log::Warning("[App] no window: running headless instead");
+        }
+    }
+    if (!ran) {
+        engine::Log::Info("[App] running headless over the launch scene (Ctrl-C quits)");
+        engine::HeadlessHost host(engine);
+        frames = host.Run(options);
+        screenshotWritten = host.screenshotWritten();
+    }
     engine::Log::Info("[App] stopped after " + std::to_string(frames) + " frames");
-    return 0;
+    return options.screenshotPath && !screenshotWritten ? 1 : 0;
 }

@@ -1,48 +1,50 @@
 #include "engine/host/HeadlessHost.h"
 
-#include <atomic>
-#include <chrono>
-#include <csignal>
-#include <thread>
-
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/host/HostLoop.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/UiRenderer.h"
+#include "engine/ui/Screen.h"
 
 namespace engine {
 
-namespace {
-std::atomic<bool> g_signalled{false};
-void OnSignal(int) { g_signalled = true; }
-}  // namespace
+HeadlessHost::HeadlessHost(Engine& engine) : engine_(engine) {}
+HeadlessHost::~HeadlessHost() = default;
 
-void HeadlessHost::InstallSignalHandlers() {
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
-}
+void HeadlessHost::InstallSignalHandlers() { HostLoop::InstallSignalHandlers(); }
 
 long HeadlessHost::Run(const Options& options) {
-    using clock = std::chrono::steady_clock;
-    const auto start = clock::now();
-    auto next = start;
-    long frames = 0;
-    while (!engine_.quitRequested()) {
-        if (g_signalled) {
-            engine_.Quit();
-            break;
+    screenshotWritten_ = false;
+    int hook = 0;
+    if (options.render || options.screenshotPath) {
+        if (!renderer_) renderer_ = render::Renderer::CreateOffscreen(options.width, options.height);
+        else renderer_->ResizeOffscreen(options.width, options.height);
+        if (renderer_) {
+            ui_ = std::make_unique<render::UiRenderer>(*renderer_);
+            render::UiRenderer::InstallFontMetrics();
+            ui::Screen::SetSize(renderer_->width(), renderer_->height());
+            // The frame is finished after the screenshot had its chance to read it.
+            hook = engine_.AddHook(FrameHook::Render, [this] {
+                renderer_->BeginFrame(render::Color::Black());
+                ui_->Draw();
+            });
         }
-        if (options.quitAfterSeconds &&
-            std::chrono::duration<double>(clock::now() - start).count() >= *options.quitAfterSeconds) {
-            engine_.Quit();
-            break;
-        }
-        engine_.RunFrame();
-        ++frames;
-        const int fps = engine_.targetFrameRate > 0 ? engine_.targetFrameRate : 60;
-        next += std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / fps));
-        const auto now = clock::now();
-        if (next < now) next = now;  // running late: do not try to catch up in a burst
-        std::this_thread::sleep_until(next);
     }
-    return frames;
+    HostLoop loop(engine_, options);
+    while (loop.Continue()) {
+        loop.Frame();
+        if (loop.ScreenshotDue()) {
+            screenshotWritten_ = renderer_ && renderer_->SavePng(*options.screenshotPath);
+            if (screenshotWritten_) Log::Info("[Host] screenshot written to " + *options.screenshotPath);
+            else Log::Error("[Host] screenshot not written to " + *options.screenshotPath);
+            engine_.Quit();
+        }
+        if (renderer_ && hook) renderer_->EndFrame();
+        loop.Pace();
+    }
+    if (hook) engine_.RemoveHook(hook);
+    return loop.frames();
 }
 
 }  // namespace engine

@@ -1,27 +1,44 @@
 #pragma once
-// Runs the engine's frame loop without a window, paced at the engine's target frame rate on the
-// real clock, until the engine is asked to quit, a signal arrives or an optional deadline passes.
-#include <optional>
+// Runs the engine's frame loop without a window: paced at the engine's target frame rate on
+// the real clock (stepped frame by frame on a manual clock), drawing each frame with the
+// off-screen renderer, until the engine is asked to quit, a signal arrives, a frame count or a
+// deadline is reached, or the screenshot asked for is written.
+#include <memory>
+
+#include "engine/host/HostOptions.h"
 
 namespace engine {
 
 class Engine;
+namespace render {
+class Renderer;
+class UiRenderer;
+}  // namespace render
 
 class HeadlessHost {
 public:
-    struct Options {
-        std::optional<double> quitAfterSeconds;
-    };
+    using Options = HostOptions;
 
-    explicit HeadlessHost(Engine& engine) : engine_(engine) {}
-    // Returns the number of frames run.
+    explicit HeadlessHost(Engine& engine);
+    ~HeadlessHost();
+    HeadlessHost(const HeadlessHost&) = delete;
+    HeadlessHost& operator=(const HeadlessHost&) = delete;
+
+    // Returns the number of frames run. With rendering on, the UI screen takes the options'
+    // size.
     long Run(const Options& options);
+    bool screenshotWritten() const { return screenshotWritten_; }
+    // The off-screen target of the last run (nullptr when it did not render).
+    render::Renderer* renderer() const { return renderer_.get(); }
 
     // Makes SIGINT and SIGTERM end Run cleanly (the engine's quitting event is raised).
     static void InstallSignalHandlers();
 
 private:
     Engine& engine_;
+    std::unique_ptr<render::Renderer> renderer_;
+    std::unique_ptr<render::UiRenderer> ui_;
+    bool screenshotWritten_ = false;
 };
 
 }  // namespace engine

@@ -1,0 +1,63 @@
+#pragma once
+// The desktop host: a resizable window in phone portrait proportions drawn by the renderer,
+// the mouse and touches fed to the UI's event system as pointers (mouse -1, touches 0 and up,
+// y measured from the bottom), Escape and the Android back key as the back key, the window's
+// size and density given to the UI screen, focus and minimising reported to the engine as
+// application focus and pause, and the frame loop paced at the engine's target frame rate.
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/host/HostOptions.h"
+
+union SDL_Event;
+struct SDL_Window;
+
+namespace engine {
+
+class Engine;
+namespace render {
+class Renderer;
+class UiRenderer;
+}  // namespace render
+
+class DesktopHost {
+public:
+    explicit DesktopHost(Engine& engine);
+    ~DesktopHost();
+    DesktopHost(const DesktopHost&) = delete;
+    DesktopHost& operator=(const DesktopHost&) = delete;
+
+    // Opens the window and its renderer; false, logged, when there is no display.
+    bool Open(const HostOptions& options);
+    // Runs the loop until quit; returns the number of frames run. Opens the window first when
+    // Open was not called.
+    long Run(const HostOptions& options);
+    bool screenshotWritten() const { return screenshotWritten_; }
+
+    // Handles every pending window event, or one event as the loop would.
+    void PumpEvents();
+    void HandleEvent(const SDL_Event& event);
+
+    SDL_Window* window() const { return window_; }
+    render::Renderer* renderer() const { return renderer_.get(); }
+
+private:
+    void UpdateScreen();
+    float PixelRatioX() const;
+    float PixelRatioY() const;
+    void Pointer(int phase, int id, float windowX, float windowY, float scrollX = 0, float scrollY = 0);
+    void SetPaused(bool paused);
+
+    Engine& engine_;
+    SDL_Window* window_ = nullptr;
+    std::unique_ptr<render::Renderer> renderer_;
+    std::unique_ptr<render::UiRenderer> ui_;
+    std::map<long long, int> fingers_;  // SDL finger id to touch id
+    float mouseX_ = 0, mouseY_ = 0;
+    bool videoStarted_ = false;
+    bool screenshotWritten_ = false;
+    bool paused_ = false;
+};
+
+}  // namespace engine

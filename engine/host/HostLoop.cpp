@@ -1,0 +1,67 @@
+#include "engine/host/HostLoop.h"
+
+#include <atomic>
+#include <csignal>
+#include <thread>
+
+#include "engine/core/Engine.h"
+
+namespace engine {
+
+namespace {
+std::atomic<bool> g_signalled{false};
+void OnSignal(int) { g_signalled = true; }
+}  // namespace
+
+bool HostLoop::Signalled() { return g_signalled; }
+
+void HostLoop::InstallSignalHandlers() {
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+}
+
+HostLoop::HostLoop(Engine& engine, const HostOptions& options)
+    : engine_(engine), options_(options), start_(std::chrono::steady_clock::now()), next_(start_) {
+    if (engine_.manualClock()) manualStart_ = engine_.manualClock()->Now();
+}
+
+double HostLoop::Elapsed() const {
+    if (engine_.manualClock()) return engine_.manualClock()->Now() - manualStart_;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+}
+
+bool HostLoop::Continue() {
+    if (engine_.quitRequested()) return false;
+    const bool done = g_signalled || (options_.maxFrames && frames_ >= *options_.maxFrames) ||
+                      (options_.quitAfterSeconds && Elapsed() >= *options_.quitAfterSeconds);
+    if (done) {
+        engine_.Quit();
+        return false;
+    }
+    return true;
+}
+
+void HostLoop::Frame() {
+    const int fps = engine_.targetFrameRate > 0 ? engine_.targetFrameRate : 60;
+    if (engine_.manualClock()) engine_.Step(1.0 / fps);
+    else engine_.RunFrame();
+    ++frames_;
+}
+
+void HostLoop::Pace() {
+    if (engine_.manualClock()) return;
+    using clock = std::chrono::steady_clock;
+    const int fps = engine_.targetFrameRate > 0 ? engine_.targetFrameRate : 60;
+    next_ += std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / fps));
+    const auto now = clock::now();
+    if (next_ < now) next_ = now;  // running late: do not try to catch up in a burst
+    std::this_thread::sleep_until(next_);
+}
+
+bool HostLoop::ScreenshotDue() {
+    if (screenshotTaken_ || !options_.screenshotPath || Elapsed() < options_.screenshotAfterSeconds) return false;
+    screenshotTaken_ = true;
+    return true;
+}
+
+}  // namespace engine

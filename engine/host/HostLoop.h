@@ -1,0 +1,44 @@
+#pragma once
+// The loop both hosts share: frames paced at the engine's target frame rate on the real clock
+// (or stepped one frame at a time on a manual clock, for tests), ended by the engine's quit, a
+// signal, a frame count or a deadline, with the screenshot taken after its delay.
+#include <chrono>
+#include <functional>
+
+#include "engine/host/HostOptions.h"
+
+namespace engine {
+
+class Engine;
+
+class HostLoop {
+public:
+    HostLoop(Engine& engine, const HostOptions& options);
+
+    // False once the loop should end (quitting the engine when the host decided it).
+    bool Continue();
+    // Runs one frame of the engine.
+    void Frame();
+    // Waits for the next frame's time (nothing on a manual clock).
+    void Pace();
+    // Seconds since the loop started, on the engine's clock when it is manual.
+    double Elapsed() const;
+    // True once, on the first frame at or after the screenshot delay.
+    bool ScreenshotDue();
+
+    long frames() const { return frames_; }
+    // Raised by SIGINT and SIGTERM once InstallSignalHandlers ran.
+    static bool Signalled();
+    static void InstallSignalHandlers();
+
+private:
+    Engine& engine_;
+    const HostOptions& options_;
+    std::chrono::steady_clock::time_point start_;
+    std::chrono::steady_clock::time_point next_;
+    double manualStart_ = 0.0;
+    long frames_ = 0;
+    bool screenshotTaken_ = false;
+};
+
+}  // namespace engine

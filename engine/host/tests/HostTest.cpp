@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/host/DesktopHost.h"
+#include "engine/host/HeadlessHost.h"
+#include "engine/render/ImageDecoder.h"
+#include "engine/render/Renderer.h"
+#include "engine/testing/EngineTest.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Screen.h"
+#include "engine/ui/Selectable.h"
+
+namespace engine {
+namespace {
+
+struct ArgsCase {
+    std::vector<const char*> args;
+    bool ok;
+    const char* errorFragment;
+};
+
+TEST(HostOptionsTest, ParsesTheHostArguments) {
+    HostOptions o;
+    const char* argv[] = {"app", "--headless", "--screenshot", "/tmp/s.png", "--after", "1.5",
+                          "--quit-after", "3", "--frames", "10", "--size", "300x600"};
+    ASSERT_EQ(ParseHostArguments(12, argv, o), std::nullopt);
+    EXPECT_TRUE(o.headless);
+    EXPECT_EQ(o.screenshotPath, "/tmp/s.png");
+    EXPECT_DOUBLE_EQ(o.screenshotAfterSeconds, 1.5);
+    EXPECT_EQ(o.quitAfterSeconds, 3.0);
+    EXPECT_EQ(o.maxFrames, 10);
+    EXPECT_EQ(o.width, 300);
+    EXPECT_EQ(o.height, 600);
+
+    const std::vector<ArgsCase> bad{
+        {{"app", "--after", "soon"}, false, "seconds"},
+        {{"app", "--after", "-1"}, false, "seconds"},
+        {{"app", "--frames", "0"}, false, "positive"},
+        {{"app", "--size", "300"}, false, "WIDTHxHEIGHT"},
+        {{"app", "--size", "5x5"}, false, "WIDTHxHEIGHT"},
+        {{"app", "--screenshot"}, false, "unknown argument"},
+        {{"app", "--wat"}, false, "unknown argument"},
+        {{"app", "--help"}, false, "help"},
+    };
+    for (const ArgsCase& c : bad) {
+        HostOptions other;
+        const auto error = ParseHostArguments(static_cast<int>(c.args.size()), c.args.data(), other);
+        ASSERT_TRUE(error.has_value()) << c.args[1];
+        EXPECT_NE(error->find(c.errorFragment), std::string::npos) << *error;
+    }
+}
+
+// A clickable square in the lower-left corner of a 200 x 400 screen.
+class HostTest : public testing::EngineTest {
+protected:
+    void SetUp() override {
+        auto* canvasObject = ui::CreateUIObject("Canvas", nullptr);
+        canvasObject->AddComponent<ui::Canvas>();
+        events = GameObject::Create("EventSystem")->AddComponent<ui::EventSystem>();
+        ui::RectTransform* r = ui::CreateRect("Button", &ui::RectTransform::Of(*canvasObject));
+        r->SetAnchors({0, 0}, {0, 0});
+        r->SetPivot({0, 0});
+        r->SetSizeDelta({100, 100});
+        r->SetAnchoredPosition({0, 0});
+        r->gameObject().AddComponent<ui::Image>()->SetColor({1, 0, 0, 1});
+        button = r->gameObject().AddComponent<ui::Button>();
+        button->onClick.Subscribe([this] { ++clicks; });
+        events->backPressed.Subscribe([this] { ++backs; });
+        options.width = 200;
+        options.height = 400;
+    }
+    void TearDown() override {
+        engine.reset();
+        ui::Screen::Reset();
+    }
+
+    ui::EventSystem* events = nullptr;
+    ui::Button* button = nullptr;
+    int clicks = 0;
+    int backs = 0;
+    HostOptions options;
+};
+
+TEST_F(HostTest, HeadlessHostRunsTheFramesAskedAndQuits) {
+    int quitting = 0;
+    engine->quitting.Subscribe([&] { ++quitting; });
+    options.render = false;
+    options.maxFrames = 5;
+    HeadlessHost host(*engine);
+    EXPECT_EQ(host.Run(options), 5);
+    EXPECT_EQ(engine->time().frameCount, 5u);
+    EXPECT_EQ(quitting, 1);
+    EXPECT_EQ(host.renderer(), nullptr);
+
+    // A deadline on the engine's clock: 0.5 s at 60 frames a second.
+    Engine other;
+    HostOptions timed;
+    timed.render = false;
+    timed.quitAfterSeconds = 0.5;
+    HeadlessHost second(other);
+    EXPECT_NEAR(second.Run(timed), 30, 1);
+}
+
+TEST_F(HostTest, HeadlessScreenshotShowsTheUiAfterItsDelay) {
+    options.screenshotPath = (folders.root() / "shot.png").string();
+    options.screenshotAfterSeconds = 0.25;
+    HeadlessHost host(*engine);
+    const long frames = host.Run(options);
+    EXPECT_NEAR(frames, 16, 1);
+    ASSERT_TRUE(host.screenshotWritten());
+    EXPECT_EQ(ui::Screen::width(), 200);
+    EXPECT_EQ(ui::Screen::height(), 400);
+    const render::DecodeResult png = render::LoadImageFile(*options.screenshotPath);
+    ASSERT_TRUE(png.ok()) << png.error;
+    EXPECT_EQ(png.bitmap->width, 200);
+    EXPECT_EQ(png.bitmap->height, 400);
+    EXPECT_EQ(png.bitmap->At(50, 350)[0], 255);  // the red square, bottom-left
+    EXPECT_EQ(png.bitmap->At(150, 350)[0], 0);
+    EXPECT_EQ(png.bitmap->At(50, 50)[0], 0);
+
+    // A path that cannot be written is an error, and the host still stops.
+    Engine other;
+    HostOptions bad = options;
+    bad.screenshotPath = "/proc/no/shot.png";
+    HeadlessHost failing(other);
+    failing.Run(bad);
+    EXPECT_FALSE(failing.screenshotWritten());
+    EXPECT_TRUE(log.ContainsError("screenshot not written"));
+}
+
+// The window on SDL's dummy video driver: no display is needed.
+class DesktopHostTest : public HostTest {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        HostTest::SetUp();
+        host = std::make_unique<DesktopHost>(*engine);
+        ASSERT_TRUE(host->Open(options)) << SDL_GetError();
+    }
+    void TearDown() override {
+        host.reset();
+        HostTest::TearDown();
+    }
+    SDL_Event Mouse(Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = x;
+            e.motion.y = y;
+        } else {
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = x;
+            e.button.y = y;
+        }
+        return e;
+    }
+    SDL_Event Window(Uint8 what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = what;
+        return e;
+    }
+    std::unique_ptr<DesktopHost> host;
+};
+
+TEST_F(DesktopHostTest, MouseClicksReachTheUiWithYFromTheBottom) {
+    EXPECT_EQ(ui::Screen::width(), 200);
+    EXPECT_EQ(ui::Screen::height(), 400);
+    host->HandleEvent(Mouse(SDL_MOUSEBUTTONDOWN, 50, 350));
+    host->HandleEvent(Mouse(SDL_MOUSEBUTTONUP, 50, 350));
+    Frame();
+    EXPECT_EQ(clicks, 1);
+    // The top of the window is far from the button.
+    host->HandleEvent(Mouse(SDL_MOUSEBUTTONDOWN, 50, 50));
+    Frame();
+    EXPECT_TRUE(ui::Input::GetMouseButton(0));
+    EXPECT_NEAR(ui::Input::mousePosition().y, 350, 1);
+    host->HandleEvent(Mouse(SDL_MOUSEBUTTONUP, 50, 50));
+    Frame();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(ui::Input::GetMouseButton(0));
+}
+
+TEST_F(DesktopHostTest, TouchesAreNumberedAndMapped) {
+    SDL_Event down{};
+    down.type = SDL_FINGERDOWN;
+    down.tfinger.fingerId = 77;
+    down.tfinger.x = 0.25f;
+    down.tfinger.y = 0.875f;  // 350 px from the top
+    host->HandleEvent(down);
+    SDL_Event second = down;
+    second.tfinger.fingerId = 78;
+    second.tfinger.y = 0.1f;
+    host->HandleEvent(second);
+    Frame();
+    ASSERT_EQ(ui::Input::touchCount(), 2);
+    EXPECT_EQ(ui::Input::GetTouch(0).fingerId, 0);
+    EXPECT_NEAR(ui::Input::GetTouch(0).position.x, 50, 1);
+    EXPECT_NEAR(ui::Input::GetTouch(0).position.y, 50, 1);
+    EXPECT_TRUE(ui::Input::GetMouseButton(0));
+    SDL_Event up = down;
+    up.type = SDL_FINGERUP;
+    host->HandleEvent(up);
+    Frame();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(ui::Input::touchCount(), 1);
+    // A new finger takes the lowest free number again.
+    down.tfinger.fingerId = 79;
+    host->HandleEvent(down);
+    Frame();
+    ASSERT_NE(events->pointer(0), nullptr);
+    EXPECT_TRUE(events->IsPointerPressing(0));
+}
+
+TEST_F(DesktopHostTest, EscapeIsTheBackKeyAndWindowStateReachesTheEngine) {
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_ESCAPE;
+    host->HandleEvent(key);
+    Frame();
+    EXPECT_EQ(backs, 1);
+    key.key.repeat = 1;  // held down: one back press only
+    host->HandleEvent(key);
+    Frame();
+    EXPECT_EQ(backs, 1);
+
+    host->HandleEvent(Window(SDL_WINDOWEVENT_FOCUS_LOST));
+    EXPECT_FALSE(engine->hasFocus());
+    host->HandleEvent(Window(SDL_WINDOWEVENT_FOCUS_GAINED));
+    EXPECT_TRUE(engine->hasFocus());
+    host->HandleEvent(Window(SDL_WINDOWEVENT_MINIMIZED));
+    EXPECT_TRUE(engine->isPaused());
+    host->HandleEvent(Window(SDL_WINDOWEVENT_RESTORED));
+    EXPECT_FALSE(engine->isPaused());
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    host->HandleEvent(quit);
+    EXPECT_TRUE(engine->quitRequested());
+}
+
+TEST_F(DesktopHostTest, WindowSizeChangesReachTheScreen) {
+    SDL_SetWindowSize(host->window(), 300, 500);
+    host->HandleEvent(Window(SDL_WINDOWEVENT_SIZE_CHANGED));
+    EXPECT_EQ(ui::Screen::width(), host->renderer()->width());
+    EXPECT_EQ(ui::Screen::height(), host->renderer()->height());
+    EXPECT_GT(ui::Screen::dpi(), 0.0f);
+}
+
+TEST_F(DesktopHostTest, RunDrawsFramesAndWritesTheScreenshot) {
+    options.screenshotPath = (folders.root() / "window.png").string();
+    options.screenshotAfterSeconds = 0.05;
+    const long frames = host->Run(options);
+    EXPECT_GE(frames, 3);
+    ASSERT_TRUE(host->screenshotWritten());
+    const render::DecodeResult png = render::LoadImageFile(*options.screenshotPath);
+    ASSERT_TRUE(png.ok()) << png.error;
+    EXPECT_EQ(png.bitmap->At(50, 350)[0], 255);
+    EXPECT_EQ(png.bitmap->At(150, 50)[0], 0);
+}
+
+}  // namespace
+}  // namespace engine

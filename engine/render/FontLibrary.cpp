@@ -1,0 +1,185 @@
+#include "engine/render/FontLibrary.h"
+
+#include <SDL2/SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/core/Log.h"
+
+namespace engine::render {
+
+namespace {
+
+constexpr const char* kDebianDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kDebianDejaVuBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+constexpr const char* kDebianDejaVuOblique = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Oblique.ttf";
+constexpr const char* kDebianDejaVuBoldOblique = "/usr/share/fonts/truetype/dejavu/DejaVuSans-BoldOblique.ttf";
+// More fonts than this open at once and the cache starts over; a UI uses a handful.
+constexpr std::size_t kMaxOpenFonts = 96;
+
+std::string OrFallback(std::string found, const char* fallback) {
+    if (!found.empty()) return found;
+    std::error_code ec;
+    return std::filesystem::exists(fallback, ec) ? std::string(fallback) : std::string();
+}
+
+int PixelSize(float size) { return std::max(1, static_cast<int>(std::lround(size))); }
+
+// A font matched by family but not by style would be the regular face: only take the face
+// when fontconfig says it is the style asked for.
+std::string FindStyledFace(const char* pattern, int weight, int slant) {
+    std::string path = FontLibrary::FindSystemFont(pattern);
+    if (path.empty()) return path;
+    FcPattern* p = FcNameParse(reinterpret_cast<const FcChar8*>(pattern));
+    if (!p) return {};
+    FcConfigSubstitute(nullptr, p, FcMatchPattern);
+    FcDefaultSubstitute(p);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, p, &result);
+    FcPatternDestroy(p);
+    if (!match) return {};
+    int w = 0, s = 0;
+    const bool ok = FcPatternGetInteger(match, FC_WEIGHT, 0, &w) == FcResultMatch &&
+                    FcPatternGetInteger(match, FC_SLANT, 0, &s) == FcResultMatch;
+    FcPatternDestroy(match);
+    if (!ok) return {};
+    if ((weight >= FC_WEIGHT_BOLD) != (w >= FC_WEIGHT_DEMIBOLD)) return {};
+    if ((slant != FC_SLANT_ROMAN) != (s != FC_SLANT_ROMAN)) return {};
+    return path;
+}
+
+}  // namespace
+
+FontLibrary& FontLibrary::Shared() {
+    static FontLibrary library;
+    return library;
+}
+
+std::string FontLibrary::FindSystemFont(const std::string& pattern) {
+    // fontconfig's caches live until FcFini; ending them at exit keeps leak checkers quiet.
+    static const bool started = [] {
+        if (!FcInit()) return false;
+        std::atexit([] { FcFini(); });
+        return true;
+    }();
+    if (!started) return {};
+    FcPattern* p = FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str()));
+    if (!p) return {};
+    FcConfigSubstitute(nullptr, p, FcMatchPattern);
+    FcDefaultSubstitute(p);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, p, &result);
+    FcPatternDestroy(p);
+    std::string path;
+    if (match) {
+        FcChar8* file = nullptr;
+        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
+            path = reinterpret_cast<const char*>(file);
+        FcPatternDestroy(match);
+    }
+    std::error_code ec;
+    if (!path.empty() && !std::filesystem::exists(path, ec)) path.clear();
+    return path;
+}
+
+FontLibrary::FontLibrary() {
+    defaultPath_ = OrFallback(FindSystemFont("DejaVu Sans"), kDebianDejaVu);
+    boldPath_ = OrFallback(FindStyledFace("DejaVu Sans:bold", FC_WEIGHT_BOLD, FC_SLANT_ROMAN), kDebianDejaVuBold);
+    italicPath_ =
+        OrFallback(FindStyledFace("DejaVu Sans:oblique", FC_WEIGHT_REGULAR, FC_SLANT_OBLIQUE), kDebianDejaVuOblique);
+    boldItalicPath_ = OrFallback(FindStyledFace("DejaVu Sans:bold:oblique", FC_WEIGHT_BOLD, FC_SLANT_OBLIQUE),
+                                 kDebianDejaVuBoldOblique);
+    if (defaultPath_.empty())
+        Log::Error("[Render] no default font: install fonts-dejavu-core (text will not be drawn)");
+    if (TTF_WasInit() || TTF_Init() == 0) {
+        ttfStarted_ = true;
+    } else {
+        Log::Error(std::string("[Render] SDL_ttf did not start: ") + TTF_GetError());
+    }
+}
+
+FontLibrary::~FontLibrary() {
+    for (auto& [key, font] : fonts_) TTF_CloseFont(font);
+    fonts_.clear();
+    if (ttfStarted_) TTF_Quit();
+}
+
+std::string FontLibrary::FaceFor(const std::string& path, TextStyle style, bool& synthetic) const {
+    synthetic = false;
+    if (!path.empty() && path != defaultPath_) {
+        synthetic = style != TextStyle::Normal;
+        return path;
+    }
+    const std::string* face = &defaultPath_;
+    if (style == TextStyle::Bold) face = &boldPath_;
+    if (style == TextStyle::Italic) face = &italicPath_;
+    if (style == TextStyle::BoldItalic) face = &boldItalicPath_;
+    if (face->empty()) {
+        synthetic = style != TextStyle::Normal;
+        return defaultPath_;
+    }
+    return *face;
+}
+
+TTF_Font* FontLibrary::Get(const std::string& path, float pixelSize, TextStyle style) {
+    if (!ttfStarted_) return nullptr;
+    bool synthetic = false;
+    const std::string file = FaceFor(path, style, synthetic);
+    if (file.empty()) return nullptr;
+    const int px = PixelSize(pixelSize);
+    const int styleKey = synthetic ? static_cast<int>(style) : 0;
+    const auto key = std::make_tuple(file, px, styleKey);
+    if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+    if (failed_.count(file)) return nullptr;
+    if (fonts_.size() >= kMaxOpenFonts) {
+        for (auto& [k, font] : fonts_) TTF_CloseFont(font);
+        fonts_.clear();
+    }
+    TTF_Font* font = TTF_OpenFont(file.c_str(), px);
+    if (!font) {
+        failed_[file] = true;
+        Log::Error("[Render] cannot open font " + file + ": " + TTF_GetError());
+        return nullptr;
+    }
+    int ttfStyle = TTF_STYLE_NORMAL;
+    if (synthetic && (style == TextStyle::Bold || style == TextStyle::BoldItalic)) ttfStyle |= TTF_STYLE_BOLD;
+    if (synthetic && (style == TextStyle::Italic || style == TextStyle::BoldItalic)) ttfStyle |= TTF_STYLE_ITALIC;
+    TTF_SetFontStyle(font, ttfStyle);
+    TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+    fonts_[key] = font;
+    return font;
+}
+
+float FontLibrary::Advance(const std::string& path, float pixelSize, TextStyle style, char32_t glyph) {
+    TTF_Font* font = Get(path, pixelSize, style);
+    if (!font) return 0;
+    int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
+    if (TTF_GlyphMetrics32(font, static_cast<Uint32>(glyph), &minx, &maxx, &miny, &maxy, &advance) != 0) return 0;
+    // The font was opened at a whole pixel size; scale to the size asked for.
+    return static_cast<float>(advance) * pixelSize / static_cast<float>(PixelSize(pixelSize));
+}
+
+float FontLibrary::LineHeight(const std::string& path, float pixelSize) {
+    TTF_Font* font = Get(path, pixelSize, TextStyle::Normal);
+    if (!font) return 0;
+    return static_cast<float>(TTF_FontLineSkip(font)) * pixelSize / static_cast<float>(PixelSize(pixelSize));
+}
+
+float FontLibrary::Ascent(const std::string& path, float pixelSize) {
+    TTF_Font* font = Get(path, pixelSize, TextStyle::Normal);
+    if (!font) return 0;
+    return static_cast<float>(TTF_FontAscent(font)) * pixelSize / static_cast<float>(PixelSize(pixelSize));
+}
+
+float FontLibrary::MeasureWidth(const std::string& path, float pixelSize, TextStyle style, const std::string& utf8) {
+    TTF_Font* font = Get(path, pixelSize, style);
+    if (!font || utf8.empty()) return 0;
+    int w = 0, h = 0;
+    if (TTF_SizeUTF8(font, utf8.c_str(), &w, &h) != 0) return 0;
+    return static_cast<float>(w);
+}
+
+}  // namespace engine::render

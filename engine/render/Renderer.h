@@ -1,0 +1,133 @@
+#pragma once
+// Draws quads, images (simple, sliced, tiled, filled) and text with SDL2, into a window or into
+// an off-screen surface that needs no display. Images and text are uploaded once and kept
+// while their owner lives and stays unchanged; what goes unused for a while is let go.
+// Clip rectangles and alpha nest as stacks. Main thread only.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "engine/render/FillGeometry.h"
+#include "engine/render/RenderTypes.h"
+
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+struct SDL_Window;
+
+namespace engine::render {
+
+class FontLibrary;
+
+class Renderer {
+public:
+    struct Stats {
+        long imageUploads = 0;      // textures made from pixels
+        long textRenders = 0;       // text runs drawn by SDL_ttf into a new texture
+        int cachedImages = 0;
+        int cachedTexts = 0;
+        long drawCalls = 0;         // in the current frame
+    };
+
+    // Off-screen: an SDL software renderer on a surface of the given size.
+    static std::unique_ptr<Renderer> CreateOffscreen(int width, int height);
+    // On a window: a hardware renderer when there is one, else the software one.
+    static std::unique_ptr<Renderer> CreateForWindow(SDL_Window* window);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    bool offscreen() const { return surface_ != nullptr; }
+    int width() const;
+    int height() const;
+    // Off-screen only: a new surface of that size (the caches stay).
+    bool ResizeOffscreen(int width, int height);
+
+    // Starts a frame: clears to the colour, empties the clip and alpha stacks and lets go of
+    // uploads nobody used for a while.
+    void BeginFrame(Color clear);
+    // Shows the frame on a window; off-screen it only finishes the drawing.
+    void EndFrame();
+
+    void FillRect(const RectF& rect, Color color);
+    void FillQuad(const Quad& quad, Color color);
+    // An image (or, without one, the colour alone) over the quad with the style's kind.
+    void DrawImage(const ImageRef& image, const Quad& quad, Color tint, const ImageStyle& style = {});
+    // A picture in a rectangle with round corners and an optional border drawn over its edge
+    // (screen cards and buttons built from server-driven pages).
+    void DrawRounded(const ImageRef& image, const Quad& quad, Color tint, const RoundedStyle& style);
+    // A mesh in the quad's unit square, textured from the image's source rectangle.
+    void DrawMesh(const ImageRef& image, const std::optional<RectF>& source, const Quad& quad, const Mesh& mesh,
+                  Color tint);
+
+    // Text laid out in the rectangle: lines broken at '\n' and, with wrap, between words; then
+    // aligned. Returns the rectangle the lines took (empty when nothing was drawn).
+    RectF DrawText(const std::string& utf8, const RectF& rect, const TextFormat& format, Color color);
+    // One run of text with its top-left corner at the point, in one style and colour.
+    void DrawTextRun(const std::string& utf8, Point topLeft, const std::string& fontPath, float pixelSize,
+                     TextStyle style, Color color);
+    // The lines DrawText would draw, for measuring.
+    std::vector<std::string> WrapLines(const std::string& utf8, float width, const TextFormat& format);
+
+    // Drawing is limited to the intersection of every pushed rectangle.
+    void PushClip(const RectF& rect);
+    void PopClip();
+    std::optional<RectF> clip() const;
+    // Every colour is multiplied by the product of the pushed alphas.
+    void PushAlpha(float alpha);
+    void PopAlpha();
+    float alpha() const { return alpha_; }
+
+    // What was drawn: one pixel, the whole frame, or the frame as a PNG file (written beside
+    // the path and renamed, so a reader never sees half a file).
+    Rgba8 ReadPixel(int x, int y) const;
+    std::shared_ptr<Bitmap> ReadFrame() const;
+    bool SavePng(const std::string& path) const;
+
+    const Stats& stats() const { return stats_; }
+    SDL_Renderer* sdl() const { return renderer_; }
+    FontLibrary& fonts() const { return *fonts_; }
+    // Frames an upload may go unused before it is let go.
+    int keepUnusedFrames = 120;
+
+private:
+    Renderer() = default;
+    struct CachedImage {
+        std::weak_ptr<const void> owner;
+        std::uint64_t revision = 0;
+        SDL_Texture* texture = nullptr;
+        int width = 0, height = 0;
+        std::uint64_t lastUsed = 0;
+    };
+    struct CachedText {
+        SDL_Texture* texture = nullptr;
+        int width = 0, height = 0;
+        std::uint64_t lastUsed = 0;
+    };
+    using TextKey = std::tuple<std::string, int, int, std::string>;
+
+    SDL_Texture* TextureFor(const ImageRef& image);
+    const CachedText* TextFor(const std::string& utf8, const std::string& fontPath, float pixelSize, TextStyle style);
+    void ApplyClip();
+    bool ClippedAway() const;
+    void Sweep();
+
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Surface* surface_ = nullptr;
+    SDL_Window* window_ = nullptr;
+    FontLibrary* fonts_ = nullptr;
+    std::map<const void*, CachedImage> images_;
+    std::map<TextKey, CachedText> texts_;
+    std::vector<RectF> clips_;
+    std::vector<float> alphas_;
+    float alpha_ = 1.0f;
+    std::uint64_t frame_ = 0;
+    Stats stats_;
+    bool reportedOversize_ = false;
+};
+
+}  // namespace engine::render

@@ -1,0 +1,208 @@
+#include "engine/render/SpriteFactory.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace engine::render {
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+struct V {
+    float x, y;
+};
+V operator-(V a, V b) { return {a.x - b.x, a.y - b.y}; }
+float Dot(V a, V b) { return a.x * b.x + a.y * b.y; }
+float Len(V a) { return std::sqrt(Dot(a, a)); }
+
+// Signed distances in pixels, negative inside.
+float Circle(V p, V c, float r) { return Len(p - c) - r; }
+
+float RoundBox(V p, V c, float hw, float hh, float r) {
+    r = std::min({r, hw, hh});
+    const float qx = std::fabs(p.x - c.x) - hw + r, qy = std::fabs(p.y - c.y) - hh + r;
+    const float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
+    return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - r;
+}
+
+float Capsule(V p, V a, V b, float halfWidth) {
+    const V pa = p - a, ba = b - a;
+    const float h = std::clamp(Dot(pa, ba) / std::max(1e-6f, Dot(ba, ba)), 0.0f, 1.0f);
+    return Len({pa.x - ba.x * h, pa.y - ba.y * h}) - halfWidth;
+}
+
+// Any simple polygon.
+float Polygon(V p, const std::vector<V>& v) {
+    float d = Dot(p - v[0], p - v[0]);
+    float s = 1.0f;
+    for (std::size_t i = 0, j = v.size() - 1; i < v.size(); j = i, ++i) {
+        const V e = v[j] - v[i], w = p - v[i];
+        const float h = std::clamp(Dot(w, e) / Dot(e, e), 0.0f, 1.0f);
+        const V b{w.x - e.x * h, w.y - e.y * h};
+        d = std::min(d, Dot(b, b));
+        const bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+        if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
+    }
+    return s * std::sqrt(d);
+}
+
+std::shared_ptr<Bitmap> Shape(int w, int h, const std::function<float(V)>& sdf) {
+    auto b = std::make_shared<Bitmap>(std::max(1, w), std::max(1, h));
+    for (int y = 0; y < b->height; ++y) {
+        for (int x = 0; x < b->width; ++x) {
+            const float d = sdf({static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f});
+            const float coverage = std::clamp(0.5f - d, 0.0f, 1.0f);
+            std::uint8_t* px = b->At(x, y);
+            px[0] = px[1] = px[2] = 255;
+            px[3] = static_cast<std::uint8_t>(std::lround(coverage * 255.0f));
+        }
+    }
+    return b;
+}
+
+MadeSprite Plain(std::shared_ptr<Bitmap> b) { return {std::move(b), {}}; }
+
+}  // namespace
+
+MadeSprite SpriteFactory::RoundedRect(int width, int height, float radius) {
+    const float hw = static_cast<float>(width) / 2, hh = static_cast<float>(height) / 2;
+    radius = std::clamp(radius, 0.0f, std::min(hw, hh));
+    MadeSprite s = Plain(Shape(width, height, [=](V p) { return RoundBox(p, {hw, hh}, hw, hh, radius); }));
+    const float border = std::ceil(radius) + 1;
+    s.borders = {border, border, border, border};
+    return s;
+}
+
+MadeSprite SpriteFactory::Circle(int diameter) {
+    const float r = static_cast<float>(diameter) / 2;
+    return Plain(Shape(diameter, diameter, [=](V p) { return render::Circle(p, {r, r}, r); }));
+}
+
+MadeSprite SpriteFactory::Ring(int diameter, float thickness) {
+    const float r = static_cast<float>(diameter) / 2;
+    const float mid = r - thickness / 2;
+    return Plain(Shape(diameter, diameter, [=](V p) { return std::fabs(Len(p - V{r, r}) - mid) - thickness / 2; }));
+}
+
+MadeSprite SpriteFactory::Gradient(int width, int height, Color from, Color to, bool vertical) {
+    auto b = std::make_shared<Bitmap>(std::max(1, width), std::max(1, height));
+    for (int y = 0; y < b->height; ++y) {
+        for (int x = 0; x < b->width; ++x) {
+            const int i = vertical ? y : x;
+            const int n = vertical ? b->height : b->width;
+            const float t = n > 1 ? static_cast<float>(i) / static_cast<float>(n - 1) : 0.0f;
+            std::uint8_t* px = b->At(x, y);
+            const float c[4] = {from.r + (to.r - from.r) * t, from.g + (to.g - from.g) * t,
+                                from.b + (to.b - from.b) * t, from.a + (to.a - from.a) * t};
+            for (int k = 0; k < 4; ++k) px[k] = static_cast<std::uint8_t>(std::lround(std::clamp(c[k], 0.0f, 1.0f) * 255));
+        }
+    }
+    return Plain(std::move(b));
+}
+
+const std::vector<std::string>& SpriteFactory::IconNames() {
+    static const std::vector<std::string> names{"play", "pause", "stop",  "record", "back", "close",
+                                                "star", "lock",  "check", "plus",   "menu", "heart"};
+    return names;
+}
+
+MadeSprite SpriteFactory::Icon(const std::string& name, int size) {
+    const float s = static_cast<float>(size);
+    const V c{s / 2, s / 2};
+    const float stroke = s * 0.06f;  // half the width of line icons
+    std::function<float(V)> sdf;
+    if (name == "play") {
+        const std::vector<V> tri{{s * 0.28f, s * 0.18f}, {s * 0.28f, s * 0.82f}, {s * 0.84f, s * 0.5f}};
+        sdf = [=](V p) { return Polygon(p, tri) - s * 0.02f; };
+    } else if (name == "pause") {
+        sdf = [=](V p) {
+            return std::min(RoundBox(p, {s * 0.34f, c.y}, s * 0.09f, s * 0.3f, s * 0.03f),
+                            RoundBox(p, {s * 0.66f, c.y}, s * 0.09f, s * 0.3f, s * 0.03f));
+        };
+    } else if (name == "stop") {
+        sdf = [=](V p) { return RoundBox(p, c, s * 0.3f, s * 0.3f, s * 0.06f); };
+    } else if (name == "record") {
+        sdf = [=](V p) { return render::Circle(p, c, s * 0.32f); };
+    } else if (name == "back") {
+        sdf = [=](V p) {
+            return std::min(Capsule(p, {s * 0.62f, s * 0.2f}, {s * 0.34f, s * 0.5f}, stroke),
+                            Capsule(p, {s * 0.34f, s * 0.5f}, {s * 0.62f, s * 0.8f}, stroke));
+        };
+    } else if (name == "close") {
+        sdf = [=](V p) {
+            return std::min(Capsule(p, {s * 0.24f, s * 0.24f}, {s * 0.76f, s * 0.76f}, stroke),
+                            Capsule(p, {s * 0.76f, s * 0.24f}, {s * 0.24f, s * 0.76f}, stroke));
+        };
+    } else if (name == "star") {
+        std::vector<V> pts;
+        for (int i = 0; i < 10; ++i) {
+            const float r = (i % 2 == 0) ? s * 0.46f : s * 0.19f;
+            const float a = -kPi / 2 + static_cast<float>(i) * kPi / 5;
+            pts.push_back({c.x + r * std::cos(a), s * 0.53f + r * std::sin(a)});
+        }
+        sdf = [=](V p) { return Polygon(p, pts); };
+    } else if (name == "lock") {
+        const V arc{c.x, s * 0.4f};
+        const float r = s * 0.18f;
+        sdf = [=](V p) {
+            const float body = RoundBox(p, {c.x, s * 0.66f}, s * 0.3f, s * 0.22f, s * 0.05f);
+            const float ring = std::max(std::fabs(Len(p - arc) - r) - stroke, p.y - arc.y);
+            const float legs = std::min(Capsule(p, {arc.x - r, arc.y}, {arc.x - r, s * 0.5f}, stroke),
+                                        Capsule(p, {arc.x + r, arc.y}, {arc.x + r, s * 0.5f}, stroke));
+            return std::min({body, ring, legs});
+        };
+    } else if (name == "check") {
+        sdf = [=](V p) {
+            return std::min(Capsule(p, {s * 0.2f, s * 0.52f}, {s * 0.42f, s * 0.74f}, stroke * 1.2f),
+                            Capsule(p, {s * 0.42f, s * 0.74f}, {s * 0.82f, s * 0.28f}, stroke * 1.2f));
+        };
+    } else if (name == "plus") {
+        sdf = [=](V p) {
+            return std::min(Capsule(p, {c.x, s * 0.2f}, {c.x, s * 0.8f}, stroke),
+                            Capsule(p, {s * 0.2f, c.y}, {s * 0.8f, c.y}, stroke));
+        };
+    } else if (name == "menu") {
+        sdf = [=](V p) {
+            float d = 1e9f;
+            for (float y : {0.28f, 0.5f, 0.72f}) d = std::min(d, Capsule(p, {s * 0.2f, s * y}, {s * 0.8f, s * y}, stroke));
+            return d;
+        };
+    } else if (name == "heart") {
+        sdf = [=](V p) {
+            const float lobes = std::min(render::Circle(p, {s * 0.34f, s * 0.38f}, s * 0.18f),
+                                         render::Circle(p, {s * 0.66f, s * 0.38f}, s * 0.18f));
+            const std::vector<V> tip{{s * 0.17f, s * 0.43f}, {s * 0.83f, s * 0.43f}, {s * 0.5f, s * 0.84f}};
+            return std::min(lobes, Polygon(p, tip));
+        };
+    } else {
+        return {};
+    }
+    return Plain(Shape(size, size, sdf));
+}
+
+const MadeSprite* AppSprites::Find(const std::string& name) {
+    static const std::map<std::string, MadeSprite> sprites = [] {
+        std::map<std::string, MadeSprite> m;
+        m["rounded_rect"] = SpriteFactory::RoundedRect(96, 96, 24);
+        m["rounded_rect_small"] = SpriteFactory::RoundedRect(48, 48, 8);
+        m["circle"] = SpriteFactory::Circle(128);
+        m["ring"] = SpriteFactory::Ring(128, 12);
+        m["gradient_vertical"] = SpriteFactory::Gradient(4, 256, Color::White(), Color::White().WithAlpha(0), true);
+        m["gradient_horizontal"] = SpriteFactory::Gradient(256, 4, Color::White(), Color::White().WithAlpha(0), false);
+        for (const std::string& icon : SpriteFactory::IconNames()) m["icon_" + icon] = SpriteFactory::Icon(icon, 96);
+        return m;
+    }();
+    auto it = sprites.find(name);
+    return it == sprites.end() ? nullptr : &it->second;
+}
+
+std::vector<std::string> AppSprites::Names() {
+    std::vector<std::string> names{"rounded_rect", "rounded_rect_small", "circle", "ring", "gradient_vertical",
+                                   "gradient_horizontal"};
+    for (const std::string& icon : SpriteFactory::IconNames()) names.push_back("icon_" + icon);
+    return names;
+}
+
+}  // namespace engine::render

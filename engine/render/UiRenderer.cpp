@@ -1,0 +1,293 @@
+#include "engine/render/UiRenderer.h"
+
+#include <cmath>
+#include <filesystem>
+
+#include "engine/core/Log.h"
+
+#include "engine/render/FontLibrary.h"
+#include "engine/core/Time.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
+
+namespace engine::render {
+
+namespace {
+
+TextStyle ToStyle(ui::FontStyle s) {
+    switch (s) {
+        case ui::FontStyle::Bold: return TextStyle::Bold;
+        case ui::FontStyle::Italic: return TextStyle::Italic;
+        case ui::FontStyle::BoldAndItalic: return TextStyle::BoldItalic;
+        case ui::FontStyle::Normal: break;
+    }
+    return TextStyle::Normal;
+}
+
+Color ToColor(const ui::Color& c) { return {c.r, c.g, c.b, c.a}; }
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+}  // namespace
+
+std::string ResolveFontPath(const ui::Font* font) {
+    if (!font) return {};
+    if (!font->path.empty()) return font->path;
+    if (font->name.empty()) return {};
+    static std::map<std::string, std::string> byName;
+    auto it = byName.find(font->name);
+    if (it == byName.end()) it = byName.emplace(font->name, FontLibrary::FindSystemFont(font->name)).first;
+    return it->second;
+}
+
+float TtfFontMetrics::Advance(const ui::Font* font, float fontSize, ui::FontStyle style, char32_t glyph) const {
+    if (glyph == U'\n') return 0;
+    return fonts_.Advance(ResolveFontPath(font), fontSize, ToStyle(style), glyph);
+}
+
+float TtfFontMetrics::LineHeight(const ui::Font* font, float fontSize) const {
+    return fonts_.LineHeight(ResolveFontPath(font), fontSize);
+}
+
+std::shared_ptr<ui::Sprite> MakeUiSprite(const MadeSprite& made, const std::string& name) {
+    if (!made.bitmap) return nullptr;
+    auto texture = std::make_shared<ui::Texture2D>();
+    texture->width = made.bitmap->width;
+    texture->height = made.bitmap->height;
+    texture->name = name;
+    texture->rgba = made.bitmap->rgba;
+    auto sprite = ui::Sprite::Create(texture, {0, 0, static_cast<float>(texture->width), static_cast<float>(texture->height)});
+    sprite->name = name;
+    sprite->borderLeft = made.borders.left;
+    sprite->borderBottom = made.borders.bottom;
+    sprite->borderRight = made.borders.right;
+    sprite->borderTop = made.borders.top;
+    return sprite;
+}
+
+std::shared_ptr<ui::Sprite> AppSprite(const std::string& name) {
+    static std::map<std::string, std::shared_ptr<ui::Sprite>> made;
+    if (auto it = made.find(name); it != made.end()) return it->second;
+    const MadeSprite* m = AppSprites::Find(name);
+    if (!m) return nullptr;
+    return made[name] = MakeUiSprite(*m, name);
+}
+
+std::shared_ptr<ui::Sprite> LoadSprite(const std::string& path, const DecodeLimits& limits) {
+    DecodeResult r = LoadImageFile(path, limits);
+    if (!r.ok()) {
+        Log::Error("[Render] sprite not loaded: " + r.error);
+        return nullptr;
+    }
+    return MakeUiSprite({r.bitmap, {}}, std::filesystem::path(path).stem().string());
+}
+
+bool LoadImageInto(ui::Texture2D& texture, const std::vector<std::uint8_t>& bytes, std::string* error,
+                   const DecodeLimits& limits) {
+    DecodeResult r = DecodeImage(bytes, limits);
+    if (!r.ok()) {
+        if (error) *error = r.error;
+        return false;
+    }
+    texture.width = r.bitmap->width;
+    texture.height = r.bitmap->height;
+    texture.rgba = std::move(r.bitmap->rgba);
+    ++texture.revision;
+    return true;
+}
+
+void UiRenderer::InstallFontMetrics() {
+    ui::FontMetrics::Install(std::make_unique<TtfFontMetrics>(FontLibrary::Shared()));
+}
+
+Point UiRenderer::ToScreen(ui::Vector2 world) const {
+    return {world.x, static_cast<float>(renderer_.height()) - world.y};
+}
+
+void UiRenderer::RenderFrame(Color clear) {
+    renderer_.BeginFrame(clear);
+    Draw();
+    renderer_.EndFrame();
+}
+
+void UiRenderer::Draw() {
+    for (const ui::DrawItem& item : ui::Canvas::BuildDrawList()) DrawItem(item);
+}
+
+void UiRenderer::DrawItem(const ui::DrawItem& item) {
+    if (!item.visible || !item.graphic || item.color.a <= 0.0f) return;
+    const bool clipped = item.clip.has_value();
+    if (clipped) {
+        const ui::Rect& c = *item.clip;
+        const Point topLeft = ToScreen({c.xMin(), c.yMax()});
+        renderer_.PushClip({topLeft.x, topLeft.y, c.width, c.height});
+    }
+    const Quad quad{ToScreen(item.corners[0]), ToScreen(item.corners[1]), ToScreen(item.corners[2]),
+                    ToScreen(item.corners[3])};
+    if (const auto* image = dynamic_cast<const ui::Image*>(item.graphic)) {
+        DrawImage(*image, item, quad);
+    } else if (const auto* text = dynamic_cast<const ui::Text*>(item.graphic)) {
+        DrawText(*text, item);
+    } else {
+        renderer_.FillQuad(quad, ToColor(item.color));
+    }
+    if (clipped) renderer_.PopClip();
+}
+
+void UiRenderer::DrawImage(const ui::Image& image, const ui::DrawItem& item, const Quad& quad) {
+    const Color color = ToColor(item.color);
+    const std::shared_ptr<ui::Sprite>& sprite = image.sprite();
+    ImageRef ref;
+    std::optional<RectF> source;
+    float spritePpu = 100.0f;
+    Borders borders;
+    if (sprite && sprite->texture && !sprite->texture->rgba.empty()) {
+        const ui::Texture2D& t = *sprite->texture;
+        if (t.rgba.size() >= static_cast<std::size_t>(t.width) * static_cast<std::size_t>(t.height) * 4) {
+            ref = ImageRef{sprite->texture, t.width, t.height, t.rgba.data(), t.revision};
+            // Sprite rectangles count rows from the bottom of the texture; pixels go top down.
+            const ui::Rect& r = sprite->rect;
+            if (r.width > 0 && r.height > 0)
+                source = RectF{r.x, static_cast<float>(t.height) - r.y - r.height, r.width, r.height};
+            spritePpu = sprite->pixelsPerUnit > 0 ? sprite->pixelsPerUnit : 100.0f;
+            borders = {sprite->borderLeft, sprite->borderBottom, sprite->borderRight, sprite->borderTop};
+        }
+    }
+    ImageStyle style;
+    style.source = source;
+    // Output pixels per sprite pixel: the element's own scale on screen, and the sprite's
+    // pixels per unit against the canvas' reference.
+    const ui::Rect local = image.rectTransform().rect();
+    const float screenPerUnit = local.width > 0 ? quad.width() / local.width : 1.0f;
+    float referencePpu = 100.0f;
+    if (ui::Canvas* canvas = image.canvas()) {
+        if (auto* scaler = canvas->rootCanvas()->gameObject().GetComponent<ui::CanvasScaler>())
+            referencePpu = scaler->referencePixelsPerUnit;
+    }
+    style.pixelScale = screenPerUnit * referencePpu / spritePpu;
+    style.borders = borders;
+    style.fillCenter = image.fillCenter();
+
+    Quad target = quad;
+    switch (image.type()) {
+        case ui::Image::Type::Simple:
+        case ui::Image::Type::Filled:
+            style.kind = image.type() == ui::Image::Type::Filled ? ImageKind::Filled : ImageKind::Simple;
+            style.fillMethod = static_cast<FillMethod>(image.fillMethod());
+            style.fillOrigin = image.fillOrigin();
+            style.fillAmount = image.fillAmount();
+            style.fillClockwise = image.fillClockwise();
+            if (image.preserveAspect() && ref.valid()) {
+                const float sw = source ? source->w : static_cast<float>(ref.width);
+                const float sh = source ? source->h : static_cast<float>(ref.height);
+                const float qw = quad.width(), qh = quad.height();
+                if (sw > 0 && sh > 0 && qw > 0 && qh > 0) {
+                    float u0 = 0, u1 = 1, v0 = 0, v1 = 1;
+                    if (sw / sh > qw / qh) {
+                        const float h = (qw * sh / sw) / qh;
+                        v0 = (1 - h) / 2;
+                        v1 = v0 + h;
+                    } else {
+                        const float w = (qh * sw / sh) / qw;
+                        u0 = (1 - w) / 2;
+                        u1 = u0 + w;
+                    }
+                    target = {quad.At(u0, v0), quad.At(u0, v1), quad.At(u1, v1), quad.At(u1, v0)};
+                }
+            }
+            break;
+        case ui::Image::Type::Sliced: style.kind = ImageKind::Sliced; break;
+        case ui::Image::Type::Tiled: style.kind = ImageKind::Tiled; break;
+    }
+    renderer_.DrawImage(ref, target, color, style);
+}
+
+namespace {
+
+// The focused input field that shows its text in this component, if any.
+const ui::InputField* FocusedFieldOf(const ui::Text& text) {
+    for (const engine::GameObject* o = &text.gameObject(); o; o = o->parent())
+        for (const auto* field : o->GetComponents<ui::InputField>())
+            if (field->isActiveAndEnabled() && field->isFocused() && field->textComponent() == &text) return field;
+    return nullptr;
+}
+
+}  // namespace
+
+void UiRenderer::DrawCaret(const ui::Text& text, const std::vector<ui::Text::Glyph>& glyphs, const ui::DrawItem& item) {
+    // Blinks twice a second, on the real clock.
+    if (std::fmod(engine::Time::unscaledTime(), 1.0f) >= 0.5f) return;
+    const ui::Rect rect = text.rectTransform().rect();
+    const float lineHeight = FontLibrary::Shared().LineHeight(ResolveFontPath(text.font().get()),
+                                                              static_cast<float>(text.fontSize()));
+    ui::Vector2 bottom;
+    if (!glyphs.empty()) {
+        const ui::Rect& last = glyphs.back().box;
+        bottom = {last.xMax(), last.yMin()};
+    } else {
+        const int a = static_cast<int>(text.alignment());
+        const float x = rect.xMin() + rect.width * static_cast<float>(a % 3) * 0.5f;
+        const int v = a / 3;
+        const float y = v == 0 ? rect.yMax() - lineHeight : v == 1 ? rect.center().y - lineHeight / 2 : rect.yMin();
+        bottom = {x, y};
+    }
+    const ui::Matrix2D m = text.rectTransform().localToWorld();
+    const float width = std::max(1.0f, static_cast<float>(text.fontSize()) / 12.0f);
+    const Point b0 = ToScreen(m.Apply(bottom)), b1 = ToScreen(m.Apply({bottom.x + width, bottom.y}));
+    const Point t0 = ToScreen(m.Apply({bottom.x, bottom.y + lineHeight}));
+    const Point t1 = ToScreen(m.Apply({bottom.x + width, bottom.y + lineHeight}));
+    renderer_.FillQuad({b0, t0, t1, b1}, ToColor(item.color));
+}
+
+void UiRenderer::DrawText(const ui::Text& text, const ui::DrawItem& item) {
+    const std::vector<ui::Text::Glyph> glyphs = text.LayoutGlyphs();
+    if (FocusedFieldOf(text)) DrawCaret(text, glyphs, item);
+    if (glyphs.empty()) return;
+    const ui::Matrix2D m = text.rectTransform().localToWorld();
+    const float scale = std::sqrt(std::fabs(m.Determinant()));
+    if (scale <= 0) return;
+    const std::string fontPath = ResolveFontPath(text.font().get());
+    const ui::Color tint = text.tint();
+    // Consecutive glyphs on one line in one style, size and colour are drawn as one run.
+    std::size_t i = 0;
+    while (i < glyphs.size()) {
+        const ui::Text::Glyph& first = glyphs[i];
+        std::string run;
+        std::size_t j = i;
+        for (; j < glyphs.size(); ++j) {
+            const ui::Text::Glyph& g = glyphs[j];
+            if (j > i && (g.box.y != first.box.y || g.style != first.style || g.size != first.size ||
+                          g.color.r != first.color.r || g.color.g != first.color.g || g.color.b != first.color.b ||
+                          g.color.a != first.color.a || std::fabs(g.box.x - (glyphs[j - 1].box.xMax())) > 0.01f))
+                break;
+            if (g.codepoint != U'\n') AppendUtf8(run, g.codepoint);
+        }
+        const bool blank = run.find_first_not_of(" \t") == std::string::npos;
+        if (!blank) {
+            const Point p = ToScreen(m.Apply({first.box.xMin(), first.box.yMax()}));
+            Color c{first.color.r * tint.r, first.color.g * tint.g, first.color.b * tint.b,
+                    first.color.a * tint.a * item.groupAlpha};
+            renderer_.DrawTextRun(run, {std::round(p.x), std::round(p.y)}, fontPath, first.size * scale,
+                                  ToStyle(first.style), c);
+        }
+        i = j;
+    }
+}
+
+}  // namespace engine::render

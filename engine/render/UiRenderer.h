@@ -1,0 +1,68 @@
+#pragma once
+// Draws the UI model (engine/ui) with the renderer: every graphic of the canvases' draw list,
+// in order, with its colour, tint and canvas-group alpha, clipped by its masks. Images draw
+// simple (with preserved aspect when asked), sliced, tiled or filled; texts draw the glyphs the
+// UI laid out, run by run, so what is drawn is what the UI measured and hit-tests; a focused
+// input field shows a blinking caret after its text.
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/render/ImageDecoder.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SpriteFactory.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Text.h"
+
+namespace engine::render {
+
+// Glyph advances and line heights from the fonts SDL_ttf draws, for the UI's text layout.
+class TtfFontMetrics final : public ui::FontMetrics {
+public:
+    explicit TtfFontMetrics(FontLibrary& fonts) : fonts_(fonts) {}
+    float Advance(const ui::Font* font, float fontSize, ui::FontStyle style, char32_t glyph) const override;
+    float LineHeight(const ui::Font* font, float fontSize) const override;
+
+private:
+    FontLibrary& fonts_;
+};
+
+// The file a UI font names: its path, else a system font of its name, else the default.
+std::string ResolveFontPath(const ui::Font* font);
+
+// Sprites for the UI: the code-made set by name (made once, nullptr for an unknown name), a
+// picture file, or any code-made shape. Made sprites carry their slicing borders.
+std::shared_ptr<ui::Sprite> MakeUiSprite(const MadeSprite& made, const std::string& name);
+std::shared_ptr<ui::Sprite> AppSprite(const std::string& name);
+// nullptr when the file is not a PNG or JPEG within the limits (logged).
+std::shared_ptr<ui::Sprite> LoadSprite(const std::string& path, const DecodeLimits& limits = {});
+// Replaces the texture's pixels and size with the decoded picture; on failure the texture is
+// left as it was and the reason is returned.
+bool LoadImageInto(ui::Texture2D& texture, const std::vector<std::uint8_t>& bytes, std::string* error = nullptr,
+                   const DecodeLimits& limits = {});
+
+class UiRenderer {
+public:
+    explicit UiRenderer(Renderer& renderer) : renderer_(renderer) {}
+
+    // Makes the UI lay text out with the real font metrics (process-wide).
+    static void InstallFontMetrics();
+
+    // Draws the current draw list into the frame the renderer has begun.
+    void Draw();
+    // A whole frame: clear, draw, finish.
+    void RenderFrame(Color clear = Color::Black());
+
+    void DrawItem(const ui::DrawItem& item);
+
+private:
+    void DrawImage(const ui::Image& image, const ui::DrawItem& item, const Quad& quad);
+    void DrawText(const ui::Text& text, const ui::DrawItem& item);
+    void DrawCaret(const ui::Text& text, const std::vector<ui::Text::Glyph>& glyphs, const ui::DrawItem& item);
+    Point ToScreen(ui::Vector2 world) const;
+
+    Renderer& renderer_;
+};
+
+}  // namespace engine::render

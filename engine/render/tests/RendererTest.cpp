@@ -1,0 +1,431 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/core/Log.h"
+#include "engine/render/FillGeometry.h"
+#include "engine/render/FontLibrary.h"
+#include "engine/render/ImageDecoder.h"
+#include "engine/render/Renderer.h"
+#include "engine/testing/TestFolders.h"
+
+namespace engine::render {
+namespace {
+
+constexpr Color kBackground = Color::Black();
+
+std::shared_ptr<Bitmap> Solid(int w, int h, Rgba8 c) {
+    auto b = std::make_shared<Bitmap>(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* p = b->At(x, y);
+            p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
+        }
+    return b;
+}
+
+void Paint(Bitmap& b, int x0, int y0, int x1, int y1, Rgba8 c) {
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            std::uint8_t* p = b.At(x, y);
+            p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
+        }
+}
+
+bool Near(Rgba8 a, Rgba8 b, int tolerance = 3) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+::testing::AssertionResult PixelIs(const Renderer& r, int x, int y, Rgba8 want, int tolerance = 3) {
+    const Rgba8 got = r.ReadPixel(x, y);
+    if (Near(got, want, tolerance)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << int(got.r) << "," << int(got.g)
+                                         << "," << int(got.b) << " not " << int(want.r) << "," << int(want.g) << ","
+                                         << int(want.b);
+}
+
+constexpr Rgba8 kBlack{0, 0, 0, 255};
+constexpr Rgba8 kRed{255, 0, 0, 255};
+constexpr Rgba8 kGreen{0, 255, 0, 255};
+constexpr Rgba8 kBlue{0, 0, 255, 255};
+constexpr Rgba8 kWhite{255, 255, 255, 255};
+
+class RendererTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        renderer = Renderer::CreateOffscreen(100, 100);
+        ASSERT_NE(renderer, nullptr);
+        renderer->BeginFrame(kBackground);
+    }
+    std::unique_ptr<Renderer> renderer;
+};
+
+TEST_F(RendererTest, SolidAndTintedQuadsLandWhereAsked) {
+    renderer->FillRect({10, 10, 20, 20}, Color::Rgb8(255, 0, 0));
+    auto white = Solid(4, 4, kWhite);
+    renderer->DrawImage(ImageRef::Of(white), Quad::FromRect({50, 50, 30, 30}), Color::Rgb8(0, 255, 0));
+    renderer->EndFrame();
+    EXPECT_TRUE(PixelIs(*renderer, 15, 15, kRed));
+    EXPECT_TRUE(PixelIs(*renderer, 29, 29, kRed));
+    EXPECT_TRUE(PixelIs(*renderer, 31, 31, kBlack));
+    EXPECT_TRUE(PixelIs(*renderer, 5, 5, kBlack));
+    EXPECT_TRUE(PixelIs(*renderer, 65, 65, kGreen));
+    EXPECT_TRUE(PixelIs(*renderer, 45, 65, kBlack));
+}
+
+TEST_F(RendererTest, TexturedQuadKeepsTheTextureLayout) {
+    // Quarters: red top-left, green top-right, blue bottom-left, white bottom-right.
+    auto b = std::make_shared<Bitmap>(2, 2);
+    Paint(*b, 0, 0, 1, 1, kRed);
+    Paint(*b, 1, 0, 2, 1, kGreen);
+    Paint(*b, 0, 1, 1, 2, kBlue);
+    Paint(*b, 1, 1, 2, 2, kWhite);
+    renderer->DrawImage(ImageRef::Of(b), Quad::FromRect({0, 0, 80, 80}), Color::White());
+    EXPECT_TRUE(PixelIs(*renderer, 5, 5, kRed));
+    EXPECT_TRUE(PixelIs(*renderer, 75, 5, kGreen));
+    EXPECT_TRUE(PixelIs(*renderer, 5, 75, kBlue));
+    EXPECT_TRUE(PixelIs(*renderer, 75, 75, kWhite));
+}
+
+TEST_F(RendererTest, AlphaBlendsAndNests) {
+    renderer->FillRect({0, 0, 20, 20}, Color::White().WithAlpha(0.5f));
+    renderer->PushAlpha(0.5f);
+    renderer->PushAlpha(0.5f);
+    renderer->FillRect({20, 0, 20, 20}, Color::White());
+    renderer->PopAlpha();
+    renderer->FillRect({40, 0, 20, 20}, Color::White());
+    renderer->PopAlpha();
+    renderer->FillRect({60, 0, 20, 20}, Color::White());
+    renderer->PushAlpha(0.0f);
+    renderer->FillRect({80, 0, 20, 20}, Color::White());
+    renderer->PopAlpha();
+    EXPECT_TRUE(PixelIs(*renderer, 10, 10, {128, 128, 128, 255}, 4));
+    EXPECT_TRUE(PixelIs(*renderer, 30, 10, {64, 64, 64, 255}, 4));
+    EXPECT_TRUE(PixelIs(*renderer, 50, 10, {128, 128, 128, 255}, 4));
+    EXPECT_TRUE(PixelIs(*renderer, 70, 10, kWhite));
+    EXPECT_TRUE(PixelIs(*renderer, 90, 10, kBlack));
+}
+
+TEST_F(RendererTest, SlicedImageKeepsCornersAndStretchesTheMiddle) {
+    // 9x9 source, 3-pixel borders: red corners, green edges, blue centre.
+    auto b = Solid(9, 9, kGreen);
+    for (int cy : {0, 6})
+        for (int cx : {0, 6}) Paint(*b, cx, cy, cx + 3, cy + 3, kRed);
+    Paint(*b, 3, 3, 6, 6, kBlue);
+    ImageStyle style;
+    style.kind = ImageKind::Sliced;
+    style.borders = {3, 3, 3, 3};
+    style.pixelScale = 2.0f;  // borders become 6 pixels
+    renderer->DrawImage(ImageRef::Of(b), Quad::FromRect({0, 0, 60, 60}), Color::White(), style);
+    EXPECT_TRUE(PixelIs(*renderer, 2, 2, kRed));
+    EXPECT_TRUE(PixelIs(*renderer, 57, 2, kRed));
+    EXPECT_TRUE(PixelIs(*renderer, 2, 57, kRed));
+    EXPECT_TRUE(PixelIs(*renderer, 57, 57, kRed));
+    EXPECT_TRUE(PixelIs(*renderer, 30, 2, kGreen));
+    EXPECT_TRUE(PixelIs(*renderer, 2, 30, kGreen));
+    EXPECT_TRUE(PixelIs(*renderer, 30, 57, kGreen));
+    EXPECT_TRUE(PixelIs(*renderer, 10, 10, kBlue));
+    EXPECT_TRUE(PixelIs(*renderer, 30, 30, kBlue));
+
+    // Without the centre, and squeezed below the borders' size: corners shrink together.
+    renderer->BeginFrame(kBackground);
+    style.fillCenter = false;
+    renderer->DrawImage(ImageRef::Of(b), Quad::FromRect({0, 0, 60, 60}), Color::White(), style);
+    renderer->DrawImage(ImageRef::Of(b), Quad::FromRect({70, 0, 6, 6}), Color::White(), style);
+    EXPECT_TRUE(PixelIs(*renderer, 30, 30, kBlack));
+    EXPECT_TRUE(PixelIs(*renderer, 71, 1, kRed));
+    EXPECT_TRUE(PixelIs(*renderer, 74, 4, kRed));
+}
+
+TEST_F(RendererTest, SlicedCellsShareTheirEdges) {
+    // Half-transparent white over black at a half-pixel position: an overlap of two cells would
+    // show brighter, a gap dark.
+    auto b = Solid(9, 9, kWhite);
+    ImageStyle style;
+    style.kind = ImageKind::Sliced;
+    style.borders = {3, 3, 3, 3};
+    style.pixelScale = 1.5f;
+    renderer->DrawImage(ImageRef::Of(b), Quad::FromRect({1.5f, 10.0f, 41.3f, 37.5f}), Color::White().WithAlpha(0.5f),
+                        style);
+    for (int y = 11; y < 46; ++y)
+        for (int x = 2; x < 42; ++x) ASSERT_TRUE(PixelIs(*renderer, x, y, {128, 128, 128, 255}, 2));
+    // The cells' outer edges line up: every column is lit over the same rows.
+    for (int x = 0; x < 46; ++x)
+        for (int y = 11; y < 46; ++y) ASSERT_TRUE(PixelIs(*renderer, x, y, renderer->ReadPixel(x, 28), 0)) << x;
+}
+
+TEST_F(RendererTest, TiledImageRepeatsAtItsOwnSize) {
+    auto b = Solid(4, 4, kRed);
+    Paint(*b, 2, 0, 4, 4, kBlue);  // left half red, right half blue
+    ImageStyle style;
+    style.kind = ImageKind::Tiled;
+    style.pixelScale = 2.0f;  // 8-pixel tiles
+    renderer->DrawImage(ImageRef::Of(b), Quad::FromRect({0, 0, 20, 8}), Color::White(), style);
+    EXPECT_TRUE(PixelIs(*renderer, 1, 4, kRed));
+    EXPECT_TRUE(PixelIs(*renderer, 6, 4, kBlue));
+    EXPECT_TRUE(PixelIs(*renderer, 9, 4, kRed));
+    EXPECT_TRUE(PixelIs(*renderer, 14, 4, kBlue));
+    EXPECT_TRUE(PixelIs(*renderer, 17, 4, kRed));  // the cut last tile starts like the others
+    EXPECT_TRUE(PixelIs(*renderer, 21, 4, kBlack));
+
+    // With borders: corners stay, the middle column (green) repeats between them.
+    auto framed = Solid(6, 6, kGreen);
+    for (int cy : {0, 4})
+        for (int cx : {0, 4}) Paint(*framed, cx, cy, cx + 2, cy + 2, kRed);
+    Paint(*framed, 3, 0, 4, 6, kBlue);  // the right half of the middle is blue
+    renderer->BeginFrame(kBackground);
+    style.borders = {2, 2, 2, 2};
+    style.pixelScale = 1.0f;
+    renderer->DrawImage(ImageRef::Of(framed), Quad::FromRect({0, 0, 14, 6}), Color::White(), style);
+    EXPECT_TRUE(PixelIs(*renderer, 0, 0, kRed));
+    EXPECT_TRUE(PixelIs(*renderer, 13, 5, kRed));
+    for (int x = 2; x < 12; x += 2) {
+        EXPECT_TRUE(PixelIs(*renderer, x, 3, kGreen)) << x;
+        EXPECT_TRUE(PixelIs(*renderer, x + 1, 3, kBlue)) << x;
+    }
+}
+
+TEST_F(RendererTest, LinearFillsCoverTheirAmountFromTheOrigin) {
+    ImageStyle style;
+    style.kind = ImageKind::Filled;
+    style.fillMethod = FillMethod::Horizontal;
+    style.fillAmount = 0.5f;
+    renderer->DrawImage({}, Quad::FromRect({0, 0, 40, 40}), Color::White(), style);
+    style.fillOrigin = 1;  // right
+    renderer->DrawImage({}, Quad::FromRect({50, 0, 40, 40}), Color::White(), style);
+    style.fillMethod = FillMethod::Vertical;
+    style.fillOrigin = 0;  // bottom
+    style.fillAmount = 0.25f;
+    renderer->DrawImage({}, Quad::FromRect({0, 50, 40, 40}), Color::White(), style);
+    EXPECT_TRUE(PixelIs(*renderer, 18, 20, kWhite));
+    EXPECT_TRUE(PixelIs(*renderer, 22, 20, kBlack));
+    EXPECT_TRUE(PixelIs(*renderer, 68, 20, kBlack));
+    EXPECT_TRUE(PixelIs(*renderer, 72, 20, kWhite));
+    EXPECT_TRUE(PixelIs(*renderer, 20, 88, kWhite));
+    EXPECT_TRUE(PixelIs(*renderer, 20, 78, kBlack));
+}
+
+struct RadialCase {
+    FillMethod method;
+    int origin;
+    bool clockwise;
+    float amount;
+    std::vector<std::pair<int, int>> filled;  // pixels of a 40x40 square at the origin
+    std::vector<std::pair<int, int>> empty;
+};
+
+TEST_F(RendererTest, RadialFillsSweepFromTheirOrigin) {
+    const std::vector<RadialCase> cases{
+        // A quarter from the top, clockwise: the top-right quarter.
+        {FillMethod::Radial360, 2, true, 0.25f, {{30, 10}, {22, 3}}, {{10, 10}, {30, 30}, {10, 30}}},
+        // A quarter from the top, counter-clockwise: the top-left quarter.
+        {FillMethod::Radial360, 2, false, 0.25f, {{10, 10}}, {{30, 10}, {30, 30}, {10, 30}}},
+        // Three quarters from the bottom, clockwise: all but the bottom-right quarter.
+        {FillMethod::Radial360, 0, true, 0.75f, {{10, 30}, {10, 10}, {30, 10}}, {{30, 30}}},
+        // Half of a radial 180 on the bottom edge, clockwise: the left half.
+        {FillMethod::Radial180, 0, true, 0.5f, {{10, 20}, {10, 5}}, {{30, 20}, {30, 5}}},
+        // Half of a radial 180 on the left edge, clockwise: the upper half.
+        {FillMethod::Radial180, 1, true, 0.5f, {{20, 10}, {35, 5}}, {{20, 30}, {35, 35}}},
+        // Half of a radial 90 from the bottom-left corner, clockwise: the upper-left triangle.
+        {FillMethod::Radial90, 0, true, 0.5f, {{5, 20}, {15, 5}}, {{20, 35}, {35, 25}}},
+        {FillMethod::Radial360, 1, true, 0.0f, {}, {{20, 20}, {30, 20}, {10, 10}}},
+        {FillMethod::Radial360, 1, true, 1.0f, {{1, 1}, {38, 38}, {20, 20}}, {}},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const RadialCase& c = cases[i];
+        SCOPED_TRACE("case " + std::to_string(i));
+        renderer->BeginFrame(kBackground);
+        ImageStyle style;
+        style.kind = ImageKind::Filled;
+        style.fillMethod = c.method;
+        style.fillOrigin = c.origin;
+        style.fillClockwise = c.clockwise;
+        style.fillAmount = c.amount;
+        renderer->DrawImage({}, Quad::FromRect({0, 0, 40, 40}), Color::White(), style);
+        for (auto [x, y] : c.filled) EXPECT_TRUE(PixelIs(*renderer, x, y, kWhite));
+        for (auto [x, y] : c.empty) EXPECT_TRUE(PixelIs(*renderer, x, y, kBlack));
+        // Drawn and hit-tested alike, away from the edges of the sweep.
+        for (int y = 2; y < 40; y += 4) {
+            for (int x = 2; x < 40; x += 4) {
+                const float u = (static_cast<float>(x) + 0.5f) / 40, v = 1 - (static_cast<float>(y) + 0.5f) / 40;
+                bool inside = InRadialFill(c.method, c.origin, c.amount, c.clockwise, u, v);
+                bool nearEdge = false;
+                for (int dy = -2; dy <= 2; dy += 4)
+                    for (int dx = -2; dx <= 2; dx += 4)
+                        nearEdge |= InRadialFill(c.method, c.origin, c.amount, c.clockwise, u + dx / 40.0f,
+                                                 v + dy / 40.0f) != inside;
+                if (nearEdge) continue;
+                EXPECT_TRUE(PixelIs(*renderer, x, y, inside ? kWhite : kBlack));
+            }
+        }
+    }
+}
+
+TEST_F(RendererTest, RoundedImagesHaveRoundCornersBordersAndFits) {
+    RoundedStyle style;
+    style.cornerRadius = 10;
+    style.borderWidth = 3;
+    style.borderColor = Color::Rgb8(255, 0, 0);
+    renderer->DrawRounded({}, Quad::FromRect({0, 0, 60, 40}), Color::White(), style);
+    EXPECT_TRUE(PixelIs(*renderer, 0, 0, kBlack));
+    EXPECT_TRUE(PixelIs(*renderer, 59, 39, kBlack));
+    EXPECT_TRUE(PixelIs(*renderer, 30, 1, kRed));
+    EXPECT_TRUE(PixelIs(*renderer, 4, 4, kRed));
+    EXPECT_TRUE(PixelIs(*renderer, 30, 20, kWhite));
+    EXPECT_TRUE(PixelIs(*renderer, 30, 6, kWhite));
+
+    // Stripes red, green, blue, white, each 10 pixels wide: filling a square shows the middle
+    // two, fitting it leaves bars above and below.
+    auto stripes = std::make_shared<Bitmap>(40, 10);
+    const Rgba8 colours[4] = {kRed, kGreen, kBlue, kWhite};
+    for (int i = 0; i < 4; ++i) Paint(*stripes, i * 10, 0, i * 10 + 10, 10, colours[i]);
+    RoundedStyle fill;
+    fill.fit = ImageFit::Fill;
+    renderer->BeginFrame(kBackground);
+    renderer->DrawRounded(ImageRef::Of(stripes), Quad::FromRect({0, 0, 40, 40}), Color::White(), fill);
+    EXPECT_TRUE(PixelIs(*renderer, 10, 20, kGreen, 40));
+    EXPECT_TRUE(PixelIs(*renderer, 30, 20, kBlue, 40));
+    RoundedStyle fit;
+    fit.fit = ImageFit::Fit;
+    renderer->DrawRounded(ImageRef::Of(stripes), Quad::FromRect({50, 0, 40, 40}), Color::White(), fit);
+    EXPECT_TRUE(PixelIs(*renderer, 55, 20, kRed, 40));
+    EXPECT_TRUE(PixelIs(*renderer, 85, 20, kWhite, 40));
+    EXPECT_TRUE(PixelIs(*renderer, 70, 5, kBlack));
+}
+
+TEST_F(RendererTest, ClipRectanglesNestAndUnwind) {
+    renderer->PushClip({0, 0, 50, 100});
+    renderer->PushClip({25, 0, 50, 100});
+    renderer->FillRect({0, 0, 100, 10}, Color::White());
+    renderer->PopClip();
+    renderer->FillRect({0, 20, 100, 10}, Color::White());
+    renderer->PushClip({60, 0, 10, 100});  // outside the outer clip: nothing at all
+    renderer->FillRect({0, 40, 100, 10}, Color::White());
+    renderer->PopClip();
+    renderer->PopClip();
+    renderer->FillRect({0, 60, 100, 10}, Color::White());
+    EXPECT_TRUE(PixelIs(*renderer, 20, 5, kBlack));
+    EXPECT_TRUE(PixelIs(*renderer, 30, 5, kWhite));
+    EXPECT_TRUE(PixelIs(*renderer, 49, 5, kWhite));
+    EXPECT_TRUE(PixelIs(*renderer, 55, 5, kBlack));
+    EXPECT_TRUE(PixelIs(*renderer, 10, 25, kWhite));
+    EXPECT_TRUE(PixelIs(*renderer, 55, 25, kBlack));
+    for (int x : {10, 30, 65, 90}) EXPECT_TRUE(PixelIs(*renderer, x, 45, kBlack));
+    EXPECT_TRUE(PixelIs(*renderer, 95, 65, kWhite));
+}
+
+TEST_F(RendererTest, ImagesAreUploadedOnceUntilTheyChange) {
+    auto b = Solid(8, 8, kRed);
+    for (int frame = 0; frame < 3; ++frame) {
+        renderer->BeginFrame(kBackground);
+        renderer->DrawImage(ImageRef::Of(b), Quad::FromRect({0, 0, 10, 10}), Color::White());
+        renderer->EndFrame();
+    }
+    EXPECT_EQ(renderer->stats().imageUploads, 1);
+    Paint(*b, 0, 0, 8, 8, kBlue);
+    ++b->revision;
+    renderer->BeginFrame(kBackground);
+    renderer->DrawImage(ImageRef::Of(b), Quad::FromRect({0, 0, 10, 10}), Color::White());
+    EXPECT_EQ(renderer->stats().imageUploads, 2);
+    EXPECT_TRUE(PixelIs(*renderer, 5, 5, kBlue));
+
+    // A released image is let go at the next sweep.
+    b.reset();
+    renderer->keepUnusedFrames = 1000;
+    for (int frame = 0; frame < 40; ++frame) renderer->BeginFrame(kBackground);
+    EXPECT_EQ(renderer->stats().cachedImages, 0);
+}
+
+TEST_F(RendererTest, TextIsDrawnInsideItsRectangleAndCached) {
+    ASSERT_FALSE(FontLibrary::Shared().defaultFontPath().empty()) << "fonts-dejavu-core is needed";
+    TextFormat f;
+    f.size = 16;
+    const RectF box{10, 10, 80, 40};
+    const RectF used = renderer->DrawText("Hello", box, f, Color::White());
+    EXPECT_GT(used.w, 10.0f);
+    EXPECT_LE(used.right(), box.right() + 0.5f);
+    int lit = 0, outside = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x) {
+            const bool on = renderer->ReadPixel(x, y).r > 64;
+            const bool in = x >= box.x && x < box.right() && y >= box.y && y < box.bottom();
+            lit += on && in;
+            outside += on && !in;
+        }
+    EXPECT_GT(lit, 20);
+    EXPECT_EQ(outside, 0);
+    const long rendered = renderer->stats().textRenders;
+    for (int frame = 0; frame < 3; ++frame) {
+        renderer->BeginFrame(kBackground);
+        renderer->DrawText("Hello", box, f, Color::Rgb8(255, 0, 0));
+    }
+    EXPECT_EQ(renderer->stats().textRenders, rendered);
+}
+
+TEST_F(RendererTest, TextAlignsAndWraps) {
+    TextFormat f;
+    f.size = 14;
+    const RectF box{0, 0, 100, 100};
+    f.hAlign = HAlign::Right;
+    f.vAlign = VAlign::Bottom;
+    RectF used = renderer->DrawText("Right", box, f, Color::White());
+    EXPECT_NEAR(used.right(), 100.0f, 1.0f);
+    EXPECT_NEAR(used.bottom(), 100.0f, 1.0f);
+    f.hAlign = HAlign::Center;
+    f.vAlign = VAlign::Middle;
+    used = renderer->DrawText("Mid", box, f, Color::White());
+    EXPECT_NEAR(used.x + used.w / 2, 50.0f, 1.0f);
+    EXPECT_NEAR(used.y + used.h / 2, 50.0f, 1.0f);
+
+    const std::string words = "one two three four five six seven eight nine ten";
+    const std::vector<std::string> lines = renderer->WrapLines(words, 60, f);
+    ASSERT_GT(lines.size(), 2u);
+    for (const auto& line : lines) EXPECT_LE(renderer->fonts().MeasureWidth("", 14, TextStyle::Normal, line), 60.0f);
+    // A word wider than the line is cut, and explicit breaks are kept.
+    EXPECT_EQ(renderer->WrapLines("abcdefghijklmnopqrstuvwxyz", 40, f).size() > 1, true);
+    EXPECT_EQ(renderer->WrapLines("a\n\nb", 100, f), (std::vector<std::string>{"a", "", "b"}));
+
+    // Lines below the rectangle are dropped unless overflow is allowed.
+    const float lineHeight = renderer->fonts().LineHeight("", 14);
+    f.vAlign = VAlign::Top;
+    used = renderer->DrawText(words, {0, 0, 60, lineHeight * 1.5f}, f, Color::White());
+    EXPECT_NEAR(used.h, lineHeight, 0.5f);
+    f.verticalOverflow = true;
+    used = renderer->DrawText(words, {0, 0, 60, lineHeight * 1.5f}, f, Color::White());
+    EXPECT_NEAR(used.h, lineHeight * static_cast<float>(lines.size()), 0.5f);
+}
+
+TEST_F(RendererTest, FrameIsSavedAsPng) {
+    engine::testing::TestFolders folders;
+    renderer->FillRect({0, 0, 50, 100}, Color::Rgb8(255, 0, 0));
+    renderer->EndFrame();
+    const std::string path = (std::filesystem::path(folders.root()) / "shots" / "frame.png").string();
+    ASSERT_TRUE(renderer->SavePng(path));
+    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    const DecodeResult png = LoadImageFile(path);
+    ASSERT_TRUE(png.ok()) << png.error;
+    EXPECT_EQ(png.bitmap->width, 100);
+    EXPECT_EQ(png.bitmap->height, 100);
+    EXPECT_EQ(png.bitmap->At(10, 10)[0], 255);
+    EXPECT_EQ(png.bitmap->At(10, 10)[1], 0);
+    EXPECT_EQ(png.bitmap->At(90, 10)[0], 0);
+
+    LogCapture log;
+    EXPECT_FALSE(renderer->SavePng("/proc/not-here/frame.png"));
+    EXPECT_TRUE(log.ContainsError("cannot write"));
+}
+
+TEST(RendererResizeTest, OffscreenSurfaceCanBeResized) {
+    auto r = Renderer::CreateOffscreen(10, 20);
+    ASSERT_NE(r, nullptr);
+    EXPECT_TRUE(r->ResizeOffscreen(30, 40));
+    EXPECT_EQ(r->width(), 30);
+    EXPECT_EQ(r->height(), 40);
+    r->BeginFrame(Color::Rgb8(0, 0, 255));
+    EXPECT_TRUE(PixelIs(*r, 29, 39, kBlue));
+    EXPECT_EQ(Renderer::CreateOffscreen(0, 10), nullptr);
+}
+
+}  // namespace
+}  // namespace engine::render

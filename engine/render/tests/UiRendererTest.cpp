@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "engine/render/FontLibrary.h"
+#include "engine/render/UiRenderer.h"
+#include "engine/testing/EngineTest.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Screen.h"
+#include "engine/ui/Text.h"
+
+namespace engine::render {
+namespace {
+
+// A 200 x 200 screen with one canvas at scale 1: world units are pixels, y up from the bottom.
+class UiRendererTest : public engine::testing::EngineTest {
+protected:
+    void SetUp() override {
+        ui::Screen::SetSize(kSize, kSize);
+        canvasObject = ui::CreateUIObject("Canvas", nullptr);
+        canvas = canvasObject->AddComponent<ui::Canvas>();
+        root = &ui::RectTransform::Of(*canvasObject);
+        renderer = Renderer::CreateOffscreen(kSize, kSize);
+        ASSERT_NE(renderer, nullptr);
+        ui = std::make_unique<UiRenderer>(*renderer);
+        UiRenderer::InstallFontMetrics();
+    }
+    void TearDown() override {
+        ui::FontMetrics::Install(nullptr);
+        engine.reset();
+        ui::Screen::Reset();
+    }
+
+    ui::RectTransform* Box(const std::string& name, ui::RectTransform* parent, float x, float y, float w, float h) {
+        ui::RectTransform* r = ui::CreateRect(name, parent);
+        r->SetAnchors({0, 0}, {0, 0});
+        r->SetPivot({0, 0});
+        r->SetSizeDelta({w, h});
+        r->SetAnchoredPosition({x, y});
+        return r;
+    }
+    ui::Image* ImageBox(const std::string& name, ui::RectTransform* parent, float x, float y, float w, float h,
+                        ui::Color color = ui::Color::white()) {
+        auto* image = Box(name, parent, x, y, w, h)->gameObject().AddComponent<ui::Image>();
+        image->SetColor(color);
+        return image;
+    }
+    void Render() {
+        ui::Canvas::ForceUpdateCanvases();
+        ui->RenderFrame(Color::Black());
+    }
+    // A pixel by UI coordinates (y up).
+    Rgba8 At(int x, int y) const { return renderer->ReadPixel(x, kSize - 1 - y); }
+
+    static constexpr int kSize = 200;
+    engine::GameObject* canvasObject = nullptr;
+    ui::Canvas* canvas = nullptr;
+    ui::RectTransform* root = nullptr;
+    std::unique_ptr<Renderer> renderer;
+    std::unique_ptr<UiRenderer> ui;
+};
+
+TEST_F(UiRendererTest, RadialFillAtAQuarterCoversOneQuarter) {
+    ui::Image* image = ImageBox("Fill", root, 0, 0, 100, 100);
+    image->SetType(ui::Image::Type::Filled);
+    image->SetFillMethod(ui::Image::FillMethod::Radial360);
+    image->SetFillOrigin(2);  // top
+    image->SetFillAmount(0.25f);
+    Render();
+    EXPECT_EQ(At(75, 75).r, 255);  // top-right quarter
+    EXPECT_EQ(At(25, 75).r, 0);
+    EXPECT_EQ(At(25, 25).r, 0);
+    EXPECT_EQ(At(75, 25).r, 0);
+    image->SetFillAmount(0.5f);
+    Render();
+    EXPECT_EQ(At(75, 25).r, 255);
+    EXPECT_EQ(At(25, 25).r, 0);
+}
+
+TEST_F(UiRendererTest, ColoursTintsAndGroupAlphaMultiply) {
+    ImageBox("Red", root, 0, 0, 50, 50, {1, 0, 0, 1});
+    ui::Image* tinted = ImageBox("Tinted", root, 50, 0, 50, 50, {1, 1, 1, 1});
+    tinted->CrossFadeColor({0, 0, 1, 1}, 0, true, true);
+    ui::RectTransform* group = Box("Group", root, 100, 0, 100, 100);
+    group->gameObject().AddComponent<ui::CanvasGroup>()->SetAlpha(0.5f);
+    ImageBox("InGroup", group, 0, 0, 50, 50);
+    ui::RectTransform* inner = Box("Inner", group, 50, 0, 50, 50);
+    inner->gameObject().AddComponent<ui::CanvasGroup>()->SetAlpha(0.5f);
+    ImageBox("InInner", inner, 0, 0, 50, 50);
+    Render();
+    EXPECT_EQ(At(25, 25), (Rgba8{255, 0, 0, 255}));
+    EXPECT_EQ(At(75, 25), (Rgba8{0, 0, 255, 255}));
+    EXPECT_NEAR(At(125, 25).r, 128, 2);
+    EXPECT_NEAR(At(175, 25).r, 64, 2);
+}
+
+TEST_F(UiRendererTest, MasksClipTheirChildren) {
+    ui::RectTransform* mask = Box("Mask", root, 50, 50, 50, 50);
+    mask->gameObject().AddComponent<ui::RectMask2D>();
+    ImageBox("Child", mask, -50, -50, 150, 150, {0, 1, 0, 1});
+    ui::RectTransform* nested = Box("Nested", mask, 25, 25, 100, 100);
+    nested->gameObject().AddComponent<ui::RectMask2D>();
+    ImageBox("Grandchild", nested, 0, 0, 100, 100, {1, 0, 0, 1});
+    Render();
+    EXPECT_EQ(At(60, 60), (Rgba8{0, 255, 0, 255}));
+    EXPECT_EQ(At(90, 90), (Rgba8{255, 0, 0, 255}));  // inside both masks
+    EXPECT_EQ(At(40, 60).g, 0);                        // outside the mask
+    EXPECT_EQ(At(110, 90).r, 0);                       // inside the nested rectangle, outside the outer mask
+    EXPECT_EQ(At(60, 110).g, 0);
+
+    // A mask that hides its own graphic still clips.
+    auto* shown = mask->gameObject().AddComponent<ui::Image>();
+    shown->SetColor({0, 0, 1, 1});
+    Render();
+    EXPECT_EQ(At(60, 60), (Rgba8{0, 255, 0, 255}));  // the child draws over the mask graphic
+    mask->gameObject().AddComponent<ui::Mask>()->showMaskGraphic = false;
+    ui::Image* child = mask->gameObject().GetChild(0)->GetComponent<ui::Image>();
+    child->SetColor({0, 0, 0, 0});
+    Render();
+    EXPECT_EQ(At(60, 60).b, 0);
+}
+
+TEST_F(UiRendererTest, SlicedAppSpriteKeepsRoundCorners) {
+    ui::Image* panel = ImageBox("Panel", root, 0, 0, 200, 100, {1, 1, 0, 1});
+    panel->SetSprite(AppSprite("rounded_rect"));
+    panel->SetType(ui::Image::Type::Sliced);
+    ASSERT_NE(panel->sprite(), nullptr);
+    Render();
+    EXPECT_EQ(At(0, 0).r, 0);       // the rounded corner
+    EXPECT_EQ(At(0, 99).r, 0);
+    EXPECT_EQ(At(100, 50), (Rgba8{255, 255, 0, 255}));
+    EXPECT_EQ(At(100, 1).r, 255);   // the straight edge
+    EXPECT_EQ(At(24, 24).r, 255);
+    const long uploads = renderer->stats().imageUploads;
+    Render();
+    EXPECT_EQ(renderer->stats().imageUploads, uploads);
+    EXPECT_EQ(AppSprite("unknown"), nullptr);
+}
+
+TEST_F(UiRendererTest, SpriteTexturesFollowTheirPixels) {
+    auto texture = std::make_shared<ui::Texture2D>();
+    texture->width = 2;
+    texture->height = 2;
+    ui::Image* image = ImageBox("Remote", root, 0, 0, 100, 100);
+    image->SetSprite(ui::Sprite::Create(texture, {0, 0, 2, 2}));
+    Render();  // no pixels yet: the image's colour alone
+    EXPECT_EQ(At(50, 50), (Rgba8{255, 255, 255, 255}));
+
+    // A picture loaded into the texture takes its size and shows.
+    auto png = Renderer::CreateOffscreen(4, 4);
+    png->BeginFrame(Color::Rgb8(255, 0, 0));
+    const std::string path = (folders.root() / "red.png").string();
+    ASSERT_TRUE(png->SavePng(path));
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_TRUE(LoadImageInto(*texture, bytes));
+    EXPECT_EQ(texture->width, 4);
+    image->SetSprite(ui::Sprite::Create(texture, {0, 0, 4, 4}));
+    Render();
+    EXPECT_EQ(At(50, 50), (Rgba8{255, 0, 0, 255}));
+
+    std::string error;
+    const std::string html = "<html>";
+    EXPECT_FALSE(LoadImageInto(*texture, {html.begin(), html.end()}, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(texture->width, 4);  // left as it was
+    Render();
+    EXPECT_EQ(At(50, 50), (Rgba8{255, 0, 0, 255}));
+}
+
+TEST_F(UiRendererTest, TextIsDrawnInsideItsRectangleWithItsAlignment) {
+    ASSERT_FALSE(FontLibrary::Shared().defaultFontPath().empty());
+    auto* text = Box("Label", root, 20, 20, 160, 60)->gameObject().AddComponent<ui::Text>();
+    text->SetText("Hello pads and beats");
+    text->SetFontSize(18);
+    text->SetAlignment(ui::TextAnchor::MiddleCenter);
+    Render();
+    int lit = 0, outside = 0, left = 0, right = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            if (At(x, y).r < 64) continue;
+            const bool in = x >= 20 && x < 180 && y >= 20 && y < 80;
+            lit += in;
+            outside += !in;
+            (x < 100 ? left : right) += 1;
+        }
+    EXPECT_GT(lit, 100);
+    EXPECT_EQ(outside, 0);
+    EXPECT_NEAR(static_cast<double>(left) / (left + right), 0.5, 0.15);  // centred
+
+    // Drawn again without new text textures; a new string makes one.
+    const long renders = renderer->stats().textRenders;
+    Render();
+    Render();
+    EXPECT_EQ(renderer->stats().textRenders, renders);
+    text->SetText("Other");
+    Render();
+    EXPECT_GT(renderer->stats().textRenders, renders);
+}
+
+TEST_F(UiRendererTest, TextWrapsWithRealMetricsAndKeepsRichTextColours) {
+    auto* text = Box("Label", root, 0, 0, 120, 200)->gameObject().AddComponent<ui::Text>();
+    text->SetFontSize(16);
+    text->SetText("one two three four five six");
+    // The UI measures with the same fonts the renderer draws.
+    EXPECT_NEAR(text->MeasuredSize().x,
+                FontLibrary::Shared().MeasureWidth("", 16, TextStyle::Normal, "one two three four five six"), 3.0f);
+    EXPECT_GT(text->LayoutGlyphs().back().box.y + 1, 0.0f);
+    float lowest = 1e9f;
+    for (const auto& g : text->LayoutGlyphs()) lowest = std::min(lowest, g.box.y);
+    EXPECT_LT(lowest, 200 - 2 * FontLibrary::Shared().LineHeight("", 16) + 1);  // at least two lines
+
+    text->SetText("<color=#FF0000>red</color> <color=#00FF00>green</color>");
+    Render();
+    bool red = false, green = false;
+    for (int y = 150; y < kSize; ++y)
+        for (int x = 0; x < 120; ++x) {
+            const Rgba8 p = At(x, y);
+            red |= p.r > 200 && p.g < 50;
+            green |= p.g > 200 && p.r < 50;
+        }
+    EXPECT_TRUE(red);
+    EXPECT_TRUE(green);
+}
+
+TEST_F(UiRendererTest, FocusedInputFieldShowsABlinkingCaretAfterItsText) {
+    ui::RectTransform* box = Box("Field", root, 0, 100, 200, 40);
+    box->gameObject().AddComponent<ui::Image>()->SetColor({0, 0, 0, 0});
+    auto* field = box->gameObject().AddComponent<ui::InputField>();
+    auto* label = Box("Text", box, 0, 0, 200, 40)->gameObject().AddComponent<ui::Text>();
+    label->SetFontSize(20);
+    label->SetAlignment(ui::TextAnchor::MiddleLeft);
+    field->SetTextComponent(label);
+    field->SetText("ab");
+    const float end = FontLibrary::Shared().MeasureWidth("", 20, TextStyle::Normal, "ab");
+    auto caretColumnLit = [&] {
+        int lit = 0;
+        for (int y = 100; y < 140; ++y) lit += At(static_cast<int>(end) + 1, y).r > 128;
+        return lit;
+    };
+    Render();
+    EXPECT_LT(caretColumnLit(), 5);  // not focused: no caret
+    field->ActivateInputField();
+    Render();  // the manual clock stands at 0: the caret's visible half second
+    EXPECT_GT(caretColumnLit(), 15);
+    Frames(4, 0.15);  // 0.6 s: the hidden half
+    Render();
+    EXPECT_LT(caretColumnLit(), 5);
+}
+
+TEST_F(UiRendererTest, PreservedAspectCentresTheSprite) {
+    ui::Image* image = ImageBox("Wide", root, 0, 0, 100, 100);
+    image->SetSprite(AppSprite("gradient_horizontal"));  // 256 x 4
+    image->SetPreserveAspect(true);
+    Render();
+    EXPECT_GT(At(10, 50).r, 200);  // the opaque end of the gradient, on the middle row
+    EXPECT_EQ(At(10, 60).r, 0);    // above the 1.6-pixel-high strip
+    EXPECT_EQ(At(10, 40).r, 0);
+}
+
+TEST_F(UiRendererTest, CanvasScaleReachesThePixels) {
+    canvas->SetScaleFactor(2.0f);
+    ImageBox("Box", root, 10, 10, 20, 20);
+    Render();
+    EXPECT_EQ(At(21, 21).r, 255);
+    EXPECT_EQ(At(58, 58).r, 255);
+    EXPECT_EQ(At(62, 62).r, 0);
+    EXPECT_EQ(At(18, 18).r, 0);
+}
+
+}  // namespace
+}  // namespace engine::render
