@@ -1,0 +1,30 @@
+#include "shell/screens/QuitDialogManager.h"
+
+#include "engine/core/Engine.h"
+
+namespace QuitDialog {
+
+QuitDialogManagerImpl::QuitDialogManagerImpl(GlobalInput::GlobalInputManager& globalInputManager)
+    : _globalInputManager(&globalInputManager),
+      _dialog(std::make_unique<Orvix::Platform::Os::NativeAlertDialog>(kTitle, kMessage)) {
+    _globalInputManager->AddOnBackPressedListeners(this, GlobalInput::GlobalInputManager::Priority::Quit);
+    _dialog->AddAction("Quit", [] {
+        if (engine::Engine::HasCurrent()) engine::Engine::Current().Quit();
+    });
+    _dialog->AddAction("Cancel", [] {});
+}
+
+QuitDialogManagerImpl::~QuitDialogManagerImpl() = default;
+
+void QuitDialogManagerImpl::Destroy() {
+    if (_globalInputManager != nullptr) _globalInputManager->RemoveOnBackPressedListeners(this);
+    _globalInputManager = nullptr;
+    _dialog->Dismiss();
+}
+
+bool QuitDialogManagerImpl::OnBackPressed() {
+    _dialog->Show();
+    return true;
+}
+
+}  // namespace QuitDialog
