@@ -7,6 +7,10 @@ namespace QuitDialog {
 QuitDialogManagerImpl::QuitDialogManagerImpl(GlobalInput::GlobalInputManager& globalInputManager)
     : _globalInputManager(&globalInputManager),
       _dialog(std::make_unique<Orvix::Platform::Os::NativeAlertDialog>(kTitle, kMessage)) {
+    if (auto* object = dynamic_cast<engine::Object*>(&globalInputManager)) {
+        _dispatcherObject = object;
+        _dispatcherIsObject = true;
+    }
     _globalInputManager->AddOnBackPressedListeners(this, GlobalInput::GlobalInputManager::Priority::Quit);
     _dialog->AddAction("Quit", [] {
         if (engine::Engine::HasCurrent()) engine::Engine::Current().Quit();
@@ -17,7 +21,8 @@ QuitDialogManagerImpl::QuitDialogManagerImpl(GlobalInput::GlobalInputManager& gl
 QuitDialogManagerImpl::~QuitDialogManagerImpl() = default;
 
 void QuitDialogManagerImpl::Destroy() {
-    if (_globalInputManager != nullptr) _globalInputManager->RemoveOnBackPressedListeners(this);
+    const bool dispatcherGone = _dispatcherIsObject && !_dispatcherObject;
+    if (_globalInputManager != nullptr && !dispatcherGone) _globalInputManager->RemoveOnBackPressedListeners(this);
     _globalInputManager = nullptr;
     _dialog->Dismiss();
 }

@@ -2,6 +2,7 @@
 // The quit confirmation: the back-key listener of last resort.
 #include <memory>
 
+#include "engine/core/Object.h"
 #include "platform/os/NativeAlertDialog.h"
 #include "shell/screens/GlobalInputManager.h"
 
@@ -28,6 +29,9 @@ public:
 
 private:
     GlobalInput::GlobalInputManager* _globalInputManager;
+    // Set when the dispatcher is a scene component, so a dispatcher destroyed first is not touched.
+    engine::WeakRef<engine::Object> _dispatcherObject;
+    bool _dispatcherIsObject = false;
     std::unique_ptr<Orvix::Platform::Os::NativeAlertDialog> _dialog;
 };
 

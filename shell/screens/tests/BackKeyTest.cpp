@@ -144,3 +144,17 @@ TEST_F(BackKeyTest, DestroyedQuitManagerNoLongerAnswers) {
 
 }  // namespace
 }  // namespace GlobalInput
+
+namespace GlobalInput {
+namespace {
+
+TEST_F(BackKeyTest, QuitManagerOutlivingItsDispatcherDestroysSafely) {
+    QuitDialog::QuitDialogManagerImpl quit(*input);
+    engine::GameObject::Destroy(&input->gameObject());
+    Frame();
+    quit.Destroy();
+    SUCCEED();
+}
+
+}  // namespace
+}  // namespace GlobalInput
