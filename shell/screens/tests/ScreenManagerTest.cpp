@@ -206,6 +206,31 @@ TEST_F(ScreenManagerTest, EveryPlaceholderScreenNavigatesEndToEnd) {
     EXPECT_FALSE(manager->clickScreen()->activeSelf());
 }
 
+TEST_F(ScreenManagerTest, EveryHideBeforeCreationIsIgnored) {
+    Build(Refs());
+    Relay();
+    using Hide = void (ScreenManagerBehavior::*)(E, O);
+    for (Hide hide : {&ScreenManagerBehavior::HideLessonsScreen, &ScreenManagerBehavior::HideCatalogueScreen,
+                      &ScreenManagerBehavior::HideSamplePackListScreen,
+                      &ScreenManagerBehavior::HideSamplePackSuggestionScreen,
+                      &ScreenManagerBehavior::HidePendingPerformanceScreen,
+                      &ScreenManagerBehavior::HideSavedPerformanceScreen,
+                      &ScreenManagerBehavior::HideEditPerformanceScreen,
+                      &ScreenManagerBehavior::HideRenamePerformanceScreen,
+                      &ScreenManagerBehavior::HideDeletePerformanceScreen, &ScreenManagerBehavior::HideFPSCounter,
+                      &ScreenManagerBehavior::HidePopupHandPlacing, &ScreenManagerBehavior::HideProgressScreen,
+                      &ScreenManagerBehavior::HideSettingsScreen, &ScreenManagerBehavior::HideTrophyUnlockedScreen,
+                      &ScreenManagerBehavior::HideIncentiveLessonPopup}) {
+        (manager->*hide)(E::FreePad, O::Bottom);
+    }
+    manager->HideClickScreen();
+    manager->DestroySamplePackSuggestion();
+    Frame();
+    EXPECT_TRUE(Take().empty());
+    for (int slot = 0; slot < static_cast<int>(Slot::Count); ++slot)
+        EXPECT_EQ(manager->GetCreated(static_cast<Slot>(slot)), nullptr);
+}
+
 TEST_F(ScreenManagerTest, MissingReferencesFailTheCreationStep) {
     auto noCamera = Refs();
     noCamera.screenCamera = nullptr;
