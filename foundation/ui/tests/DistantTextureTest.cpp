@@ -26,6 +26,7 @@ protected:
     platform::http::ScopedReachability reachable{true};
     platform::http::testing::HttpTestServer server;
     Orvix::Kit::BaseKit::Async::AsyncJobExecutorBehaviour* executor = nullptr;
+    std::shared_ptr<DistantTextureStorage> storage;
     std::unique_ptr<IDistantTextureDisplayer> displayer;
     Sprite placeholder = std::make_shared<engine::ui::Sprite>();
 
@@ -35,8 +36,9 @@ protected:
         server.Route("GET", "/b.png", Reply{200, Png(), "image/png", {}});
         server.Route("GET", "/html", Reply{200, "<html>nope</html>", "text/html", {}});
         executor = engine::GameObject::Create("executor")->AddComponent<Orvix::Kit::BaseKit::Async::AsyncJobExecutorBehaviour>();
-        displayer = DistantTextureModule::CreateNewDistantTextureDisplayer(executor, nullptr,
-                                                                            Orvix::Kit::BaseKit::LogLevel::Production, 3, 20);
+        storage = std::make_shared<DistantTextureStorage>(3);
+        displayer = std::make_unique<DistantTextureDisplayer>(std::make_shared<DistantTextureDownloader>(executor, 20), storage,
+                                                              nullptr, Orvix::Kit::BaseKit::LogLevel::Production);
     }
     // Displays and pumps until the download has answered; returns what the callback received.
     std::vector<Sprite> Show(const std::string& path) {
@@ -67,8 +69,8 @@ TEST_F(DistantTextureTest, CancelSuppressesTheDisplayButStoresThePicture) {
     std::vector<Sprite> got;
     displayer->DisplayTexture(server.Url("/b.png"), [&](const Sprite& s) { got.push_back(s); }, nullptr, nullptr);
     displayer->CancelDisplay(server.Url("/b.png"));
-    PumpUntil([&] { return server.RequestCount("/b.png") == 1; });
-    Frames(60);
+    ASSERT_TRUE(PumpUntil([&] { return storage->IsTextureStoredLocally(server.Url("/b.png")); }));
+    Frames(2);
     EXPECT_TRUE(got.empty());
     std::vector<Sprite> later;
     displayer->DisplayTexture(server.Url("/b.png"), [&](const Sprite& s) { later.push_back(s); }, nullptr, nullptr);
@@ -82,8 +84,8 @@ TEST_F(DistantTextureTest, AnImageShowsOnlyItsLatestRequestAndBadBodiesFail) {
     EXPECT_EQ(image->sprite(), placeholder);
     std::optional<Orvix::Kit::BaseKit::Network::RequestError> error;
     displayer->DisplayTexture(server.Url("/html"), image, placeholder, [&](const auto& e) { error = e; });
-    PumpUntil([&] { return error.has_value() && server.RequestCount("/a.png") == 1; });
-    Frames(60);
+    ASSERT_TRUE(PumpUntil([&] { return error.has_value() && storage->IsTextureStoredLocally(server.Url("/a.png")); }));
+    Frames(2);
     ASSERT_TRUE(error);
     EXPECT_EQ(error->errorStatus, Orvix::Kit::BaseKit::Network::RequestErrorStatus::NetworkError);
     EXPECT_EQ(image->sprite(), placeholder) << "the late picture of the older request is not shown";
@@ -92,8 +94,8 @@ TEST_F(DistantTextureTest, AnImageShowsOnlyItsLatestRequestAndBadBodiesFail) {
     // A destroyed target is simply skipped.
     displayer->DisplayTexture(server.Url("/b.png"), image, nullptr, nullptr);
     engine::GameObject::Destroy(&image->gameObject());
-    PumpUntil([&] { return server.RequestCount("/b.png") == 1; });
-    Frames(60);
+    ASSERT_TRUE(PumpUntil([&] { return storage->IsTextureStoredLocally(server.Url("/b.png")); }));
+    Frames(2);
 }
 
 class DistantTextureStorageTest : public engine::testing::EngineTest {};
