@@ -17,6 +17,7 @@ public:
                              std::unique_ptr<RecorderUnit> recorderUnit);
 
     void Destroy() override;
+    Tonvex::AudioEngineImpl& GetAudioEngine() { return *_audioEngine; }
 
 private:
     std::unique_ptr<Tonvex::AudioEngineImpl> _audioEngine;

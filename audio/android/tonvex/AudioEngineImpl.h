@@ -63,6 +63,7 @@ public:
     const std::shared_ptr<SamplingSynthUnitImpl>& GetSamplingSynthUnit() const { return _samplingSynthUnit; }
     const std::shared_ptr<NativeAudioRecorderUnitImpl>& GetAudioRecorderUnit() const { return _recorderUnit; }
     void Destroy();
+    const platform::android::JavaObject& GetAndroidJavaObject() const { return _this; }
 
 private:
     platform::android::JavaObject _this;
