@@ -11,15 +11,19 @@ AndroidPlayer::AndroidPlayer(int index, std::shared_ptr<Tonvex::MultiPlayerUnitI
     // The SDK's threads run these; the queue is closed before the player goes away.
     _loadingId = _androidMultiPlayerUnit->LoadingStateChanged.Subscribe([this](int player, bool loading) {
         if (player != _index) return;
-        _mainThread->RunOnMainThread([this, loading] { OnLoadingStateChanged(loading); });
+        // A local owner: the action may end this player and its queue when it runs at once.
+        auto queue = _mainThread;
+        queue->RunOnMainThread([this, loading] { OnLoadingStateChanged(loading); });
     });
     _playingId = _androidMultiPlayerUnit->PlayingStateChanged.Subscribe([this](int player, bool playing) {
         if (player != _index) return;
-        _mainThread->RunOnMainThread([this, playing] { PlayingStateChanged.Raise(*this, playing); });
+        auto queue = _mainThread;
+        queue->RunOnMainThread([this, playing] { PlayingStateChanged.Raise(*this, playing); });
     });
     _endId = _androidMultiPlayerUnit->EndOfFileReached.Subscribe([this](int player) {
         if (player != _index) return;
-        _mainThread->RunOnMainThread([this] { EndOfFileReached.Raise(*this); });
+        auto queue = _mainThread;
+        queue->RunOnMainThread([this] { EndOfFileReached.Raise(*this); });
     });
 }
 

@@ -66,12 +66,14 @@ RecorderState AndroidRecorder::GetState() const {
 }
 
 void AndroidRecorder::NotifyOnRecorderStateChanged(Tonvex::NativeRecorderState state) {
-    _syncContext->RunOnMainThread([this, state] { OnRecorderStateChanged.Raise(Utils::ConvertNativeRecorderState(state)); });
+    auto queue = _syncContext;
+    queue->RunOnMainThread([this, state] { OnRecorderStateChanged.Raise(Utils::ConvertNativeRecorderState(state)); });
 }
 
 void AndroidRecorder::NotifyOnRecorderEncodingFinished() {
     // The completion is tested on the main thread, where it is written.
-    _syncContext->RunOnMainThread([this] {
+    auto queue = _syncContext;
+    queue->RunOnMainThread([this] {
         if (!_encodingCompletion) return;
         auto completion = std::move(_encodingCompletion);
         _encodingCompletion = nullptr;
@@ -87,7 +89,8 @@ void AndroidRecorder::NotifyOnRecorderError(Tonvex::NativeAudioRecorderResultCod
         engine::Log::Exception(std::current_exception(), "AndroidRecorder : state at error");
         return;
     }
-    _syncContext->RunOnMainThread([this, state, code] {
+    auto queue = _syncContext;
+    queue->RunOnMainThread([this, state, code] {
         const RecorderResult result = Utils::GetRecorderResultFromNative(code);
         if (state == RecorderState::Encoding && _encodingCompletion) {
             auto completion = std::move(_encodingCompletion);

@@ -63,10 +63,10 @@ AndroidSampler::~AndroidSampler() {
 void AndroidSampler::Load(const SamplerConfiguration& configuration, LoadingCompletion completion) {
     _loadRoutine.Stop();
     engine::Behaviour* host = _host.Get();
-    if (!host) {
-        engine::Log::Error("AndroidSampler : the host is gone, the load cannot run");
+    if (!host || host->IsDestroyed() || !host->gameObject().activeInHierarchy()) {
+        engine::Log::Error("AndroidSampler : the host is gone or inactive, the load cannot run");
         _loadedSampleIds.clear();
-        if (completion) completion(LoadingResult::InstrumentLoadingFailure("Host destroyed"));
+        if (completion) completion(LoadingResult::InstrumentLoadingFailure("No active host"));
         return;
     }
     _loadRoutine = host->StartRoutine(LoadRoutine(configuration, std::move(completion)));

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "audio/android/tonvex/ExtractorImpl.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 
 namespace Orvix::Audio::Internal::Android {
@@ -30,9 +31,9 @@ void AndroidSamplingSynthUnit::LoadInternal(const std::string& resourceDirectory
 void AndroidSamplingSynthUnit::StartLoad(Tonvex::InstrumentConfig instrument, LoadingCompletion completion) {
     _loadRoutine.Stop();
     engine::Behaviour* host = _host.Get();
-    if (!host) {
-        engine::Log::Error("AndroidSamplingSynthUnit : the host is gone, the load cannot run");
-        if (completion) completion(LoadingResult::InstrumentLoadingFailure("Host destroyed"));
+    if (!host || host->IsDestroyed() || !host->gameObject().activeInHierarchy()) {
+        engine::Log::Error("AndroidSamplingSynthUnit : the host is gone or inactive, the load cannot run");
+        if (completion) completion(LoadingResult::InstrumentLoadingFailure("No active host"));
         return;
     }
     _loadRoutine = host->StartRoutine(LoadRoutine(std::move(instrument), std::move(completion)));
