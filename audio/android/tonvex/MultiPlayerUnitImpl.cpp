@@ -1,13 +1,22 @@
 #include "audio/android/tonvex/MultiPlayerUnitImpl.h"
 
 #include "audio/android/tonvex/AudioTonvexAndroidConst.h"
+#include "engine/core/Exception.h"
 
 namespace Orvix::Audio::Internal::Android::Tonvex {
 
 namespace jb = platform::android;
 
+namespace {
+// The raw lookups below need a live object.
+jb::JavaObject RequireObject(jb::JavaObject o) {
+    if (!o) throw engine::Exception("Object is null");
+    return o;
+}
+}  // namespace
+
 MultiPlayerUnitImpl::MultiPlayerUnitImpl(jb::JavaObject unit)
-    : _this(std::move(unit)),
+    : _this(RequireObject(std::move(unit))),
       _raw(_this.GetRawObject()),
       _getPosition(jb::GetMethodID(_this.GetRawClass(), "getPosition", "(I)D")),
       _positionArgs{} {
