@@ -56,7 +56,7 @@ void SamplerUnitImpl::SetListener(const std::shared_ptr<Listener>& listener) {
 SamplerUnitImpl::Listener::Listener() : ListenerProxy(AudioTonvexAndroidConst::SamplerListenerInterface) {}
 
 void SamplerUnitImpl::Listener::Attach(SamplerUnitImpl& unit) {
-    SetUnit(&unit);
+    SetUnit(unit.shared_from_this());
     unit.SetListener(std::static_pointer_cast<Listener>(shared_from_this()));
 }
 
