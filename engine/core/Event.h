@@ -3,9 +3,11 @@
 //
 // Defined behaviours: subscribing the same callable twice calls it twice; a handler removed while
 // the event is being raised is not called afterwards in that raise; a handler added while raising
-// is first called on the next raise. Raising from inside a handler is allowed (nested raise).
+// is first called on the next raise. Raising from inside a handler is allowed (nested raise), and
+// so is destroying the event's owner from inside a handler: the raise then ends quietly.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -18,19 +20,33 @@ class Event {
 public:
     using Handler = std::function<void(Args...)>;
 
+    Event() : state_(std::make_shared<State>()) {}
+    // Copies get their own list (a copied owner does not share its subscribers' removals).
+    Event(const Event& other) : state_(std::make_shared<State>(*other.state_)) { state_->raising = 0; }
+    Event& operator=(const Event& other) {
+        if (this != &other) {
+            state_ = std::make_shared<State>(*other.state_);
+            state_->raising = 0;
+        }
+        return *this;
+    }
+    Event(Event&& other) noexcept : Event(static_cast<const Event&>(other)) {}
+    Event& operator=(Event&& other) noexcept { return *this = static_cast<const Event&>(other); }
+
     SubscriptionId Subscribe(Handler handler) {
-        SubscriptionId id = ++lastId_;
-        handlers_.push_back({id, std::move(handler)});
+        SubscriptionId id = ++state_->lastId;
+        state_->handlers.push_back({id, std::move(handler)});
         return id;
     }
 
     // Returns false when the id is not (or no longer) subscribed.
     bool Unsubscribe(SubscriptionId id) {
-        for (auto& entry : handlers_) {
+        State& s = *state_;
+        for (auto& entry : s.handlers) {
             if (entry.id == id && entry.handler) {
                 entry.handler = nullptr;
-                removed_ = true;
-                if (raising_ == 0) Compact();
+                s.removed = true;
+                if (s.raising == 0) s.Compact();
                 return true;
             }
         }
@@ -38,14 +54,15 @@ public:
     }
 
     void Clear() {
-        for (auto& entry : handlers_) entry.handler = nullptr;
-        removed_ = true;
-        if (raising_ == 0) Compact();
+        State& s = *state_;
+        for (auto& entry : s.handlers) entry.handler = nullptr;
+        s.removed = true;
+        if (s.raising == 0) s.Compact();
     }
 
     std::size_t Count() const {
         std::size_t n = 0;
-        for (const auto& entry : handlers_) n += entry.handler ? 1 : 0;
+        for (const auto& entry : state_->handlers) n += entry.handler ? 1 : 0;
         return n;
     }
     bool Empty() const { return Count() == 0; }
@@ -53,17 +70,19 @@ public:
     // Arguments are passed by copy to every handler so a handler cannot move them away from
     // the next one.
     void Raise(const Args&... args) {
-        ++raising_;
+        // Held for the whole raise: a handler may destroy the object that owns this event.
+        std::shared_ptr<State> s = state_;
+        ++s->raising;
         struct Guard {
-            Event* self;
+            State& state;
             ~Guard() {
-                if (--self->raising_ == 0 && self->removed_) self->Compact();
+                if (--state.raising == 0 && state.removed) state.Compact();
             }
-        } guard{this};
-        const std::size_t count = handlers_.size();
+        } guard{*s};
+        const std::size_t count = s->handlers.size();
         for (std::size_t i = 0; i < count; ++i) {
-            if (!handlers_[i].handler) continue;
-            Handler h = handlers_[i].handler;  // the handler may unsubscribe itself
+            if (!s->handlers[i].handler) continue;
+            Handler h = s->handlers[i].handler;  // the handler may unsubscribe itself
             h(args...);
         }
     }
@@ -74,16 +93,18 @@ private:
         SubscriptionId id;
         Handler handler;
     };
+    struct State {
+        std::vector<Entry> handlers;
+        SubscriptionId lastId = 0;
+        int raising = 0;
+        bool removed = false;
+        void Compact() {
+            std::erase_if(handlers, [](const Entry& e) { return !e.handler; });
+            removed = false;
+        }
+    };
 
-    void Compact() {
-        std::erase_if(handlers_, [](const Entry& e) { return !e.handler; });
-        removed_ = false;
-    }
-
-    std::vector<Entry> handlers_;
-    SubscriptionId lastId_ = 0;
-    int raising_ = 0;
-    bool removed_ = false;
+    std::shared_ptr<State> state_;
 };
 
 }  // namespace engine

@@ -103,7 +103,7 @@ bool Image::InRadialFill(Vector2 local) const {
     } else if (fillMethod_ == FillMethod::Radial180) {
         const Vector2 edges[4] = {{r.center().x, r.yMin()}, {r.xMin(), r.center().y}, {r.center().x, r.yMax()},
                                   {r.xMax(), r.center().y}};
-        const float starts[4] = {0, 90, 180, 270};
+        const float starts[4] = {0, 270, 180, 90};  // counter-clockwise sweeps that stay inside the rectangle
         centre = edges[o];
         start = fillClockwise_ ? starts[o] + 180 : starts[o];
         sweep = 180;

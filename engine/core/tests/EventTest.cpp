@@ -55,4 +55,17 @@ TEST(Event, SubscribeTwiceUnsubscribeInsideAndNestedRaise) {
     EXPECT_EQ(depth, 3);
 }
 
+TEST(Event, TheOwnerMayBeDestroyedFromAHandler) {
+    struct Owner {
+        engine::Event<int> changed;
+    };
+    auto owner = std::make_unique<Owner>();
+    int later = 0;
+    owner->changed.Subscribe([&](int) { owner.reset(); });
+    owner->changed.Subscribe([&](int) { ++later; });
+    owner->changed.Raise(1);  // ASan would report the freed event here
+    EXPECT_EQ(owner, nullptr);
+    EXPECT_EQ(later, 1) << "handlers listed when the raise began still run";
+}
+
 }  // namespace

@@ -79,6 +79,21 @@ TEST_F(GraphicTest, FilledImagesCoverTheirFillAmount) {
     EXPECT_FALSE(ring->InRadialFill({70, 20}));  // lower right
     ring->SetFillClockwise(false);
     EXPECT_TRUE(ring->InRadialFill({30, 80}));
+
+    // A half disc from an edge sweeps the inside half, from either side edge.
+    Image* half = ImageBox("Half", root, 0, 0, 100, 100);
+    half->SetType(Image::Type::Filled);
+    half->SetFillMethod(Image::FillMethod::Radial180);
+    half->SetFillAmount(0.5f);
+    for (bool clockwise : {true, false}) {
+        half->SetFillClockwise(clockwise);
+        half->SetFillOrigin(1);  // left edge
+        EXPECT_TRUE(half->InRadialFill({70, clockwise ? 80.0f : 20.0f})) << clockwise;
+        EXPECT_FALSE(half->InRadialFill({70, clockwise ? 20.0f : 80.0f})) << clockwise;
+        half->SetFillOrigin(3);  // right edge
+        EXPECT_TRUE(half->InRadialFill({30, clockwise ? 20.0f : 80.0f})) << clockwise;
+        EXPECT_FALSE(half->InRadialFill({30, clockwise ? 80.0f : 20.0f})) << clockwise;
+    }
 }
 
 TEST_F(GraphicTest, TextMeasuresWithTheHeadlessFontAndFindsLinks) {
