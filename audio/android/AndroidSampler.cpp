@@ -1,0 +1,180 @@
+#include "audio/android/AndroidSampler.h"
+
+#include "audio/android/SyncContext.h"
+#include "audio/android/tonvex/ExtractorImpl.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+
+namespace Orvix::Audio::Internal::Android {
+
+using Dispatcher = AndroidSampler::MainThreadDispatcher;
+
+void Dispatcher::SamplerUnitOnSampleStarted(Messages& messages, int sampleIndex) {
+    std::lock_guard lock(messages.mutex);
+    messages.values.push_back(sampleIndex + MessageTypeSampleStarted);
+}
+
+void Dispatcher::SamplerUnitOnSampleStopped(Messages& messages, int sampleIndex) {
+    std::lock_guard lock(messages.mutex);
+    messages.values.push_back(sampleIndex + MessageTypeSampleStopped);
+}
+
+void Dispatcher::Drain(Messages& messages) {
+    std::vector<int> batch;
+    {
+        std::lock_guard lock(messages.mutex);
+        if (messages.values.empty()) return;
+        batch.swap(messages.values);
+    }
+    for (int value : batch) {
+        // A subscriber may have destroyed the sampler: the sampler's destructor clears it.
+        AndroidSampler* sampler = messages.sampler;
+        if (!sampler) return;
+        try {
+            if (value >= MessageTypeSampleStopped) sampler->OnNativeSampleStopped(value - MessageTypeSampleStopped);
+            else if (value >= MessageTypeSampleStarted) sampler->OnNativeSampleStarted(value - MessageTypeSampleStarted);
+        } catch (...) {
+            engine::Log::Exception(std::current_exception(), "AndroidSampler");
+        }
+    }
+}
+
+AndroidSampler::AndroidSampler(engine::Behaviour& host, std::shared_ptr<Tonvex::SamplerUnitImpl> samplerUnit)
+    : _host(&host), _samplerUnit(std::move(samplerUnit)), _messages(std::make_shared<Dispatcher::Messages>()) {
+    engine::GameObject* object = engine::GameObject::Create("AndroidSamplerMainThreadDispatcher", &host.gameObject());
+    object->AddComponent<Dispatcher>(_messages)->SetAndroidSampler(this);
+    _dispatcherObject = object;
+
+    auto messages = _messages;
+    _startedId = _samplerUnit->SampleStarted.Subscribe(
+        [messages](int index) { Dispatcher::SamplerUnitOnSampleStarted(*messages, index); });
+    _stoppedId = _samplerUnit->SampleStopped.Subscribe(
+        [messages](int index) { Dispatcher::SamplerUnitOnSampleStopped(*messages, index); });
+}
+
+AndroidSampler::~AndroidSampler() {
+    _samplerUnit->SampleStarted.Unsubscribe(_startedId);
+    _samplerUnit->SampleStopped.Unsubscribe(_stoppedId);
+    _messages->sampler = nullptr;
+    _loadRoutine.Stop();
+    DestroyIfAlive(_dispatcherObject);
+}
+
+void AndroidSampler::Load(const SamplerConfiguration& configuration, LoadingCompletion completion) {
+    _loadRoutine.Stop();
+    engine::Behaviour* host = _host.Get();
+    if (!host || host->IsDestroyed() || !host->gameObject().activeInHierarchy()) {
+        engine::Log::Error("AndroidSampler : the host is gone or inactive, the load cannot run");
+        _loadedSampleIds.clear();
+        if (completion) completion(LoadingResult::InstrumentLoadingFailure("No active host"));
+        return;
+    }
+    _loadRoutine = host->StartRoutine(LoadRoutine(configuration, std::move(completion)));
+}
+
+engine::Routine AndroidSampler::LoadRoutine(SamplerConfiguration configuration, LoadingCompletion completion) {
+    engine::Log::Breadcrumb("AndroidSampler : Loading started");
+    _loadedSampleIds.clear();
+
+    std::vector<std::string> assetPaths;
+    std::vector<std::string> diskPaths;
+    std::vector<std::string> newIds;
+    std::optional<Tonvex::SamplePathHolder> holder;
+    std::optional<Tonvex::ExtractorJob> job;
+    std::string failure;
+    try {
+        holder.emplace();
+        for (const auto& [id, resourcePath] : configuration.GetInternalSamples()) {
+            std::string assetPath = resourcePath + ".opus";
+            assetPaths.push_back(assetPath);
+            newIds.push_back(id);
+            holder->AddResourcePath(assetPath);
+        }
+        for (const auto& [id, diskPath] : configuration.GetExternalSamples()) {
+            diskPaths.push_back(diskPath);
+            newIds.push_back(id);
+            holder->AddDiskPath(diskPath);
+        }
+        Tonvex::ExtractorImpl extractor;
+        Tonvex::ExtractorRequest request = extractor.CreateRequestForSamplerFiles(assetPaths, diskPaths);
+        extractor.RemoveUnusedFiles(request);
+        job.emplace(extractor.Extract(request));
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+
+    Tonvex::ExtractorStatus status = Tonvex::ExtractorStatus::Error;
+    if (job) {
+        Tonvex::ExtractorJob* polled = &*job;
+        auto extracted = [polled, &status] {
+            try {
+                status = polled->GetStatus();
+            } catch (const std::exception& e) {
+                engine::Log::Error(std::string("AndroidSampler : extraction status: ") + e.what());
+                status = Tonvex::ExtractorStatus::Error;
+            }
+            return status != Tonvex::ExtractorStatus::InProgress;
+        };
+        co_await engine::WaitUntil(extracted);
+    }
+
+    if (status != Tonvex::ExtractorStatus::Success) {
+        if (!failure.empty()) engine::Log::Error("AndroidSampler : " + failure);
+        engine::Log::Error("Extraction failed");
+        if (completion) completion(LoadingResult::InstrumentLoadingFailure("Extraction failed"));
+        co_return;
+    }
+
+    try {
+        _samplerUnit->Load(*holder);
+    } catch (const std::exception& e) {
+        engine::Log::Error(std::string("AndroidSampler : load failed: ") + e.what());
+        if (completion) completion(LoadingResult::InstrumentLoadingFailure(e.what()));
+        co_return;
+    }
+    _loadedSampleIds.insert(_loadedSampleIds.end(), newIds.begin(), newIds.end());
+    engine::Log::Breadcrumb("AndroidSampler : Loading finished");
+    if (completion) completion(LoadingResult::Ok());
+}
+
+int AndroidSampler::IndexOf(const std::string& sampleId) const {
+    for (std::size_t i = 0; i < _loadedSampleIds.size(); ++i)
+        if (_loadedSampleIds[i] == sampleId) return static_cast<int>(i);
+    return -1;
+}
+
+void AndroidSampler::Start(const std::string& sampleId) {
+    if (int index = IndexOf(sampleId); index >= 0) _samplerUnit->PlaySample(index);
+}
+
+void AndroidSampler::Stop(const std::string& sampleId) {
+    if (int index = IndexOf(sampleId); index >= 0) _samplerUnit->StopSample(index);
+}
+
+float AndroidSampler::GetTotalTime(const std::string& sampleId) {
+    int index = IndexOf(sampleId);
+    return index >= 0 ? _samplerUnit->GetDuration(index) : 0.0f;
+}
+
+void AndroidSampler::StopAll() {
+    const int count = static_cast<int>(_loadedSampleIds.size());
+    for (int i = 0; i < count; ++i) _samplerUnit->StopSample(i);
+}
+
+std::optional<std::string> AndroidSampler::GetSampleId(int sampleIndex) const {
+    engine::Log::Breadcrumb("AndroidSampler : GetSampleId()");
+    const int count = static_cast<int>(_loadedSampleIds.size());
+    if (sampleIndex >= 0 && sampleIndex < count) return _loadedSampleIds[static_cast<std::size_t>(sampleIndex)];
+    engine::Log::Error("Index must be in range [0; " + std::to_string(count) + "[ Found: " + std::to_string(sampleIndex));
+    return std::nullopt;
+}
+
+void AndroidSampler::OnNativeSampleStarted(int sampleIndex) {
+    if (auto id = GetSampleId(sampleIndex)) SampleStarted.Raise(*id);
+}
+
+void AndroidSampler::OnNativeSampleStopped(int sampleIndex) {
+    if (auto id = GetSampleId(sampleIndex)) SampleStopped.Raise(*id);
+}
+
+}  // namespace Orvix::Audio::Internal::Android

@@ -1,0 +1,60 @@
+#include "audio/android/tonvex/SamplerUnitImpl.h"
+
+#include "audio/android/tonvex/AudioTonvexAndroidConst.h"
+
+namespace Orvix::Audio::Internal::Android::Tonvex {
+
+namespace jb = platform::android;
+
+SamplePathHolder::SamplePathHolder() : _this(jb::JavaObject::New(AudioTonvexAndroidConst::SamplePathHolderClass)) {}
+
+void SamplePathHolder::AddResourcePath(const std::string& path) { _this.Call("addAssetPath", path); }
+
+void SamplePathHolder::AddDiskPath(const std::string& path) { _this.Call("addDiskPath", path); }
+
+SamplerUnitImpl::SamplerUnitImpl(jb::JavaObject unit)
+    : _this(std::move(unit)),
+      _raw(_this.GetRawObject()),
+      _playSample(jb::GetMethodID(_this.GetRawClass(), "playSample", "(I)V")),
+      _stopSample(jb::GetMethodID(_this.GetRawClass(), "stopSample", "(I)V")),
+      _playArgs{},
+      _stopArgs{} {}
+
+SamplerUnitImpl::~SamplerUnitImpl() {
+    if (_listener) _listener->Detach();
+}
+
+void SamplerUnitImpl::Load(const SamplePathHolder& holder) { _this.Call("load", holder.GetAndroidJavaObject()); }
+
+void SamplerUnitImpl::PlaySample(int sampleIndex) {
+    _playArgs[0].i = sampleIndex;
+    jb::CallVoidMethod(_raw, _playSample, _playArgs);
+}
+
+void SamplerUnitImpl::StopSample(int sampleIndex) {
+    _stopArgs[0].i = sampleIndex;
+    jb::CallVoidMethod(_raw, _stopSample, _stopArgs);
+}
+
+float SamplerUnitImpl::GetDuration(int sampleIndex) { return _this.Call<float>("getDuration", sampleIndex); }
+
+void SamplerUnitImpl::SetListener(const std::shared_ptr<Listener>& listener) {
+    if (_listener && _listener != listener) _listener->Detach();
+    _listener = listener;
+    _this.Call("setListener", listener);
+}
+
+SamplerUnitImpl::Listener::Listener() : ListenerProxy(AudioTonvexAndroidConst::SamplerListenerInterface) {}
+
+void SamplerUnitImpl::Listener::Attach(SamplerUnitImpl& unit) {
+    SetUnit(&unit);
+    unit.SetListener(std::static_pointer_cast<Listener>(shared_from_this()));
+}
+
+void SamplerUnitImpl::Listener::Dispatch(SamplerUnitImpl& unit, const std::string& methodName,
+                                         const std::vector<jb::Value>& args) {
+    if (methodName == "onSampleStarted") unit.TriggerSampleStarted(IntArg(args, 0));
+    else if (methodName == "onSampleStopped") unit.TriggerSampleStopped(IntArg(args, 0));
+}
+
+}  // namespace Orvix::Audio::Internal::Android::Tonvex

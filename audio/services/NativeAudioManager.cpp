@@ -1,0 +1,140 @@
+#include "audio/services/NativeAudioManager.h"
+
+#include "audio/android/AudioEngineFactory.h"
+#include "engine/core/Exception.h"
+#include "engine/core/Log.h"
+#include "pad/content/SamplePackContentManager.h"
+#include "pad/samples/PadSample.h"
+
+namespace StompwellScripts::Audio {
+
+namespace {
+const engine::Logger kLog("NativeAudioManager");
+
+// Culture-independent: only ASCII letters change.
+std::string LowerAscii(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+}  // namespace
+
+NativeAudioManagerImpl::NativeAudioManagerImpl(Orvix::Audio::AudioEngineFactory& audioEngineFactory,
+                                               LoadingScreenControl* loadingScreen,
+                                               AdditionalContent::ISamplePackContentManager& samplePackContentManager)
+    : _loadingScreen(loadingScreen), _samplePackContentManager(samplePackContentManager) {
+    _tonvexAudioEngine = audioEngineFactory.CreateForApp(2, 56, -1, true);
+    auto& sampler = _tonvexAudioEngine->GetSamplerUnit();
+    _stoppedId = sampler.SampleStopped.Subscribe([this](const std::string& id) { OnSampleStopped(id); });
+    _startedId = sampler.SampleStarted.Subscribe([this](const std::string& id) { OnSampleStarted(id); });
+}
+
+NativeAudioManagerImpl::~NativeAudioManagerImpl() {
+    auto& sampler = _tonvexAudioEngine->GetSamplerUnit();
+    sampler.SampleStopped.Unsubscribe(_stoppedId);
+    sampler.SampleStarted.Unsubscribe(_startedId);
+}
+
+std::string NativeAudioManagerImpl::InternalPathOf(const Sample::ISample& sample) {
+    return SamplesResourcesPath + LowerAscii(sample.FullPath());
+}
+
+void NativeAudioManagerImpl::LoadSamplesPack(const std::vector<SamplePtr>& samples, bool shouldImpactLoadingScreen) {
+    SetAudioRendering(true);
+
+    // Built before anything changes, so that a list the sampler cannot take leaves the current
+    // load as it is.
+    Orvix::Audio::SamplerConfiguration configuration;
+    try {
+        for (const auto& sample : samples) {
+            if (!sample) throw engine::Exception("a sample of the list is null");
+            if (dynamic_cast<const Sample::PadSample*>(sample.get()))
+                configuration.AddExternal(sample->FileName(), sample->FullPath());
+            else
+                configuration.AddInternal(sample->FileName(), InternalPathOf(*sample));
+        }
+    } catch (const std::exception& e) {
+        kLog.Error(std::string("sample list refused, the loaded samples stay: ") + e.what());
+        return;
+    }
+
+    _loadedSamples.clear();
+    const std::uint64_t generation = ++_loadGeneration;
+    if (shouldImpactLoadingScreen && _loadingScreen) {
+        _loadingScreen->Show();
+        _loadingScreenShown = true;
+    }
+
+    _tonvexAudioEngine->GetSamplerUnit().Load(
+        configuration, [this, generation, samples](const Orvix::Audio::LoadingResult& result) {
+            // A load that a later one replaced fills nothing.
+            if (generation != _loadGeneration) return;
+            if (result.IsSuccess()) {
+                for (const auto& sample : samples) _loadedSamples.emplace(sample->FileName(), sample);
+            } else {
+                kLog.Error("the samples could not be loaded: " + result.GetDescription());
+            }
+            if (_loadingScreenShown && _loadingScreen) {
+                _loadingScreenShown = false;
+                _loadingScreen->Hide();
+            }
+        });
+}
+
+void NativeAudioManagerImpl::PlaySample(const Sample::ISample& sample) {
+    _tonvexAudioEngine->GetSamplerUnit().Start(sample.FileName());
+}
+
+void NativeAudioManagerImpl::StopSample(const Sample::ISample& sample) {
+    _tonvexAudioEngine->GetSamplerUnit().Stop(sample.FileName());
+}
+
+void NativeAudioManagerImpl::OnSampleStarted(const std::string& sampleId) {
+    if (auto it = _loadedSamples.find(sampleId); it != _loadedSamples.end()) SampleStartedEvent.Raise(it->second);
+}
+
+void NativeAudioManagerImpl::OnSampleStopped(const std::string& sampleId) {
+    if (auto it = _loadedSamples.find(sampleId); it != _loadedSamples.end()) SampleStoppedEvent.Raise(it->second);
+}
+
+void NativeAudioManagerImpl::LoadMusic(const Content::Data::SamplePack& samplePack, std::function<void()> continuation) {
+    SetAudioRendering(true);
+    const std::uint64_t generation = ++_musicGeneration;
+    std::weak_ptr<char> alive = _alive;
+    const std::string packId = samplePack.Id;
+    _samplePackContentManager.DownloadPreviewIfNeeded(
+        samplePack, [this, alive, generation, packId, continuation = std::move(continuation)](bool) {
+            if (alive.expired() || generation != _musicGeneration) return;
+            _tonvexAudioEngine->GetMultiPlayerUnit().GetPlayer(0).LoadExternal(
+                _samplePackContentManager.GetPreviewPath(packId),
+                [this, generation, packId, continuation](const Orvix::Audio::LoadingResult& result) {
+                    if (!result.IsSuccess())
+                        kLog.Error("the preview of " + packId + " could not be loaded: " + result.GetDescription());
+                    if (generation != _musicGeneration) return;
+                    if (continuation) continuation();
+                });
+        });
+}
+
+void NativeAudioManagerImpl::PlayMusic() { _tonvexAudioEngine->GetMultiPlayerUnit().GetPlayer(0).Play(); }
+
+void NativeAudioManagerImpl::PauseMusic() { _tonvexAudioEngine->GetMultiPlayerUnit().GetPlayer(0).Pause(); }
+
+void NativeAudioManagerImpl::StopMusic() { _tonvexAudioEngine->GetMultiPlayerUnit().GetPlayer(0).Stop(); }
+
+void NativeAudioManagerImpl::SetAudioRendering(bool enable) { _tonvexAudioEngine->SetAudioRendering(enable); }
+
+void NativeAudioManagerImpl::ResetAudioRendering() {
+    _tonvexAudioEngine->SetAudioRendering(false);
+    _tonvexAudioEngine->SetAudioRendering(true);
+}
+
+void NativeAudioManagerImpl::Destroy() { _tonvexAudioEngine->Destroy(); }
+
+Orvix::Audio::RecorderUnit& NativeAudioManagerImpl::GetRecorderUnit() { return _tonvexAudioEngine->GetRecorderUnit(); }
+
+Orvix::Audio::MultiPlayerUnit& NativeAudioManagerImpl::GetMultiPlayerUnit() {
+    return _tonvexAudioEngine->GetMultiPlayerUnit();
+}
+
+}  // namespace StompwellScripts::Audio

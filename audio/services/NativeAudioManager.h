@@ -1,0 +1,109 @@
+#pragma once
+// The app's single entry to the audio engine: loads a pack's pad samples with the built-in
+// sounds, plays and stops them by sample, raises their started and stopped events, plays the
+// pack preview on player 0 and hands the recorder and the players to the performance features.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "audio/api/TonvexAudioEngine.h"
+#include "engine/core/Event.h"
+#include "pad/samples/ISample.h"
+
+namespace Orvix::Audio {
+class AudioEngineFactory;
+}
+namespace StompwellScripts::AdditionalContent {
+class ISamplePackContentManager;
+}
+namespace StompwellScripts::Content::Data {
+class SamplePack;
+}
+
+namespace StompwellScripts::Audio {
+
+using SamplePtr = std::shared_ptr<Sample::ISample>;
+
+// What the manager asks of the loading screen: shown and hidden with navigation origin none and
+// no transition.
+class LoadingScreenControl {
+public:
+    virtual ~LoadingScreenControl() = default;
+    virtual void Show() = 0;
+    virtual void Hide() = 0;
+};
+
+class NativeAudioManager {
+public:
+    virtual ~NativeAudioManager() = default;
+    engine::Event<SamplePtr> SampleStoppedEvent;
+    engine::Event<SamplePtr> SampleStartedEvent;
+
+    virtual void LoadSamplesPack(const std::vector<SamplePtr>& samples, bool shouldImpactLoadingScreen) = 0;
+    virtual void PlaySample(const Sample::ISample& sample) = 0;
+    virtual void StopSample(const Sample::ISample& sample) = 0;
+    virtual void LoadMusic(const Content::Data::SamplePack& samplePack, std::function<void()> continuation) = 0;
+    virtual void PlayMusic() = 0;
+    virtual void PauseMusic() = 0;
+    virtual void StopMusic() = 0;
+    virtual void SetAudioRendering(bool enable) = 0;
+    virtual void ResetAudioRendering() = 0;
+    virtual void Destroy() = 0;
+    virtual Orvix::Audio::RecorderUnit& GetRecorderUnit() = 0;
+    virtual Orvix::Audio::MultiPlayerUnit& GetMultiPlayerUnit() = 0;
+};
+
+class NativeAudioManagerImpl final : public NativeAudioManager {
+public:
+    static inline const std::string SamplesResourcesPath = "SamplesOrvix/";
+
+    // Creates the engine with CreateForApp(2, 56, -1, true). The loading screen may be null
+    // (nothing shown); the factory and the content manager must outlive the manager.
+    NativeAudioManagerImpl(Orvix::Audio::AudioEngineFactory& audioEngineFactory, LoadingScreenControl* loadingScreen,
+                           AdditionalContent::ISamplePackContentManager& samplePackContentManager);
+    ~NativeAudioManagerImpl() override;
+
+    // A list the sampler cannot take (two samples of one id) is refused with an error in the
+    // log and the samples loaded before stay. When loads overlap the later one wins. A failed
+    // load leaves nothing loaded; the loading screen comes down either way.
+    void LoadSamplesPack(const std::vector<SamplePtr>& samples, bool shouldImpactLoadingScreen) override;
+    void PlaySample(const Sample::ISample& sample) override;
+    void StopSample(const Sample::ISample& sample) override;
+    // Player 0 loads the pack's preview, downloaded when needed; the continuation runs once the
+    // player has loaded (or failed to, which is logged). Only the latest call's continuation runs.
+    void LoadMusic(const Content::Data::SamplePack& samplePack, std::function<void()> continuation) override;
+    void PlayMusic() override;
+    void PauseMusic() override;
+    void StopMusic() override;
+    void SetAudioRendering(bool enable) override;
+    void ResetAudioRendering() override;
+    void Destroy() override;
+    Orvix::Audio::RecorderUnit& GetRecorderUnit() override;
+    Orvix::Audio::MultiPlayerUnit& GetMultiPlayerUnit() override;
+
+    // The engine this manager made.
+    Orvix::Audio::TonvexAudioEngine& GetTonvexAudioEngine() { return *_tonvexAudioEngine; }
+
+    // The asset path of a built-in sound: "SamplesOrvix/" + its path in lower case.
+    static std::string InternalPathOf(const Sample::ISample& sample);
+
+private:
+    void OnSampleStarted(const std::string& sampleId);
+    void OnSampleStopped(const std::string& sampleId);
+
+    std::map<std::string, SamplePtr> _loadedSamples;
+    std::unique_ptr<Orvix::Audio::TonvexAudioEngine> _tonvexAudioEngine;
+    LoadingScreenControl* _loadingScreen;
+    AdditionalContent::ISamplePackContentManager& _samplePackContentManager;
+    std::uint64_t _loadGeneration = 0;
+    bool _loadingScreenShown = false;
+    std::uint64_t _musicGeneration = 0;
+    std::shared_ptr<char> _alive = std::make_shared<char>(0);
+    engine::SubscriptionId _stoppedId = 0;
+    engine::SubscriptionId _startedId = 0;
+};
+
+}  // namespace StompwellScripts::Audio

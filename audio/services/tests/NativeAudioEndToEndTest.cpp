@@ -1,0 +1,115 @@
+// The native audio manager over the real SDK stand-in with the offline mixer: a generated pack's
+// pad sample and the generated built-in sounds load, play, sound, and report their start and
+// stop on the main thread.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <thread>
+
+#include "audio/android/AndroidTonvexAudioEngine.h"
+#include "audio/android/AudioEngineFactory.h"
+#include "audio/services/NativeAudioManager.h"
+#include "audio/services/tests/FakeContentManager.h"
+#include "engine/core/GameObject.h"
+#include "engine/io/Assets.h"
+#include "engine/testing/EngineTest.h"
+#include "pad/samples/NativeSamplesList.h"
+#include "pad/samples/SamplePackPaths.h"
+#include "platform/tonvex/AudioEngineObject.h"
+#include "platform/tonvex/Tonvex.h"
+#include "platform/zip/ZipArchive.h"
+
+namespace StompwellScripts::Audio::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::tonvex::Tonvex;
+
+class NativeAudioEndToEndTest : public engine::testing::EngineTest {
+protected:
+    platform::tonvex::TonvexSettings saved = Tonvex::Settings();
+
+    NativeAudioEndToEndTest() {
+        Tonvex::Register();
+        Tonvex::ResetCaches();
+        Tonvex::SetSettings({platform::audio::OutputKind::Offline, 256, 2});
+    }
+    ~NativeAudioEndToEndTest() override {
+        Tonvex::ResetCaches();
+        Tonvex::SetSettings(saved);
+    }
+};
+
+TEST_F(NativeAudioEndToEndTest, APackSampleAndABuiltInSoundPlayAndReportOnTheMainThread) {
+    // One pad of the generated Devevuz pack, unpacked where the pack's samples live.
+    const std::string archive = engine::io::Assets::PathOf("embedded/packs/Devevuz/samples.zip");
+    ASSERT_FALSE(archive.empty());
+    const std::string folder = AdditionalContent::SamplePackPaths::SamplesFolder("Devevuz");
+    fs::create_directories(folder);
+    const auto names = platform::zip::Extract(archive, folder);
+    ASSERT_FALSE(names.empty());
+    const std::string padName = fs::path(names.front()).stem().string();
+    auto pad = std::make_shared<Sample::PadSample>(Sample::SampleGroup::Drums, padName, 0, 1.0f, false);
+    pad->SetFullPath("Devevuz");
+    ASSERT_TRUE(fs::exists(pad->FullPath()));
+
+    std::vector<SamplePtr> samples{pad};
+    SamplePtr wrongPad;
+    for (auto& [id, sample] : NativeSamplesList::GetAllApplicationSamples()) {
+        if (id == "WrongPad") wrongPad = sample;
+        samples.push_back(sample);
+    }
+
+    auto* factory = engine::GameObject::Create("Audio")->AddComponent<Orvix::Audio::AudioEngineFactory>();
+    FakeContentManager content;
+    NativeAudioManagerImpl manager(*factory, nullptr, content);
+    auto& android = dynamic_cast<Orvix::Audio::Internal::Android::AndroidTonvexAudioEngine&>(manager.GetTonvexAudioEngine());
+    auto* native = dynamic_cast<platform::tonvex::AudioEngineObject*>(android.GetAudioEngine().GetAndroidJavaObject().GetRawObject());
+    ASSERT_NE(native, nullptr);
+
+    const auto mainThread = std::this_thread::get_id();
+    std::vector<std::string> heard;
+    bool offMainThread = false;
+    manager.SampleStartedEvent.Subscribe([&](const SamplePtr& s) {
+        offMainThread |= std::this_thread::get_id() != mainThread;
+        heard.push_back("+" + s->FileName());
+    });
+    manager.SampleStoppedEvent.Subscribe([&](const SamplePtr& s) {
+        offMainThread |= std::this_thread::get_id() != mainThread;
+        heard.push_back("-" + s->FileName());
+    });
+
+    manager.LoadSamplesPack(samples, false);
+    ASSERT_TRUE(PumpUntil([&] { return log.Contains("AndroidSampler : Loading finished"); }, 60.0));
+    EXPECT_TRUE(log.Errors().empty());
+
+    // Renders a block, lets the SDK's notifier deliver, then runs one frame.
+    auto step = [&](int frames) {
+        std::vector<float> out = native->RenderOffline(frames);
+        native->FlushEvents();
+        Frame();
+        float peak = 0.0f;
+        for (float v : out) peak = std::max(peak, std::fabs(v));
+        return peak;
+    };
+
+    manager.PlaySample(*wrongPad);
+    EXPECT_GT(step(4800), 0.001f);
+    EXPECT_EQ(heard, (std::vector<std::string>{"+WrongPad"}));
+    for (int i = 0; i < 100 && heard.size() < 2; ++i) step(4800);
+    EXPECT_EQ(heard, (std::vector<std::string>{"+WrongPad", "-WrongPad"}));
+
+    manager.PlaySample(*pad);
+    EXPECT_GT(step(4800), 0.001f);
+    manager.StopSample(*pad);
+    step(4800);
+    EXPECT_EQ(heard, (std::vector<std::string>{"+WrongPad", "-WrongPad", "+" + padName, "-" + padName}));
+    EXPECT_FALSE(offMainThread);
+
+    manager.Destroy();
+    EXPECT_TRUE(native->RenderOffline(256).empty());
+}
+
+}  // namespace
+}  // namespace StompwellScripts::Audio::testing
