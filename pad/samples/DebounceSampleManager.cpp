@@ -1,0 +1,102 @@
+#include "pad/samples/DebounceSampleManager.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Exception.h"
+
+namespace StompwellScripts::Sample {
+
+DebounceSampleManager::~DebounceSampleManager() { Unsubscribe(); }
+
+void DebounceSampleManager::Awake() {
+    // After the frame's input, updates and update-phase routines; before its end-of-frame work.
+    _postUpdateHook = engine::Engine::Current().AddHook(engine::FrameHook::PostUpdate, [this] { _closedGroups.clear(); });
+}
+
+void DebounceSampleManager::OnDestroy() {
+    if (_postUpdateHook != 0 && engine::Engine::HasCurrent()) engine::Engine::Current().RemoveHook(_postUpdateHook);
+    _postUpdateHook = 0;
+    _lastStatesOfFrame.clear();
+}
+
+ISampleManager& DebounceSampleManager::Inner() const {
+    assert(_sampleManager != nullptr && "the sample manager is used before SetSampleManager");
+    if (_sampleManager == nullptr) throw engine::InvalidOperationException("The sample manager is not set");
+    return *_sampleManager;
+}
+
+void DebounceSampleManager::Unsubscribe() {
+    if (_sampleManager == nullptr) return;
+    _sampleManager->CurrentSamplePackIdChangedEvent.Unsubscribe(_subscriptions[0]);
+    _sampleManager->SampleStateChangedEvent.Unsubscribe(_subscriptions[1]);
+    _sampleManager->PadSamplePlayingEvent.Unsubscribe(_subscriptions[2]);
+    _sampleManager->PadSampleStoppedEvent.Unsubscribe(_subscriptions[3]);
+    _sampleManager->OnNewSamplePackStateChangedEvent.Unsubscribe(_subscriptions[4]);
+}
+
+void DebounceSampleManager::SetSampleManager(ISampleManager* sampleManager) {
+    if (sampleManager == _sampleManager) return;
+    Unsubscribe();
+    _sampleManager = sampleManager;
+    if (_sampleManager == nullptr) return;
+    // Relayed at once; nothing is raised on an event without subscribers.
+    _subscriptions[0] = _sampleManager->CurrentSamplePackIdChangedEvent.Subscribe([this](const std::string& id) {
+        if (!CurrentSamplePackIdChangedEvent.Empty()) CurrentSamplePackIdChangedEvent.Raise(id);
+    });
+    _subscriptions[1] = _sampleManager->SampleStateChangedEvent.Subscribe(
+        [this](PadSample* pad, SampleState state) { OnInnerStateChanged(pad, state); });
+    _subscriptions[2] = _sampleManager->PadSamplePlayingEvent.Subscribe([this](PadSample* pad) {
+        if (!PadSamplePlayingEvent.Empty()) PadSamplePlayingEvent.Raise(pad);
+    });
+    _subscriptions[3] = _sampleManager->PadSampleStoppedEvent.Subscribe([this](PadSample* pad) {
+        if (!PadSampleStoppedEvent.Empty()) PadSampleStoppedEvent.Raise(pad);
+    });
+    _subscriptions[4] = _sampleManager->OnNewSamplePackStateChangedEvent.Subscribe([this](const std::string& id) {
+        if (!OnNewSamplePackStateChangedEvent.Empty()) OnNewSamplePackStateChangedEvent.Raise(id);
+    });
+}
+
+void DebounceSampleManager::AdoptSampleManager(std::unique_ptr<ISampleManager> sampleManager) {
+    SetSampleManager(sampleManager.get());
+    _ownedSampleManager = std::move(sampleManager);
+}
+
+void DebounceSampleManager::PlaySample(const ISample& sample) {
+    ISampleManager& inner = Inner();
+    if (auto* pad = dynamic_cast<const PadSample*>(&sample)) {
+        if (std::find(_closedGroups.begin(), _closedGroups.end(), pad->Group) != _closedGroups.end()) return;
+        if (pad->ShouldStopOtherSampleWithinSameGroup) _closedGroups.push_back(pad->Group);
+    }
+    inner.PlaySample(sample);
+}
+
+void DebounceSampleManager::OnInnerStateChanged(PadSample* padSample, SampleState state) {
+    if (!_delivery.IsRunning()) _lastStatesOfFrame.clear();  // left by a delivery that was stopped
+    auto it = std::find_if(_lastStatesOfFrame.begin(), _lastStatesOfFrame.end(),
+                           [padSample](const auto& entry) { return entry.first == padSample; });
+    if (it != _lastStatesOfFrame.end()) {
+        it->second = state;
+        return;
+    }
+    _lastStatesOfFrame.emplace_back(padSample, state);
+    // One delivery serves every pad entered in this frame.
+    if (!_delivery.IsRunning()) {
+        _delivery = StartRoutine(DeliverStatesAtEndOfFrame());
+        if (!_delivery.IsRunning()) _lastStatesOfFrame.clear();  // an inactive front announces nothing
+    }
+}
+
+engine::Routine DebounceSampleManager::DeliverStatesAtEndOfFrame() {
+    co_await engine::WaitForEndOfFrame{};
+    // Taken out first: a subscriber that sets a state starts the next batch instead of
+    // changing this one.
+    std::vector<std::pair<PadSample*, SampleState>> batch;
+    batch.swap(_lastStatesOfFrame);
+    _delivery = {};
+    if (SampleStateChangedEvent.Empty()) co_return;
+    for (const auto& [pad, state] : batch) SampleStateChangedEvent.Raise(pad, state);
+}
+
+}  // namespace StompwellScripts::Sample

@@ -1,0 +1,161 @@
+#pragma once
+// Fakes around the sample manager: a native audio manager that records and lets the test report
+// started and stopped sounds, a pack data loader over hand-made pads, recording stores and
+// senders, and the sound switches.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "audio/services/EngineAudioManager.h"
+#include "audio/services/NativeAudioManager.h"
+#include "pad/content/PackStores.h"
+#include "pad/content/SamplePackManager.h"
+#include "services/events/AmplitudeSender.h"
+#include "services/events/EventManager.h"
+
+namespace StompwellScripts::Sample::testing {
+
+using Audio::SamplePtr;
+
+class FakeNativeAudioManager final : public Audio::NativeAudioManager {
+public:
+    std::vector<std::string> calls;  // "play:id", "stop:id", "load:n"
+    std::vector<std::vector<SamplePtr>> loads;
+    std::vector<bool> loadScreens;
+
+    void LoadSamplesPack(const std::vector<SamplePtr>& samples, bool shouldImpactLoadingScreen) override {
+        loads.push_back(samples);
+        loadScreens.push_back(shouldImpactLoadingScreen);
+        calls.push_back("load:" + std::to_string(samples.size()));
+    }
+    void PlaySample(const ISample& sample) override { calls.push_back("play:" + sample.FileName()); }
+    void StopSample(const ISample& sample) override { calls.push_back("stop:" + sample.FileName()); }
+    void LoadMusic(const Content::Data::SamplePack&, std::function<void()>) override {}
+    void PlayMusic() override {}
+    void PauseMusic() override {}
+    void StopMusic() override {}
+    void SetAudioRendering(bool) override {}
+    void ResetAudioRendering() override {}
+    void Destroy() override {}
+    Orvix::Audio::RecorderUnit& GetRecorderUnit() override { throw std::logic_error("no recorder"); }
+    Orvix::Audio::MultiPlayerUnit& GetMultiPlayerUnit() override { throw std::logic_error("no players"); }
+
+    void Started(const SamplePtr& s) { SampleStartedEvent.Raise(s); }
+    void Stopped(const SamplePtr& s) { SampleStoppedEvent.Raise(s); }
+};
+
+class FakePackManager final : public ISamplePackManager {
+public:
+    std::map<std::string, PadSampleList> packs;   // what LoadSamplePackData can load
+    std::map<std::string, PadSampleList> loaded;
+    std::vector<std::string> refused;              // ids whose data is refused
+    int loadCalls = 0;
+
+    const PadSampleList& GetSamples(const std::string& id) const override {
+        auto it = loaded.find(id);
+        if (it == loaded.end()) throw engine::Exception("Sample pack " + id + " is not loaded");
+        return it->second;
+    }
+    const LessonList& GetLessons(const std::string&) const override { return lessons; }
+    bool LoadSamplePackData(const std::string& id) override {
+        ++loadCalls;
+        if (std::find(refused.begin(), refused.end(), id) != refused.end()) return false;
+        if (!loaded.contains(id)) loaded[id] = packs.at(id);
+        return true;
+    }
+    bool IsLoaded(const std::string& id) const override { return loaded.contains(id); }
+
+    LessonList lessons;
+};
+
+class FakeLastUsed final : public ILastUsedSamplePackStorage {
+public:
+    std::vector<std::string> writes;
+    std::string ReadLastUsedSamplePackId() const override { return writes.empty() ? "no-sample-pack-id" : writes.back(); }
+    void WriteLastUsedSamplePackId(const std::string& id) override { writes.push_back(id); }
+};
+
+class FakePlayed final : public ISamplePacksIdsPlayedStorage {
+public:
+    std::set<std::string> stored;
+    int writeCount = 0;
+    std::set<std::string> ReadSamplePacksIdsPlayed() const override { return stored; }
+    void WriteSamplePacksIdsPlayed(const std::set<std::string>& ids) override {
+        stored = ids;
+        ++writeCount;
+    }
+};
+
+// Records every analytics call into one shared journal, so the order across senders shows.
+class RecordingAmplitude final : public Analytics::AmplitudeSender {
+public:
+    explicit RecordingAmplitude(std::vector<std::string>& journal) : _journal(journal) {}
+    void SendOpenAppEvent(const std::string&) override {}
+    void SendEnterAppEvent() override {}
+    void SendSamplePackLoaded(Common::ScreenNavigationEnum origin, const std::string& id,
+                              Event::EventEnums::PadScreenArrivedFromDetail detail) override {
+        _journal.push_back("amplitude:" + Common::ToString(origin) + ":" + id + ":" +
+                           Event::EventEnums::StringValue(detail));
+    }
+    void SendCustomOnboardingSlideDisplayed(Event::EventEnums::CustomOnboardingSlide) override {}
+    void SendFreePadDisplayed(Event::EventEnums::PadScreenArrivedFromDetail, const std::string&) override {}
+    void SendFreePadDismiss(const std::string&, int, float, Common::ScreenNavigationEnum) override {}
+    void SendLessonPreviewStateChanged(Event::PreviewLessonStateEnum, const std::string&) override {}
+    void SendLessonFinished(const std::string&, const std::string&, float, bool, int, int, int, int) override {}
+    void SendLessonButtonClick() override {}
+    void SendLessonCloseClick(const std::string&, const std::string&) override {}
+
+private:
+    std::vector<std::string>& _journal;
+};
+
+class RecordingEvents final : public Event::EventManager {
+public:
+    explicit RecordingEvents(std::vector<std::string>& journal) : _journal(journal) {}
+    void SendEvent(const std::string&, const std::string&) override {}
+    void SendApplicationStartEvent() override {}
+    void EnableTrackingTransparency(bool, Event::TrackingCallback) override {}
+    void SendPreviewPlayed(const Content::Data::SamplePack*, const std::string&) override {}
+    void SendPackLoad(const Content::Data::SamplePack& pack, Event::EventEnums::SamplePackClickedFrom from) override {
+        _journal.push_back("packload:" + pack.Id + ":" + Event::EventEnums::StringValue(from));
+    }
+    void SendOnboardingCompleted() override {}
+    void SendCustomOnboardingSlideDisplayed(Event::EventEnums::CustomOnboardingSlide) override {}
+    void SendAppOpeningFromNotification(const std::string&) override {}
+    void SendFreePadUsageBegin(Event::EventEnums::PadScreenArrivedFromDetail) override {}
+    void SendFreePadUsageEnd(int, float, const std::string&, Common::ScreenNavigationEnum) override {}
+    void SendLessonPreviewStateChange(Event::PreviewLessonStateEnum, const std::string&) override {}
+    void SendLessonCloseClick(const std::string&, const std::string&) override {}
+
+private:
+    std::vector<std::string>& _journal;
+};
+
+class FakeSwitches final : public Audio::EngineAudioManager {
+public:
+    bool ui = true, other = true;
+    void PlayUIClip(Audio::ApplicationSoundUI, float) override {}
+    void PlayOtherClip(Audio::ApplicationSoundOther, float) override {}
+    void SetUISoundsState(bool s) override { ui = s; }
+    void SetOtherSoundsState(bool s) override { other = s; }
+    bool UISourceEnabled() const override { return ui; }
+    bool OtherSourceEnabled() const override { return other; }
+};
+
+inline std::shared_ptr<PadSample> Pad(const std::string& packId, const std::string& name, SampleGroup group,
+                                      int position, bool interrupts = false) {
+    auto pad = std::make_shared<PadSample>(group, name, position, 1.0f, interrupts);
+    pad->SetFullPath(packId);
+    return pad;
+}
+
+inline Content::Data::Raw::SamplePackRaw RawPack(const std::string& id) {
+    Content::Data::Raw::SamplePackRaw raw;
+    raw.Id = id;
+    raw.Title = id;
+    raw.LessonCount = 1;
+    return raw;
+}
+
+}  // namespace StompwellScripts::Sample::testing

@@ -1,0 +1,47 @@
+#pragma once
+// The analytics enumerations that screens and services hand to the event manager and the
+// product-analytics sender, with their wire texts.
+#include <string>
+
+namespace StompwellScripts::Event {
+
+struct EventEnums {
+    enum class SamplePackClickedFrom { Catalog, SamplePackSuggestion, RecentlyPlayed, FinishTutorial, SkipTutorial, NewContent };
+    enum class PadScreenArrivedFromDetail {
+        Unspecified,
+        Catalog,
+        MyMusic,
+        RecentlyUsed,
+        NewContent,
+        FirstOpen,
+        FirstTime,
+        SkipTutorial,
+        FreePad,
+        LessonPad,
+        Lesson,
+        LessonList,
+    };
+    enum class CustomOnboardingSlide { WelcomeScreen, FavouriteGenreScreen, ContentScreen, GameplayScreen };
+
+    // Wire texts; a value outside its enumeration throws engine::ArgumentOutOfRangeException
+    // naming "source", "origin" and "type" in turn.
+    static std::string StringValue(SamplePackClickedFrom from);
+    static std::string StringValue(PadScreenArrivedFromDetail detail);
+    static std::string StringValue(CustomOnboardingSlide slide);
+};
+
+enum class PreviewLessonStateEnum { Listen = 0, Stop = 1 };
+// "listen" or "stop"; anything else throws engine::ArgumentOutOfRangeException naming "state".
+std::string StringValue(PreviewLessonStateEnum state);
+
+}  // namespace StompwellScripts::Event
+
+namespace Orvix::Kit::EventKit {
+
+struct AppTrackingTransparency {
+    enum class AuthorizationStatus { NOT_DETERMINED = 0, RESTRICTED = 1, DENIED = 2, AUTHORIZED = 3 };
+    // Set false by the composition root before the event sender is initialised.
+    static inline bool ForceRequestTracking = false;
+};
+
+}  // namespace Orvix::Kit::EventKit
