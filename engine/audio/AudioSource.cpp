@@ -95,6 +95,10 @@ void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& oneShot, float v
     Device& device = Get();
     const int slot = device.SlotFor(oneShot->buffer(), std::clamp(volume * volumeScale, 0.0f, 1.0f));
     device.mixer->PlaySample(slot);
+    // Nothing listens to the sources' events: keep the ring from filling.
+    pa::MixerEvent event;
+    while (device.mixer->PopEvent(event)) {
+    }
     if (std::find(slots_.begin(), slots_.end(), slot) == slots_.end()) slots_.push_back(slot);
 }
 

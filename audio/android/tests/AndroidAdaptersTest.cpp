@@ -409,3 +409,69 @@ TEST_F(SynthTest, AFailedExtractionLogsAndCompletesOnceWithAFailure) {
 
 }  // namespace
 }  // namespace Orvix::Audio::testing
+
+namespace Orvix::Audio::testing {
+namespace {
+
+// --- lifetimes -----------------------------------------------------------------------------
+
+using LifetimeTest = ScriptedAudioTest;
+
+TEST_F(LifetimeTest, TheEngineMayGoWhileTheSdkKeepsCalling) {
+    auto audio = AppEngine();
+    SamplerConfiguration c;
+    c.AddInternal("A", "SamplesOrvix/a");
+    audio->GetSamplerUnit().Load(c, nullptr);
+    std::atomic<bool> stop{false};
+    std::thread sdkThread([&] {
+        while (!stop) {
+            sdk.FireSampleStarted(0);
+            sdk.FirePlayingStateChanged(0, true);
+            sdk.FireRecorderStateChanged("Recording");
+        }
+    });
+    for (int i = 0; i < 5; ++i) Frame();
+    audio.reset();
+    for (int i = 0; i < 3; ++i) Frame();
+    stop = true;
+    sdkThread.join();
+    EXPECT_EQ(root->childCount(), 0u);  // the hand-offs went with the engine
+}
+
+TEST_F(LifetimeTest, AHostDestroyedFirstLeavesTheEngineSafeAndLoadsFail) {
+    auto audio = AppEngine();
+    engine::GameObject::Destroy(root);
+    Frame();
+    std::vector<LoadingStatus> done;
+    SamplerConfiguration c;
+    c.AddInternal("A", "SamplesOrvix/a");
+    audio->GetSamplerUnit().Load(c, [&](const LoadingResult& r) { done.push_back(r.GetStatus()); });
+    EXPECT_EQ(done, (std::vector<LoadingStatus>{LoadingStatus::Failed}));
+    sdk.FireSampleStarted(0);
+    audio->Destroy();
+    audio.reset();
+    Frame();
+}
+
+TEST_F(LifetimeTest, ACompletionMayStartTheNextLoad) {
+    auto audio = AppEngine();
+    SamplerUnit& sampler = audio->GetSamplerUnit();
+    SamplerConfiguration first, second;
+    first.AddInternal("A", "SamplesOrvix/a");
+    second.AddExternal("B", "/p/b.opus");
+    std::vector<std::string> done;
+    sdk.ScriptExtraction({"InProgress", "Success"});
+    sdk.ScriptExtraction({"InProgress", "Success"});
+    sampler.Load(first, [&](const LoadingResult&) {
+        done.push_back("first");
+        sampler.Load(second, [&](const LoadingResult&) { done.push_back("second"); });
+    });
+    Frames(4);
+    EXPECT_EQ(done, (std::vector<std::string>{"first", "second"}));
+    sdk.ClearCalls();
+    sampler.Start("B");
+    EXPECT_EQ(IntArgs("SamplerUnit.playSample"), (std::vector<int>{0}));
+}
+
+}  // namespace
+}  // namespace Orvix::Audio::testing

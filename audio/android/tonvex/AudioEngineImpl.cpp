@@ -34,7 +34,7 @@ AudioEngineImpl::AudioEngineImpl(const jb::JavaObject& context, const AudioEngin
     : _this(jb::JavaObject::New(Const::AudioEngineClass, context, JavaOf(audioEngineConfig), JavaOf(samplerConfig),
                                 JavaOf(samplingSynthConfig), JavaOf(multiPlayerConfig))) {
     if (multiPlayerConfig)
-        _multiPlayerUnit = std::make_shared<MultiPlayerUnitImpl>(_this.Call<jb::JavaObject>("getMultiPlayerUnit"));
+        _multiPlayerUnit = MultiPlayerUnitImpl::Create(_this.Call<jb::JavaObject>("getMultiPlayerUnit"));
     if (samplerConfig) {
         _samplerUnit = std::make_shared<SamplerUnitImpl>(_this.Call<jb::JavaObject>("getSamplerUnit"));
         std::make_shared<SamplerUnitImpl::Listener>()->Attach(*_samplerUnit);

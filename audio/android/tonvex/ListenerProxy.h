@@ -1,8 +1,10 @@
 #pragma once
 // Base of the binding's listener proxies. The SDK keeps the proxy and may call it from any
-// thread at any time, also while the unit it reports to is going away: the unit is reached only
-// under the proxy's lock, and a unit detaches itself before it dies. Callbacks before Attach, or
-// after Detach, are ignored.
+// thread at any time, also while the unit it reports to is going away: the proxy holds the unit
+// weakly and keeps it alive for the length of one callback, so that a callback whose handlers
+// end the engine does not pull the unit away under itself. Callbacks before Attach, or after the
+// unit detached or died, are ignored.
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -18,18 +20,22 @@ public:
 
     void Detach() {
         std::lock_guard lock(mutex_);
-        unit_ = nullptr;
+        unit_.reset();
     }
 
     platform::android::Value Invoke(const std::string& methodName,
                                     const std::vector<platform::android::Value>& args) final {
-        std::lock_guard lock(mutex_);
-        if (unit_) Dispatch(*unit_, methodName, args);
+        std::shared_ptr<Unit> unit;
+        {
+            std::lock_guard lock(mutex_);
+            unit = unit_.lock();
+        }
+        if (unit) Dispatch(*unit, methodName, args);
         return {};
     }
 
 protected:
-    void SetUnit(Unit* unit) {
+    void SetUnit(const std::shared_ptr<Unit>& unit) {
         std::lock_guard lock(mutex_);
         unit_ = unit;
     }
@@ -46,8 +52,8 @@ protected:
     }
 
 private:
-    std::recursive_mutex mutex_;
-    Unit* unit_ = nullptr;
+    std::mutex mutex_;
+    std::weak_ptr<Unit> unit_;
 };
 
 }  // namespace Orvix::Audio::Internal::Android::Tonvex

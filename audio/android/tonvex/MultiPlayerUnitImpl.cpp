@@ -1,21 +1,36 @@
 #include "audio/android/tonvex/MultiPlayerUnitImpl.h"
 
 #include "audio/android/tonvex/AudioTonvexAndroidConst.h"
+#include "engine/core/Exception.h"
 
 namespace Orvix::Audio::Internal::Android::Tonvex {
 
 namespace jb = platform::android;
 
+namespace {
+// The raw lookups below need a live object.
+jb::JavaObject RequireObject(jb::JavaObject o) {
+    if (!o) throw engine::Exception("Object is null");
+    return o;
+}
+}  // namespace
+
 MultiPlayerUnitImpl::MultiPlayerUnitImpl(jb::JavaObject unit)
-    : _this(std::move(unit)),
+    : _this(RequireObject(std::move(unit))),
       _raw(_this.GetRawObject()),
       _getPosition(jb::GetMethodID(_this.GetRawClass(), "getPosition", "(I)D")),
-      _positionArgs{} {
-    _listener = std::make_shared<PlayerListener>(*this);
-    _this.Call("setListener", _listener);
+      _positionArgs{} {}
+
+std::shared_ptr<MultiPlayerUnitImpl> MultiPlayerUnitImpl::Create(jb::JavaObject unit) {
+    auto impl = std::make_shared<MultiPlayerUnitImpl>(std::move(unit));
+    impl->_listener = std::make_shared<PlayerListener>(impl);
+    impl->_this.Call("setListener", impl->_listener);
+    return impl;
 }
 
-MultiPlayerUnitImpl::~MultiPlayerUnitImpl() { _listener->Detach(); }
+MultiPlayerUnitImpl::~MultiPlayerUnitImpl() {
+    if (_listener) _listener->Detach();
+}
 
 void MultiPlayerUnitImpl::LoadInternalMusic(int playerIndex, const std::string& assetPath) {
     _this.Call("loadMusic", playerIndex, "asset:///" + assetPath + ".mp3");
@@ -57,9 +72,9 @@ void MultiPlayerUnitImpl::SetRepeat(int playerIndex, bool repeat) { _this.Call("
 
 bool MultiPlayerUnitImpl::IsRepeat(int playerIndex) { return _this.Call<bool>("isRepeat", playerIndex); }
 
-MultiPlayerUnitImpl::PlayerListener::PlayerListener(MultiPlayerUnitImpl& unit)
+MultiPlayerUnitImpl::PlayerListener::PlayerListener(const std::shared_ptr<MultiPlayerUnitImpl>& unit)
     : ListenerProxy(AudioTonvexAndroidConst::MultiPlayerListenerInterface) {
-    SetUnit(&unit);
+    SetUnit(unit);
 }
 
 void MultiPlayerUnitImpl::PlayerListener::Dispatch(MultiPlayerUnitImpl& unit, const std::string& methodName,

@@ -10,10 +10,12 @@
 
 namespace Orvix::Audio::Internal::Android::Tonvex {
 
-class MultiPlayerUnitImpl {
+class MultiPlayerUnitImpl : public std::enable_shared_from_this<MultiPlayerUnitImpl> {
 public:
     class PlayerListener;
 
+    // A unit with its listener handed to the SDK.
+    static std::shared_ptr<MultiPlayerUnitImpl> Create(platform::android::JavaObject unit);
     explicit MultiPlayerUnitImpl(platform::android::JavaObject unit);
     ~MultiPlayerUnitImpl();
     MultiPlayerUnitImpl(const MultiPlayerUnitImpl&) = delete;
@@ -57,7 +59,7 @@ private:
 
 class MultiPlayerUnitImpl::PlayerListener final : public ListenerProxy<MultiPlayerUnitImpl> {
 public:
-    explicit PlayerListener(MultiPlayerUnitImpl& unit);
+    explicit PlayerListener(const std::shared_ptr<MultiPlayerUnitImpl>& unit);
 
 private:
     void Dispatch(MultiPlayerUnitImpl& unit, const std::string& methodName,

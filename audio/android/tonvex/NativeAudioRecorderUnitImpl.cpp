@@ -91,7 +91,7 @@ void NativeAudioRecorderUnitImpl::SetListener(const std::shared_ptr<Listener>& l
 NativeAudioRecorderUnitImpl::Listener::Listener() : ListenerProxy(AudioTonvexAndroidConst::RecorderListenerInterface) {}
 
 void NativeAudioRecorderUnitImpl::Listener::Attach(NativeAudioRecorderUnitImpl& unit) {
-    SetUnit(&unit);
+    SetUnit(unit.shared_from_this());
     unit.SetListener(std::static_pointer_cast<Listener>(shared_from_this()));
 }
 

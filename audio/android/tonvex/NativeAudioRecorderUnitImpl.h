@@ -54,7 +54,8 @@ public:
     virtual float GetEncodingProgress() = 0;
 };
 
-class NativeAudioRecorderUnitImpl final : public NativeAudioRecorderUnit {
+class NativeAudioRecorderUnitImpl final : public NativeAudioRecorderUnit,
+                                          public std::enable_shared_from_this<NativeAudioRecorderUnitImpl> {
 public:
     class Listener;
 

@@ -1,10 +1,19 @@
 #include "audio/android/tonvex/SamplerUnitImpl.h"
 
 #include "audio/android/tonvex/AudioTonvexAndroidConst.h"
+#include "engine/core/Exception.h"
 
 namespace Orvix::Audio::Internal::Android::Tonvex {
 
 namespace jb = platform::android;
+
+namespace {
+// The raw lookups below need a live object.
+jb::JavaObject RequireObject(jb::JavaObject o) {
+    if (!o) throw engine::Exception("Object is null");
+    return o;
+}
+}  // namespace
 
 SamplePathHolder::SamplePathHolder() : _this(jb::JavaObject::New(AudioTonvexAndroidConst::SamplePathHolderClass)) {}
 
@@ -13,7 +22,7 @@ void SamplePathHolder::AddResourcePath(const std::string& path) { _this.Call("ad
 void SamplePathHolder::AddDiskPath(const std::string& path) { _this.Call("addDiskPath", path); }
 
 SamplerUnitImpl::SamplerUnitImpl(jb::JavaObject unit)
-    : _this(std::move(unit)),
+    : _this(RequireObject(std::move(unit))),
       _raw(_this.GetRawObject()),
       _playSample(jb::GetMethodID(_this.GetRawClass(), "playSample", "(I)V")),
       _stopSample(jb::GetMethodID(_this.GetRawClass(), "stopSample", "(I)V")),
@@ -47,7 +56,7 @@ void SamplerUnitImpl::SetListener(const std::shared_ptr<Listener>& listener) {
 SamplerUnitImpl::Listener::Listener() : ListenerProxy(AudioTonvexAndroidConst::SamplerListenerInterface) {}
 
 void SamplerUnitImpl::Listener::Attach(SamplerUnitImpl& unit) {
-    SetUnit(&unit);
+    SetUnit(unit.shared_from_this());
     unit.SetListener(std::static_pointer_cast<Listener>(shared_from_this()));
 }
 

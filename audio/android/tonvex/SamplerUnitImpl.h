@@ -21,7 +21,7 @@ private:
     platform::android::JavaObject _this;
 };
 
-class SamplerUnitImpl {
+class SamplerUnitImpl : public std::enable_shared_from_this<SamplerUnitImpl> {
 public:
     class Listener;
 

@@ -1,8 +1,18 @@
 #include "audio/android/tonvex/SamplingSynthUnitImpl.h"
 
+#include "engine/core/Exception.h"
+
 namespace Orvix::Audio::Internal::Android::Tonvex {
 
 namespace jb = platform::android;
+
+namespace {
+// The raw lookups below need a live object.
+jb::JavaObject RequireObject(jb::JavaObject o) {
+    if (!o) throw engine::Exception("Object is null");
+    return o;
+}
+}  // namespace
 
 std::vector<std::string> InstrumentConfig::GetNoteFilePaths() const {
     return _this.Call<std::vector<std::string>>("getNoteFilePaths");
@@ -11,7 +21,7 @@ std::vector<std::string> InstrumentConfig::GetNoteFilePaths() const {
 bool InstrumentConfig::IsInternalInstrument() const { return _this.Call<bool>("isInternalInstrument"); }
 
 SamplingSynthUnitImpl::SamplingSynthUnitImpl(jb::JavaObject unit)
-    : _this(std::move(unit)),
+    : _this(RequireObject(std::move(unit))),
       _raw(_this.GetRawObject()),
       _playNote(jb::GetMethodID(_this.GetRawClass(), "playNote", "(III)V")),
       _stopNote(jb::GetMethodID(_this.GetRawClass(), "stopNote", "(II)V")),

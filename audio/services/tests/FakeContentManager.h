@@ -11,6 +11,7 @@ namespace StompwellScripts::Audio::testing {
 class FakeContentManager final : public AdditionalContent::ISamplePackContentManager {
 public:
     std::vector<std::function<void(bool)>> pendingPreviews;
+    std::string previewFolder = "/packs";
 
     void DownloadSamplePackIfNeeded(const Content::Data::SamplePack&, std::function<void(bool)> callback) override {
         callback(true);
@@ -19,7 +20,7 @@ public:
         pendingPreviews.push_back(std::move(callback));
     }
     std::string GetDataPath(const std::string& id) const override { return "/packs/" + id + "/data.json"; }
-    std::string GetPreviewPath(const std::string& id) const override { return "/packs/" + id + "_preview.mp3"; }
+    std::string GetPreviewPath(const std::string& id) const override { return previewFolder + "/" + id + "_preview.mp3"; }
     bool IsSamplePackUpToDate(const AdditionalContent::SamplePackContentData&) const override { return true; }
     bool IsSamplePackUpToDate(const Content::Data::SamplePack&) const override { return true; }
     bool StoreSamplesZip(const std::string&, const std::string&) override { return true; }

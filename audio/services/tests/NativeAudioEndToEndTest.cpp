@@ -26,6 +26,8 @@ namespace {
 namespace fs = std::filesystem;
 using platform::tonvex::Tonvex;
 
+Content::Data::SamplePack FakePack(const std::string& id) { return Pack(id); }
+
 class NativeAudioEndToEndTest : public engine::testing::EngineTest {
 protected:
     platform::tonvex::TonvexSettings saved = Tonvex::Settings();
@@ -105,6 +107,36 @@ TEST_F(NativeAudioEndToEndTest, APackSampleAndABuiltInSoundPlayAndReportOnTheMai
     manager.StopSample(*pad);
     step(4800);
     EXPECT_EQ(heard, (std::vector<std::string>{"+WrongPad", "-WrongPad", "+" + padName, "-" + padName}));
+    EXPECT_FALSE(offMainThread);
+
+    // The preview on player 0: a generated preview plays; a missing one still continues.
+    content.previewFolder = (fs::path(folder).parent_path() / "previews").string();
+    fs::create_directories(content.previewFolder);
+    fs::copy_file(fs::path(ORVIX_GENERATED_BACKEND_DIR) / "files" / "devevuz-preview-1",
+                  content.GetPreviewPath("Devevuz"));
+    std::vector<bool> playing;
+    manager.GetMultiPlayerUnit().GetPlayer(0).PlayingStateChanged.Subscribe([&](Orvix::Audio::Player&, bool p) {
+        offMainThread |= std::this_thread::get_id() != mainThread;
+        playing.push_back(p);
+    });
+    int continued = 0;
+    manager.LoadMusic(FakePack("Devevuz"), [&] { ++continued; });
+    content.FinishPreview(true);
+    ASSERT_TRUE(PumpUntil([&] { return continued == 1; }, 60.0));
+    EXPECT_GT(manager.GetMultiPlayerUnit().GetPlayer(0).GetTotalTime(), 1.0f);
+    manager.PlayMusic();
+    float peak = 0.0f;
+    for (int i = 0; i < 10; ++i) peak = std::max(peak, step(4800));
+    EXPECT_GT(peak, 0.001f);
+    manager.StopMusic();
+    step(4800);
+    EXPECT_EQ(playing, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(log.Errors().empty());
+
+    manager.LoadMusic(FakePack("Missing"), [&] { ++continued; });
+    content.FinishPreview(false);
+    ASSERT_TRUE(PumpUntil([&] { return continued == 2; }, 60.0));
+    EXPECT_TRUE(log.ContainsError("the preview of Missing could not be loaded"));
     EXPECT_FALSE(offMainThread);
 
     manager.Destroy();
