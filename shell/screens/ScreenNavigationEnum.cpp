@@ -1,6 +1,7 @@
 #include "shell/screens/ScreenNavigationEnum.h"
 
 #include "engine/core/Exception.h"
+#include "engine/core/Log.h"
 
 namespace StompwellScripts::Common {
 
@@ -72,6 +73,14 @@ std::string ScreenNavigation::GetNavigationOriginStringForEnum(ScreenNavigationE
         "Specified argument was out of the range of valid values: " + ToString(screenNavigation) +
             " (Parameter 'screenNavigation')",
         "screenNavigation");
+}
+
+std::optional<std::string> ScreenNavigation::GetNavigationOriginStringOrLog(ScreenNavigationEnum screenNavigation,
+                                                                           std::string_view context) {
+    if (auto origin = TryGetNavigationOriginString(screenNavigation)) return std::string(*origin);
+    engine::Log::Error(std::string(context) + ": the origin " + ToString(screenNavigation) +
+                       " has no analytics string, the event is dropped");
+    return std::nullopt;
 }
 
 }  // namespace StompwellScripts::Common

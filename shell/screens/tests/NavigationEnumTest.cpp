@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Exception.h"
+#include "engine/core/Log.h"
 #include "shell/screens/ButtonNavigationEnum.h"
 #include "shell/screens/ScreenNavigationEnum.h"
 
@@ -47,4 +48,12 @@ TEST(ButtonNavigationTest, WireStringsAndUnknownValue) {
     } catch (const engine::ArgumentOutOfRangeException& e) {
         EXPECT_STREQ(e.what(), "7 is not handle in ButtonNavigationEnum.StringValue");
     }
+}
+
+TEST(ScreenNavigationTest, OriginForAnalyticsLogsAndDropsInsteadOfThrowing) {
+    engine::LogCapture log;
+    EXPECT_EQ(ScreenNavigation::GetNavigationOriginStringOrLog(ScreenNavigationEnum::RecordScreen, "Pack load"),
+              "RECORD_SCREEN");
+    EXPECT_FALSE(ScreenNavigation::GetNavigationOriginStringOrLog(ScreenNavigationEnum::SettingsScreen, "Pack load"));
+    EXPECT_TRUE(log.ContainsError("Pack load: the origin SettingsScreen has no analytics string"));
 }

@@ -1,0 +1,119 @@
+#include "platform/os/NativeAlertDialog.h"
+
+#include "engine/core/Log.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+
+namespace Orvix::Platform::Os {
+
+using namespace engine::ui;
+
+namespace {
+
+RectTransform* Place(engine::GameObject* parent, const std::string& name, Vector2 anchorMin, Vector2 anchorMax,
+                     Vector2 offsetMin = {}, Vector2 offsetMax = {}) {
+    engine::GameObject* object = CreateUIObject(name, parent);
+    RectTransform& rect = RectTransform::Of(*object);
+    rect.SetAnchors(anchorMin, anchorMax);
+    rect.SetOffsetMin(offsetMin);
+    rect.SetOffsetMax(offsetMax);
+    return &rect;
+}
+
+Text* AddText(RectTransform* rect, const std::string& value, int size, FontStyle style, TextAnchor alignment,
+              Color color) {
+    Text* text = rect->gameObject().AddComponent<Text>();
+    text->SetText(value);
+    text->SetFontSize(size);
+    text->SetFontStyle(style);
+    text->SetAlignment(alignment);
+    text->SetColor(color);
+    text->SetRaycastTarget(false);
+    return text;
+}
+
+}  // namespace
+
+NativeAlertDialog::NativeAlertDialog(std::string title, std::string message)
+    : title_(std::move(title)), message_(std::move(message)) {}
+
+NativeAlertDialog::~NativeAlertDialog() { Dismiss(); }
+
+bool NativeAlertDialog::AddAction(std::string label, std::function<void()> callback) {
+    if (actions_.size() >= 2) {
+        engine::Log::Error("NativeAlertDialog: an alert takes at most two buttons, \"" + label + "\" refused");
+        return false;
+    }
+    actions_.push_back({std::move(label), std::move(callback)});
+    return true;
+}
+
+bool NativeAlertDialog::IsShowing() const { return static_cast<bool>(overlay_); }
+
+void NativeAlertDialog::Dismiss() {
+    if (engine::GameObject* overlay = overlay_.Get()) engine::GameObject::Destroy(overlay);
+    overlay_.Reset();
+    buttons_.clear();
+}
+
+void NativeAlertDialog::Show() {
+    if (IsShowing()) return;
+    engine::GameObject* root = CreateUIObject("NativeAlertDialog", nullptr);
+    RectTransform& rootRect = RectTransform::Of(*root);
+    rootRect.SetAnchors({0, 0}, {1, 1});
+    rootRect.SetSizeDelta({0, 0});
+    Canvas* canvas = root->AddComponent<Canvas>();
+    canvas->SetOverrideSorting(true);
+    canvas->SetSortingOrder(kSortingOrder);
+    CanvasScaler* scaler = root->AddComponent<CanvasScaler>();
+    scaler->uiScaleMode = CanvasScaler::ScaleMode::ScaleWithScreenSize;
+    scaler->SetReferenceResolution({1080, 1920});
+
+    // The backdrop takes every tap, so nothing under the dialog reacts while it is up.
+    Image* backdrop = Place(root, "Backdrop", {0, 0}, {1, 1})->gameObject().AddComponent<Image>();
+    backdrop->SetColor({0, 0, 0, 0.55f});
+
+    RectTransform* panel = Place(root, "Panel", {0.08f, 0.38f}, {0.92f, 0.62f});
+    Image* panelImage = panel->gameObject().AddComponent<Image>();
+    panelImage->SetColor({0.98f, 0.98f, 0.98f, 1});
+
+    AddText(Place(&panel->gameObject(), "Title", {0, 0.72f}, {1, 1}, {48, 0}, {-48, -24}), title_, 54,
+            FontStyle::Bold, TextAnchor::MiddleLeft, {0.1f, 0.1f, 0.1f, 1});
+    AddText(Place(&panel->gameObject(), "Message", {0, 0.3f}, {1, 0.72f}, {48, 0}, {-48, 0}), message_, 42,
+            FontStyle::Normal, TextAnchor::UpperLeft, {0.25f, 0.25f, 0.25f, 1});
+
+    buttons_.clear();
+    const std::size_t count = actions_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        // Buttons sit at the bottom right, the first action rightmost as on Android.
+        const float right = 1.0f - 0.32f * static_cast<float>(i);
+        RectTransform* rect =
+            Place(&panel->gameObject(), "Button" + std::to_string(i), {right - 0.3f, 0.04f}, {right - 0.02f, 0.26f});
+        Image* image = rect->gameObject().AddComponent<Image>();
+        image->SetColor({0.0f, 0.47f, 0.84f, 1});
+        Button* button = rect->gameObject().AddComponent<Button>();
+        button->SetTargetGraphic(image);
+        AddText(Place(&rect->gameObject(), "Label", {0, 0}, {1, 1}), actions_[i].label, 40, FontStyle::Bold,
+                TextAnchor::MiddleCenter, Color::white());
+        button->onClick.Subscribe([this, i] { PressButton(i); });
+        buttons_.emplace_back(button);
+    }
+    overlay_ = root;
+}
+
+Button* NativeAlertDialog::button(std::size_t index) const {
+    if (!IsShowing() || index >= buttons_.size()) return nullptr;
+    return buttons_[index].Get();
+}
+
+bool NativeAlertDialog::PressButton(std::size_t index) {
+    if (!IsShowing() || index >= actions_.size()) return false;
+    // A copy: the action may replace the dialog's actions or destroy the dialog.
+    std::function<void()> callback = actions_[index].callback;
+    Dismiss();
+    if (callback) callback();
+    return true;
+}
+
+}  // namespace Orvix::Platform::Os

@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include "engine/testing/EngineTest.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Text.h"
+#include "platform/os/NativeAlertDialog.h"
+
+namespace Orvix::Platform::Os {
+namespace {
+
+class NativeAlertDialogTest : public engine::testing::EngineTest {};
+
+TEST_F(NativeAlertDialogTest, ShowsTextsAndButtonsAndEachButtonClosesThenCallsItsAction) {
+    NativeAlertDialog dialog("Title", "Message");
+    int quit = 0, cancel = 0;
+    EXPECT_TRUE(dialog.AddAction("Quit", [&] { ++quit; }));
+    EXPECT_TRUE(dialog.AddAction("Cancel", [&] { ++cancel; }));
+    EXPECT_FALSE(dialog.AddAction("Third", [] {}));
+    EXPECT_FALSE(dialog.PressButton(0));  // not showing
+
+    dialog.Show();
+    ASSERT_TRUE(dialog.IsShowing());
+    EXPECT_EQ(dialog.overlay()->GetComponentInChildren<engine::ui::Text>()->text(), "Title");
+    ASSERT_NE(dialog.button(1), nullptr);
+    EXPECT_EQ(dialog.button(2), nullptr);
+
+    dialog.button(1)->Press();
+    EXPECT_FALSE(dialog.IsShowing());
+    EXPECT_EQ(cancel, 1);
+    EXPECT_EQ(quit, 0);
+
+    dialog.Show();
+    dialog.Show();  // already up: one overlay
+    EXPECT_TRUE(dialog.PressButton(0));
+    EXPECT_EQ(quit, 1);
+    EXPECT_FALSE(dialog.PressButton(0));
+}
+
+TEST_F(NativeAlertDialogTest, TapOnTheDrawnButtonReachesTheAction) {
+    engine::GameObject* es = engine::GameObject::Create("EventSystem");
+    auto* events = es->AddComponent<engine::ui::EventSystem>();
+    NativeAlertDialog dialog("T", "M");
+    bool pressed = false;
+    dialog.AddAction("OK", [&] { pressed = true; });
+    dialog.Show();
+    engine::ui::Canvas::ForceUpdateCanvases();
+    const engine::ui::Rect r = engine::ui::RectTransform::Of(dialog.button(0)->gameObject()).worldRect();
+    const engine::ui::Vector2 centre{r.x + r.width / 2, r.y + r.height / 2};
+    events->PointerDown(0, centre);
+    events->PointerUp(0, centre);
+    Frame();
+    EXPECT_TRUE(pressed);
+    EXPECT_FALSE(dialog.IsShowing());
+}
+
+TEST_F(NativeAlertDialogTest, DestroyingTheDialogTakesTheOverlayDown) {
+    engine::WeakRef<engine::GameObject> overlay;
+    {
+        NativeAlertDialog dialog("T", "M");
+        dialog.Show();
+        overlay = dialog.overlay();
+    }
+    EXPECT_FALSE(overlay);
+}
+
+}  // namespace
+}  // namespace Orvix::Platform::Os

@@ -1,0 +1,99 @@
+#include "shell/screens/ToastManager.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/render/UiRenderer.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "shell/screens/ScreenBehaviour.h"
+
+namespace StompwellScripts::Toasts {
+
+using namespace engine::anim;
+using namespace engine::ui;
+
+void ToastManagerBehavior::Awake() {
+    if (Screen::ScreenDevice::IsTablet())
+        if (CanvasScaler* scaler = _toastCanvasScaler.Get())
+            scaler->SetReferenceResolution(Screen::TabletUtils::CanvasResolutionReference);
+}
+
+void ToastManagerBehavior::ShowToast(const std::string& text) {
+    if (Text* t = _toastText.Get()) t->SetText(text);
+    // Each toast has its own routine; a later one only replaces the text.
+    StartRoutine(Display());
+}
+
+engine::Routine ToastManagerBehavior::Display() {
+    if (Animator* animator = _toastAnimator.Get()) animator->SetBool(ToastValueDisplay, true);
+    co_await engine::WaitForSeconds(kDisplaySeconds);
+    if (Animator* animator = _toastAnimator.Get()) animator->SetBool(ToastValueDisplay, false);
+}
+
+ToastManagerBehavior* ToastManagerBehavior::Build(engine::GameObject* parent) {
+    engine::GameObject* root = CreateUIObject("Toast", parent);
+    root->SetActive(false);
+    RectTransform& rootRect = RectTransform::Of(*root);
+    rootRect.SetAnchors({0, 0}, {1, 1});
+    rootRect.SetSizeDelta({0, 0});
+    Canvas* canvas = root->AddComponent<Canvas>();
+    canvas->SetOverrideSorting(true);
+    canvas->SetSortingOrder(20000);
+    auto* scaler = root->AddComponent<CanvasScaler>();
+    scaler->uiScaleMode = CanvasScaler::ScaleMode::ScaleWithScreenSize;
+    scaler->SetReferenceResolution({1242, 2208});
+
+    engine::GameObject* banner = CreateUIObject("Banner", root);
+    RectTransform& bannerRect = RectTransform::Of(*banner);
+    bannerRect.SetAnchors({0.1f, 0.08f}, {0.9f, 0.16f});
+    bannerRect.SetSizeDelta({0, 0});
+    auto* group = banner->AddComponent<CanvasGroup>();
+    group->SetAlpha(0);
+    group->blocksRaycasts = false;
+    Image* background = banner->AddComponent<Image>();
+    background->SetSprite(engine::render::AppSprite("rounded_rect"));
+    background->SetType(Image::Type::Sliced);
+    background->SetColor({0.13f, 0.13f, 0.16f, 0.92f});
+    background->SetRaycastTarget(false);
+
+    engine::GameObject* label = CreateUIObject("Text", banner);
+    RectTransform& labelRect = RectTransform::Of(*label);
+    labelRect.SetAnchors({0, 0}, {1, 1});
+    labelRect.SetOffsetMin({40, 0});
+    labelRect.SetOffsetMax({-40, 0});
+    Text* text = label->AddComponent<Text>();
+    text->SetFontSize(44);
+    text->SetAlignment(TextAnchor::MiddleCenter);
+    text->SetColor(Color::white());
+    text->SetRaycastTarget(false);
+
+    // Hidden and Shown hold the banner's alpha; the flag moves between them through short fades.
+    auto controller = std::make_shared<AnimatorController>();
+    auto clip = [](const std::string& name, float from, float to, float seconds) {
+        auto c = std::make_shared<AnimationClip>(name);
+        c->SetCurve("Banner", "alpha", from == to ? AnimationCurve::Constant(0, seconds, from)
+                                                  : AnimationCurve::Linear(0, from, seconds, to));
+        return c;
+    };
+    controller->AddState("Hidden", clip("Hidden", 0, 0, 0.1f));
+    controller->AddState("FadeIn", clip("FadeIn", 0, 1, 0.2f));
+    controller->AddState("Displayed", clip("Displayed", 1, 1, 0.1f));
+    controller->AddState("FadeOut", clip("FadeOut", 1, 0, 0.2f));
+    controller->AddParameter(ToastValueDisplay, AnimatorControllerParameter::Type::Bool);
+    const AnimatorCondition on{AnimatorCondition::Mode::If, ToastValueDisplay, 0};
+    const AnimatorCondition off{AnimatorCondition::Mode::IfNot, ToastValueDisplay, 0};
+    controller->AddTransition("Hidden", "FadeIn", {on});
+    controller->AddTransition("FadeIn", "Displayed", {}, true, 1.0f);
+    controller->AddTransition("Displayed", "FadeOut", {off});
+    controller->AddTransition("FadeOut", "Hidden", {}, true, 1.0f);
+    controller->AddTransition("FadeOut", "FadeIn", {on});
+    controller->defaultState = "Hidden";
+    auto* animator = root->AddComponent<Animator>();
+    animator->SetController(controller);
+
+    auto* toast = root->AddComponent<ToastManagerBehavior>();
+    toast->Wire(text, animator, scaler);
+    root->SetActive(true);
+    return toast;
+}
+
+}  // namespace StompwellScripts::Toasts

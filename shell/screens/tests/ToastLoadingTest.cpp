@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/render/UiRenderer.h"
+#include "engine/ui/Screen.h"
+#include "shell/screens/LoadingScreen.h"
+#include "shell/screens/ToastManager.h"
+#include "shell/screens/tests/ScreenTestSupport.h"
+
+namespace StompwellScripts::Screen {
+namespace {
+
+using E = ScreenNavigationEnum;
+using O = ScreenBehaviour::TransitionOrientation;
+
+class ToastLoadingTest : public testing::ScreenFixture {
+protected:
+    static constexpr int kW = 360, kH = 640;
+    void SetUp() override {
+        ScreenFixture::SetUp();
+        engine::ui::Screen::SetSize(kW, kH);
+    }
+    void TearDown() override {
+        engine::ui::FontMetrics::Install(nullptr);
+        engine::ui::Screen::Reset();
+        ScreenFixture::TearDown();
+    }
+    float BannerAlpha(Toasts::ToastManagerBehavior& toast) {
+        return toast.gameObject().Find("Banner")->GetComponent<engine::ui::CanvasGroup>()->alpha();
+    }
+    // Renders the UI off-screen and keeps the picture next to the build for a look.
+    std::unique_ptr<engine::render::Renderer> Render(const std::string& name) {
+        auto renderer = engine::render::Renderer::CreateOffscreen(kW, kH);
+        engine::render::UiRenderer ui(*renderer);
+        engine::ui::Canvas::ForceUpdateCanvases();
+        ui.RenderFrame(engine::render::Color{40 / 255.0f, 90 / 255.0f, 60 / 255.0f, 1.0f});
+        const std::string path = (std::filesystem::current_path() / (name + ".png")).string();
+        EXPECT_TRUE(renderer->SavePng(path));
+        return renderer;
+    }
+};
+
+TEST_F(ToastLoadingTest, ALaterToastReplacesTheTextAndTheEarliestRoutineEndsTheDisplay) {
+    auto* toast = Toasts::ToastManagerBehavior::Build(nullptr);
+    toast->ShowToast("a");
+    EXPECT_EQ(toast->toastText()->text(), "a");
+    EXPECT_TRUE(toast->toastAnimator()->GetBool("Display"));
+    Frames(30, 0.1);  // 3 s
+    EXPECT_NEAR(BannerAlpha(*toast), 1.0f, 1e-4);
+    toast->ShowToast("b");
+    EXPECT_EQ(toast->toastText()->text(), "b");
+    Frames(9, 0.1);
+    EXPECT_TRUE(toast->toastAnimator()->GetBool("Display"));
+    Frames(2, 0.1);  // 4 s after "a"
+    EXPECT_FALSE(toast->toastAnimator()->GetBool("Display"));
+    Frames(5, 0.1);
+    EXPECT_NEAR(BannerAlpha(*toast), 0.0f, 1e-4);
+    Frames(30, 0.1);  // the routine of "b" ends too and sets the flag again to false
+    EXPECT_FALSE(toast->toastAnimator()->GetBool("Display"));
+}
+
+TEST_F(ToastLoadingTest, TheToastTakesTheTabletResolutionOnFourThirds) {
+    device.ratio = Orvix::Kit::BaseKit::ScreenRatio::ratio_4_3;
+    auto* toast = Toasts::ToastManagerBehavior::Build(nullptr);
+    EXPECT_EQ(toast->gameObject().GetComponent<engine::ui::CanvasScaler>()->referenceResolution().x, 2484);
+}
+
+TEST_F(ToastLoadingTest, LoaderRunsOnlyWhileTheLoadingScreenIsShown) {
+    auto* screen = Common::LoadingScreen::Build(nullptr);
+    EXPECT_EQ(screen->GetScreenName(), E::LoadingScreen);
+    EXPECT_EQ(screen->GetCurrentVisibility(), ScreenBehaviour::Visibility::Hidden);
+    EXPECT_FALSE(screen->loaderAnimator()->enabled());
+    screen->Show(E::CatalogueScreen, O::Fade);
+    EXPECT_TRUE(screen->loaderAnimator()->enabled());  // from the start of the transition
+    screen->internalAnimator()->FinishCurrentState();
+    EXPECT_EQ(screen->GetCurrentVisibility(), ScreenBehaviour::Visibility::Shown);
+    auto& ring = engine::ui::RectTransform::Of(screen->loaderAnimator()->gameObject());
+    const float before = ring.localRotation();
+    Frames(10, 0.02);
+    EXPECT_NE(ring.localRotation(), before);
+    screen->Hide(E::FreePad, O::Fade);
+    EXPECT_FALSE(screen->loaderAnimator()->enabled());
+}
+
+TEST_F(ToastLoadingTest, OffscreenRenderShowsTheToast) {
+    engine::render::UiRenderer::InstallFontMetrics();
+    auto* toast = Toasts::ToastManagerBehavior::Build(nullptr);
+    toast->ShowToast("Pack downloaded");
+    Frames(10, 0.05);
+    auto renderer = Render("toast");
+    // The banner's dark fill sits over the green background in the lower part of the screen.
+    const auto banner = renderer->ReadPixel(kW / 2 - 120, kH - static_cast<int>(kH * 0.12f));
+    EXPECT_LT(banner.g, 60);
+    const auto above = renderer->ReadPixel(kW / 2, kH / 2);
+    EXPECT_EQ(above.g, 90);
+}
+
+TEST_F(ToastLoadingTest, OffscreenRenderShowsTheLoadingScreen) {
+    engine::render::UiRenderer::InstallFontMetrics();
+    auto* screen = Common::LoadingScreen::Build(nullptr);
+    screen->Show(E::CatalogueScreen, O::NoTransition);
+    Frames(5, 0.05);
+    auto renderer = Render("loading_screen");
+    const auto corner = renderer->ReadPixel(5, 5);
+    EXPECT_LT(corner.g, 40);  // the dark backdrop covers the screen
+    screen->Hide(E::FreePad, O::NoTransition);
+    auto after = Render("loading_screen_hidden");
+    EXPECT_EQ(after->ReadPixel(5, 5).g, 90);
+}
+
+}  // namespace
+}  // namespace StompwellScripts::Screen
