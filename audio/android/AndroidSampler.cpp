@@ -104,19 +104,7 @@ engine::Routine AndroidSampler::LoadRoutine(SamplerConfiguration configuration, 
     }
 
     Tonvex::ExtractorStatus status = Tonvex::ExtractorStatus::Error;
-    if (job) {
-        Tonvex::ExtractorJob* polled = &*job;
-        auto extracted = [polled, &status] {
-            try {
-                status = polled->GetStatus();
-            } catch (const std::exception& e) {
-                engine::Log::Error(std::string("AndroidSampler : extraction status: ") + e.what());
-                status = Tonvex::ExtractorStatus::Error;
-            }
-            return status != Tonvex::ExtractorStatus::InProgress;
-        };
-        co_await engine::WaitUntil(extracted);
-    }
+    if (job) co_await Tonvex::AwaitExtractorJob(*job, status, "AndroidSampler");
 
     if (status != Tonvex::ExtractorStatus::Success) {
         if (!failure.empty()) engine::Log::Error("AndroidSampler : " + failure);

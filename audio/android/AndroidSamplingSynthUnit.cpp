@@ -55,19 +55,7 @@ engine::Routine AndroidSamplingSynthUnit::LoadRoutine(Tonvex::InstrumentConfig i
     }
 
     Tonvex::ExtractorStatus status = Tonvex::ExtractorStatus::Error;
-    if (job) {
-        Tonvex::ExtractorJob* polled = &*job;
-        auto extracted = [polled, &status] {
-            try {
-                status = polled->GetStatus();
-            } catch (const std::exception& e) {
-                engine::Log::Error(std::string("AndroidSamplingSynthUnit : extraction status: ") + e.what());
-                status = Tonvex::ExtractorStatus::Error;
-            }
-            return status != Tonvex::ExtractorStatus::InProgress;
-        };
-        co_await engine::WaitUntil(extracted);
-    }
+    if (job) co_await Tonvex::AwaitExtractorJob(*job, status, "AndroidSamplingSynthUnit");
 
     if (status != Tonvex::ExtractorStatus::Success) {
         engine::Log::Error("Extraction failed");

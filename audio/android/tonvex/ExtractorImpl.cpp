@@ -1,5 +1,7 @@
 #include "audio/android/tonvex/ExtractorImpl.h"
 
+#include "engine/core/Log.h"
+
 #include "audio/android/tonvex/AudioTonvexAndroidConst.h"
 
 namespace Orvix::Audio::Internal::Android::Tonvex {
@@ -50,6 +52,21 @@ void ExtractorImpl::RemoveUnusedFiles(const ExtractorRequest& request) {
 
 ExtractorJob ExtractorImpl::Extract(const ExtractorRequest& request) {
     return ExtractorJob(_extractionClass.CallStatic<jb::JavaObject>("extract", _context, request.GetAndroidJavaObject()));
+}
+
+engine::Routine AwaitExtractorJob(ExtractorJob& job, ExtractorStatus& status, std::string tag) {
+    ExtractorJob* polled = &job;
+    ExtractorStatus* out = &status;
+    auto ended = [polled, out, tag] {
+        try {
+            *out = polled->GetStatus();
+        } catch (const std::exception& e) {
+            engine::Log::Error(tag + " : extraction status: " + e.what());
+            *out = ExtractorStatus::Error;
+        }
+        return *out != ExtractorStatus::InProgress;
+    };
+    co_await engine::WaitUntil(ended);
 }
 
 }  // namespace Orvix::Audio::Internal::Android::Tonvex

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/core/Routine.h"
 // The SDK's extraction: sample and note files are prepared (decoded, cached) before a load.
 #include <string>
 #include <vector>
@@ -51,5 +52,9 @@ private:
     platform::android::JavaClass _extractionClass;
     platform::android::JavaObject _context;
 };
+
+// Waits, once a frame, until the job has ended; a status that cannot be read counts as an error
+// and is logged under the tag. The job and the status must outlive the wait.
+engine::Routine AwaitExtractorJob(ExtractorJob& job, ExtractorStatus& status, std::string tag);
 
 }  // namespace Orvix::Audio::Internal::Android::Tonvex
