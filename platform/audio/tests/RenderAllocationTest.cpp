@@ -9,25 +9,9 @@
 #include "platform/audio/Mixer.h"
 #include "platform/audio/tests/AudioFixtures.h"
 
-namespace {
-thread_local bool counting = false;
-std::atomic<long> allocations{0};
-std::atomic<long> frees{0};
-}  // namespace
+#include "engine/testing/CountingAllocator.h"
 
-void* operator new(std::size_t size) {
-    if (counting) allocations.fetch_add(1);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept {
-    if (counting && p != nullptr) frees.fetch_add(1);
-    std::free(p);
-}
-void operator delete[](void* p) noexcept { operator delete(p); }
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
-void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
+using namespace engine::testing::alloc;
 
 namespace platform::audio {
 namespace {

@@ -10,21 +10,9 @@
 #include "platform/tonvex/TonvexNames.h"
 #include "platform/tonvex/tests/TonvexTestSupport.h"
 
-namespace {
-thread_local bool counting = false;
-std::atomic<long> allocations{0};
-}  // namespace
+#include "engine/testing/CountingAllocator.h"
 
-void* operator new(std::size_t size) {
-    if (counting) allocations.fetch_add(1);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+using namespace engine::testing::alloc;
 
 namespace platform::tonvex::testing {
 namespace {
