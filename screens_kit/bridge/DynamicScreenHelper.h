@@ -1,7 +1,10 @@
 #pragma once
-// The app's side of the server-driven screens, as far as the start-up needs it now: whether
-// the screens kit has finished its start-up and whether its package holds a custom page.
+// The app's side of the server-driven screens: the screens kit's start-up, whether its package
+// holds a custom page, and its onboarding.
+#include <functional>
 #include <string>
+
+#include "engine/core/Event.h"
 
 namespace StompwellScripts::DynamicScreens {
 
@@ -10,6 +13,19 @@ public:
     virtual ~DynamicScreenHelper() = default;
     virtual bool IsReady() const = 0;
     virtual bool CustomViewExists(const std::string& screenName) const = 0;
+
+    // Starts the kit's synchronisation; completion is called once it has finished its start-up.
+    virtual void Initialize(const std::string& /*gcpId*/, const std::string& /*appId*/, const std::string& /*appToken*/,
+                            std::function<void()> completion) {
+        if (completion) completion();
+    }
+    virtual bool ShouldDisplayOnBoarding() const { return false; }
+    virtual bool OnboardingContainsCustomView(const std::string& /*customViewId*/) const { return false; }
+    virtual void DisplayOnBoarding(std::function<void()> completion) {
+        if (completion) completion();
+    }
+
+    engine::Event<bool> FlowChanged;
 };
 
 }  // namespace StompwellScripts::DynamicScreens

@@ -1,0 +1,139 @@
+#include "platform/sdk/Sdks.h"
+
+namespace platform::sdk {
+
+const char* ToString(DependencyStatus status) {
+    switch (status) {
+        case DependencyStatus::Available: return "Available";
+        case DependencyStatus::UnavailableDisabled: return "UnavailableDisabled";
+        case DependencyStatus::UnavailableInvalid: return "UnavailableInvalid";
+        case DependencyStatus::UnavailableMissing: return "UnavailableMissing";
+        case DependencyStatus::UnavailablePermission: return "UnavailablePermission";
+        case DependencyStatus::UnavailableUpdating: return "UnavailableUpdating";
+        case DependencyStatus::UnavailableUpdaterequired: return "UnavailableUpdaterequired";
+        case DependencyStatus::UnavailableOther: return "UnavailableOther";
+    }
+    return "UnavailableOther";
+}
+
+CrashReporting& CrashReporting::Shared() {
+    static CrashReporting instance;
+    return instance;
+}
+
+void CrashReporting::CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> continuation) {
+    Record("CheckAndFixDependenciesAsync");
+    const DependencyStatus failure = failureStatus;
+    Answer([continuation = std::move(continuation), failure](bool failed) {
+        if (continuation) continuation(failed ? failure : DependencyStatus::Available);
+    });
+}
+
+void CrashReporting::Log(const std::string& line) { Record("Log " + line); }
+void CrashReporting::SetUserId(const std::string& userId) { Record("SetUserId " + userId); }
+
+void CrashReporting::GetAnalyticsInstanceIdAsync(std::function<void(std::string)> continuation) {
+    Record("GetAnalyticsInstanceIdAsync");
+    Answer([continuation = std::move(continuation)](bool failed) {
+        if (continuation) continuation(failed ? std::string() : std::string("app-instance-0001"));
+    });
+}
+
+void CrashReporting::LogException(const std::string& message, bool unauthorisedAccess) {
+    Record(std::string(unauthorisedAccess ? "LogException unauthorised " : "LogException ") + message);
+}
+
+SocialSdk& SocialSdk::Shared() {
+    static SocialSdk instance;
+    return instance;
+}
+
+bool SocialSdk::IsInitialized() const {
+    std::lock_guard lock(stateMutex_);
+    return initialized_;
+}
+
+void SocialSdk::Init(std::function<void()> completion) {
+    Record("Init");
+    Answer([this, completion = std::move(completion)](bool failed) {
+        if (failed) return;
+        {
+            std::lock_guard lock(stateMutex_);
+            initialized_ = true;
+        }
+        if (completion) completion();
+    });
+}
+
+void SocialSdk::ActivateApp() { Record("ActivateApp"); }
+
+void SocialSdk::Reset() {
+    SdkStandIn::Reset();
+    std::lock_guard lock(stateMutex_);
+    initialized_ = false;
+}
+
+Attribution& Attribution::Shared() {
+    static Attribution instance;
+    return instance;
+}
+
+void Attribution::Start(const std::string& devKey, std::function<void(bool)> started) {
+    Record("Start");
+    {
+        std::lock_guard lock(stateMutex_);
+        hasKey_ = !devKey.empty();
+    }
+    Answer([started = std::move(started), keyless = devKey.empty()](bool failed) {
+        if (started) started(!failed && !keyless);
+    });
+}
+
+bool Attribution::HasDevKey() const {
+    std::lock_guard lock(stateMutex_);
+    return hasKey_;
+}
+
+void Attribution::Reset() {
+    SdkStandIn::Reset();
+    std::lock_guard lock(stateMutex_);
+    hasKey_ = false;
+}
+
+AdMediation& AdMediation::Shared() {
+    static AdMediation instance;
+    return instance;
+}
+
+void AdMediation::Initialize(const std::string& sdkKey, std::function<void(bool success)> completion) {
+    Record("Initialize");
+    Answer([this, completion = std::move(completion), keyless = sdkKey.empty()](bool failed) {
+        const bool success = !failed && !keyless;
+        {
+            std::lock_guard lock(stateMutex_);
+            initialized_ = success;
+        }
+        if (completion) completion(success);
+    });
+}
+
+bool AdMediation::IsInitialized() const {
+    std::lock_guard lock(stateMutex_);
+    return initialized_;
+}
+
+void AdMediation::Reset() {
+    SdkStandIn::Reset();
+    std::lock_guard lock(stateMutex_);
+    initialized_ = false;
+}
+
+void ResetAll() {
+    CrashReporting::Shared().Reset();
+    CrashReporting::Shared().failureStatus = DependencyStatus::UnavailableMissing;
+    SocialSdk::Shared().Reset();
+    Attribution::Shared().Reset();
+    AdMediation::Shared().Reset();
+}
+
+}  // namespace platform::sdk

@@ -1,0 +1,109 @@
+#include "platform/sdk/Sdks.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+
+namespace {
+
+using namespace platform::sdk;
+using namespace std::chrono_literals;
+
+class SdkStandInTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetAll(); }
+    void TearDown() override { ResetAll(); }
+};
+
+TEST_F(SdkStandInTest, CrashReportingAnswersFromItsOwnThreadWithTheChosenStatus) {
+    auto& sdk = CrashReporting::Shared();
+    struct Case {
+        AnswerSettings settings;
+        DependencyStatus expected;
+    };
+    sdk.failureStatus = DependencyStatus::UnavailablePermission;
+    for (const Case& c : {Case{{}, DependencyStatus::Available},
+                          Case{{0.0, true, false}, DependencyStatus::UnavailablePermission}}) {
+        sdk.Configure(c.settings);
+        std::promise<std::pair<DependencyStatus, std::thread::id>> answer;
+        sdk.CheckAndFixDependenciesAsync(
+            [&](DependencyStatus s) { answer.set_value({s, std::this_thread::get_id()}); });
+        auto future = answer.get_future();
+        ASSERT_EQ(future.wait_for(5s), std::future_status::ready);
+        auto [status, thread] = future.get();
+        EXPECT_EQ(status, c.expected);
+        EXPECT_EQ(thread, sdk.ThreadId());
+        EXPECT_NE(thread, std::this_thread::get_id());
+    }
+    EXPECT_STREQ(ToString(DependencyStatus::UnavailablePermission), "UnavailablePermission");
+    sdk.SetUserId("42");
+    EXPECT_TRUE(sdk.WasAsked("SetUserId 42"));
+    EXPECT_EQ(sdk.Calls().front(), "CheckAndFixDependenciesAsync");
+}
+
+TEST_F(SdkStandInTest, DelayedAnswersComeInDueOrderAndHeldBackOnesNever) {
+    auto& ads = AdMediation::Shared();
+    auto& social = SocialSdk::Shared();
+    std::mutex m;
+    std::vector<std::string> order;
+    ads.Configure({0.15, false, false});
+    social.Configure({0.0, false, false});
+    std::promise<void> both;
+    std::atomic<int> count{0};
+    auto note = [&](std::string what) {
+        std::lock_guard lock(m);
+        order.push_back(std::move(what));
+        if (++count == 2) both.set_value();
+    };
+    ads.Initialize("key", [&](bool ok) { note(ok ? "ads ok" : "ads failed"); });
+    social.Init([&] { note("social"); });
+    ASSERT_EQ(both.get_future().wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(order, (std::vector<std::string>{"social", "ads ok"}));
+    EXPECT_TRUE(ads.IsInitialized());
+    EXPECT_TRUE(social.IsInitialized());
+
+    // A held-back answer never comes; a reset drops one still pending.
+    ads.Reset();
+    ads.Configure({0.0, false, true});
+    std::atomic<bool> called{false};
+    ads.Initialize("key", [&](bool) { called = true; });
+    ads.Configure({30.0, false, false});
+    ads.Initialize("key", [&](bool) { called = true; });
+    ads.Reset();
+    std::this_thread::sleep_for(50ms);
+    EXPECT_FALSE(called);
+    EXPECT_TRUE(ads.Calls().empty());
+}
+
+TEST_F(SdkStandInTest, FailuresAndMissingKeysAreReportedAsFailures) {
+    auto& ads = AdMediation::Shared();
+    std::promise<bool> noKey;
+    ads.Initialize("", [&](bool ok) { noKey.set_value(ok); });
+    EXPECT_FALSE(noKey.get_future().get());
+
+    ads.Configure({0.0, true, false});
+    std::promise<bool> failed;
+    ads.Initialize("key", [&](bool ok) { failed.set_value(ok); });
+    EXPECT_FALSE(failed.get_future().get());
+    EXPECT_FALSE(ads.IsInitialized());
+
+    auto& attribution = Attribution::Shared();
+    std::promise<bool> started;
+    attribution.Start("devkey", [&](bool ok) { started.set_value(ok); });
+    EXPECT_TRUE(started.get_future().get());
+    EXPECT_TRUE(attribution.HasDevKey());
+    for (const auto& call : attribution.Calls()) EXPECT_EQ(call.find("devkey"), std::string::npos) << "no key kept";
+
+    auto& social = SocialSdk::Shared();
+    social.Configure({0.0, true, false});
+    std::atomic<bool> completed{false};
+    social.Init([&] { completed = true; });
+    std::this_thread::sleep_for(50ms);
+    EXPECT_FALSE(completed);
+    EXPECT_FALSE(social.IsInitialized());
+}
+
+}  // namespace

@@ -1,0 +1,22 @@
+#include "screens_kit/bridge/LocalDynamicScreenHelper.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+namespace StompwellScripts::DynamicScreens {
+
+namespace {
+const engine::Logger kLog("DynamicScreenHelper");
+}
+
+void LocalDynamicScreenHelper::Initialize(const std::string& gcpId, const std::string& appId,
+                                          const std::string& /*appToken*/, std::function<void()> completion) {
+    _appId = appId;
+    kLog.Info("Initialize " + gcpId + " " + appId);
+    engine::Engine::Current().mainThread().Post([this, completion = std::move(completion)] {
+        _ready = true;
+        if (completion) completion();
+    });
+}
+
+}  // namespace StompwellScripts::DynamicScreens

@@ -1,0 +1,71 @@
+#pragma once
+// The app's own A/B tests: product-analytics tracking and the lesson optimisation, resolved
+// once at launch and read as flags afterwards.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "foundation/abtest/AbTestResolver.h"
+#include "foundation/abtest/AbTestStorage.h"
+#include "foundation/base/AsyncJobExecutor.h"
+#include "foundation/base/DeviceManager.h"
+#include "screens_kit/bridge/DynamicScreenHelper.h"
+#include "services/events/EventManager.h"
+
+namespace StompwellScripts::ABTest {
+
+class IAbTestManager {
+public:
+    virtual ~IAbTestManager() = default;
+    virtual bool AmplitudeTracking() const = 0;
+    virtual bool NewFtue() const = 0;
+    virtual bool InterstitialBeforeResult() const = 0;
+    virtual const std::string& LessonOptiEvent() const = 0;
+    // One job resolving both tests; onFinished is called once both have answered, successfully
+    // or not.
+    virtual void ResolveAbTests(std::function<void()> onFinished) = 0;
+};
+
+class AbTestManager final : public IAbTestManager {
+public:
+    static constexpr const char* STORAGE_FILE_VERSION = "_v2";
+    static constexpr const char* AMPLITUDE_TRACKING_KEY = "amplitude_event_001";
+    static constexpr const char* AMPLITUDE_TRACKING_CONTROL = "control";
+    static constexpr const char* AMPLITUDE_TRACKING_ENABLE = "event_amplitude_on";
+    static constexpr const char* LESSON_OPTI_KEY = "lesson_optimization_003";
+    static constexpr const char* LESSON_OPTI_CONTROL = "control";
+    static constexpr const char* LESSON_OPTI_INTER = "new_ads_lessons";
+    static constexpr const char* LESSON_OPTI_FTUE = "previews_ftue";
+    static constexpr const char* LESSON_OPTI_NEW_ADS_PREVIEW = "new_ads_and_preview";
+
+    // The four services must be non-null and outlive the manager; urlLibraryKey is the
+    // end-point URL itself.
+    AbTestManager(Orvix::Kit::BaseKit::Async::AsyncJobExecutor* asyncJobExecutor,
+                  const Orvix::Kit::BaseKit::Devices::DeviceManager* deviceManager, Event::EventManager* eventManager,
+                  const DynamicScreens::DynamicScreenHelper* dynamicScreenHelper, const std::string& urlLibraryKey,
+                  const std::string& appToken, const std::string& installationId, int timeOut);
+
+    bool AmplitudeTracking() const override { return _amplitudeTracking; }
+    bool NewFtue() const override { return _newFtue; }
+    bool InterstitialBeforeResult() const override { return _interstitialBeforeResult; }
+    const std::string& LessonOptiEvent() const override { return _lessonOptiEvent; }
+    void ResolveAbTests(std::function<void()> onFinished) override;
+
+private:
+    engine::Routine ResolveBoth();
+    void ResolveOne(const std::string& key, std::function<void()> completion);
+    void ApplyTracking();
+    void ApplyLessonOpti();
+
+    Orvix::Kit::BaseKit::Async::AsyncJobExecutor* _asyncJobExecutor;
+    const DynamicScreens::DynamicScreenHelper* _dynamicScreenHelper;
+    std::unique_ptr<Orvix::Kit::AbtestKit::AbTestStorageFile> _storage;
+    std::unique_ptr<Orvix::Kit::AbtestKit::AbTestResolverNetwork> _resolver;
+    bool _amplitudeTracking = false;
+    bool _newFtue = false;
+    bool _interstitialBeforeResult = false;
+    std::string _lessonOptiEvent = "not_set_yet";
+    int _pending = 0;
+};
+
+}  // namespace StompwellScripts::ABTest

@@ -1,0 +1,105 @@
+#include "services/abtest/AbTestManager.h"
+
+#include <gtest/gtest.h>
+
+#include "backend/Backend.h"
+#include "engine/core/GameObject.h"
+#include "engine/io/File.h"
+#include "engine/testing/EngineTest.h"
+#include "foundation/base/AsyncJobExecutorBehaviour.h"
+#include "foundation/base/testing/FakeDeviceManager.h"
+#include "platform/http/NetworkReachability.h"
+#include "platform/sdk/Sdks.h"
+
+namespace {
+
+using namespace StompwellScripts;
+using ABTest::AbTestManager;
+using engine::io::File;
+
+struct Screens : DynamicScreens::DynamicScreenHelper {
+    bool onboardingDue = true;
+    bool IsReady() const override { return true; }
+    bool CustomViewExists(const std::string&) const override { return false; }
+    bool ShouldDisplayOnBoarding() const override { return onboardingDue; }
+};
+
+class AbTestManagerTest : public engine::testing::EngineTest {
+protected:
+    platform::http::ScopedReachability reachable{true};
+    std::string data = folders.root().string() + "/backend";
+    std::unique_ptr<backend::Backend> server;
+    Orvix::Kit::BaseKit::Async::AsyncJobExecutorBehaviour* executor = nullptr;
+    Orvix::Kit::BaseKit::Devices::testing::FakeDeviceManager device;
+    Event::LoggingEventManager events;
+    Screens screens;
+
+    void SetUp() override {
+        platform::sdk::ResetAll();
+        executor = engine::GameObject::Create("executor")
+                       ->AddComponent<Orvix::Kit::BaseKit::Async::AsyncJobExecutorBehaviour>();
+    }
+    void Serve(const std::string& abtests) {
+        File::WriteAtomic(data + "/abtest.json", abtests);
+        server = std::make_unique<backend::Backend>(backend::BackendOptions{data, 0, {}});
+    }
+    // Resolves with a fresh manager and returns how often onFinished was called.
+    int Resolve(std::unique_ptr<AbTestManager>& manager, const std::string& url) {
+        manager = std::make_unique<AbTestManager>(executor, &device, &events, &screens, url, "token", "iid", 15);
+        int finished = 0;
+        manager->ResolveAbTests([&] { ++finished; });
+        PumpUntil([&] { return finished > 0; }, 20.0);
+        Frames(3);
+        return finished;
+    }
+};
+
+TEST_F(AbTestManagerTest, VariationsSetTheFlagsAndAreStoredForLaterLaunches) {
+    struct Case {
+        const char* lesson;
+        bool inter, ftue;
+        const char* label;
+    };
+    const Case cases[] = {
+        {"new_ads_lessons", true, false, "new_ads_lessons"},
+        {"previews_ftue", false, true, "previews_ftue"},
+        {"new_ads_and_preview", true, true, "new_ads_and_preview"},
+        {"control", false, false, "not_set_yet"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(folders.root() / "backend");
+        Serve(std::string(R"({"amplitude_event_001": "event_amplitude_on", "lesson_optimization_003": ")") + c.lesson + "\"}");
+        std::unique_ptr<AbTestManager> manager;
+        screens.onboardingDue = true;
+        // A new resolution asks again: forget what the previous case stored.
+        std::filesystem::remove(Orvix::Kit::AbtestKit::AbTestStorageFile::AbTestStorageDataPath() + "_v2");
+        ASSERT_EQ(Resolve(manager, server->BaseUrl() + "/v1"), 1) << c.lesson;
+        EXPECT_TRUE(manager->AmplitudeTracking()) << c.lesson;
+        EXPECT_EQ(manager->InterstitialBeforeResult(), c.inter) << c.lesson;
+        EXPECT_EQ(manager->NewFtue(), c.ftue) << c.lesson;
+        EXPECT_EQ(manager->LessonOptiEvent(), c.label) << c.lesson;
+    }
+    // Once the onboarding was shown the stored answers serve, with the back end gone.
+    server.reset();
+    screens.onboardingDue = false;
+    std::unique_ptr<AbTestManager> later;
+    ASSERT_EQ(Resolve(later, "http://127.0.0.1:1/v1"), 1);
+    EXPECT_TRUE(later->AmplitudeTracking());
+}
+
+TEST_F(AbTestManagerTest, AFailedOrUnknownAnswerStillFinishesAsControl) {
+    std::unique_ptr<AbTestManager> manager;
+    ASSERT_EQ(Resolve(manager, "http://127.0.0.1:1/v1"), 1) << "an unreachable back end still calls back";
+    EXPECT_FALSE(manager->AmplitudeTracking());
+    EXPECT_FALSE(manager->NewFtue());
+
+    std::filesystem::remove(Orvix::Kit::AbtestKit::AbTestStorageFile::AbTestStorageDataPath() + "_v2");
+    Serve(R"({"amplitude_event_001": "bogus", "lesson_optimization_003": "control"})");
+    ASSERT_EQ(Resolve(manager, server->BaseUrl() + "/v1"), 1);
+    EXPECT_FALSE(manager->AmplitudeTracking());
+    EXPECT_TRUE(log.ContainsError("Amplitude tracking ab test  unknown variation bogus"));
+    EXPECT_TRUE(platform::sdk::CrashReporting::Shared().WasAsked(
+        "LogException Amplitude tracking ab test  unknown variation bogus"));
+}
+
+}  // namespace
