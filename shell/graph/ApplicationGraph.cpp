@@ -1,0 +1,256 @@
+#include "shell/graph/ApplicationGraph.h"
+
+#include "engine/core/Application.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Exception.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "foundation/base/AppUrlTable.h"
+#include "foundation/base/DeviceModule.h"
+#include "foundation/base/Precondition.h"
+#include "foundation/files/OrvixFilesModule.h"
+#include "platform/android/DeviceFacts.h"
+#include "platform/sdk/Sdks.h"
+#include "shell/graph/AdsCreator.h"
+#include "shell/i18n/LocalizationManager.h"
+
+namespace StompwellScripts::ApplicationPackage {
+
+namespace {
+const engine::Logger kLog("ApplicationGraph");
+using Orvix::Kit::BaseKit::Devices::DeviceTarget;
+using Orvix::Kit::BaseKit::MarketDistributions::CountryDistribution;
+using Orvix::Kit::BaseKit::Utils::Precondition;
+namespace Url = Orvix::Kit::BaseKit::Network::UrlKeys;
+
+std::string DeviceType(DeviceTarget target) {
+    switch (target) {
+        case DeviceTarget::Android: return "android";
+        case DeviceTarget::Ios: return "ios";
+        default: break;
+    }
+    throw engine::ArgumentOutOfRangeException("unsupported device target", "deviceTarget");
+}
+}  // namespace
+
+ApplicationGraph& ApplicationGraph::Get() {
+    if (!_instance) {
+        throw engine::Exception(
+            "ApplicationGraph not instantiated. The ApplicationGraph must be attached to a game object of the very "
+            "first scene of the app.");
+    }
+    if (!_initialized) throw engine::Exception("ApplicationGraph not initialized. You should not Get it now.");
+    return *_instance;
+}
+
+void ApplicationGraph::Awake() {
+    if (_instance && _instance != this) {
+        _duplicate = true;
+        engine::GameObject::Destroy(&gameObject());
+        return;
+    }
+    _instance = this;
+    engine::Engine::Current().scenes().DontDestroyOnLoad(gameObject());
+    StartRoutine(WaitForDependencies());
+}
+
+engine::Routine ApplicationGraph::WaitForDependencies() {
+    _pushKitManager = Orvix::Kit::PushKit::PushKitModule(false).GetPushKitManager();
+    _pushAppScreenSubscription =
+        _pushKitManager->PushOpenAppScreen.Subscribe([this](const std::string& name) { PushOpenAppScreen(name); });
+    _pushDynamicScreenSubscription = _pushKitManager->PushOpenDynamicScreen.Subscribe(
+        [this](const std::string& name) { PushOpenDynamicScreen(name); });
+
+    _dependencyCheck = std::make_shared<DependencyCheck>();
+    std::weak_ptr<DependencyCheck> check = _dependencyCheck;
+    engine::MainThreadQueue& mainThread = engine::Engine::Current().mainThread();
+    platform::sdk::CrashReporting::Shared().CheckAndFixDependenciesAsync(
+        [check, &mainThread](platform::sdk::DependencyStatus status) {
+            mainThread.Post([check, status] {
+                auto state = check.lock();
+                if (!state) return;
+                if (state->done) {
+                    kLog.Warning(std::string("dependency check answered after its deadline: ") +
+                                 platform::sdk::ToString(status));
+                    return;
+                }
+                if (status != platform::sdk::DependencyStatus::Available) {
+                    engine::Log::Error(std::string("Could not resolve all Firebase dependencies: ") +
+                                       platform::sdk::ToString(status));
+                }
+                state->available = status == platform::sdk::DependencyStatus::Available;
+                state->done = true;
+            });
+        });
+
+    const double deadline = engine::Time::realtimeSinceStartupAsDouble() + DependencyCheckDeadlineSeconds;
+    auto state = _dependencyCheck;
+    auto doneOrLate = [state, deadline] {
+        return state->done || engine::Time::realtimeSinceStartupAsDouble() >= deadline;
+    };
+    co_await engine::WaitUntil(doneOrLate);
+    if (!state->done) {
+        kLog.Error("the crash-reporting dependency check did not answer in time; going on without it");
+        state->done = true;
+    }
+    OnDependencies(state->available);
+    Init();
+}
+
+void ApplicationGraph::OnDependencies(bool available) {
+    if (!available) return;
+    Orvix::Kit::BaseKit::InstallationIdProvider provider;
+    auto& crash = platform::sdk::CrashReporting::Shared();
+    crash.Log("User id : " + provider.GetInstallationId());
+    crash.SetUserId(provider.GetInstallationId());
+    _firebaseAvailable = true;
+    crash.GetAnalyticsInstanceIdAsync(nullptr);
+}
+
+void ApplicationGraph::ActivateSocialSdk() {
+    auto& social = platform::sdk::SocialSdk::Shared();
+    if (social.IsInitialized()) {
+        social.ActivateApp();
+    } else {
+        social.Init([] { platform::sdk::SocialSdk::Shared().ActivateApp(); });
+    }
+}
+
+void ApplicationGraph::Init() {
+    ActivateSocialSdk();
+    Precondition::CheckNotNull(_asyncJobExecutor);
+    Precondition::CheckNotNull(_marketDistributionBehaviour);
+    _deviceManager = deviceManagerProvider ? deviceManagerProvider()
+                                           : Orvix::Kit::BaseKit::Devices::DeviceModule().ProvideDeviceManager();
+    _marketDistributionBehaviour->Init(_deviceManager.get());
+
+    const bool prod = !_deviceManager->IsDevelopmentBuild() && !_deviceManager->IsEditor();
+    const bool isWorldWide = _marketDistributionBehaviour->GetCountryDistribution() == CountryDistribution::WorldWide;
+    const bool isAndroid = _deviceManager->GetDeviceTarget() == DeviceTarget::Android;
+    const std::string appKey = ApplicationConstants::ChooseAppToken(isWorldWide, isAndroid);
+    const std::string xAppId = ApplicationConstants::ChooseAppId(isWorldWide);
+
+    _qualityManager = std::make_unique<QualityManagerStatic>();
+    engine::Engine::Current().targetFrameRate = QualityManagerStatic::TargetFrameRate(_qualityManager->GetQualityOption());
+
+    _urlLibrary = std::make_unique<Orvix::Kit::BaseKit::Network::UrlLibrary>(
+        Orvix::Kit::BaseKit::Network::AppUrlTable::LoadAllUrls(ApplicationConstants::Config()), prod, isWorldWide);
+    _installationIdProvider = std::make_unique<Orvix::Kit::BaseKit::InstallationIdProvider>();
+    const std::string installationId = _installationIdProvider->GetInstallationId();
+
+    // The event kit starts the attribution SDK with its developer key.
+    platform::sdk::Attribution::Shared().Start(ApplicationConstants::AppsFlyerDevKey());
+    _eventManager = std::make_unique<Event::LoggingEventManager>();
+
+    i18n::LocalizationManager::LoadLanguageFile(platform::android::DeviceFacts::Language(), false);
+
+    const std::string osVersion = _deviceManager->IsEditor() ? "1.0" : _deviceManager->GetDeviceVersion();
+    Orvix::Kit::OrvixFiles::OrvixFilesModule::Initialise(
+        _asyncJobExecutor, _urlLibrary->GetUrl(std::string(Url::OrvixFilesUrl)), xAppId, appKey,
+        DeviceType(_deviceManager->GetDeviceTarget()), engine::Application::version(), osVersion,
+        Orvix::Kit::OrvixFiles::OrvixFilesRootDataPath::TemporaryCachePath);
+    _orvixFilesManager = Orvix::Kit::OrvixFiles::OrvixFilesModule::GetOrvixFilesManager();
+
+    Orvix::Kit::UIKit::DistantTexture::DistantTextureModule::Initialize(
+        _asyncJobExecutor, std::make_shared<Orvix::Kit::UIKit::DistantTexture::UiOrvixFilesBridge>(_orvixFilesManager),
+        Orvix::Kit::BaseKit::LogLevel::Production, 3, 20);
+    _distantTextureDisplayer = Orvix::Kit::UIKit::DistantTexture::DistantTextureModule::GetDistantTextureDisplayer();
+
+    _remoteConfigStorage = std::make_unique<Orvix::Kit::RemoteConfigKit::RemoteConfigStorageFile>("v1");
+    _remoteConfigResolver = std::make_unique<Orvix::Kit::RemoteConfigKit::RemoteConfigResolverNetwork>(
+        _deviceManager.get(), _remoteConfigStorage.get(), _urlLibrary->GetUrl(std::string(Url::RemoteUrl)), appKey,
+        installationId, 15, 6);
+
+    _samplePackContentManager =
+        std::make_unique<AdditionalContent::SamplePackContentManager>(_orvixFilesManager, _asyncJobExecutor);
+    _catalogConfigManager = std::make_unique<Content::CatalogConfigManager>(_samplePackContentManager.get());
+    _samplePackManager = std::make_unique<SamplePackManager>(_samplePackContentManager.get());
+
+    _dsAccountManager = std::make_unique<DynamicScreens::LocalAccountManager>(accountReady);
+    _hapticsManager = std::make_unique<Haptics::HapticsManager>(_deviceManager.get());
+    _dynamicScreenHelper = std::make_unique<DynamicScreens::LocalDynamicScreenHelper>();
+    _abTestManager = std::make_unique<ABTest::AbTestManager>(
+        _asyncJobExecutor, _deviceManager.get(), _eventManager.get(), _dynamicScreenHelper.get(),
+        _urlLibrary->GetUrl(std::string(Url::AbTestUrl)), appKey, installationId, 15);
+    _amplitudeManager = std::make_unique<Analytics::LoggingAmplitudeSender>();
+    _localNotificationManager = std::make_unique<Notifications::ImmediateLocalNotificationManager>();
+    Event::EventManager* events = _eventManager.get();
+    _adsManager = Ads::AdsCreator::GetAdsManager(
+        _deviceManager.get(), [events](const std::string& type, const std::string& value) { events->SendEvent(type, value); },
+        _dynamicScreenHelper.get(), installationId);
+
+    _initialized = true;
+    kLog.Info("initialized");
+}
+
+void ApplicationGraph::OnApplicationPause(bool paused) {
+    if (!paused && _initialized && _instance == this) ActivateSocialSdk();
+}
+
+void ApplicationGraph::OnDestroy() {
+    if (_duplicate) return;
+    if (_pushKitManager) {
+        _pushKitManager->PushOpenAppScreen.Unsubscribe(_pushAppScreenSubscription);
+        _pushKitManager->PushOpenDynamicScreen.Unsubscribe(_pushDynamicScreenSubscription);
+        _pushKitManager->Dispose();
+    }
+    if (_instance == this) {
+        _instance = nullptr;
+        _initialized = false;
+        if (_orvixFilesManager) Orvix::Kit::OrvixFiles::OrvixFilesModule::Reset();
+        if (_distantTextureDisplayer) Orvix::Kit::UIKit::DistantTexture::DistantTextureModule::Reset();
+    }
+}
+
+void ApplicationGraph::PushOpenAppScreen(const std::string& screenName) {
+    kLog.Info("push asks for the app screen " + screenName + ", which is only logged");
+}
+
+void ApplicationGraph::PushOpenDynamicScreen(const std::string& screenName) {
+    if (!_dynamicScreenHelper || !_dynamicScreenHelper->CustomViewExists(screenName)) {
+        kLog.Warning("push asks for an unknown server-driven screen " + screenName + "; dropped");
+    }
+}
+
+engine::GameObject& ApplicationGraph::GetTransform() { return Get().gameObject(); }
+bool ApplicationGraph::IsFirebaseAvailable() { return Get()._firebaseAvailable; }
+Orvix::Kit::BaseKit::Async::AsyncJobExecutorBehaviour* ApplicationGraph::GetAsyncJobExecutorBehaviour() {
+    return Get()._asyncJobExecutor;
+}
+Event::EventManager* ApplicationGraph::GetEventManager() { return Get()._eventManager.get(); }
+Analytics::AmplitudeSender* ApplicationGraph::GetAmplitudeManager() { return Get()._amplitudeManager.get(); }
+Orvix::Kit::BaseKit::Devices::DeviceManager* ApplicationGraph::GetDeviceManager() { return Get()._deviceManager.get(); }
+Orvix::Kit::BaseKit::MarketDistributions::MarketDistributionProvider* ApplicationGraph::GetMarketDistributionProvider() {
+    return Get()._marketDistributionBehaviour;
+}
+AdditionalContent::ISamplePackContentManager* ApplicationGraph::GetSamplePackContentManager() {
+    return Get()._samplePackContentManager.get();
+}
+Content::CatalogConfigManager* ApplicationGraph::GetCatalogConfigManager() { return Get()._catalogConfigManager.get(); }
+ISamplePackManager* ApplicationGraph::GetSamplePackManager() { return Get()._samplePackManager.get(); }
+Haptics::HapticsManager* ApplicationGraph::GetHapticsManager() { return Get()._hapticsManager.get(); }
+Notifications::LocalNotificationManager* ApplicationGraph::GetLocalNotificationManager() {
+    return Get()._localNotificationManager.get();
+}
+ABTest::IAbTestManager* ApplicationGraph::GetAbTestManager() { return Get()._abTestManager.get(); }
+Ads::IAdsManager* ApplicationGraph::GetAdsManager() { return Get()._adsManager.get(); }
+Orvix::Kit::PushKit::IPushKit* ApplicationGraph::GetPushKitManager() { return Get()._pushKitManager.get(); }
+DynamicScreens::IAccountManager* ApplicationGraph::GetDSAccountManager() { return Get()._dsAccountManager.get(); }
+DynamicScreens::DynamicScreenHelper* ApplicationGraph::GetDynamicScreenHelper() { return Get()._dynamicScreenHelper.get(); }
+Orvix::Kit::UIKit::DistantTexture::IDistantTextureDisplayer* ApplicationGraph::GetDistantTextureDisplayer() {
+    return Get()._distantTextureDisplayer;
+}
+Orvix::Kit::RemoteConfigKit::RemoteConfigResolver* ApplicationGraph::GetRemoteConfigResolver() {
+    return Get()._remoteConfigResolver.get();
+}
+Orvix::Kit::OrvixFiles::IOrvixFilesManager* ApplicationGraph::GetOrvixFileManager() { return Get()._orvixFilesManager; }
+QualityManager* ApplicationGraph::GetQualityManager() { return Get()._qualityManager.get(); }
+Orvix::Kit::BaseKit::Network::UrlLibrary* ApplicationGraph::GetUrlLibrary() { return Get()._urlLibrary.get(); }
+
+bool ApplicationGraph::IsCustomOnboarding() {
+    auto* helper = Get()._dynamicScreenHelper.get();
+    return helper->ShouldDisplayOnBoarding() && helper->OnboardingContainsCustomView("custom_onboarding");
+}
+
+}  // namespace StompwellScripts::ApplicationPackage

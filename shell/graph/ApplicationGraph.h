@@ -1,0 +1,129 @@
+#pragma once
+// The application's composition root: one component of the launch scene that builds every
+// application-wide service once, survives every scene load, and serves them through static
+// getters once Initialized is true.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "foundation/base/AsyncJobExecutorBehaviour.h"
+#include "foundation/base/DeviceManager.h"
+#include "foundation/base/InstallationIdProvider.h"
+#include "foundation/base/MarketDistributionBehaviour.h"
+#include "foundation/base/UrlLibrary.h"
+#include "foundation/files/OrvixFilesManager.h"
+#include "foundation/remoteconfig/RemoteConfigResolver.h"
+#include "foundation/remoteconfig/RemoteConfigStorage.h"
+#include "foundation/ui/DistantTexture.h"
+#include "pad/content/CatalogConfigManager.h"
+#include "pad/content/SamplePackContentManager.h"
+#include "pad/content/SamplePackManager.h"
+#include "screens_kit/bridge/AccountManager.h"
+#include "screens_kit/bridge/LocalDynamicScreenHelper.h"
+#include "services/abtest/AbTestManager.h"
+#include "services/ads/AdsManager.h"
+#include "services/events/AmplitudeSender.h"
+#include "services/events/EventManager.h"
+#include "services/push/PushKit.h"
+#include "shell/graph/ApplicationConstants.h"
+#include "shell/graph/LocalNotificationManager.h"
+#include "shell/settings/HapticsManager.h"
+
+namespace StompwellScripts::ApplicationPackage {
+
+class ApplicationGraph final : public engine::Behaviour {
+public:
+    static constexpr const char* DEVEVUZ = "Devevuz";
+    // How long the crash-reporting dependency check may take before it counts as failed.
+    static constexpr double DependencyCheckDeadlineSeconds = 30.0;
+
+    // Scene references, set when the launch scene is built.
+    Orvix::Kit::BaseKit::Async::AsyncJobExecutorBehaviour* _asyncJobExecutor = nullptr;
+    Orvix::Kit::BaseKit::MarketDistributions::MarketDistributionBehaviour* _marketDistributionBehaviour = nullptr;
+    // The device facts; the device module's when empty.
+    std::function<std::unique_ptr<Orvix::Kit::BaseKit::Devices::DeviceManager>()> deviceManagerProvider;
+    // The account kit's readiness; ready at once when empty.
+    std::function<bool()> accountReady;
+
+    static ApplicationGraph& Get();
+    static bool Initialized() { return _initialized; }
+    static const std::string& DefaultSamplePackId() { return _defaultSamplePackId; }
+    static void SetDefaultSamplePackId(std::string id) { _defaultSamplePackId = std::move(id); }
+
+    static engine::GameObject& GetTransform();
+    static bool IsFirebaseAvailable();
+    static Orvix::Kit::BaseKit::Async::AsyncJobExecutorBehaviour* GetAsyncJobExecutorBehaviour();
+    static Event::EventManager* GetEventManager();
+    static Analytics::AmplitudeSender* GetAmplitudeManager();
+    static Orvix::Kit::BaseKit::Devices::DeviceManager* GetDeviceManager();
+    static Orvix::Kit::BaseKit::MarketDistributions::MarketDistributionProvider* GetMarketDistributionProvider();
+    static AdditionalContent::ISamplePackContentManager* GetSamplePackContentManager();
+    static Content::CatalogConfigManager* GetCatalogConfigManager();
+    static ISamplePackManager* GetSamplePackManager();
+    static Haptics::HapticsManager* GetHapticsManager();
+    static Notifications::LocalNotificationManager* GetLocalNotificationManager();
+    static ABTest::IAbTestManager* GetAbTestManager();
+    static Ads::IAdsManager* GetAdsManager();
+    static Orvix::Kit::PushKit::IPushKit* GetPushKitManager();
+    static DynamicScreens::IAccountManager* GetDSAccountManager();
+    static DynamicScreens::DynamicScreenHelper* GetDynamicScreenHelper();
+    static Orvix::Kit::UIKit::DistantTexture::IDistantTextureDisplayer* GetDistantTextureDisplayer();
+    static Orvix::Kit::RemoteConfigKit::RemoteConfigResolver* GetRemoteConfigResolver();
+    static Orvix::Kit::OrvixFiles::IOrvixFilesManager* GetOrvixFileManager();
+    static QualityManager* GetQualityManager();
+    static Orvix::Kit::BaseKit::Network::UrlLibrary* GetUrlLibrary();
+    static bool IsCustomOnboarding();
+
+    void PushOpenAppScreen(const std::string& screenName);
+    void PushOpenDynamicScreen(const std::string& screenName);
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+    void OnApplicationPause(bool paused) override;
+
+private:
+    struct DependencyCheck {
+        bool done = false;
+        bool available = false;
+    };
+    engine::Routine WaitForDependencies();
+    void OnDependencies(bool available);
+    void Init();
+    static void ActivateSocialSdk();
+
+    static inline ApplicationGraph* _instance = nullptr;
+    static inline bool _initialized = false;
+    static inline std::string _defaultSamplePackId = DEVEVUZ;
+
+    bool _duplicate = false;
+    bool _firebaseAvailable = false;
+    std::shared_ptr<DependencyCheck> _dependencyCheck;
+    engine::SubscriptionId _pushAppScreenSubscription = 0;
+    engine::SubscriptionId _pushDynamicScreenSubscription = 0;
+
+    std::unique_ptr<Orvix::Kit::PushKit::IPushKit> _pushKitManager;
+    std::unique_ptr<Orvix::Kit::BaseKit::Devices::DeviceManager> _deviceManager;
+    std::unique_ptr<QualityManager> _qualityManager;
+    std::unique_ptr<Orvix::Kit::BaseKit::Network::UrlLibrary> _urlLibrary;
+    std::unique_ptr<Orvix::Kit::BaseKit::InstallationIdProvider> _installationIdProvider;
+    std::unique_ptr<Event::EventManager> _eventManager;
+    Orvix::Kit::OrvixFiles::IOrvixFilesManager* _orvixFilesManager = nullptr;
+    Orvix::Kit::UIKit::DistantTexture::IDistantTextureDisplayer* _distantTextureDisplayer = nullptr;
+    std::unique_ptr<Orvix::Kit::RemoteConfigKit::RemoteConfigStorageFile> _remoteConfigStorage;
+    std::unique_ptr<Orvix::Kit::RemoteConfigKit::RemoteConfigResolverNetwork> _remoteConfigResolver;
+    std::unique_ptr<AdditionalContent::SamplePackContentManager> _samplePackContentManager;
+    std::unique_ptr<Content::CatalogConfigManager> _catalogConfigManager;
+    std::unique_ptr<SamplePackManager> _samplePackManager;
+    std::unique_ptr<DynamicScreens::LocalAccountManager> _dsAccountManager;
+    std::unique_ptr<Haptics::HapticsManager> _hapticsManager;
+    std::unique_ptr<DynamicScreens::LocalDynamicScreenHelper> _dynamicScreenHelper;
+    std::unique_ptr<ABTest::AbTestManager> _abTestManager;
+    std::unique_ptr<Analytics::LoggingAmplitudeSender> _amplitudeManager;
+    std::unique_ptr<Notifications::ImmediateLocalNotificationManager> _localNotificationManager;
+    std::shared_ptr<Ads::IAdsManager> _adsManager;
+};
+
+}  // namespace StompwellScripts::ApplicationPackage

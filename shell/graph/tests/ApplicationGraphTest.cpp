@@ -1,0 +1,123 @@
+#include "shell/graph/ApplicationGraph.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/core/GameObject.h"
+#include "engine/testing/EngineTest.h"
+#include "foundation/base/testing/FakeDeviceManager.h"
+#include "platform/android/DeviceFacts.h"
+#include "platform/sdk/Sdks.h"
+
+namespace {
+
+using namespace StompwellScripts;
+using ApplicationPackage::ApplicationGraph;
+using ApplicationPackage::QualityManagerStatic;
+using ApplicationPackage::QualityOption;
+
+class ApplicationGraphTest : public engine::testing::EngineTest {
+protected:
+    void SetUp() override { platform::sdk::ResetAll(); }
+    void TearDown() override {
+        platform::sdk::ResetAll();
+        platform::android::DeviceFacts::Reset();
+    }
+
+    ApplicationGraph* MakeRoot(const char* name = "root") {
+        auto* object = engine::GameObject::Create(name);
+        auto* executor = object->AddComponent<Orvix::Kit::BaseKit::Async::AsyncJobExecutorBehaviour>();
+        auto* market = object->AddComponent<Orvix::Kit::BaseKit::MarketDistributions::MarketDistributionBehaviour>();
+        object->SetActive(false);
+        auto* graph = object->AddComponent<ApplicationGraph>();
+        graph->_asyncJobExecutor = executor;
+        graph->_marketDistributionBehaviour = market;
+        graph->deviceManagerProvider = [] { return std::make_unique<Orvix::Kit::BaseKit::Devices::testing::FakeDeviceManager>(); };
+        object->SetActive(true);
+        return graph;
+    }
+};
+
+TEST_F(ApplicationGraphTest, GettersThrowUntilInitialisedThenServeOneInstance) {
+    try {
+        ApplicationGraph::GetEventManager();
+        FAIL() << "no instance yet";
+    } catch (const engine::Exception& e) {
+        EXPECT_STREQ(e.what(),
+                     "ApplicationGraph not instantiated. The ApplicationGraph must be attached to a game object of the "
+                     "very first scene of the app.");
+    }
+    platform::sdk::CrashReporting::Shared().Configure({0.0, false, true});
+    ApplicationGraph* graph = MakeRoot();
+    Frames(2);
+    EXPECT_FALSE(ApplicationGraph::Initialized());
+    EXPECT_EQ(ApplicationGraph::DefaultSamplePackId(), "Devevuz");
+    for (auto getter : {+[] { ApplicationGraph::GetAdsManager(); }, +[] { ApplicationGraph::GetAbTestManager(); },
+                        +[] { ApplicationGraph::GetDSAccountManager(); }, +[] { ApplicationGraph::IsCustomOnboarding(); }}) {
+        try {
+            getter();
+            ADD_FAILURE() << "a getter answered before initialisation";
+        } catch (const engine::Exception& e) {
+            EXPECT_STREQ(e.what(), "ApplicationGraph not initialized. You should not Get it now.");
+        }
+    }
+
+    // The dependency check never answers: its deadline lets the root go on without the SDK.
+    Frames(40, 1.0);
+    ASSERT_TRUE(ApplicationGraph::Initialized());
+    EXPECT_FALSE(ApplicationGraph::IsFirebaseAvailable());
+    EXPECT_TRUE(log.ContainsError("dependency check did not answer in time"));
+    EXPECT_NE(ApplicationGraph::GetCatalogConfigManager(), nullptr);
+    EXPECT_NE(ApplicationGraph::GetOrvixFileManager(), nullptr);
+    EXPECT_FALSE(ApplicationGraph::IsCustomOnboarding());
+    EXPECT_EQ(&ApplicationGraph::Get(), graph);
+
+    // A second root destroys itself; the first keeps serving.
+    ApplicationGraph* second = MakeRoot("second");
+    EXPECT_TRUE(second->gameObject().IsDestroyed());
+    Frames(2);
+    EXPECT_EQ(&ApplicationGraph::Get(), graph);
+    EXPECT_TRUE(platform::sdk::SocialSdk::Shared().WasAsked("Init"));
+    EXPECT_TRUE(platform::sdk::Attribution::Shared().WasAsked("Start"));
+}
+
+TEST_F(ApplicationGraphTest, TheDependencyCheckDecidesWhetherCrashReportingIsUsed) {
+    auto& crash = platform::sdk::CrashReporting::Shared();
+    crash.failureStatus = platform::sdk::DependencyStatus::UnavailableUpdating;
+    crash.Configure({0.0, true, false});
+    MakeRoot();
+    ASSERT_TRUE(PumpUntil([] { return ApplicationGraph::Initialized(); }));
+    EXPECT_FALSE(ApplicationGraph::IsFirebaseAvailable());
+    EXPECT_TRUE(log.ContainsError("Could not resolve all Firebase dependencies: UnavailableUpdating"));
+    EXPECT_FALSE(crash.WasAsked("GetAnalyticsInstanceIdAsync"));
+}
+
+TEST_F(ApplicationGraphTest, AnAvailableCheckSetsTheUserAndResumeActivatesTheSocialSdk) {
+    auto& crash = platform::sdk::CrashReporting::Shared();
+    MakeRoot();
+    ASSERT_TRUE(PumpUntil([] { return ApplicationGraph::Initialized(); }));
+    EXPECT_TRUE(ApplicationGraph::IsFirebaseAvailable());
+    EXPECT_TRUE(crash.WasAsked("GetAnalyticsInstanceIdAsync"));
+    const auto id = Orvix::Kit::BaseKit::InstallationIdProvider().GetInstallationId();
+    EXPECT_TRUE(crash.WasAsked("Log User id : " + id));
+    EXPECT_TRUE(crash.WasAsked("SetUserId " + id));
+
+    auto& social = platform::sdk::SocialSdk::Shared();
+    ASSERT_TRUE(PumpUntil([&] { return social.IsInitialized() && social.WasAsked("ActivateApp"); }));
+    const auto before = social.Calls().size();
+    engine->SetApplicationPause(true);
+    engine->SetApplicationPause(false);
+    EXPECT_EQ(social.Calls().size(), before + 1);
+    EXPECT_EQ(social.Calls().back(), "ActivateApp");
+}
+
+TEST(QualityManagerStaticTest, MemoryChoosesTheFrameRate) {
+    struct Case {
+        int system, graphics, fps;
+    };
+    for (const Case& c : {Case{1000, 257, 60}, Case{1000, 256, 50}, Case{999, 257, 50}}) {
+        EXPECT_EQ(QualityManagerStatic::TargetFrameRate(QualityManagerStatic(c.system, c.graphics).GetQualityOption()), c.fps)
+            << c.system << " " << c.graphics;
+    }
+}
+
+}  // namespace
