@@ -1,0 +1,148 @@
+#include "shell/launch/PatchLoadingScreen.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "shell/graph/ApplicationGraph.h"
+#include "shell/launch/PadSceneEntry.h"
+
+namespace StompwellScripts::Launch {
+
+namespace {
+const engine::Logger kLog("Launch");
+using ApplicationPackage::ApplicationGraph;
+using Orvix::Kit::BaseKit::ScreenRatio;
+
+double Now() { return engine::Time::realtimeSinceStartupAsDouble(); }
+}  // namespace
+
+void PatchLoadingScreen::CompleteLoadingStep() {
+    _currentStep += 1;
+    if (_launchLoader) _launchLoader->SetLoadValue(_currentStep / _nbLoadingStep);
+}
+
+void PatchLoadingScreen::Start() { StartRoutine(LaunchRoutine()); }
+
+void PatchLoadingScreen::OnDestroy() {
+    _flags->alive = false;
+    _patchLoadingPresenter.reset();
+}
+
+std::function<void()> PatchLoadingScreen::StepCompletion(bool Flags::*flag, const char* what) {
+    std::weak_ptr<Flags> weak = _flags;
+    return [this, weak, flag, what] {
+        auto flags = weak.lock();
+        if (!flags || !flags->alive) return;
+        if (flags.get()->*flag) {
+            kLog.Warning(std::string(what) + " answered after its deadline");
+            return;
+        }
+        flags.get()->*flag = true;
+        CompleteLoadingStep();
+    };
+}
+
+engine::Routine PatchLoadingScreen::WaitWithDeadline(const std::function<bool()>& done, const char* what) {
+    const double deadline = Now() + StepDeadlineSeconds;
+    auto doneOrLate = [done, deadline] { return done() || Now() >= deadline; };
+    co_await engine::WaitUntil(doneOrLate);
+    if (!done()) kLog.Error(std::string(what) + " did not end in time; going on without it");
+}
+
+engine::Routine PatchLoadingScreen::RunWithDeadline(engine::Routine routine, const char* what) {
+    engine::RoutineHandle handle = StartRoutine(std::move(routine));
+    const std::function<bool()> ended = [handle] { return !handle.IsRunning(); };
+    co_await WaitWithDeadline(ended, what);
+    handle.Stop();
+}
+
+engine::Routine PatchLoadingScreen::LaunchRoutine() {
+    auto initialized = [] { return ApplicationGraph::Initialized(); };
+    co_await engine::WaitUntil(initialized);
+
+    auto* deviceManager = ApplicationGraph::GetDeviceManager();
+    if (_canvasScaler && deviceManager->GetScreenRatio() == ScreenRatio::ratio_4_3) {
+        _canvasScaler->SetReferenceResolution({2484.0f, 3312.0f});
+    }
+    _patchLoadingPresenter = std::make_unique<PatchLoadingPresenter>(
+        ApplicationGraph::GetEventManager(), ApplicationGraph::GetAsyncJobExecutorBehaviour(),
+        ApplicationGraph::GetDynamicScreenHelper(), ApplicationGraph::GetMarketDistributionProvider(), deviceManager,
+        ApplicationGraph::GetPushKitManager(), ApplicationGraph::GetAdsManager(), ApplicationGraph::GetAbTestManager(),
+        ApplicationGraph::GetLocalNotificationManager());
+
+    AddLoadingStep();
+    _flags->additionalContentSynchronizationStepCompleted = false;
+    _patchLoadingPresenter->SynchronizeAdditionalContent(
+        ApplicationGraph::GetCatalogConfigManager(), ApplicationGraph::GetRemoteConfigResolver(),
+        ApplicationGraph::GetOrvixFileManager(), _localContent,
+        StepCompletion(&Flags::additionalContentSynchronizationStepCompleted, "the catalogue synchronisation"));
+    AddLoadingStep();
+    _flags->abTestStepComplete = false;
+    _patchLoadingPresenter->ResolveAbTests(StepCompletion(&Flags::abTestStepComplete, "the A/B tests"));
+    AddLoadingStep();
+    _flags->dynamicScreenInitializationStepCompleted = false;
+    _patchLoadingPresenter->InitializeDynamicScreen(
+        StepCompletion(&Flags::dynamicScreenInitializationStepCompleted, "the server-driven screens"));
+    AddLoadingStep();
+    _flags->adsManagerInitializationStepCompleted = false;
+    _patchLoadingPresenter->InitializeAdsManager(
+        StepCompletion(&Flags::adsManagerInitializationStepCompleted, "the ads manager"));
+    AddLoadingStep();
+    AddLoadingStep();
+
+    engine::Routine account = ApplicationGraph::GetDSAccountManager()->Initialize();
+    co_await RunWithDeadline(std::move(account), "the account bridge");
+
+    // The parallel steps get their deadline once the account bridge has ended; a step cut by it
+    // counts as done.
+    auto flags = _flags;
+    const std::function<bool()> allDone = [flags] {
+        return flags->additionalContentSynchronizationStepCompleted && flags->abTestStepComplete &&
+               flags->dynamicScreenInitializationStepCompleted && flags->adsManagerInitializationStepCompleted;
+    };
+    co_await WaitWithDeadline(allDone, "the start-up steps");
+    for (bool Flags::*flag : {&Flags::additionalContentSynchronizationStepCompleted, &Flags::abTestStepComplete,
+                              &Flags::dynamicScreenInitializationStepCompleted,
+                              &Flags::adsManagerInitializationStepCompleted}) {
+        if (!(flags.get()->*flag)) {
+            flags.get()->*flag = true;
+            CompleteLoadingStep();
+        }
+    }
+
+    CompleteLoadingStep();
+    _patchLoadingPresenter->ManageAmplitudeInitialization();
+    _patchLoadingPresenter->SendAppStartEvents(ApplicationGraph::GetAmplitudeManager());
+
+    if (ApplicationGraph::IsCustomOnboarding()) {
+        CompleteLoadingStep();
+    } else {
+        _flags->attStepCompleted = false;
+        _patchLoadingPresenter->RequestAttAuthorization(StepCompletion(&Flags::attStepCompleted, "the tracking consent"),
+                                                        ApplicationGraph::IsFirebaseAvailable());
+        const std::function<bool()> consented = [flags] { return flags->attStepCompleted; };
+        co_await WaitWithDeadline(consented, "the tracking consent");
+        if (!flags->attStepCompleted) {
+            flags->attStepCompleted = true;
+            CompleteLoadingStep();
+        }
+    }
+
+    co_await LoadPadScene();
+}
+
+engine::Routine PatchLoadingScreen::LoadPadScene() {
+    auto& scenes = engine::Engine::Current().scenes();
+    engine::AsyncOperationPtr load = scenes.LoadSceneAsync(PadSceneIndex, engine::LoadSceneMode::Additive);
+    const std::function<bool()> loaded = [load] { return load->isDone() && PadSceneEntry::Initialized(); };
+    co_await WaitWithDeadline(loaded, "the pad scene");
+    if (auto launchScene = PadSceneEntry::LaunchScene()) {
+        engine::Routine padLaunch = launchScene();
+        co_await RunWithDeadline(std::move(padLaunch), "the pad scene's launch");
+    }
+    ++_handOvers;
+    kLog.Info("handed over to the pad scene");
+    scenes.UnloadSceneAsync(LaunchSceneIndex);
+}
+
+}  // namespace StompwellScripts::Launch

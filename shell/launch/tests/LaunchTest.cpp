@@ -1,0 +1,157 @@
+#include "shell/launch/LaunchScene.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "backend/Backend.h"
+#include "engine/core/Engine.h"
+#include "engine/testing/EngineTest.h"
+#include "foundation/base/testing/FakeDeviceManager.h"
+#include "foundation/files/OrvixFilesModule.h"
+#include "platform/http/NetworkReachability.h"
+#include "platform/sdk/Sdks.h"
+#include "shell/launch/PadSceneEntry.h"
+
+namespace {
+
+using namespace StompwellScripts;
+using ApplicationPackage::ApplicationConstants;
+using ApplicationPackage::ApplicationGraph;
+using Launch::LaunchLoader;
+using Launch::PatchLoadingScreen;
+
+class LaunchTest : public engine::testing::EngineTest {
+protected:
+    platform::http::ScopedReachability reachable{true};
+    std::unique_ptr<backend::Backend> server;
+    Launch::LaunchSceneParts parts;
+    Orvix::Kit::BaseKit::ScreenRatio ratio = Orvix::Kit::BaseKit::ScreenRatio::ratio_16_9;
+    bool accountReady = true;
+
+    void SetUp() override {
+        platform::sdk::ResetAll();
+        Launch::PadSceneEntry::Clear();
+    }
+    void TearDown() override {
+        platform::sdk::ResetAll();
+        Launch::PadSceneEntry::Clear();
+        ApplicationConstants::UseConfig(std::nullopt);
+    }
+
+    // Points the development back end at the given port (a closed one when the back end is down).
+    void UseBackend(int port) {
+        ApplicationConstants::UseConfig(Orvix::Kit::BaseKit::AppConfig::Load([port](const std::string& name) -> std::optional<std::string> {
+            if (name == "ORVIX_CONFIG_DEVELOPMENT_BACKEND_PORT") return std::to_string(port);
+            return std::nullopt;
+        }));
+    }
+
+    void StartApp() {
+        auto& scenes = engine->scenes();
+        scenes.RegisterScene(PatchLoadingScreen::LaunchSceneIndex, "Launch", [this](engine::Scene&) {
+            parts = Launch::BuildLaunchScene([this](ApplicationGraph& graph) {
+                graph.deviceManagerProvider = [this] {
+                    auto device = std::make_unique<Orvix::Kit::BaseKit::Devices::testing::FakeDeviceManager>();
+                    device->ratio = ratio;
+                    return device;
+                };
+                graph.accountReady = [this] { return accountReady; };
+            });
+        });
+        scenes.RegisterScene(PatchLoadingScreen::PadSceneIndex, "Pad", [](engine::Scene&) {});
+        scenes.LoadSceneAsync(PatchLoadingScreen::LaunchSceneIndex);
+    }
+
+    bool HandedOver(int before, double limit = 30.0, double frameSeconds = 1.0 / 60.0) {
+        return PumpUntil([&] { return PatchLoadingScreen::HandOverCount() > before; }, limit, frameSeconds);
+    }
+    bool PadSceneOnly() {
+        auto& scenes = engine->scenes();
+        Frames(2);
+        return scenes.GetSceneByBuildIndex(PatchLoadingScreen::PadSceneIndex) != nullptr &&
+               scenes.GetSceneByBuildIndex(PatchLoadingScreen::LaunchSceneIndex) == nullptr;
+    }
+};
+
+TEST_F(LaunchTest, ReachesTheHandOverAgainstTheLocalBackEndWithEveryStepDone) {
+    server = std::make_unique<backend::Backend>(backend::BackendOptions{std::string(ORVIX_GENERATED_DIR) + "/backend", 0, {}});
+    UseBackend(server->port());
+    const int before = PatchLoadingScreen::HandOverCount();
+    StartApp();
+    ASSERT_TRUE(HandedOver(before));
+    EXPECT_FALSE(log.ContainsError("did not end in time"));
+    EXPECT_FALSE(log.ContainsError("did not answer in time"));
+    EXPECT_TRUE(log.Contains("POST /remote-config -> 200"));
+    EXPECT_TRUE(log.Contains("POST /v1 ->")) << "the A/B tests asked the back end";
+    EXPECT_TRUE(ApplicationGraph::GetDynamicScreenHelper()->IsReady());
+    EXPECT_TRUE(platform::sdk::AdMediation::Shared().IsInitialized());
+    EXPECT_TRUE(platform::sdk::CrashReporting::Shared().WasAsked("CheckAndFixDependenciesAsync"));
+    EXPECT_TRUE(log.Contains("[EventManager] application_start")) << "the application-start event";
+    EXPECT_TRUE(log.Contains("[AmplitudeSender] First Open")) << "the open-app event";
+    EXPECT_TRUE(log.Contains("App Tracking Transparency isn't desired")) << "the consent step ran";
+    auto* push = dynamic_cast<Orvix::Kit::PushKit::LocalPushKit*>(ApplicationGraph::GetPushKitManager());
+    ASSERT_NE(push, nullptr);
+    EXPECT_TRUE(push->IsInitialized()) << "crash reporting available: reminders, then the push kit";
+    EXPECT_TRUE(PadSceneOnly());
+    EXPECT_TRUE(ApplicationGraph::Initialized()) << "the root survives the launch scene";
+}
+
+TEST_F(LaunchTest, CompletesOnEmbeddedContentWithTheBackEndDown) {
+    UseBackend(1);
+    const int before = PatchLoadingScreen::HandOverCount();
+    StartApp();
+    ASSERT_TRUE(HandedOver(before));
+    EXPECT_TRUE(PadSceneOnly());
+    EXPECT_FALSE(ApplicationGraph::GetAbTestManager()->AmplitudeTracking());
+}
+
+TEST_F(LaunchTest, AStandInThatNeverAnswersIsCutAtItsDeadline) {
+    UseBackend(1);
+    platform::sdk::AdMediation::Shared().Configure({0.0, false, true});
+    const int before = PatchLoadingScreen::HandOverCount();
+    StartApp();
+    ASSERT_TRUE(PumpUntil([] { return ApplicationGraph::Initialized(); }));
+    Frames(30, 0.5);
+    EXPECT_EQ(PatchLoadingScreen::HandOverCount(), before) << "still within the deadline";
+    ASSERT_TRUE(HandedOver(before, 30.0, 1.0));
+    EXPECT_TRUE(log.ContainsError("the start-up steps did not end in time"));
+    EXPECT_TRUE(PadSceneOnly());
+    EXPECT_EQ(ApplicationGraph::GetAdsManager()->OnInitializationComplete.Count(), 0u)
+        << "the destroyed screen's handler is gone";
+}
+
+TEST_F(LaunchTest, ALateAccountBridgeHoldsTheStartEventsAndTheBarCountsSixSteps) {
+    UseBackend(1);
+    accountReady = false;
+    ratio = Orvix::Kit::BaseKit::ScreenRatio::ratio_4_3;
+    const int before = PatchLoadingScreen::HandOverCount();
+    StartApp();
+    ASSERT_TRUE(PumpUntil([] { return ApplicationGraph::Initialized(); }));
+    ASSERT_TRUE(PumpUntil([&] { return parts.screen->CompletedSteps() >= 4; }, 20.0));
+    Frames(10);
+    EXPECT_EQ(parts.screen->LoadingSteps(), 6.0f);
+    EXPECT_EQ(parts.screen->CompletedSteps(), 4.0f) << "waiting for the account bridge";
+    EXPECT_FLOAT_EQ(parts.loader->TargetValue(), 4.0f / 6.0f);
+    EXPECT_FALSE(log.Contains("Tracking Transparency"));
+    EXPECT_EQ(parts.screen->_canvasScaler->referenceResolution().x, 2484.0f);
+    EXPECT_EQ(parts.screen->_canvasScaler->referenceResolution().y, 3312.0f);
+    accountReady = true;
+    ASSERT_TRUE(HandedOver(before));
+}
+
+TEST(LaunchLoaderTest, TheBarClosesFivePercentOfTheGapAndSnapsWhenClose) {
+    engine::Engine engine;
+    LaunchLoader* loader = engine::GameObject::Create("bar")->AddComponent<LaunchLoader>();
+    loader->SetLoadValue(1.0f);
+    loader->Advance();
+    EXPECT_FLOAT_EQ(loader->CurrentValue(), 0.05f);
+    loader->Advance();
+    EXPECT_FLOAT_EQ(loader->CurrentValue(), 0.05f + 0.95f * 0.05f);
+    loader->SetLoadValue(loader->CurrentValue() + 0.049f);
+    const float target = loader->TargetValue();
+    loader->Advance();
+    EXPECT_FLOAT_EQ(loader->CurrentValue(), target);
+}
+
+}  // namespace
