@@ -17,6 +17,7 @@
 #include "engine/io/PlayerPrefs.h"
 #include "engine/ui/Screen.h"
 #include "platform/android/DeviceFacts.h"
+#include "shell/launch/LaunchScene.h"
 
 namespace {
 
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
     engine::io::PlayerPrefs::AttachTo(engine);
     engine.scenes().RegisterScene(kLaunchScene, "Launch", [demo](engine::Scene&) {
         if (demo) app::BuildUiDemo();
+        else StompwellScripts::Launch::BuildLaunchScene();
     });
     engine.scenes().RegisterScene(kPadScene, "Pad", [](engine::Scene&) {});
     engine.scenes().LoadSceneAsync(kLaunchScene);
