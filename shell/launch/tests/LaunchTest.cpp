@@ -140,6 +140,23 @@ TEST_F(LaunchTest, ALateAccountBridgeHoldsTheStartEventsAndTheBarCountsSixSteps)
     ASSERT_TRUE(HandedOver(before));
 }
 
+TEST_F(LaunchTest, WithoutCrashReportingNeitherRemindersNorThePushKitStart) {
+    UseBackend(1);
+    platform::sdk::CrashReporting::Shared().Configure({0.0, true, false});
+    const int before = PatchLoadingScreen::HandOverCount();
+    StartApp();
+    ASSERT_TRUE(HandedOver(before));
+    EXPECT_FALSE(ApplicationGraph::IsFirebaseAvailable());
+    auto* reminders =
+        dynamic_cast<Notifications::ImmediateLocalNotificationManager*>(ApplicationGraph::GetLocalNotificationManager());
+    ASSERT_NE(reminders, nullptr);
+    EXPECT_EQ(reminders->InitializeCount(), 0);
+    auto* push = dynamic_cast<Orvix::Kit::PushKit::LocalPushKit*>(ApplicationGraph::GetPushKitManager());
+    ASSERT_NE(push, nullptr);
+    EXPECT_FALSE(push->IsInitialized());
+    EXPECT_TRUE(log.Contains("App Tracking Transparency isn't desired")) << "consent is still asked";
+}
+
 TEST(LaunchLoaderTest, TheBarClosesFivePercentOfTheGapAndSnapsWhenClose) {
     engine::Engine engine;
     LaunchLoader* loader = engine::GameObject::Create("bar")->AddComponent<LaunchLoader>();
