@@ -57,7 +57,10 @@ engine::Routine PatchLoadingScreen::RunWithDeadline(engine::Routine routine, con
 }
 
 engine::Routine PatchLoadingScreen::LaunchRoutine() {
-    auto initialized = [] { return ApplicationGraph::Initialized(); };
+    // The root only stays uninitialised when it threw, which the engine has logged; there is
+    // nothing to go on to, but the wait is named in the log.
+    const std::function<bool()> initialized = [] { return ApplicationGraph::Initialized(); };
+    co_await WaitWithDeadline(initialized, "the composition root");
     co_await engine::WaitUntil(initialized);
 
     auto* deviceManager = ApplicationGraph::GetDeviceManager();

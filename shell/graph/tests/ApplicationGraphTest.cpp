@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "engine/core/GameObject.h"
 #include "engine/testing/EngineTest.h"
 #include "foundation/base/testing/FakeDeviceManager.h"
@@ -108,6 +110,27 @@ TEST_F(ApplicationGraphTest, AnAvailableCheckSetsTheUserAndResumeActivatesTheSoc
     engine->SetApplicationPause(false);
     EXPECT_EQ(social.Calls().size(), before + 1);
     EXPECT_EQ(social.Calls().back(), "ActivateApp");
+}
+
+TEST(ApplicationConstantsTest, IdsAndTokensFollowTheDistributionAndPlatform) {
+    using ApplicationPackage::ApplicationConstants;
+    EXPECT_EQ(ApplicationConstants::ChooseGcpId(true), "stompwell");
+    EXPECT_EQ(ApplicationConstants::ChooseGcpId(false), "stompwell-china");
+    EXPECT_EQ(ApplicationConstants::ChooseAppId(true), "stompwell");
+    EXPECT_EQ(ApplicationConstants::ChooseAppId(false), "stompwell_china");
+    std::set<std::string> tokens;
+    for (bool ww : {true, false}) {
+        for (bool android : {true, false}) {
+            const std::string token = ApplicationConstants::ChooseAppToken(ww, android);
+            EXPECT_EQ(token.size(), 64u);
+            tokens.insert(token);
+        }
+    }
+    EXPECT_EQ(tokens.size(), 4u) << "one token per distribution and platform";
+    EXPECT_NE(ApplicationConstants::ChooseAmplitudeApiKey(true, true), ApplicationConstants::ChooseAmplitudeApiKey(true, false));
+    EXPECT_EQ(ApplicationConstants::ChooseAmplitudeApiKey(true, true), ApplicationConstants::ChooseAmplitudeApiKey(false, true))
+        << "the platform does not change the project";
+    EXPECT_EQ(ApplicationConstants::ChooseAmplitudeApiKey(true, true).size(), 32u);
 }
 
 TEST(QualityManagerStaticTest, MemoryChoosesTheFrameRate) {
