@@ -157,6 +157,33 @@ TEST_F(LaunchTest, WithoutCrashReportingNeitherRemindersNorThePushKitStart) {
     EXPECT_TRUE(log.Contains("App Tracking Transparency isn't desired")) << "consent is still asked";
 }
 
+TEST_F(LaunchTest, AnAnswerAfterItsDeadlineAddsNoStepAndThePadLaunchRunsBeforeTheUnload) {
+    UseBackend(1);
+    platform::sdk::AdMediation::Shared().Configure({0.3, false, false});
+    bool padLaunchStarted = false;
+    bool release = false;
+    Launch::PadSceneEntry::Register([] { return true; }, [&]() -> engine::Routine {
+        padLaunchStarted = true;
+        auto released = [&release] { return release; };
+        co_await engine::WaitUntil(released);
+    });
+    const int before = PatchLoadingScreen::HandOverCount();
+    StartApp();
+    ASSERT_TRUE(PumpUntil([] { return ApplicationGraph::Initialized(); }));
+    // Game time runs far ahead of the SDK's real-time delay.
+    Frames(35, 1.0);
+    ASSERT_TRUE(padLaunchStarted);
+    EXPECT_TRUE(log.ContainsError("the start-up steps did not end in time"));
+    EXPECT_EQ(parts.screen->CompletedSteps(), 6.0f);
+    ASSERT_TRUE(PumpUntil([&] { return log.Contains("the ads manager answered after its deadline"); }, 5.0, 0.0));
+    EXPECT_EQ(parts.screen->CompletedSteps(), 6.0f) << "a late answer counts no second step";
+    EXPECT_NE(engine->scenes().GetSceneByBuildIndex(PatchLoadingScreen::LaunchSceneIndex), nullptr)
+        << "the launch scene stays until the pad scene's launch has ended";
+    release = true;
+    ASSERT_TRUE(HandedOver(before));
+    EXPECT_TRUE(PadSceneOnly());
+}
+
 TEST(LaunchLoaderTest, TheBarClosesFivePercentOfTheGapAndSnapsWhenClose) {
     engine::Engine engine;
     LaunchLoader* loader = engine::GameObject::Create("bar")->AddComponent<LaunchLoader>();
