@@ -41,8 +41,10 @@ void SdkThread::Run() {
             continue;
         }
         auto first = due_.begin();
-        if (first->first > std::chrono::steady_clock::now()) {
-            wake_.wait_until(lock, first->first);
+        // A copy: the entry may be cleared while this thread waits without the lock.
+        const auto when = first->first;
+        if (when > std::chrono::steady_clock::now()) {
+            wake_.wait_until(lock, when);
             continue;
         }
         auto action = std::move(first->second);
