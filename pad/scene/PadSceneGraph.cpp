@@ -13,11 +13,14 @@ using Orvix::Kit::BaseKit::Utils::Precondition;
 PadSceneGraph* PadSceneGraph::_instance = nullptr;
 bool PadSceneGraph::_initialized = false;
 
-PadSceneGraph::~PadSceneGraph() {
-    if (_instance == this) {
-        _instance = nullptr;
-        _initialized = false;
-    }
+PadSceneGraph::~PadSceneGraph() { Release(); }
+
+void PadSceneGraph::OnDestroy() { Release(); }
+
+void PadSceneGraph::Release() {
+    if (_instance != this) return;
+    _instance = nullptr;
+    _initialized = false;
 }
 
 PadSceneGraph& PadSceneGraph::Get() {

@@ -75,9 +75,11 @@ public:
 
 protected:
     void Awake() override;
+    void OnDestroy() override;
 
 private:
     void Initialise();
+    void Release();
 
     static PadSceneGraph* _instance;
     static bool _initialized;

@@ -50,6 +50,7 @@ PadView* BuildPad(int index, RectTransform* deck) {
     parts.outline = StretchedImage("Outline", content, "ring", PadView::ResetColor, false);
     parts.error = StretchedImage("Error", content, "rounded_rect", {1, 0.1f, 0.4f, 0}, false);
     parts.disableSprite = engine::render::AppSprite("rounded_rect_small");
+    parts.faceSprite = parts.background->sprite();
     return object.AddComponent<PadView>(std::move(parts));
 }
 

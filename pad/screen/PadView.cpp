@@ -76,6 +76,7 @@ void PadView::SetModel(PadSample* padSample) {
         engine::Log::Error("SampleManager is null here !");
         return;
     }
+    if (!_parts.faceSprite && _parts.background) _parts.faceSprite = _parts.background->sprite();
     _defaultSprite = _sampleManager->GetDefaultSprite(*padSample);
     ApplySampleState(_sampleManager->GetSampleState(*padSample));
 }
@@ -180,7 +181,8 @@ void PadView::ApplySampleState(SampleState state) {
         case SampleState::Highlight:
             SetEnabled(true);
             if (_parts.background) {
-                _parts.background->SetSprite(_defaultSprite);
+                // A group without its own picture keeps the pad template's face.
+                _parts.background->SetSprite(_defaultSprite ? _defaultSprite : _parts.faceSprite);
                 if (_parts.background->color() == DisableColor) _parts.background->SetColor(EnableColor);
             }
             return;

@@ -60,6 +60,8 @@ public:
         engine::ui::Canvas* canvas = nullptr;
         engine::GameObject* content = nullptr;
         std::shared_ptr<engine::ui::Sprite> disableSprite;
+        // The template's face, for groups without a default picture.
+        std::shared_ptr<engine::ui::Sprite> faceSprite;
     };
 
     explicit PadView(Parts parts) : _parts(std::move(parts)) {}
