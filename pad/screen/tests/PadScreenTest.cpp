@@ -345,6 +345,29 @@ TEST_F(PadScreenTest, OffscreenRenderShowsTwelvePads) {
         const auto face = pixel(Centre(pad));
         EXPECT_NE(face, between);
     }
+
+    // A press lights its pad white, and the flash fades out within its time.
+    const auto idle = pixel(Centre(DeckAPad(4)));
+    screens.eventSystem->PointerDown(0, Centre(DeckAPad(4)));
+    screens.eventSystem->ProcessQueued();
+    ui.RenderFrame(engine::render::Color::Black());
+    if (const char* keep = std::getenv("PAD_SCREEN_PRESSED_PNG")) ASSERT_TRUE(renderer->SavePng(keep));
+    EXPECT_GT(pixel(Centre(DeckAPad(4))).g, 200);
+    Frames(30);
+    ui.RenderFrame(engine::render::Color::Black());
+    EXPECT_EQ(pixel(Centre(DeckAPad(4))), idle);
+}
+
+TEST_F(PadScreenTest, HidingThePadScreenResetsAndDeactivatesThePads) {
+    screens.eventSystem->PointerDown(0, Centre(DeckAPad(4)));
+    Input();
+    screen->Hide(Common::ScreenNavigationEnum::CatalogueScreen, Screen::Orientation::NoTransition);
+    EXPECT_FALSE(DeckAPad(4)->gameObject().activeSelf());
+    EXPECT_EQ(DeckAPad(4)->parts().effect->color(), PadView::ResetColor);
+    screen->Show(Common::ScreenNavigationEnum::CatalogueScreen, 0, Screen::Orientation::NoTransition, false);
+    EXPECT_TRUE(DeckAPad(4)->gameObject().activeSelf());
+    EXPECT_THROW(screen->SetScreenName(Common::ScreenNavigationEnum::CatalogueScreen), engine::ArgumentOutOfRangeException);
+    EXPECT_THROW(screen->GetPresenter().SetModel(true), engine::Exception) << "retry without a lesson";
 }
 
 }  // namespace
