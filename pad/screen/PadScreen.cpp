@@ -3,6 +3,7 @@
 #include "engine/core/Exception.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Routine.h"
+#include "engine/core/Time.h"
 #include "engine/render/UiRenderer.h"
 #include "engine/ui/Layout.h"
 #include "foundation/base/Precondition.h"
@@ -201,6 +202,45 @@ void PadScreen::PlaceGridContainerForFreePad() {
     } else {
         grid->SetOffsetMax({grid->offsetMax().x, -(NavBarHeight - 30)});
     }
+}
+
+void PadScreen::ZoomOut(float duration) {
+    _zoomState = PadZoomState::Transitioning;
+    _zoomStep = -(1.0f - DEZOOM_AMOUNT) / duration;
+}
+
+void PadScreen::ZoomIn(float duration) {
+    _zoomState = PadZoomState::Transitioning;
+    _zoomStep = (1.0f - DEZOOM_AMOUNT) / duration;
+}
+
+void PadScreen::ForceZoomState(PadZoomState state) {
+    switch (state) {
+        case PadZoomState::Standard: _zoomScale = 1.0f; break;
+        case PadZoomState::Dezoomed: _zoomScale = DEZOOM_AMOUNT; break;
+        case PadZoomState::Transitioning:
+            throw engine::ArgumentException("Why would you forcibly set a transition state? Baaaka");
+    }
+    ApplyZoomScale();
+    _zoomState = state;
+}
+
+void PadScreen::Update() {
+    if (_zoomState != PadZoomState::Transitioning) return;
+    _zoomScale += _zoomStep * engine::Time::deltaTime();
+    if (_zoomScale < DEZOOM_AMOUNT) {
+        _zoomScale = DEZOOM_AMOUNT;
+        _zoomState = PadZoomState::Dezoomed;
+    } else if (_zoomScale > 1.0f) {
+        _zoomScale = 1.0f;
+        _zoomState = PadZoomState::Standard;
+    }
+    ApplyZoomScale();
+}
+
+void PadScreen::ApplyZoomScale() {
+    for (PadGridView* deck : {_parts.deckA, _parts.deckB})
+        deck->rectTransform().SetLocalScale({_zoomScale, _zoomScale, 1});
 }
 
 void PadScreen::SetGreenScreenVisibility(bool visible) {

@@ -15,6 +15,8 @@
 
 namespace StompwellScripts::Pad {
 
+enum class PadZoomState : int { Standard = 0, Transitioning = 1, Dezoomed = 2 };
+
 class PadScreen final : public Screen::PadScreenBase, public PadScreenView {
 public:
     static constexpr float DEZOOM_AMOUNT = 0.77f;
@@ -54,6 +56,14 @@ public:
     using Screen::PadScreenBase::Show;
     void SetGreenScreenVisibility(bool visible);
 
+    // Zoom of the decks: animated over the duration, or set at once (not to Transitioning,
+    // which throws engine::ArgumentException).
+    void ZoomOut(float duration);
+    void ZoomIn(float duration);
+    void ForceZoomState(PadZoomState state);
+    PadZoomState CurrentZoomState() const { return _zoomState; }
+    float zoomScale() const { return _zoomScale; }
+
     PadPresenter& GetPresenter();
     bool started() const { return _started; }
     const Parts& parts() const { return _parts; }
@@ -64,8 +74,10 @@ protected:
     void Awake() override;
     void Start() override;
     void OnDestroy() override;
+    void Update() override;
 
 private:
+    void ApplyZoomScale();
     engine::Routine StartRoutineBody();
     void FinishStart();
     void Unsubscribe();
@@ -77,6 +89,9 @@ private:
     engine::ui::Color _defaultColor = engine::ui::Color::white();
     std::string _deckSwitchState;
     bool _isTablet = false;
+    PadZoomState _zoomState = PadZoomState::Standard;
+    float _zoomScale = 1.0f;
+    float _zoomStep = 0.0f;
     bool _started = false;
     engine::SubscriptionId _deckASubscription = 0, _deckBSubscription = 0, _visibilitySubscription = 0;
 };

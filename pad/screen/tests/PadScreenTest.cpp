@@ -358,6 +358,28 @@ TEST_F(PadScreenTest, OffscreenRenderShowsTwelvePads) {
     EXPECT_EQ(pixel(Centre(DeckAPad(4))), idle);
 }
 
+TEST_F(PadScreenTest, ZoomAnimatesBetweenItsTwoScales) {
+    screen->ZoomOut(PadScreen::ZOOM_TRANSITIONS_DURATION);
+    Frames(10);  // 1/6 s
+    EXPECT_EQ(screen->CurrentZoomState(), PadZoomState::Transitioning);
+    EXPECT_NEAR(screen->zoomScale(), 1.0f - 0.23f * (10.0f / 60.0f) / 0.25f, 1e-3);
+    Frames(6);
+    EXPECT_EQ(screen->CurrentZoomState(), PadZoomState::Dezoomed);
+    EXPECT_FLOAT_EQ(screen->parts().deckA->rectTransform().localScale().x, 0.77f);
+    screen->ForceZoomState(PadZoomState::Standard);
+    screen->ForceZoomState(PadZoomState::Dezoomed);
+    screen->ZoomIn(0.25f);
+    Frames(16);
+    EXPECT_EQ(screen->CurrentZoomState(), PadZoomState::Standard);
+    EXPECT_FLOAT_EQ(screen->parts().deckB->rectTransform().localScale().x, 1.0f);
+    try {
+        screen->ForceZoomState(PadZoomState::Transitioning);
+        FAIL();
+    } catch (const engine::ArgumentException& e) {
+        EXPECT_STREQ(e.what(), "Why would you forcibly set a transition state? Baaaka");
+    }
+}
+
 TEST_F(PadScreenTest, HidingThePadScreenResetsAndDeactivatesThePads) {
     screens.eventSystem->PointerDown(0, Centre(DeckAPad(4)));
     Input();
