@@ -256,6 +256,47 @@ TEST_F(PadScreenTest, PressTableOfThePresenter) {
     lessons.step = nullptr;
 }
 
+struct RecordingFeedback final : TimingFeedbackManager {
+    std::vector<std::pair<std::size_t, Lessons::StepAccuracyStatus>> shown;
+    void DisplayFeedback(const std::vector<PadView*>& pads, Lessons::StepAccuracyStatus status) override {
+        shown.emplace_back(pads.size(), status);
+    }
+};
+
+TEST_F(PadScreenTest, LabelsForOneAndSeveralPadsAndMissedInputs) {
+    using S = Lessons::StepAccuracyStatus;
+    RecordingFeedback feedback;
+    PadPresenter presenter(screen, front, &events, &amplitude, &lessons, &feedback, PadSceneGraph::GetDeckManager(),
+                           &packs);
+    auto pads = packs.GetSamples("Devevuz");
+    LessonStep both(0.5f, {pads[4].get(), pads[5].get()});
+    lessons.lesson = std::make_shared<const Lessons::Lesson>("L", 4.0f, std::vector<std::shared_ptr<LessonStep>>{},
+                                                             std::vector<Sample::PadSample*>{}, "Devevuz", 0);
+    lessons.step = &both;
+    lessons.status = S::Perfect;
+    presenter.OnPadPressed(pads[4].get(), {DeckAPad(4)});
+    presenter.OnPadPressed(pads[4].get(), {DeckAPad(4), DeckAPad(5)});
+    EXPECT_EQ(DeckAPad(5)->lastClip(), "PadPress");
+    EXPECT_EQ(DeckAPad(5)->parts().effect->color(), engine::ui::Color::white()) << "several pads show Good";
+    presenter.OnPadPressed(pads[6].get(), {DeckAPad(6)});
+    EXPECT_EQ(feedback.shown, (std::vector<std::pair<std::size_t, S>>{{1, S::Perfect}, {1, S::Wrong}}));
+
+    presenter.Initialize(Screen::ScreenBehaviour::Visibility::Shown);
+    feedback.shown.clear();
+    lessons.FailedMultiInput.Raise({pads[5].get(), pads[13].get()});
+    EXPECT_EQ(feedback.shown, (std::vector<std::pair<std::size_t, S>>{{2, S::Wrong}}));
+    EXPECT_EQ(screen->parts().deckB->pads()[1]->lastClip(), "PadPressWrong");
+
+    // Clearing the lesson names the screen for free play again.
+    presenter.ChangeState(PadState::Lesson);
+    EXPECT_EQ(screen->GetScreenName(), Common::ScreenNavigationEnum::LessonPad);
+    lessons.lesson = nullptr;
+    lessons.step = nullptr;
+    lessons.CurrentLessonChangedEvent.Raise(nullptr);
+    EXPECT_EQ(screen->GetScreenName(), Common::ScreenNavigationEnum::FreePad);
+    presenter.Destroy();
+}
+
 TEST_F(PadScreenTest, FreePlayClicksAreCountedAndSentWhenTheScreenHides) {
     EXPECT_TRUE(screen->GetPresenter().freePadUsage().IsTracking());
     for (int i = 0; i < 3; ++i) {
