@@ -339,9 +339,10 @@ TEST_F(PadScreenTest, GridSizingAndArgumentChecks) {
     PadGridView* grid = screen->parts().deckA;
     grid->rectTransform().SetAnchors({0, 0}, {0, 0});
     grid->rectTransform().SetSizeDelta({1125, 1700});
-    grid->ResizeCells();
+    engine::ui::Canvas::ForceUpdateCanvases();
     EXPECT_NEAR(grid->ReadCurrentPadScale(), 321.6667f / 375.0f, 1e-4);
     EXPECT_NEAR(DeckAPad(0)->padScale(), grid->ReadCurrentPadScale(), 1e-6) << "pads follow the resize";
+    EXPECT_NEAR(DeckAPad(0)->rectTransform().size().x, 321.6667f, 1e-2) << "the layout takes the cell size";
 
     Orvix::Kit::BaseKit::Devices::testing::FakeDeviceManager tablet;
     tablet.ratio = Orvix::Kit::BaseKit::ScreenRatio::ratio_4_3;
