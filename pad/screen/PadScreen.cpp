@@ -89,7 +89,7 @@ PadScreen* PadScreen::Build(engine::GameObject* parent) {
     return screen;
 }
 
-PadScreen::PadScreen(Parts parts) : _parts(parts) {}
+PadScreen::PadScreen(Parts parts) : _parts(parts), _deckA(parts.deckA), _deckB(parts.deckB) {}
 
 PadScreen::~PadScreen() { Unsubscribe(); }
 
@@ -142,8 +142,9 @@ void PadScreen::OnDestroy() {
 void PadScreen::Unsubscribe() {
     if (!_started) return;
     _started = false;
-    _parts.deckA->PadPressed.Unsubscribe(_deckASubscription);
-    _parts.deckB->PadPressed.Unsubscribe(_deckBSubscription);
+    // The decks are children of the screen and may already be gone when the screen goes.
+    if (PadGridView* deck = _deckA.Get()) deck->PadPressed.Unsubscribe(_deckASubscription);
+    if (PadGridView* deck = _deckB.Get()) deck->PadPressed.Unsubscribe(_deckBSubscription);
     UnsubscribeVisibilityChanged(_visibilitySubscription);
 }
 

@@ -83,6 +83,7 @@ private:
     void Unsubscribe();
 
     Parts _parts;
+    engine::WeakRef<PadGridView> _deckA, _deckB;
     std::unique_ptr<TimingFeedbackManager> _timingFeedback;
     std::unique_ptr<PadPresenter> _presenter;
     Event::EventEnums::PadScreenArrivedFromDetail _originDetailEnum = Event::EventEnums::PadScreenArrivedFromDetail{};

@@ -21,7 +21,8 @@ Color Rgba255(int r, int g, int b, int a) { return {r / 255.0f, g / 255.0f, b / 
 PadView::~PadView() { Unsubscribe(); }
 
 void PadView::SetGrid(PadGridView* grid) {
-    if (_grid && _gridSubscription) _grid->ResizedPad.Unsubscribe(_gridSubscription);
+    if (PadGridView* previous = _grid.Get(); previous && _gridSubscription)
+        previous->ResizedPad.Unsubscribe(_gridSubscription);
     _grid = grid;
     _gridSubscription = grid ? grid->ResizedPad.Subscribe([this](float ratio) { HandlePadResize(ratio); }) : 0;
 }
@@ -169,7 +170,7 @@ void PadView::Press(bool pressed) {
     const bool manual = !_lessonManager || _lessonManager->GetCurrentMode() == Lessons::LessonMode::Manual;
     if (pressed && !_allStepsPressed && manual) {
         _pressed = true;
-        if (_grid) _grid->OnPadClicked({this});
+        if (PadGridView* grid = _grid.Get()) grid->OnPadClicked({this});
         return;
     }
     _pressed = false;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Event.h"
+#include "engine/core/Object.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
@@ -69,7 +70,7 @@ public:
 
     // The grid the pad belongs to; the pad follows its resizes.
     void SetGrid(PadGridView* grid);
-    PadGridView* grid() const { return _grid; }
+    PadGridView* grid() const { return _grid.Get(); }
 
     void SetModel(PadSample* padSample) override;
     PadSample* GetModel() const override { return _padSample; }
@@ -118,7 +119,7 @@ private:
     void Unsubscribe();
 
     Parts _parts;
-    PadGridView* _grid = nullptr;
+    engine::WeakRef<PadGridView> _grid;
     engine::SubscriptionId _gridSubscription = 0;
 
     std::shared_ptr<engine::ui::Sprite> _defaultSprite;
