@@ -1,5 +1,7 @@
 #include "pad/scene/PadSceneGraph.h"
 
+#include <algorithm>
+
 #include "engine/core/Exception.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -71,9 +73,23 @@ void PadSceneGraph::Initialise() {
 
     _initialized = true;
 
-    const std::string start = ChooseStartSamplePack();
-    _wiring.sampleFront->SetCurrentSamplePackId(start, Common::ScreenNavigationEnum::LaunchScreen, false,
-                                                Event::EventEnums::PadScreenArrivedFromDetail::Unspecified);
+    SetStartSamplePack();
+}
+
+void PadSceneGraph::SetStartSamplePack() {
+    // A pack whose data is refused leaves no pack current, and the pad screen would have no
+    // pads: the default pack, then every other catalogue pack, take its place.
+    std::vector<std::string> candidates{ChooseStartSamplePack(), _wiring.defaultSamplePackId};
+    for (const auto& pack : _wiring.sampleFront->GetAllSamplePacks()) candidates.push_back(pack->Id);
+    std::vector<std::string> tried;
+    for (const std::string& id : candidates) {
+        if (std::find(tried.begin(), tried.end(), id) != tried.end()) continue;
+        tried.push_back(id);
+        if (_wiring.sampleFront->SetCurrentSamplePackId(id, Common::ScreenNavigationEnum::LaunchScreen, false,
+                                                        Event::EventEnums::PadScreenArrivedFromDetail::Unspecified))
+            return;
+        engine::Log::Error("[PadSceneGraph] start pack " + id + " could not be made current");
+    }
 }
 
 std::string PadSceneGraph::ChooseStartSamplePack() const {

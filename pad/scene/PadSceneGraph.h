@@ -80,6 +80,7 @@ protected:
 private:
     void Initialise();
     void Release();
+    void SetStartSamplePack();
 
     static PadSceneGraph* _instance;
     static bool _initialized;

@@ -99,8 +99,11 @@ TEST_F(PadSceneGraphTest, StartPackIsTheLastUsedOneWhenTheCatalogueHasItElseTheD
     struct Case {
         const char* stored;
         const char* expected;
+        std::vector<std::string> refused;
     };
-    for (const Case& c : {Case{nullptr, "Devevuz"}, Case{"P", "P"}, Case{"Gone", "Devevuz"}}) {
+    for (const Case& c : {Case{nullptr, "Devevuz", {}}, Case{"P", "P", {}}, Case{"Gone", "Devevuz", {}},
+                          Case{"P", "Devevuz", {"P"}}, Case{nullptr, "P", {"Devevuz"}}}) {
+        packs.refused = c.refused;
         lastUsed.writes.clear();
         if (c.stored) lastUsed.writes.push_back(c.stored);
         engine::GameObject* scene = engine::GameObject::Create("Scene", root);
