@@ -428,7 +428,13 @@ TEST_F(PadScreenTest, HidingThePadScreenResetsAndDeactivatesThePads) {
     screen->Hide(Common::ScreenNavigationEnum::CatalogueScreen, Screen::Orientation::NoTransition);
     EXPECT_FALSE(DeckAPad(4)->gameObject().activeSelf());
     EXPECT_EQ(DeckAPad(4)->parts().effect->color(), PadView::ResetColor);
-    screen->Show(Common::ScreenNavigationEnum::CatalogueScreen, 0, Screen::Orientation::NoTransition, false);
+    // Back through the screen manager, as every screen flow reaches it.
+    screens.screenManager->ShowPadScreen(Common::ScreenNavigationEnum::CatalogueScreen,
+                                         static_cast<int>(Event::EventEnums::PadScreenArrivedFromDetail::Catalog),
+                                         Screen::Orientation::NoTransition, false);
+    EXPECT_EQ(screen->GetCurrentVisibility(), Screen::ScreenBehaviour::Visibility::Shown);
+    EXPECT_EQ(screen->GetOriginDetail(), Event::EventEnums::PadScreenArrivedFromDetail::Catalog);
+    EXPECT_TRUE(screen->GetPresenter().freePadUsage().IsTracking());
     EXPECT_TRUE(DeckAPad(4)->gameObject().activeSelf());
     EXPECT_THROW(screen->SetScreenName(Common::ScreenNavigationEnum::CatalogueScreen), engine::ArgumentOutOfRangeException);
     EXPECT_THROW(screen->GetPresenter().SetModel(true), engine::Exception) << "retry without a lesson";
