@@ -309,6 +309,20 @@ TEST_F(PadScreenTest, FreePlayClicksAreCountedAndSentWhenTheScreenHides) {
     EXPECT_FALSE(screen->GetPresenter().freePadUsage().IsTracking());
 }
 
+TEST_F(PadScreenTest, PadsLightUpAsADemoPlaysThem) {
+    auto pads = packs.GetSamples("Devevuz");
+    front->PlaySample(*pads[6]);
+    Frame();
+    EXPECT_EQ(DeckAPad(6)->lastClip(), "") << "a sound outside Demo lights nothing";
+    lessons.mode = LessonMode::Demo;
+    front->PlaySample(*pads[6]);
+    Frame();
+    EXPECT_EQ(DeckAPad(6)->lastClip(), "PadPress");
+    EXPECT_EQ(DeckAPad(6)->parts().outline->color().r, 1.0f);
+    EXPECT_EQ(DeckAPad(7)->lastClip(), "");
+    lessons.mode = LessonMode::Manual;
+}
+
 TEST_F(PadScreenTest, DecksHoldTheirSamplesAndSwitchWithTheDeckManager) {
     auto pads = packs.GetSamples("Devevuz");
     EXPECT_EQ(screen->GetPadForSample(pads[3].get()), DeckAPad(3));
