@@ -1,0 +1,107 @@
+#include "pad/scene/PadSceneGraph.h"
+
+#include <algorithm>
+
+#include "engine/core/Exception.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "foundation/base/Precondition.h"
+#include "pad/samples/SampleModule.h"
+
+namespace StompwellScripts::PadScene {
+
+using Orvix::Kit::BaseKit::Utils::Precondition;
+
+PadSceneGraph* PadSceneGraph::_instance = nullptr;
+bool PadSceneGraph::_initialized = false;
+
+PadSceneGraph::~PadSceneGraph() { Release(); }
+
+void PadSceneGraph::OnDestroy() { Release(); }
+
+void PadSceneGraph::Release() {
+    if (_instance != this) return;
+    _instance = nullptr;
+    _initialized = false;
+}
+
+PadSceneGraph& PadSceneGraph::Get() {
+    if (!_instance)
+        throw engine::Exception(
+            "Pad Scene graph not instantiated. The pad scene graph behaviour must be attached to the PadScene.");
+    if (!_initialized) throw engine::Exception("Pad Scene graph not initialized. You should not Get it now.");
+    return *_instance;
+}
+
+void PadSceneGraph::Awake() {
+    if (_instance && _instance != this) {
+        engine::GameObject::Destroy(this);
+        return;
+    }
+    _instance = this;
+    Initialise();
+}
+
+void PadSceneGraph::Initialise() {
+    Precondition::CheckNotNull(_wiring.sampleFront);
+    Precondition::CheckNotNull(_wiring.screenManager);
+    Precondition::CheckNotNull(_wiring.nativeAudioManager);
+
+    _deckManager = std::make_unique<Deck::DeckManager>();
+    if (!_wiring.lastUsedStorage) {
+        _ownedLastUsed = std::make_unique<Sample::LastUsedSamplePackStorage>();
+        _wiring.lastUsedStorage = _ownedLastUsed.get();
+    }
+    if (!_wiring.playedStorage) {
+        _ownedPlayed = std::make_unique<Sample::SamplePacksIdsPlayedStore>();
+        _wiring.playedStorage = _ownedPlayed.get();
+    }
+
+    Sample::SampleModule::SetupDebounceSampleManager(
+        _wiring.sampleFront, _wiring.nativeAudioManager, _wiring.samplePackManager, _wiring.catalogueSamplePacks,
+        _wiring.sampleConfigs, _wiring.lastUsedStorage, _wiring.playedStorage, _wiring.amplitudeSender,
+        _wiring.eventManager, _wiring.engineAudioManager, _wiring.defaultSamplePackId);
+
+    _playerManager = Player::PlayerModule(_wiring.nativeAudioManager).ProvidePlayerManager();
+    if (!_wiring.lessonManager) {
+        _lessonManager = std::make_unique<Lessons::NoLessonManager>();
+        _wiring.lessonManager = _lessonManager.get();
+    }
+    if (_wiring.samplePackContentManager && _wiring.hapticsManager)
+        _unlockHelper = std::make_unique<Sample::UnlockSamplePackFlowHelper>(
+            _wiring.sampleFront, _wiring.screenManager, _wiring.hapticsManager, _wiring.samplePackContentManager);
+
+    _initialized = true;
+
+    SetStartSamplePack();
+}
+
+void PadSceneGraph::SetStartSamplePack() {
+    // A pack whose data is refused leaves no pack current, and the pad screen would have no
+    // pads: the default pack, then every other catalogue pack, take its place.
+    std::vector<std::string> candidates{ChooseStartSamplePack(), _wiring.defaultSamplePackId};
+    for (const auto& pack : _wiring.sampleFront->GetAllSamplePacks()) candidates.push_back(pack->Id);
+    std::vector<std::string> tried;
+    for (const std::string& id : candidates) {
+        if (std::find(tried.begin(), tried.end(), id) != tried.end()) continue;
+        tried.push_back(id);
+        if (_wiring.sampleFront->SetCurrentSamplePackId(id, Common::ScreenNavigationEnum::LaunchScreen, false,
+                                                        Event::EventEnums::PadScreenArrivedFromDetail::Unspecified))
+            return;
+        engine::Log::Error("[PadSceneGraph] start pack " + id + " could not be made current");
+    }
+}
+
+std::string PadSceneGraph::ChooseStartSamplePack() const {
+    const std::string lastUsed = _wiring.lastUsedStorage->ReadLastUsedSamplePackId();
+    Sample::ISampleManager& samples = *_wiring.sampleFront;
+    if (samples.IsSamplePackAvailable(lastUsed)) {
+        if (!_wiring.samplePackContentManager ||
+            _wiring.samplePackContentManager->IsSamplePackUpToDate(*samples.GetSamplePack(lastUsed)))
+            return lastUsed;
+        engine::Log::Info("[PadSceneGraph] last used pack " + lastUsed + " is out of date, starting on the default pack");
+    }
+    return _wiring.defaultSamplePackId;
+}
+
+}  // namespace StompwellScripts::PadScene

@@ -1,0 +1,97 @@
+#pragma once
+// The pad scene's composition root and service locator. Created with what the application
+// owns (audio engine, pack data, catalogue, analytics, haptics, the scene's screen manager and
+// sample front), it builds the scene's own services in a fixed order, sets Initialized and
+// makes the start pack current. Scene components wait for Initialized, then use the getters.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "audio/services/EngineAudioManager.h"
+#include "audio/services/NativeAudioManager.h"
+#include "engine/core/Component.h"
+#include "lessons/services/LessonManager.h"
+#include "pad/content/PackStores.h"
+#include "pad/content/SamplePackContentManager.h"
+#include "pad/content/SamplePackManager.h"
+#include "pad/samples/DebounceSampleManager.h"
+#include "pad/samples/Deck.h"
+#include "pad/samples/SampleConfigs.h"
+#include "pad/scene/PlayerManager.h"
+#include "pad/scene/UnlockSamplePackFlowHelper.h"
+#include "services/events/AmplitudeSender.h"
+#include "services/events/EventManager.h"
+#include "shell/screens/ScreenManager.h"
+#include "shell/settings/HapticsManager.h"
+
+namespace StompwellScripts::PadScene {
+
+class PadSceneGraph final : public engine::Behaviour {
+public:
+    // What the scene takes from the application; every pointer must outlive the scene.
+    struct Wiring {
+        Sample::DebounceSampleManager* sampleFront = nullptr;
+        Audio::NativeAudioManager* nativeAudioManager = nullptr;
+        Screen::ScreenManager* screenManager = nullptr;
+        ISamplePackManager* samplePackManager = nullptr;
+        const std::vector<Content::Data::Raw::SamplePackRaw>* catalogueSamplePacks = nullptr;
+        const Sample::SampleConfigs* sampleConfigs = nullptr;
+        AdditionalContent::ISamplePackContentManager* samplePackContentManager = nullptr;
+        Analytics::AmplitudeSender* amplitudeSender = nullptr;
+        Event::EventManager* eventManager = nullptr;
+        const Audio::EngineAudioManager* engineAudioManager = nullptr;
+        Haptics::HapticsManager* hapticsManager = nullptr;
+        std::string defaultSamplePackId;
+        // Stores of the last used and the played packs; the files in the data folder when null.
+        Sample::ILastUsedSamplePackStorage* lastUsedStorage = nullptr;
+        Sample::ISamplePacksIdsPlayedStorage* playedStorage = nullptr;
+        // The lesson service; one that runs no lesson when null.
+        Lessons::LessonManager* lessonManager = nullptr;
+    };
+
+    explicit PadSceneGraph(Wiring wiring) : _wiring(std::move(wiring)) {}
+    ~PadSceneGraph() override;
+
+    static bool Initialized() { return _initialized; }
+    static void SetInitialized(bool value) { _initialized = value; }
+
+    // Throws engine::Exception while no graph is live or before initialisation ends.
+    static PadSceneGraph& Get();
+
+    static Sample::ISampleManager* GetSampleManager() { return Get()._wiring.sampleFront; }
+    static Lessons::LessonManager* GetLessonManager() { return Get()._wiring.lessonManager; }
+    static Screen::ScreenManager* GetScreenManager() { return Get()._wiring.screenManager; }
+    static Deck::IDeckManager* GetDeckManager() { return Get()._deckManager.get(); }
+    static Player::PlayerManager* GetPlayerManager() { return Get()._playerManager.get(); }
+    static Sample::IUnlockSamplePackFlowHelper* GetUnlockSamplePackHelper() { return Get()._unlockHelper.get(); }
+    static Haptics::HapticsManager* GetHapticsManager() { return Get()._wiring.hapticsManager; }
+    static Event::EventManager* GetEventManager() { return Get()._wiring.eventManager; }
+    static Analytics::AmplitudeSender* GetAmplitudeSender() { return Get()._wiring.amplitudeSender; }
+    static ISamplePackManager* GetSamplePackManager() { return Get()._wiring.samplePackManager; }
+
+    // The pack the scene starts on: the last used one when the catalogue still has it and its
+    // files are up to date, else the default pack.
+    std::string ChooseStartSamplePack() const;
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    void Initialise();
+    void Release();
+    void SetStartSamplePack();
+
+    static PadSceneGraph* _instance;
+    static bool _initialized;
+
+    Wiring _wiring;
+    std::unique_ptr<Deck::IDeckManager> _deckManager;
+    std::unique_ptr<Sample::ILastUsedSamplePackStorage> _ownedLastUsed;
+    std::unique_ptr<Sample::ISamplePacksIdsPlayedStorage> _ownedPlayed;
+    std::unique_ptr<Player::PlayerManager> _playerManager;
+    std::unique_ptr<Lessons::LessonManager> _lessonManager;
+    std::unique_ptr<Sample::IUnlockSamplePackFlowHelper> _unlockHelper;
+};
+
+}  // namespace StompwellScripts::PadScene

@@ -1,0 +1,119 @@
+// The pad scene's root: the getters before and after initialisation, one live instance, and
+// the start pack.
+#include "pad/scene/PadSceneGraph.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/core/GameObject.h"
+#include "engine/testing/EngineTest.h"
+#include "pad/samples/tests/SampleFakes.h"
+#include "shell/screens/ScreenScene.h"
+
+namespace StompwellScripts::PadScene {
+namespace {
+
+using namespace Sample::testing;
+
+class PadSceneGraphTest : public engine::testing::EngineTest {
+protected:
+    FakeNativeAudioManager audio;
+    FakePackManager packs;
+    Sample::SampleConfigs configs;
+    FakeLastUsed lastUsed;
+    FakePlayed played;
+    std::vector<std::string> journal;
+    RecordingAmplitude amplitude{journal};
+    RecordingEvents events{journal};
+    FakeSwitches switches;
+    std::vector<Content::Data::Raw::SamplePackRaw> raws{RawPack("Devevuz"), RawPack("P")};
+    engine::GameObject* root = engine::GameObject::Create("PadScene");
+    Screen::ScreenScene screens;
+
+    void SetUp() override {
+        packs.packs["Devevuz"] = {Sample::testing::Pad("Devevuz", "d0", Sample::SampleGroup::Drums, 0)};
+        packs.packs["P"] = {Sample::testing::Pad("P", "p0", Sample::SampleGroup::Lead, 0)};
+        screens = Screen::ScreenScene::Build(root);
+    }
+    void TearDown() override {
+        screens.Destroy();
+        engine::GameObject::Destroy(root);
+        Frame();
+    }
+
+    PadSceneGraph::Wiring Wiring(Sample::DebounceSampleManager* front) {
+        PadSceneGraph::Wiring w;
+        w.sampleFront = front;
+        w.nativeAudioManager = &audio;
+        w.screenManager = screens.screenManager;
+        w.samplePackManager = &packs;
+        w.catalogueSamplePacks = &raws;
+        w.sampleConfigs = &configs;
+        w.amplitudeSender = &amplitude;
+        w.eventManager = &events;
+        w.engineAudioManager = &switches;
+        w.defaultSamplePackId = "Devevuz";
+        w.lastUsedStorage = &lastUsed;
+        w.playedStorage = &played;
+        return w;
+    }
+};
+
+TEST_F(PadSceneGraphTest, GettersThrowUntilInitialisedAndASecondInstanceRemovesItself) {
+    try {
+        PadSceneGraph::GetSampleManager();
+        FAIL();
+    } catch (const engine::Exception& e) {
+        EXPECT_STREQ(e.what(),
+                     "Pad Scene graph not instantiated. The pad scene graph behaviour must be attached to the PadScene.");
+    }
+    auto* front = root->AddComponent<Sample::DebounceSampleManager>();
+    // A missing service stops initialisation: the instance is live but not initialised.
+    PadSceneGraph::Wiring broken = Wiring(front);
+    broken.screenManager = nullptr;
+    engine::GameObject* failed = engine::GameObject::Create("Broken", root);
+    failed->AddComponent<PadSceneGraph>(broken);
+    EXPECT_TRUE(log.Contains("Object is null"));
+    EXPECT_FALSE(PadSceneGraph::Initialized());
+    try {
+        PadSceneGraph::GetDeckManager();
+        FAIL();
+    } catch (const engine::Exception& e) {
+        EXPECT_STREQ(e.what(), "Pad Scene graph not initialized. You should not Get it now.");
+    }
+    engine::GameObject::Destroy(failed);
+
+    auto* graph = root->AddComponent<PadSceneGraph>(Wiring(front));
+    ASSERT_TRUE(PadSceneGraph::Initialized());
+    EXPECT_EQ(PadSceneGraph::GetSampleManager(), front);
+    EXPECT_EQ(PadSceneGraph::GetLessonManager()->GetCurrentMode(), Lessons::LessonMode::Manual);
+    EXPECT_EQ(PadSceneGraph::GetLessonManager()->GetCurrentLessonStep(), nullptr);
+    EXPECT_EQ(&PadSceneGraph::Get(), graph);
+
+    engine::GameObject* second = engine::GameObject::Create("Second", root);
+    second->AddComponent<PadSceneGraph>(Wiring(front));
+    EXPECT_EQ(second->GetComponent<PadSceneGraph>(), nullptr);
+    EXPECT_EQ(&PadSceneGraph::Get(), graph);
+}
+
+TEST_F(PadSceneGraphTest, StartPackIsTheLastUsedOneWhenTheCatalogueHasItElseTheDefault) {
+    struct Case {
+        const char* stored;
+        const char* expected;
+        std::vector<std::string> refused;
+    };
+    for (const Case& c : {Case{nullptr, "Devevuz", {}}, Case{"P", "P", {}}, Case{"Gone", "Devevuz", {}},
+                          Case{"P", "Devevuz", {"P"}}, Case{nullptr, "P", {"Devevuz"}}}) {
+        packs.refused = c.refused;
+        lastUsed.writes.clear();
+        if (c.stored) lastUsed.writes.push_back(c.stored);
+        engine::GameObject* scene = engine::GameObject::Create("Scene", root);
+        auto* front = scene->AddComponent<Sample::DebounceSampleManager>();
+        scene->AddComponent<PadSceneGraph>(Wiring(front));
+        EXPECT_EQ(front->GetCurrentSamplePackId(), c.expected) << (c.stored ? c.stored : "nothing stored");
+        engine::GameObject::Destroy(scene);
+        EXPECT_FALSE(PadSceneGraph::Initialized());
+    }
+}
+
+}  // namespace
+}  // namespace StompwellScripts::PadScene

@@ -1,0 +1,251 @@
+#include "pad/screen/PadScreen.h"
+
+#include "engine/core/Exception.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Time.h"
+#include "engine/render/UiRenderer.h"
+#include "engine/ui/Layout.h"
+#include "foundation/base/Precondition.h"
+#include "pad/scene/PadSceneGraph.h"
+
+namespace StompwellScripts::Pad {
+
+using engine::ui::Color;
+using engine::ui::RectTransform;
+using engine::ui::Vector2;
+using Orvix::Kit::BaseKit::Utils::Precondition;
+using PadScene::PadSceneGraph;
+
+namespace {
+
+RectTransform* Stretched(const std::string& name, RectTransform* parent) {
+    RectTransform* rect = engine::ui::CreateRect(name, parent);
+    rect->SetAnchors({0, 0}, {1, 1});
+    rect->SetOffsetMin({0, 0});
+    rect->SetOffsetMax({0, 0});
+    return rect;
+}
+
+engine::ui::Image* StretchedImage(const std::string& name, RectTransform* parent, const std::string& sprite,
+                                  Color color, bool raycast) {
+    auto* image = Stretched(name, parent)->gameObject().AddComponent<engine::ui::Image>();
+    image->SetSprite(engine::render::AppSprite(sprite));
+    image->SetType(engine::ui::Image::Type::Sliced);
+    image->SetColor(color);
+    image->SetRaycastTarget(raycast);
+    return image;
+}
+
+PadView* BuildPad(int index, RectTransform* deck) {
+    RectTransform* rect = engine::ui::CreateRect("Pad" + std::to_string(index), deck);
+    engine::GameObject& object = rect->gameObject();
+    PadView::Parts parts;
+    parts.canvasGroup = object.AddComponent<engine::ui::CanvasGroup>();
+    parts.canvas = object.AddComponent<engine::ui::Canvas>();
+    RectTransform* content = Stretched("Content", rect);
+    parts.content = &content->gameObject();
+    // The face takes the pointer; the flash, outline and error layers only draw over it.
+    parts.background = StretchedImage("Background", content, "rounded_rect", {0.16f, 0.18f, 0.26f, 1}, true);
+    parts.effect = StretchedImage("Effect", content, "rounded_rect", PadView::ResetColor, false);
+    parts.outline = StretchedImage("Outline", content, "ring", PadView::ResetColor, false);
+    parts.error = StretchedImage("Error", content, "rounded_rect", {1, 0.1f, 0.4f, 0}, false);
+    parts.disableSprite = engine::render::AppSprite("rounded_rect_small");
+    parts.faceSprite = parts.background->sprite();
+    return object.AddComponent<PadView>(std::move(parts));
+}
+
+PadGridView* BuildDeck(const std::string& name, RectTransform* container) {
+    RectTransform* rect = Stretched(name, container);
+    auto* layout = rect->gameObject().AddComponent<engine::ui::GridLayoutGroup>();
+    layout->spacing = {40, 40};
+    layout->constraint = engine::ui::GridLayoutGroup::Constraint::FixedColumnCount;
+    layout->constraintCount = PadGridView::PADS_PER_ROW;
+    layout->childAlignment = engine::ui::TextAnchor::MiddleCenter;
+    std::vector<PadView*> pads;
+    for (int i = 0; i < PadGridView::NB_PADS; ++i) pads.push_back(BuildPad(i, rect));
+    return rect->gameObject().AddComponent<PadGridView>(layout, std::move(pads));
+}
+
+}  // namespace
+
+PadScreen* PadScreen::Build(engine::GameObject* parent) {
+    RectTransform* root = &RectTransform::Of(*engine::ui::CreateUIObject("PadScreen", parent));
+    root->SetAnchors({0, 0}, {1, 1});
+    root->SetOffsetMin({0, 0});
+    root->SetOffsetMax({0, 0});
+    root->gameObject().SetActive(false);
+    Parts parts;
+    parts.background = StretchedImage("Background", root, "gradient_vertical", {0.05f, 0.06f, 0.1f, 1}, false);
+    parts.gridDecksContainer = Stretched("GridDecksContainer", root);
+    parts.deckA = BuildDeck("DeckA", parts.gridDecksContainer);
+    parts.deckB = BuildDeck("DeckB", parts.gridDecksContainer);
+    // Hidden until the screen manager shows it.
+    auto* canvas = root->gameObject().AddComponent<engine::ui::Canvas>();
+    canvas->SetEnabled(false);
+    auto* screen = root->gameObject().AddComponent<PadScreen>(parts);
+    screen->SetInternalCanvas(canvas);
+    root->gameObject().SetActive(true);
+    return screen;
+}
+
+PadScreen::PadScreen(Parts parts) : _parts(parts), _deckA(parts.deckA), _deckB(parts.deckB) {}
+
+PadScreen::~PadScreen() { Unsubscribe(); }
+
+void PadScreen::Awake() {
+    _screenName = Common::ScreenNavigationEnum::FreePad;
+    Screen::PadScreenBase::Awake();
+    ShowDeck(Deck::Deck::DeckA);
+    PlaceGridContainerForFreePad();
+}
+
+void PadScreen::Start() { StartRoutine(StartRoutineBody()); }
+
+engine::Routine PadScreen::StartRoutineBody() {
+    while (!PadSceneGraph::Initialized()) co_await engine::WaitForNextFrame{};
+    FinishStart();
+}
+
+void PadScreen::FinishStart() {
+    Precondition::CheckNotNull(_parts.gridDecksContainer);
+    _isTablet = Screen::ScreenDevice::IsTablet();
+    GetPresenter();
+    if (_parts.background) _defaultColor = _parts.background->color();
+    _presenter->Initialize(GetCurrentVisibility());
+    auto forward = [this](const ISample* sample, const std::vector<PadView*>& pads) {
+        _presenter->OnPadPressed(sample, pads);
+    };
+    _deckASubscription = _parts.deckA->PadPressed.Subscribe(forward);
+    _deckBSubscription = _parts.deckB->PadPressed.Subscribe(forward);
+    _visibilitySubscription = SubscribeVisibilityChanged(
+        [this](const Screen::ScreenVisibilityData& data) { _presenter->OnViewStateChanged(data); });
+    _started = true;
+}
+
+PadPresenter& PadScreen::GetPresenter() {
+    if (!_presenter) {
+        _timingFeedback = std::make_unique<NoTimingFeedbackManager>();
+        _presenter = std::make_unique<PadPresenter>(
+            this, PadSceneGraph::GetSampleManager(), PadSceneGraph::GetEventManager(),
+            PadSceneGraph::GetAmplitudeSender(), PadSceneGraph::GetLessonManager(), _timingFeedback.get(),
+            PadSceneGraph::GetDeckManager(), PadSceneGraph::GetSamplePackManager());
+    }
+    return *_presenter;
+}
+
+void PadScreen::OnDestroy() {
+    if (_presenter) _presenter->Destroy();
+    Unsubscribe();
+}
+
+void PadScreen::Unsubscribe() {
+    if (!_started) return;
+    _started = false;
+    // The decks are children of the screen and may already be gone when the screen goes.
+    if (PadGridView* deck = _deckA.Get()) deck->PadPressed.Unsubscribe(_deckASubscription);
+    if (PadGridView* deck = _deckB.Get()) deck->PadPressed.Unsubscribe(_deckBSubscription);
+    UnsubscribeVisibilityChanged(_visibilitySubscription);
+}
+
+void PadScreen::Show(Common::ScreenNavigationEnum origin, Screen::PadScreenArrivedFromDetail originDetail,
+                     Screen::Orientation orientation, bool isRetry) {
+    GetPresenter().SetModel(isRetry);
+    _originDetailEnum = static_cast<Event::EventEnums::PadScreenArrivedFromDetail>(originDetail);
+    Screen::PadScreenBase::Show(origin, originDetail, orientation, isRetry);
+}
+
+PadView* PadScreen::GetPadForSample(const PadSample* padSample) const {
+    return (padSample->Position < PadGridView::NB_PADS ? _parts.deckA : _parts.deckB)->GetPadForSample(padSample);
+}
+
+std::vector<PadView*> PadScreen::GetPadsForSamples(const std::vector<PadSample*>& padSamples) const {
+    std::vector<PadView*> pads;
+    pads.reserve(padSamples.size());
+    for (const PadSample* sample : padSamples) pads.push_back(GetPadForSample(sample));
+    return pads;
+}
+
+void PadScreen::SetSamples(const std::vector<PadSample*>& samples) {
+    _parts.deckA->SetSamples(samples);
+    if (samples.size() > static_cast<std::size_t>(PadGridView::NB_PADS))
+        _parts.deckB->SetSamples(std::vector<PadSample*>(samples.begin() + PadGridView::NB_PADS, samples.end()));
+}
+
+void PadScreen::ShowDeck(Deck::Deck deck) {
+    // The switch shows one deck in the container at a time.
+    _deckSwitchState = deck == Deck::Deck::DeckB ? "SwitchToDeckB" : "SwitchToDeckA";
+    _parts.deckA->gameObject().SetActive(deck != Deck::Deck::DeckB);
+    _parts.deckB->gameObject().SetActive(deck == Deck::Deck::DeckB);
+}
+
+void PadScreen::SetScreenName(Common::ScreenNavigationEnum name) {
+    if (name != Common::ScreenNavigationEnum::FreePad && name != Common::ScreenNavigationEnum::LessonPad)
+        throw engine::ArgumentOutOfRangeException("must be freepad or lessonPad", "name");
+    _screenName = name;
+}
+
+void PadScreen::PlaceGridContainerForLesson() {
+    RectTransform* grid = _parts.gridDecksContainer;
+    if (_isTablet) {
+        grid->SetOffsetMax({grid->offsetMax().x, -(NavBarHeight + GridContainerLessonVerticalOffsetTablet)});
+        grid->SetOffsetMin({grid->offsetMin().x, GridContainerLessonVerticalOffsetTablet});
+    } else {
+        grid->SetOffsetMax({grid->offsetMax().x, -(NavBarHeight + GridContainerLessonVerticalOffset)});
+    }
+}
+
+void PadScreen::PlaceGridContainerForFreePad() {
+    RectTransform* grid = _parts.gridDecksContainer;
+    if (_isTablet) {
+        grid->SetOffsetMax({grid->offsetMax().x, -(NavBarHeight + 40)});
+        grid->SetOffsetMin({grid->offsetMin().x, 40});
+    } else {
+        grid->SetOffsetMax({grid->offsetMax().x, -(NavBarHeight - 30)});
+    }
+}
+
+void PadScreen::ZoomOut(float duration) {
+    _zoomState = PadZoomState::Transitioning;
+    _zoomStep = -(1.0f - DEZOOM_AMOUNT) / duration;
+}
+
+void PadScreen::ZoomIn(float duration) {
+    _zoomState = PadZoomState::Transitioning;
+    _zoomStep = (1.0f - DEZOOM_AMOUNT) / duration;
+}
+
+void PadScreen::ForceZoomState(PadZoomState state) {
+    switch (state) {
+        case PadZoomState::Standard: _zoomScale = 1.0f; break;
+        case PadZoomState::Dezoomed: _zoomScale = DEZOOM_AMOUNT; break;
+        case PadZoomState::Transitioning:
+            throw engine::ArgumentException("Why would you forcibly set a transition state? Baaaka");
+    }
+    ApplyZoomScale();
+    _zoomState = state;
+}
+
+void PadScreen::Update() {
+    if (_zoomState != PadZoomState::Transitioning) return;
+    _zoomScale += _zoomStep * engine::Time::deltaTime();
+    if (_zoomScale < DEZOOM_AMOUNT) {
+        _zoomScale = DEZOOM_AMOUNT;
+        _zoomState = PadZoomState::Dezoomed;
+    } else if (_zoomScale > 1.0f) {
+        _zoomScale = 1.0f;
+        _zoomState = PadZoomState::Standard;
+    }
+    ApplyZoomScale();
+}
+
+void PadScreen::ApplyZoomScale() {
+    for (PadGridView* deck : {_parts.deckA, _parts.deckB})
+        deck->rectTransform().SetLocalScale({_zoomScale, _zoomScale, 1});
+}
+
+void PadScreen::SetGreenScreenVisibility(bool visible) {
+    if (_parts.background) _parts.background->SetColor(visible ? GreenScreenColor : _defaultColor);
+}
+
+}  // namespace StompwellScripts::Pad

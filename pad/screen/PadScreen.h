@@ -1,0 +1,100 @@
+#pragma once
+// The screen the user plays on: two decks of 12 pads (deck A for positions 0 to 11, deck B for
+// 12 to 23). It owns the layout, creates its presenter once the pad scene is ready, hands it
+// every press and visibility change and carries out its requests.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "pad/screen/PadGridView.h"
+#include "pad/screen/PadPresenter.h"
+#include "pad/screen/PadScreenView.h"
+#include "shell/screens/ScreenManager.h"
+
+namespace StompwellScripts::Pad {
+
+enum class PadZoomState : int { Standard = 0, Transitioning = 1, Dezoomed = 2 };
+
+class PadScreen final : public Screen::PadScreenBase, public PadScreenView {
+public:
+    static constexpr float DEZOOM_AMOUNT = 0.77f;
+    static constexpr float ZOOM_TRANSITIONS_DURATION = 0.25f;
+    static constexpr engine::ui::Color GreenScreenColor{1.0f, 63 / 255.0f, 228 / 255.0f, 1.0f};
+    static constexpr float NavBarHeight = 400.0f;
+    static constexpr float GridContainerLessonVerticalOffset = -30.0f;
+    static constexpr float GridContainerLessonVerticalOffsetTablet = 40.0f;
+
+    // The screen's scene objects, made by Build.
+    struct Parts {
+        engine::ui::Image* background = nullptr;
+        engine::ui::RectTransform* gridDecksContainer = nullptr;
+        PadGridView* deckA = nullptr;
+        PadGridView* deckB = nullptr;
+    };
+
+    explicit PadScreen(Parts parts);
+    ~PadScreen() override;
+
+    // Builds the whole pad screen under the parent (a canvas, or an object under one): the
+    // background, the deck container filling the area below the navigation bar, and both decks.
+    static PadScreen* Build(engine::GameObject* parent);
+
+    // PadScreenView
+    PadView* GetPadForSample(const PadSample* padSample) const override;
+    std::vector<PadView*> GetPadsForSamples(const std::vector<PadSample*>& padSamples) const override;
+    void SetSamples(const std::vector<PadSample*>& samples) override;
+    void ShowDeck(Deck::Deck deck) override;
+    Event::EventEnums::PadScreenArrivedFromDetail GetOriginDetail() const override { return _originDetailEnum; }
+    void SetScreenName(Common::ScreenNavigationEnum name) override;
+    void PlaceGridContainerForLesson() override;
+    void PlaceGridContainerForFreePad() override;
+
+    void Show(Common::ScreenNavigationEnum origin, Screen::PadScreenArrivedFromDetail originDetail,
+              Screen::Orientation orientation, bool isRetry) override;
+    using Screen::PadScreenBase::Show;
+    void SetGreenScreenVisibility(bool visible);
+
+    // Zoom of the decks: animated over the duration, or set at once (not to Transitioning,
+    // which throws engine::ArgumentException).
+    void ZoomOut(float duration);
+    void ZoomIn(float duration);
+    void ForceZoomState(PadZoomState state);
+    PadZoomState CurrentZoomState() const { return _zoomState; }
+    float zoomScale() const { return _zoomScale; }
+
+    PadPresenter& GetPresenter();
+    bool started() const { return _started; }
+    const Parts& parts() const { return _parts; }
+    // The deck-switch state last played: "SwitchToDeckA" or "SwitchToDeckB".
+    const std::string& deckSwitchState() const { return _deckSwitchState; }
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+    void Update() override;
+
+private:
+    void ApplyZoomScale();
+    engine::Routine StartRoutineBody();
+    void FinishStart();
+    void Unsubscribe();
+
+    Parts _parts;
+    engine::WeakRef<PadGridView> _deckA, _deckB;
+    std::unique_ptr<TimingFeedbackManager> _timingFeedback;
+    std::unique_ptr<PadPresenter> _presenter;
+    Event::EventEnums::PadScreenArrivedFromDetail _originDetailEnum = Event::EventEnums::PadScreenArrivedFromDetail{};
+    engine::ui::Color _defaultColor = engine::ui::Color::white();
+    std::string _deckSwitchState;
+    bool _isTablet = false;
+    PadZoomState _zoomState = PadZoomState::Standard;
+    float _zoomScale = 1.0f;
+    float _zoomStep = 0.0f;
+    bool _started = false;
+    engine::SubscriptionId _deckASubscription = 0, _deckBSubscription = 0, _visibilitySubscription = 0;
+};
+
+}  // namespace StompwellScripts::Pad

@@ -1,0 +1,38 @@
+#pragma once
+// What the pad presenter asks of the pad screen, and the judgement label over pads.
+#include <vector>
+
+#include "lessons/services/LessonManager.h"
+#include "pad/samples/Deck.h"
+#include "pad/screen/PadView.h"
+#include "services/events/EventEnums.h"
+
+namespace StompwellScripts::Pad {
+
+class PadScreenView {
+public:
+    virtual ~PadScreenView() = default;
+    virtual PadView* GetPadForSample(const PadSample* padSample) const = 0;
+    virtual std::vector<PadView*> GetPadsForSamples(const std::vector<PadSample*>& padSamples) const = 0;
+    virtual void SetSamples(const std::vector<PadSample*>& samples) = 0;
+    virtual void ShowDeck(Deck::Deck deck) = 0;
+    virtual Event::EventEnums::PadScreenArrivedFromDetail GetOriginDetail() const = 0;
+    virtual void SetScreenName(Common::ScreenNavigationEnum name) = 0;
+    virtual void PlaceGridContainerForLesson() = 0;
+    virtual void PlaceGridContainerForFreePad() = 0;
+};
+
+// Shows the judgement of a press over each pad of the list.
+class TimingFeedbackManager {
+public:
+    virtual ~TimingFeedbackManager() = default;
+    virtual void DisplayFeedback(const std::vector<PadView*>& pads, Lessons::StepAccuracyStatus status) = 0;
+};
+
+// While lessons do not run, no press is ever judged, so there is no label to show.
+class NoTimingFeedbackManager final : public TimingFeedbackManager {
+public:
+    void DisplayFeedback(const std::vector<PadView*>&, Lessons::StepAccuracyStatus) override {}
+};
+
+}  // namespace StompwellScripts::Pad
