@@ -208,7 +208,9 @@ TEST_F(PadScreenTest, DemoModeAndAllStepsPressedIgnorePressesButDemoStillVibrate
         es->PointerUp(0, Centre(DeckAPad(c.pad)));
         Input();
         EXPECT_EQ(HapticFeedback::Requests().size(), c.haptics) << c.name;
-        if (c.haptics) EXPECT_EQ(HapticFeedback::Requests()[0], "Haptic 6") << c.name;
+        if (c.haptics) {
+            EXPECT_EQ(HapticFeedback::Requests()[0], "Haptic 6") << c.name;
+        }
         EXPECT_EQ(Plays().size(), c.plays ? 1u : 0u) << c.name;
     }
 }
@@ -407,7 +409,9 @@ TEST_F(PadScreenTest, OffscreenRenderShowsTwelvePads) {
     screens.eventSystem->PointerDown(0, Centre(DeckAPad(4)));
     screens.eventSystem->ProcessQueued();
     ui.RenderFrame(engine::render::Color::Black());
-    if (const char* keep = std::getenv("PAD_SCREEN_PRESSED_PNG")) ASSERT_TRUE(renderer->SavePng(keep));
+    if (const char* keep = std::getenv("PAD_SCREEN_PRESSED_PNG")) {
+        ASSERT_TRUE(renderer->SavePng(keep));
+    }
     EXPECT_GT(pixel(Centre(DeckAPad(4))).g, 200);
     Frames(30);
     ui.RenderFrame(engine::render::Color::Black());

@@ -61,7 +61,7 @@ TEST_F(EngineTest, AListenerMayDestroyTheEngine) {
     auto engine = NewEngine(2, 56, -1, true);
     auto sampler = engine.Call<jb::JavaObject>("getSamplerUnit");
     auto listener = std::make_shared<ListenerLog>(names::kSamplerListener);
-    listener->during = [&](const ListenerLog::Heard&) { engine.Call("destroy"); };
+    listener->SetDuring([&](const ListenerLog::Heard&) { engine.Call("destroy"); });
     sampler.Call("setListener", listener);
     auto holder = jb::JavaObject::New(names::kSamplePathHolder);
     holder.Call("addDiskPath", WriteConstantWav(Path("pads/a.wav"), 480, 0.25f, 0.25f));

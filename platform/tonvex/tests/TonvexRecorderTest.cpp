@@ -103,9 +103,9 @@ TEST_F(RecorderTest, RecordStopEncodeGivesAnAdtsFileOfTheRecordedLength) {
 TEST_F(RecorderTest, AnUnwritablePathIsHeardAsAnErrorWhileStillEncodingThenThePendingTakeStays) {
     RecordTake(4800);
     std::vector<std::string> stateDuringError;
-    listener->during = [&](const ListenerLog::Heard& h) {
+    listener->SetDuring([&](const ListenerLog::Heard& h) {
         if (h.method == "onRecorderError") stateDuringError.push_back(State());
-    };
+    });
     const std::string blocker = WriteText(Path("a-file"), "x");
     const std::string out = blocker + "/perf.aac";  // a folder that is a file
     Native(engine).FlushEvents();
@@ -126,6 +126,7 @@ TEST_F(RecorderTest, AnUnwritablePathIsHeardAsAnErrorWhileStillEncodingThenThePe
     EXPECT_EQ(Encode(good), "SUCCESS");
     ASSERT_TRUE(listener->WaitFor("onRecorderEncodingFinished(" + good + ")"));
     EXPECT_TRUE(fs::exists(good));
+    listener->SetDuring(nullptr);  // it refers to this test's locals
 }
 
 TEST_F(RecorderTest, DestroyWhileEncodingEndsCleanly) {

@@ -33,11 +33,21 @@ std::string ListenerLog::Heard::Text() const {
 
 jb::Value ListenerLog::Invoke(const std::string& methodName, const std::vector<jb::Value>& args) {
     Heard heard{methodName, args, std::this_thread::get_id()};
+    std::function<void(const Heard&)> during;
+    {
+        std::lock_guard lock(mutex_);
+        during = during_;
+    }
     if (during) during(heard);
     std::lock_guard lock(mutex_);
     heard_.push_back(std::move(heard));
     changed_.notify_all();
     return {};
+}
+
+void ListenerLog::SetDuring(std::function<void(const Heard&)> fn) {
+    std::lock_guard lock(mutex_);
+    during_ = std::move(fn);
 }
 
 std::vector<ListenerLog::Heard> ListenerLog::All() const {

@@ -41,10 +41,12 @@ public:
     bool WaitFor(const std::string& text, std::chrono::seconds limit = std::chrono::seconds(20)) const;
     void Clear();
 
-    // Runs inside each callback, on the SDK's thread, before it is logged.
-    std::function<void(const Heard&)> during;
+    // Runs inside each callback, on the SDK's thread, before it is logged. Set from the test's
+    // thread while callbacks may be arriving, so it is guarded.
+    void SetDuring(std::function<void(const Heard&)> fn);
 
 private:
+    std::function<void(const Heard&)> during_;
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     std::vector<Heard> heard_;
