@@ -18,46 +18,31 @@ std::map<std::string, AnimatedProperties::Setter>& Registry();
 
 void RegisterBuiltIns(std::map<std::string, AnimatedProperties::Setter>& r) {
     auto rect = [](engine::GameObject& o) -> RectTransform& { return RectTransform::Of(o); };
-    auto vec2 = [&r, rect](const std::string& base, Vector2 (RectTransform::*get)() const,
-                           void (RectTransform::*set)(Vector2)) {
-        for (int axis = 0; axis < 2; ++axis)
-            r[base + (axis == 0 ? ".x" : ".y")] = [rect, get, set, axis](engine::GameObject& o, float v) {
-                RectTransform& t = rect(o);
-                Vector2 p = (t.*get)();
-                p[axis] = v;
-                (t.*set)(p);
-            };
+    // One float field of a vector property, set through the property's getter and setter.
+    auto component = [&r, rect](const std::string& name, auto get, auto set, auto field) {
+        r[name] = [rect, get, set, field](engine::GameObject& o, float v) {
+            RectTransform& t = rect(o);
+            auto value = (t.*get)();
+            value.*field = v;
+            (t.*set)(value);
+        };
+    };
+    auto vec2 = [&component](const std::string& base, Vector2 (RectTransform::*get)() const,
+                             void (RectTransform::*set)(Vector2)) {
+        component(base + ".x", get, set, &Vector2::x);
+        component(base + ".y", get, set, &Vector2::y);
     };
     vec2("anchoredPosition", &RectTransform::anchoredPosition, &RectTransform::SetAnchoredPosition);
     vec2("sizeDelta", &RectTransform::sizeDelta, &RectTransform::SetSizeDelta);
     vec2("anchorMin", &RectTransform::anchorMin, &RectTransform::SetAnchorMin);
     vec2("anchorMax", &RectTransform::anchorMax, &RectTransform::SetAnchorMax);
     vec2("pivot", &RectTransform::pivot, &RectTransform::SetPivot);
-    r["localPosition.x"] = [rect](engine::GameObject& o, float v) {
-        auto p = rect(o).localPosition();
-        p.x = v;
-        rect(o).SetLocalPosition(p);
-    };
-    r["localPosition.y"] = [rect](engine::GameObject& o, float v) {
-        auto p = rect(o).localPosition();
-        p.y = v;
-        rect(o).SetLocalPosition(p);
-    };
-    r["localScale.x"] = [rect](engine::GameObject& o, float v) {
-        auto s = rect(o).localScale();
-        s.x = v;
-        rect(o).SetLocalScale(s);
-    };
-    r["localScale.y"] = [rect](engine::GameObject& o, float v) {
-        auto s = rect(o).localScale();
-        s.y = v;
-        rect(o).SetLocalScale(s);
-    };
-    r["localScale.z"] = [rect](engine::GameObject& o, float v) {
-        auto s = rect(o).localScale();
-        s.z = v;
-        rect(o).SetLocalScale(s);
-    };
+    using engine::ui::Vector3;
+    component("localPosition.x", &RectTransform::localPosition, &RectTransform::SetLocalPosition, &Vector3::x);
+    component("localPosition.y", &RectTransform::localPosition, &RectTransform::SetLocalPosition, &Vector3::y);
+    component("localScale.x", &RectTransform::localScale, &RectTransform::SetLocalScale, &Vector3::x);
+    component("localScale.y", &RectTransform::localScale, &RectTransform::SetLocalScale, &Vector3::y);
+    component("localScale.z", &RectTransform::localScale, &RectTransform::SetLocalScale, &Vector3::z);
     r["localRotation.z"] = [rect](engine::GameObject& o, float v) { rect(o).SetLocalRotation(v); };
     r["alpha"] = [](engine::GameObject& o, float v) {
         if (auto* g = o.GetComponent<engine::ui::CanvasGroup>()) g->SetAlpha(v);
