@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/UiDemo.h"
+#include "app/AppScenes.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -17,12 +17,8 @@
 #include "engine/io/PlayerPrefs.h"
 #include "engine/ui/Screen.h"
 #include "platform/android/DeviceFacts.h"
-#include "shell/launch/LaunchScene.h"
 
 namespace {
-
-constexpr int kLaunchScene = 0;
-constexpr int kPadScene = 1;
 
 // The device facts answer from any thread; the UI screen the hosts keep is the main thread's.
 // A copy taken at every frame's input phase bridges the two.
@@ -58,12 +54,9 @@ int main(int argc, char** argv) {
 
     engine::Engine engine(std::make_unique<engine::SteadyClock>());
     engine::io::PlayerPrefs::AttachTo(engine);
-    engine.scenes().RegisterScene(kLaunchScene, "Launch", [demo](engine::Scene&) {
-        if (demo) app::BuildUiDemo();
-        else StompwellScripts::Launch::BuildLaunchScene();
-    });
-    engine.scenes().RegisterScene(kPadScene, "Pad", [](engine::Scene&) {});
-    engine.scenes().LoadSceneAsync(kLaunchScene);
+    app::AppSceneOptions sceneOptions;
+    sceneOptions.uiDemo = demo;
+    app::RegisterAppScenes(engine, sceneOptions);
     engine::HostLoop::InstallSignalHandlers();
 
     static ScreenCopy screen;

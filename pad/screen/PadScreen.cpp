@@ -1,5 +1,7 @@
 #include "pad/screen/PadScreen.h"
 
+#include "pad/screen/PadSprites.h"
+
 #include "engine/core/Exception.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Routine.h"
@@ -46,7 +48,9 @@ PadView* BuildPad(int index, RectTransform* deck) {
     RectTransform* content = Stretched("Content", rect);
     parts.content = &content->gameObject();
     // The face takes the pointer; the flash, outline and error layers only draw over it.
-    parts.background = StretchedImage("Background", content, "rounded_rect", {0.16f, 0.18f, 0.26f, 1}, true);
+    // The face's colour is in its picture (each group has its own), so it is drawn untinted.
+    parts.background = StretchedImage("Background", content, "rounded_rect", PadView::EnableColor, true);
+    parts.background->SetSprite(NeutralPadSprite());
     parts.effect = StretchedImage("Effect", content, "rounded_rect", PadView::ResetColor, false);
     parts.outline = StretchedImage("Outline", content, "ring", PadView::ResetColor, false);
     parts.error = StretchedImage("Error", content, "rounded_rect", {1, 0.1f, 0.4f, 0}, false);

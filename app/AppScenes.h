@@ -1,0 +1,25 @@
+#pragma once
+// The app's two scenes: the launch scene (the application root and the start-up steps) and the
+// pad scene it hands over to. main() and the end-to-end tests start the app the same way.
+#include <functional>
+
+#include "engine/core/Engine.h"
+#include "shell/graph/ApplicationGraph.h"
+
+namespace app {
+
+struct PadSceneParts;
+
+struct AppSceneOptions {
+    // The renderer's check screen in place of the launch scene.
+    bool uiDemo = false;
+    // Runs on the application root before it wakes (tests choose the device facts there).
+    std::function<void(StompwellScripts::ApplicationPackage::ApplicationGraph&)> configureGraph;
+    // Called with the pad scene's parts once it is built.
+    std::function<void(const PadSceneParts&)> padSceneBuilt;
+};
+
+// Registers the real native audio classes and both scenes, and starts loading the launch scene.
+void RegisterAppScenes(engine::Engine& engine, AppSceneOptions options = {});
+
+}  // namespace app

@@ -1,0 +1,101 @@
+#include "app/PadSceneBuild.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "pad/screen/PadSprites.h"
+#include "shell/graph/ApplicationGraph.h"
+#include "shell/launch/PadSceneEntry.h"
+
+namespace app {
+
+using namespace StompwellScripts;
+using ApplicationPackage::ApplicationGraph;
+using Common::ScreenNavigationEnum;
+using Screen::Orientation;
+
+// The native audio manager shows the loading screen while a pack it was asked to announce loads.
+class PadSceneServices::LoadingScreenBridge final : public Audio::LoadingScreenControl {
+public:
+    explicit LoadingScreenBridge(Screen::ScreenManager& screens) : _screens(screens) {}
+    void Show() override { _screens.ShowLoadingScreen(ScreenNavigationEnum::None, Orientation::NoTransition); }
+    void Hide() override { _screens.HideLoadingScreen(ScreenNavigationEnum::None, Orientation::NoTransition); }
+
+private:
+    Screen::ScreenManager& _screens;
+};
+
+PadSceneServices::~PadSceneServices() { _nativeAudio.reset(); }
+
+void PadSceneServices::OnDestroy() {
+    _screens.Destroy();
+    if (_nativeAudio) _nativeAudio->Destroy();
+}
+
+namespace {
+
+engine::Routine ShowPadScreenWhenReady() {
+    co_await engine::WaitUntil([] { return PadScene::PadSceneGraph::Initialized(); });
+    Screen::ScreenManager* screens = PadScene::PadSceneGraph::GetScreenManager();
+    screens->ShowDefaultViewPadScreen(ScreenNavigationEnum::None,
+                                      static_cast<int>(Event::EventEnums::PadScreenArrivedFromDetail::FirstTime),
+                                      Orientation::NoTransition);
+    screens->HideLoadingScreen(ScreenNavigationEnum::None, Orientation::NoTransition);
+}
+
+}  // namespace
+
+PadSceneParts BuildPadScene() {
+    PadSceneParts parts;
+    parts.root = engine::GameObject::Create("PadScene");
+    parts.services = parts.root->AddComponent<PadSceneServices>();
+    auto* factory = parts.root->AddComponent<Orvix::Audio::AudioEngineFactory>();
+
+    auto* canvasObject = engine::ui::CreateUIObject("PadCanvas", parts.root);
+    canvasObject->AddComponent<engine::ui::Canvas>();
+    auto* scaler = canvasObject->AddComponent<engine::ui::CanvasScaler>();
+    scaler->uiScaleMode = engine::ui::CanvasScaler::ScaleMode::ScaleWithScreenSize;
+    scaler->SetReferenceResolution({1242, 2208});
+    scaler->matchWidthOrHeight = 0.5f;
+    parts.padScreen = Pad::PadScreen::Build(canvasObject);
+    PadSceneServices& services = *parts.services;
+    services._screens = Screen::ScreenScene::Build(parts.root, parts.padScreen);
+    parts.screens = &services._screens;
+
+    services._loadingBridge = std::make_unique<PadSceneServices::LoadingScreenBridge>(*services._screens.screenManager);
+    services._nativeAudio = std::make_unique<Audio::NativeAudioManagerImpl>(
+        *factory, services._loadingBridge.get(), *ApplicationGraph::GetSamplePackContentManager());
+    services._sampleConfigs = Pad::MakePadSampleConfigs();
+
+    engine::GameObject* serviceObject = engine::GameObject::Create("PadSceneGraph", parts.root);
+    auto* engineAudio = serviceObject->AddComponent<Audio::EngineAudioManagerImpl>();
+    parts.sampleFront = serviceObject->AddComponent<Sample::DebounceSampleManager>();
+
+    PadScene::PadSceneGraph::Wiring wiring;
+    wiring.sampleFront = parts.sampleFront;
+    wiring.nativeAudioManager = services._nativeAudio.get();
+    wiring.screenManager = services._screens.screenManager;
+    wiring.samplePackManager = ApplicationGraph::GetSamplePackManager();
+    const auto& catalogue = ApplicationGraph::GetCatalogConfigManager()->LoadedConfig();
+    if (catalogue) wiring.catalogueSamplePacks = &catalogue->SamplePacks;
+    else {
+        engine::Log::Error("[App] the pad scene was built before a catalogue was loaded; no pack can be played");
+        wiring.catalogueSamplePacks = &services._noPacks;
+    }
+    wiring.sampleConfigs = &services._sampleConfigs;
+    wiring.samplePackContentManager = ApplicationGraph::GetSamplePackContentManager();
+    wiring.amplitudeSender = ApplicationGraph::GetAmplitudeManager();
+    wiring.eventManager = ApplicationGraph::GetEventManager();
+    wiring.engineAudioManager = engineAudio;
+    wiring.hapticsManager = ApplicationGraph::GetHapticsManager();
+    wiring.defaultSamplePackId = ApplicationGraph::DefaultSamplePackId();
+    parts.graph = serviceObject->AddComponent<PadScene::PadSceneGraph>(std::move(wiring));
+
+    Launch::PadSceneEntry::Register([] { return PadScene::PadSceneGraph::Initialized(); },
+                                    [] { return ShowPadScreenWhenReady(); });
+    engine::Log::Info("[App] pad scene built");
+    return parts;
+}
+
+}  // namespace app

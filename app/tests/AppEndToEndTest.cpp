@@ -1,0 +1,161 @@
+// The app as main() starts it, on the in-process back end with the offline mixer: the launch
+// hands over to the pad screen on the default pack, a press through the event system starts its
+// pad's sample in the sampler and the mixer's output is not silent; an off-screen render of the
+// pad screen shows the 12 pads of the pack.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+#include "app/AppScenes.h"
+#include "app/PadSceneBuild.h"
+#include "audio/android/AndroidTonvexAudioEngine.h"
+#include "backend/Backend.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/UiRenderer.h"
+#include "engine/testing/EngineTest.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Screen.h"
+#include "platform/http/NetworkReachability.h"
+#include "platform/sdk/Sdks.h"
+#include "platform/tonvex/AudioEngineObject.h"
+#include "platform/tonvex/Tonvex.h"
+#include "shell/graph/ApplicationConstants.h"
+#include "shell/launch/PadSceneEntry.h"
+#include "shell/launch/PatchLoadingScreen.h"
+
+namespace {
+
+using namespace StompwellScripts;
+using ApplicationPackage::ApplicationConstants;
+using engine::ui::Vector2;
+using platform::tonvex::Tonvex;
+
+class AppEndToEndTest : public engine::testing::EngineTest {
+protected:
+    static constexpr int kWidth = 540, kHeight = 960;
+
+    platform::http::ScopedReachability reachable{true};
+    platform::tonvex::TonvexSettings savedAudio = Tonvex::Settings();
+    std::unique_ptr<backend::Backend> server;
+    app::PadSceneParts pad;
+    bool built = false;
+
+    void SetUp() override {
+        engine::ui::Screen::SetSize(kWidth, kHeight);
+        platform::sdk::ResetAll();
+        Launch::PadSceneEntry::Clear();
+        Tonvex::ResetCaches();
+        Tonvex::SetSettings({platform::audio::OutputKind::Offline, 256, 2});
+    }
+    void TearDown() override {
+        // The scenes go before the back end and the audio settings they use.
+        for (int index : {Launch::PatchLoadingScreen::PadSceneIndex, Launch::PatchLoadingScreen::LaunchSceneIndex})
+            if (engine->scenes().GetSceneByBuildIndex(index)) engine->scenes().UnloadSceneAsync(index);
+        Frames(3);
+        engine.reset();
+        platform::sdk::ResetAll();
+        Launch::PadSceneEntry::Clear();
+        ApplicationConstants::UseConfig(std::nullopt);
+        Tonvex::ResetCaches();
+        Tonvex::SetSettings(savedAudio);
+        engine::ui::Screen::Reset();
+    }
+
+    void StartAppOn(int port) {
+        ApplicationConstants::UseConfig(Orvix::Kit::BaseKit::AppConfig::Load([port](const std::string& name) -> std::optional<std::string> {
+            if (name == "ORVIX_CONFIG_DEVELOPMENT_BACKEND_PORT") return std::to_string(port);
+            return std::nullopt;
+        }));
+        app::AppSceneOptions options;
+        options.padSceneBuilt = [this](const app::PadSceneParts& parts) {
+            pad = parts;
+            built = true;
+        };
+        app::RegisterAppScenes(*engine, options);
+    }
+
+    // The pad screen is up, the launch scene gone and the current pack's sounds are in the sampler.
+    bool ReachPadScreen() {
+        return PumpUntil([&] {
+            return built && pad.padScreen->started() && pad.padScreen->GetCurrentVisibility() == Screen::ScreenBehaviour::Visibility::Shown &&
+                   engine->scenes().GetSceneByBuildIndex(Launch::PatchLoadingScreen::LaunchSceneIndex) == nullptr &&
+                   log.Contains("AndroidSampler : Loading finished");
+        }, 60.0);
+    }
+
+    platform::tonvex::AudioEngineObject* NativeEngine() const {
+        auto& android = dynamic_cast<Orvix::Audio::Internal::Android::AndroidTonvexAudioEngine&>(
+            pad.services->nativeAudio()->GetTonvexAudioEngine());
+        return dynamic_cast<platform::tonvex::AudioEngineObject*>(android.GetAudioEngine().GetAndroidJavaObject().GetRawObject());
+    }
+
+    Pad::PadView* DeckAPad(int index) const { return pad.padScreen->parts().deckA->pads()[static_cast<std::size_t>(index)]; }
+    static Vector2 Centre(const Pad::PadView* view) { return view->rectTransform().worldRect().center(); }
+};
+
+TEST_F(AppEndToEndTest, APressOnThePadScreenPlaysItsSampleAndTheScreenShowsTwelvePads) {
+    server = std::make_unique<backend::Backend>(backend::BackendOptions{std::string(ORVIX_GENERATED_DIR) + "/backend", 0, {}});
+    StartAppOn(server->port());
+    ASSERT_TRUE(ReachPadScreen());
+    EXPECT_TRUE(log.Contains("[Launch] handed over to the pad scene"));
+    EXPECT_EQ(pad.sampleFront->GetCurrentSamplePackId(), "Devevuz");
+
+    // Twelve pads of the default pack, each drawn with its face.
+    std::set<std::string> names;
+    for (Pad::PadView* view : pad.padScreen->parts().deckA->pads()) {
+        ASSERT_NE(view->GetModel(), nullptr);
+        EXPECT_NE(view->GetModel()->FullPath().find("Devevuz"), std::string::npos) << view->GetModel()->FullPath();
+        names.insert(view->GetModel()->FileName());
+    }
+    EXPECT_EQ(names.size(), 12u);
+    auto renderer = engine::render::Renderer::CreateOffscreen(kWidth, kHeight);
+    ASSERT_NE(renderer, nullptr);
+    engine::render::UiRenderer ui(*renderer);
+    engine::ui::Canvas::ForceUpdateCanvases();
+    ui.RenderFrame(engine::render::Color::Black());
+    const std::string png = (std::filesystem::path(folders.root()) / "pad_screen.png").string();
+    ASSERT_TRUE(renderer->SavePng(png));
+    if (const char* keep = std::getenv("APP_PAD_SCREEN_PNG"))
+        std::filesystem::copy_file(png, keep, std::filesystem::copy_options::overwrite_existing);
+    auto pixel = [&](Vector2 p) { return renderer->ReadPixel(static_cast<int>(p.x), kHeight - 1 - static_cast<int>(p.y)); };
+    const auto between = pixel({DeckAPad(0)->rectTransform().worldRect().xMax() + 2, Centre(DeckAPad(0)).y});
+    for (Pad::PadView* view : pad.padScreen->parts().deckA->pads()) EXPECT_NE(pixel(Centre(view)), between);
+
+    // A press through the event system reaches the sampler on the next frame.
+    std::vector<std::string> started;
+    pad.services->nativeAudio()->SampleStartedEvent.Subscribe(
+        [&](const Audio::SamplePtr& sample) { started.push_back(sample->FileName()); });
+    Pad::PadView* target = DeckAPad(5);
+    const std::string expected = target->GetModel()->FileName();
+    pad.screens->eventSystem->PointerDown(0, Centre(target));
+    Frame();
+    Frame();
+    EXPECT_TRUE(target->pressed());
+    platform::tonvex::AudioEngineObject* native = NativeEngine();
+    ASSERT_NE(native, nullptr);
+    float peak = 0.0f;
+    for (int block = 0; block < 10 && peak <= 0.001f; ++block) {
+        for (float v : native->RenderOffline(4800)) peak = std::max(peak, std::fabs(v));
+    }
+    native->FlushEvents();
+    Frame();
+    EXPECT_GT(peak, 0.001f) << "the mixer's output is silent";
+    EXPECT_EQ(started, (std::vector<std::string>{expected}));
+    pad.screens->eventSystem->PointerUp(0, Centre(target));
+    Frame();
+    EXPECT_FALSE(target->pressed());
+    EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
+}
+
+TEST_F(AppEndToEndTest, StartsOnTheEmbeddedPackWithTheBackEndDown) {
+    StartAppOn(1);
+    ASSERT_TRUE(ReachPadScreen());
+    EXPECT_EQ(pad.sampleFront->GetCurrentSamplePackId(), "Devevuz");
+    for (Pad::PadView* view : pad.padScreen->parts().deckA->pads()) ASSERT_NE(view->GetModel(), nullptr);
+}
+
+}  // namespace
