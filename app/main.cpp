@@ -35,17 +35,18 @@ struct ScreenCopy {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // --ui-demo is the app's own; the rest are the host's.
+    // --ui-demo and --verbose (debug lines too) are the app's own; the rest are the host's.
     bool demo = false;
     std::vector<const char*> args;
     for (int i = 0; i < argc; ++i) {
         if (i > 0 && std::string(argv[i]) == "--ui-demo") demo = true;
+        else if (i > 0 && std::string(argv[i]) == "--verbose") engine::Log::SetPrintLevel(engine::LogSeverity::Debug);
         else args.push_back(argv[i]);
     }
     engine::HostOptions options;
     if (auto error = engine::ParseHostArguments(static_cast<int>(args.size()), args.data(), options)) {
         if (*error == "help") {
-            std::cout << engine::HostUsage() << "                  [--ui-demo]\n";
+            std::cout << engine::HostUsage() << "                  [--ui-demo] [--verbose]\n";
             return 0;
         }
         std::cerr << *error << "\n" << engine::HostUsage();

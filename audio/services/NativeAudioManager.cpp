@@ -90,6 +90,7 @@ void NativeAudioManagerImpl::StopSample(const Sample::ISample& sample) {
 }
 
 void NativeAudioManagerImpl::OnSampleStarted(const std::string& sampleId) {
+    kLog.Debug("sample started " + sampleId);
     if (auto it = _loadedSamples.find(sampleId); it != _loadedSamples.end()) SampleStartedEvent.Raise(it->second);
 }
 
