@@ -52,13 +52,7 @@ PadSceneParts BuildPadScene() {
     parts.services = parts.root->AddComponent<PadSceneServices>();
     auto* factory = parts.root->AddComponent<Orvix::Audio::AudioEngineFactory>();
 
-    auto* canvasObject = engine::ui::CreateUIObject("PadCanvas", parts.root);
-    canvasObject->AddComponent<engine::ui::Canvas>();
-    auto* scaler = canvasObject->AddComponent<engine::ui::CanvasScaler>();
-    scaler->uiScaleMode = engine::ui::CanvasScaler::ScaleMode::ScaleWithScreenSize;
-    scaler->SetReferenceResolution({1242, 2208});
-    scaler->matchWidthOrHeight = 0.5f;
-    parts.padScreen = Pad::PadScreen::Build(canvasObject);
+    parts.padScreen = Pad::PadScreen::Build(parts.root);
     PadSceneServices& services = *parts.services;
     services._screens = Screen::ScreenScene::Build(parts.root, parts.padScreen);
     parts.screens = &services._screens;

@@ -84,9 +84,13 @@ PadScreen* PadScreen::Build(engine::GameObject* parent) {
     parts.gridDecksContainer = Stretched("GridDecksContainer", root);
     parts.deckA = BuildDeck("DeckA", parts.gridDecksContainer);
     parts.deckB = BuildDeck("DeckB", parts.gridDecksContainer);
-    // Hidden until the screen manager shows it.
+    // Hidden until the screen manager shows it. The scaler takes effect when the screen is a
+    // root canvas (as in the app) and switches to the tablet reference on 4:3 screens.
     auto* canvas = root->gameObject().AddComponent<engine::ui::Canvas>();
     canvas->SetEnabled(false);
+    auto* scaler = root->gameObject().AddComponent<engine::ui::CanvasScaler>();
+    scaler->uiScaleMode = engine::ui::CanvasScaler::ScaleMode::ScaleWithScreenSize;
+    scaler->SetReferenceResolution({1242, 2208});
     auto* screen = root->gameObject().AddComponent<PadScreen>(parts);
     screen->SetInternalCanvas(canvas);
     root->gameObject().SetActive(true);
