@@ -12,7 +12,8 @@ namespace {
 using Common::ScreenNavigationEnum;
 using Orvix::Kit::BaseKit::Utils::Precondition;
 using Screen::Orientation;
-constexpr auto kFirstTime = static_cast<Screen::PadScreenArrivedFromDetail>(Event::EventEnums::PadScreenArrivedFromDetail::FirstTime);
+constexpr auto kFirstTime =
+    static_cast<Screen::PadScreenArrivedFromDetail>(Event::EventEnums::PadScreenArrivedFromDetail::FirstTime);
 
 // The shortest text that reads back as the same float, as the platform writes a float.
 std::string FloatText(float value) {
@@ -69,7 +70,8 @@ void PadSceneLauncher::ChooseFirstScreen() {
         engine::Log::Info("[SWLStartup] a push-requested screen waits for the first screen");
 
     if (_dynamicScreenHelper->ShouldDisplayOnBoarding()) {
-        _flowSubscription = _dynamicScreenHelper->FlowChanged.Subscribe([this](bool started) { OnFlowChanged(started); });
+        _flowSubscription =
+            _dynamicScreenHelper->FlowChanged.Subscribe([this](bool started) { OnFlowChanged(started); });
         std::weak_ptr<bool> alive = _alive;
         _dynamicScreenHelper->DisplayOnBoarding([this, alive] {
             if (auto token = alive.lock(); token && *token) OnOnboardingEnded();
@@ -81,7 +83,8 @@ void PadSceneLauncher::ChooseFirstScreen() {
     _amplitudeSender->SendEnterAppEvent();
     if (_featureDiscoveryManager->GetDiscoveryState(Lessons::Feature::IncentivePopupClosed) ==
         Lessons::DiscoveryState::ToDiscover) {
-        _screenManager->ShowDefaultViewPadScreen(ScreenNavigationEnum::None, kFirstTime, Orientation::NoTransition);
+        _screenManager->ShowDefaultViewPadScreen(ScreenNavigationEnum::None, kFirstTime,
+                                                 Orientation::NoTransition);
     } else {
         _screenManager->ShowNavigationBottomBar();
         _screenManager->ShowCatalogueScreen(ScreenNavigationEnum::LaunchScreen, Orientation::NoTransition);
@@ -104,14 +107,16 @@ void PadSceneLauncher::OnOnboardingEnded() {
     _amplitudeSender->SendEnterAppEvent();
     if (_sampleManager->GetCurrentSamplePackId() == _defaultSamplePackId) {
         _screenManager->HideLoadingScreen(ScreenNavigationEnum::None, Orientation::NoTransition);
-    } else if (!_sampleManager->SetCurrentSamplePackId(_defaultSamplePackId, ScreenNavigationEnum::LaunchScreen, true,
-                                                       Event::EventEnums::PadScreenArrivedFromDetail::Unspecified)) {
+    } else if (!_sampleManager->SetCurrentSamplePackId(
+                   _defaultSamplePackId, ScreenNavigationEnum::LaunchScreen, true,
+                   Event::EventEnums::PadScreenArrivedFromDetail::Unspecified)) {
         // No load runs to hide the loading screen: the user would be left behind it.
         engine::Log::Error("[PadSceneLauncher] the default pack " + _defaultSamplePackId +
                            " could not be made current after the onboarding");
         _screenManager->HideLoadingScreen(ScreenNavigationEnum::None, Orientation::NoTransition);
     }
-    _screenManager->ShowDefaultViewPadScreen(ScreenNavigationEnum::None, kFirstTime, Orientation::NoTransition);
+    _screenManager->ShowDefaultViewPadScreen(ScreenNavigationEnum::None, kFirstTime,
+                                             Orientation::NoTransition);
     // The pad screen is up: a flow that never reported a change must not hold the launch.
     _launchDisplayedAScreen = true;
     AskConsentAndAllowPushScreens();

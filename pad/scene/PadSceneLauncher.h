@@ -21,14 +21,17 @@
 namespace StompwellScripts::PadScene {
 
 class PadSceneLauncher {
-public:
+  public:
     // Every collaborator must be given ("Object is null" otherwise) and outlive the launcher.
     // defaultSamplePackId is the pack an onboarded user lands on.
     PadSceneLauncher(Sample::ISampleManager* sampleManager, Event::EventManager* eventManager,
-                     Analytics::AmplitudeSender* amplitudeSender, DynamicScreens::DynamicScreenHelper* dynamicScreenHelper,
-                     Screen::ScreenManager* screenManager, Lessons::FeatureDiscoveryManager* featureDiscoveryManager,
-                     DynamicScreens::PushScreenDisplayManager* pushScreenDisplayManager, Ads::IAdsManager* adsManager,
-                     Ads::GdprDisplayer* gdprDisplayer, std::string defaultSamplePackId);
+                     Analytics::AmplitudeSender* amplitudeSender,
+                     DynamicScreens::DynamicScreenHelper* dynamicScreenHelper,
+                     Screen::ScreenManager* screenManager,
+                     Lessons::FeatureDiscoveryManager* featureDiscoveryManager,
+                     DynamicScreens::PushScreenDisplayManager* pushScreenDisplayManager,
+                     Ads::IAdsManager* adsManager, Ads::GdprDisplayer* gdprDisplayer,
+                     std::string defaultSamplePackId);
     ~PadSceneLauncher();
     PadSceneLauncher(const PadSceneLauncher&) = delete;
     PadSceneLauncher& operator=(const PadSceneLauncher&) = delete;
@@ -39,7 +42,7 @@ public:
 
     bool LaunchDisplayedAScreen() const { return _launchDisplayedAScreen; }
 
-private:
+  private:
     void ChooseFirstScreen();
     void OnFlowChanged(bool started);
     void OnOnboardingEnded();

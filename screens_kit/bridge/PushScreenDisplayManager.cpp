@@ -14,7 +14,8 @@ PushScreenDisplayManagerImpl::PushScreenDisplayManagerImpl(DynamicScreenHelper* 
 void PushScreenDisplayManagerImpl::SetPushScreenDisplayAvailable(bool available) {
     const bool previous = _shouldTreatScreenDisplayRequest;
     _shouldTreatScreenDisplayRequest = available;
-    engine::Log::Info(std::string("[DistantScreenDisplay] change handle to ") + (available ? "True" : "False"));
+    engine::Log::Info(std::string("[DistantScreenDisplay] change handle to ") +
+                      (available ? "True" : "False"));
     if (!previous && available && HasAScreenWaitingToBeDisplayed()) HandleRequests();
 }
 
@@ -43,7 +44,8 @@ void PushScreenDisplayManagerImpl::PushDisplayDynamicScreen(const std::string& s
 void PushScreenDisplayManagerImpl::HandleRequests() {
     if (!_appScreenToDisplay.empty() && !_appDynamicScreenToDisplay.empty()) {
         engine::Log::Error(
-            "[DistantScreenDisplay] we're not supposed to try to display both an app screen and a dynamic screen");
+            "[DistantScreenDisplay] we're not supposed to try to display both an app screen and a dynamic "
+            "screen");
         return;
     }
     if (!_appScreenToDisplay.empty()) {

@@ -8,7 +8,7 @@
 namespace StompwellScripts::DynamicScreens {
 
 class PushScreenDisplayManager {
-public:
+  public:
     virtual ~PushScreenDisplayManager() = default;
     // Becoming allowed handles what is waiting.
     virtual void SetPushScreenDisplayAvailable(bool available) = 0;
@@ -21,7 +21,7 @@ public:
 };
 
 class PushScreenDisplayManagerImpl final : public PushScreenDisplayManager {
-public:
+  public:
     static constexpr const char* PushNotificationSource = "push_notification";
 
     // The helper must outlive this object.
@@ -35,7 +35,7 @@ public:
     const std::string& PendingAppScreen() const { return _appScreenToDisplay; }
     const std::string& PendingDynamicScreen() const { return _appDynamicScreenToDisplay; }
 
-private:
+  private:
     void HandleRequests();
 
     DynamicScreenHelper* _dynamicScreenHelper;

@@ -6,17 +6,19 @@
 namespace StompwellScripts::Ads {
 
 class LoaderDisplayer final : public ILoaderDisplayer {
-public:
+  public:
     // The screen manager must outlive the loader.
     explicit LoaderDisplayer(Screen::ScreenManager* screenManager) : _screenManager(screenManager) {}
     void DisplayLoader() override {
-        _screenManager->ShowLoadingScreen(Common::ScreenNavigationEnum::None, Screen::Orientation::NoTransition);
+        _screenManager->ShowLoadingScreen(Common::ScreenNavigationEnum::None,
+                                          Screen::Orientation::NoTransition);
     }
     void HideLoader() override {
-        _screenManager->HideLoadingScreen(Common::ScreenNavigationEnum::None, Screen::Orientation::NoTransition);
+        _screenManager->HideLoadingScreen(Common::ScreenNavigationEnum::None,
+                                          Screen::Orientation::NoTransition);
     }
 
-private:
+  private:
     Screen::ScreenManager* _screenManager;
 };
 

@@ -15,8 +15,9 @@ TEST(FeatureDiscoveryManagerTest, StartingStatesOfAFirstLaunchAndOfTheRunningApp
     FeatureDiscoveryManagerInMemory first;
     for (int i = 0; i < kFeatureCount; ++i) {
         const auto feature = static_cast<Feature>(i);
-        EXPECT_EQ(first.GetDiscoveryState(feature),
-                  feature == Feature::ManualLessonStep ? DiscoveryState::NotToDiscover : DiscoveryState::ToDiscover)
+        EXPECT_EQ(first.GetDiscoveryState(feature), feature == Feature::ManualLessonStep
+                                                        ? DiscoveryState::NotToDiscover
+                                                        : DiscoveryState::ToDiscover)
             << ToString(feature);
     }
     FeatureDiscoveryManagerInMemory app(FeatureDiscoveryManagerInMemory::RunningAppStates());
@@ -57,7 +58,8 @@ TEST(FeatureDiscoveryManagerTest, OnlyTheFirstMarkRaisesTheEventAndDiscoveredCan
         fresh.SetDiscoveryState(Feature::StartLesson, DiscoveryState::Discovered);
         FAIL();
     } catch (const engine::Exception& e) {
-        EXPECT_STREQ(e.what(), "[FeatureDiscovery] To set a feature as discovered use MarkFeatureAsDiscovered instead");
+        EXPECT_STREQ(e.what(),
+                     "[FeatureDiscovery] To set a feature as discovered use MarkFeatureAsDiscovered instead");
     }
     EXPECT_EQ(fresh.GetDiscoveryState(Feature::StartLesson), DiscoveryState::ToDiscover);
     EXPECT_THROW(fresh.GetDiscoveryState(static_cast<Feature>(16)), engine::ArgumentOutOfRangeException);

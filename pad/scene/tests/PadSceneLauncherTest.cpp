@@ -20,11 +20,11 @@ using Strings = std::vector<std::string>;
 
 // Writes the custom screens it shows and the onboarding it runs into the screen journal.
 class ScriptedScreensHelper final : public DynamicScreens::DynamicScreenHelper {
-public:
+  public:
     explicit ScriptedScreensHelper(Strings& journal) : _journal(journal) {}
     bool onboarding = false;
-    bool raisesFlow = true;      // the kit reports its first onboarding screen
-    bool endsAtOnce = false;     // the onboarding completes inside DisplayOnBoarding
+    bool raisesFlow = true;   // the kit reports its first onboarding screen
+    bool endsAtOnce = false;  // the onboarding completes inside DisplayOnBoarding
     std::function<void()> completion;
 
     bool IsReady() const override { return true; }
@@ -46,16 +46,18 @@ public:
         if (done) done();
     }
 
-private:
+  private:
     Strings& _journal;
 };
 
 class RecordingAds final : public Ads::IAdsManager {
-public:
-    RecordingAds(Strings& journal, const Ads::GdprDisplayer*& expected) : _journal(journal), _expected(expected) {}
+  public:
+    RecordingAds(Strings& journal, const Ads::GdprDisplayer*& expected)
+        : _journal(journal), _expected(expected) {}
     void Initialize() override {}
     void DisplayGdprIfNeeded(Ads::GdprDisplayer* displayer, std::function<void()> completion) override {
-        _journal.push_back(std::string("DisplayGdprIfNeeded") + (displayer == _expected ? "" : " other displayer") +
+        _journal.push_back(std::string("DisplayGdprIfNeeded") +
+                           (displayer == _expected ? "" : " other displayer") +
                            (completion ? " with completion" : ""));
     }
     bool IsGdprWindowOpen() const override { return false; }
@@ -67,7 +69,7 @@ public:
     void DisplayMediationDebugger() override {}
     Ads::ILoaderDisplayer* loader = nullptr;
 
-private:
+  private:
     Strings& _journal;
     const Ads::GdprDisplayer*& _expected;
 };
@@ -75,7 +77,7 @@ private:
 struct RoutineHost final : engine::Behaviour {};
 
 class PadSceneLauncherTest : public engine::testing::EngineTest {
-protected:
+  protected:
     FakeNativeAudioManager audio;
     FakePackManager packs;
     Sample::SampleConfigs configs;
@@ -171,14 +173,14 @@ TEST_F(PadSceneLauncherTest, TheLaunchMakesThePadSceneTheActiveOne) {
 
 TEST_F(PadSceneLauncherTest, OnceTheFirstUseHintWasClosedTheCatalogueOpensWithItsTabBar) {
     BuildScene();
-    PadSceneGraph::GetFeatureDiscoveryManager()->MarkFeatureAsDiscovered(Lessons::Feature::IncentivePopupClosed);
+    PadSceneGraph::GetFeatureDiscoveryManager()->MarkFeatureAsDiscovered(
+        Lessons::Feature::IncentivePopupClosed);
     StartLaunch();
     Frame();
     EXPECT_FALSE(launch.IsRunning());
-    EXPECT_EQ(screens.calls,
-              (Strings{"HidePadScreen LaunchScreen NoTransition", "ShowNavigationBottomBar",
-                       "ShowCatalogueScreen LaunchScreen NoTransition", "HideLoadingScreen None NoTransition",
-                       "DisplayGdprIfNeeded"}));
+    EXPECT_EQ(screens.calls, (Strings{"HidePadScreen LaunchScreen NoTransition", "ShowNavigationBottomBar",
+                                      "ShowCatalogueScreen LaunchScreen NoTransition",
+                                      "HideLoadingScreen None NoTransition", "DisplayGdprIfNeeded"}));
 }
 
 TEST_F(PadSceneLauncherTest, TheOnboardingEndsTheLaunchAtItsFirstFlowChangeAndLandsOnTheDefaultPack) {
@@ -186,8 +188,8 @@ TEST_F(PadSceneLauncherTest, TheOnboardingEndsTheLaunchAtItsFirstFlowChangeAndLa
         const char* name;
         const char* lastUsed;
         std::vector<std::string> refused;
-        Strings atEnd;        // screen calls once the onboarding completes
-        bool loadsDefault;    // the default pack is loaded behind the loading screen
+        Strings atEnd;      // screen calls once the onboarding completes
+        bool loadsDefault;  // the default pack is loaded behind the loading screen
     };
     const std::string pad = "ShowDefaultViewPadScreen None NoTransition first_time";
     const std::string hide = "HideLoadingScreen None NoTransition";
@@ -222,7 +224,8 @@ TEST_F(PadSceneLauncherTest, TheOnboardingEndsTheLaunchAtItsFirstFlowChangeAndLa
         helper.EndOnboarding();
         EXPECT_EQ(screens.calls, c.atEnd);
         EXPECT_EQ(events, (Strings{"onboarding_completed", "amplitude:enter_app"}));
-        EXPECT_EQ(PadSceneGraph::GetSampleManager()->GetCurrentSamplePackId(), c.refused.empty() ? "Devevuz" : startPack);
+        EXPECT_EQ(PadSceneGraph::GetSampleManager()->GetCurrentSamplePackId(),
+                  c.refused.empty() ? "Devevuz" : startPack);
         EXPECT_EQ(audio.loadScreens, c.loadsDefault ? std::vector<bool>{true} : std::vector<bool>{});
 
         engine::GameObject::Destroy(root);
@@ -277,13 +280,13 @@ TEST_F(PadSceneLauncherTest, EveryCollaboratorIsRequired) {
     Lessons::FeatureDiscoveryManagerInMemory discovery;
     auto* front = root->AddComponent<Sample::DebounceSampleManager>();
     auto* displayer = root->AddComponent<Ads::GdprDisplayer>();
-    EXPECT_NO_THROW(PadSceneLauncher(front, &eventManager, &amplitude, &helper, &screens, &discovery, &pushScreens,
-                                     &ads, displayer, "Devevuz"));
-    EXPECT_THROW(PadSceneLauncher(front, &eventManager, &amplitude, &helper, &screens, &discovery, nullptr, &ads,
-                                  displayer, "Devevuz"),
+    EXPECT_NO_THROW(PadSceneLauncher(front, &eventManager, &amplitude, &helper, &screens, &discovery,
+                                     &pushScreens, &ads, displayer, "Devevuz"));
+    EXPECT_THROW(PadSceneLauncher(front, &eventManager, &amplitude, &helper, &screens, &discovery, nullptr,
+                                  &ads, displayer, "Devevuz"),
                  engine::Exception);
-    EXPECT_THROW(PadSceneLauncher(front, &eventManager, &amplitude, &helper, &screens, &discovery, &pushScreens, &ads,
-                                  nullptr, "Devevuz"),
+    EXPECT_THROW(PadSceneLauncher(front, &eventManager, &amplitude, &helper, &screens, &discovery,
+                                  &pushScreens, &ads, nullptr, "Devevuz"),
                  engine::Exception);
 }
 

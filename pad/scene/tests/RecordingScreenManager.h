@@ -8,14 +8,15 @@
 namespace StompwellScripts::PadScene::testing {
 
 class RecordingScreenManager final : public Screen::ScreenManager {
-public:
+  public:
     using Nav = Common::ScreenNavigationEnum;
     using Orientation = Screen::Orientation;
     using Detail = Screen::PadScreenArrivedFromDetail;
 
     std::vector<std::string> calls;
 
-    engine::SubscriptionId SubscribeOnScreenVisibilityChanged(Screen::ScreenBehaviour::VisibilityHandler) override {
+    engine::SubscriptionId SubscribeOnScreenVisibilityChanged(
+        Screen::ScreenBehaviour::VisibilityHandler) override {
         return 0;
     }
     bool UnsubscribeOnScreenVisibilityChanged(engine::SubscriptionId) override { return false; }
@@ -26,10 +27,13 @@ public:
     void HidePadScreen(Nav destination, Orientation o) override { Call("HidePadScreen", destination, o); }
     Screen::BottomTabBar* GetBottomBar() override { return nullptr; }
     void ShowDefaultViewPadScreen(Nav origin, Detail detail, Orientation o) override {
-        Call("ShowDefaultViewPadScreen", origin, o, " " + Event::EventEnums::StringValue(
-                                                              static_cast<Event::EventEnums::PadScreenArrivedFromDetail>(detail)));
+        Call("ShowDefaultViewPadScreen", origin, o,
+             " " + Event::EventEnums::StringValue(
+                       static_cast<Event::EventEnums::PadScreenArrivedFromDetail>(detail)));
     }
-    void ShowLessonsScreen(Nav origin, Detail, Orientation o) override { Call("ShowLessonsScreen", origin, o); }
+    void ShowLessonsScreen(Nav origin, Detail, Orientation o) override {
+        Call("ShowLessonsScreen", origin, o);
+    }
     void HideLessonsScreen(Nav d, Orientation o) override { Call("HideLessonsScreen", d, o); }
     void ShowCatalogueScreen(Nav origin, Orientation o) override { Call("ShowCatalogueScreen", origin, o); }
     void HideCatalogueScreen(Nav d, Orientation o) override { Call("HideCatalogueScreen", d, o); }
@@ -42,20 +46,29 @@ public:
         Call("ShowSamplePackListScreen", origin, o);
     }
     void HideSamplePackListScreen(Nav d, Orientation o) override { Call("HideSamplePackListScreen", d, o); }
-    void ShowSamplePackSuggestionScreenWithCelebration(const std::string&, Nav origin, Orientation o) override {
+    void ShowSamplePackSuggestionScreenWithCelebration(const std::string&, Nav origin,
+                                                       Orientation o) override {
         Call("ShowSamplePackSuggestionScreenWithCelebration", origin, o);
     }
     void ShowSamplePackSuggestionScreenWithoutCelebration(Nav origin, Orientation o) override {
         Call("ShowSamplePackSuggestionScreenWithoutCelebration", origin, o);
     }
     void DestroySamplePackSuggestion() override { calls.push_back("DestroySamplePackSuggestion"); }
-    void HideSamplePackSuggestionScreen(Nav d, Orientation o) override { Call("HideSamplePackSuggestionScreen", d, o); }
-    void ShowPendingPerformanceScreen(Nav origin, Orientation o) override { Call("ShowPendingPerformanceScreen", origin, o); }
-    void HidePendingPerformanceScreen(Nav d, Orientation o) override { Call("HidePendingPerformanceScreen", d, o); }
+    void HideSamplePackSuggestionScreen(Nav d, Orientation o) override {
+        Call("HideSamplePackSuggestionScreen", d, o);
+    }
+    void ShowPendingPerformanceScreen(Nav origin, Orientation o) override {
+        Call("ShowPendingPerformanceScreen", origin, o);
+    }
+    void HidePendingPerformanceScreen(Nav d, Orientation o) override {
+        Call("HidePendingPerformanceScreen", d, o);
+    }
     void ShowSavedPerformanceScreen(const std::string&, Nav origin, Orientation o) override {
         Call("ShowSavedPerformanceScreen", origin, o);
     }
-    void HideSavedPerformanceScreen(Nav d, Orientation o) override { Call("HideSavedPerformanceScreen", d, o); }
+    void HideSavedPerformanceScreen(Nav d, Orientation o) override {
+        Call("HideSavedPerformanceScreen", d, o);
+    }
     void ShowEditPerformanceScreen(const std::string&, Nav origin, Orientation o) override {
         Call("ShowEditPerformanceScreen", origin, o);
     }
@@ -63,11 +76,15 @@ public:
     void ShowRenamePerformanceScreen(const std::string&, Nav origin, Orientation o) override {
         Call("ShowRenamePerformanceScreen", origin, o);
     }
-    void HideRenamePerformanceScreen(Nav d, Orientation o) override { Call("HideRenamePerformanceScreen", d, o); }
+    void HideRenamePerformanceScreen(Nav d, Orientation o) override {
+        Call("HideRenamePerformanceScreen", d, o);
+    }
     void ShowDeletePerformanceScreen(const std::string&, Nav origin, Orientation o) override {
         Call("ShowDeletePerformanceScreen", origin, o);
     }
-    void HideDeletePerformanceScreen(Nav d, Orientation o) override { Call("HideDeletePerformanceScreen", d, o); }
+    void HideDeletePerformanceScreen(Nav d, Orientation o) override {
+        Call("HideDeletePerformanceScreen", d, o);
+    }
     void ShowFPSCounter(Nav origin, Orientation o) override { Call("ShowFPSCounter", origin, o); }
     void HideFPSCounter(Nav d, Orientation o) override { Call("HideFPSCounter", d, o); }
     void ShowPopupHandPlacing(int, std::function<void()>, Orientation o) override {
@@ -82,12 +99,14 @@ public:
         Call("ShowTrophyUnlockedScreen", origin, o);
     }
     void HideTrophyUnlockedScreen(Nav d, Orientation o) override { Call("HideTrophyUnlockedScreen", d, o); }
-    void ShowIncentiveLessonPopup(Nav origin, Orientation o) override { Call("ShowIncentiveLessonPopup", origin, o); }
+    void ShowIncentiveLessonPopup(Nav origin, Orientation o) override {
+        Call("ShowIncentiveLessonPopup", origin, o);
+    }
     void HideIncentiveLessonPopup(Nav d, Orientation o) override { Call("HideIncentiveLessonPopup", d, o); }
     void DisplayClickScreen() override { calls.push_back("DisplayClickScreen"); }
     void HideClickScreen() override { calls.push_back("HideClickScreen"); }
 
-private:
+  private:
     void Call(const std::string& name, Nav screen, Orientation o, const std::string& more = "") {
         calls.push_back(name + " " + Common::ToString(screen) + " " + Screen::ToString(o) + more);
     }

@@ -14,19 +14,21 @@ namespace StompwellScripts::DynamicScreens {
 namespace {
 
 class PackageHelper final : public DynamicScreenHelper {
-public:
+  public:
     std::set<std::string> customViews{"offer", "news"};
     std::vector<std::string> displayed;  // "name source"
 
     bool IsReady() const override { return true; }
-    bool CustomViewExists(const std::string& screenName) const override { return customViews.contains(screenName); }
+    bool CustomViewExists(const std::string& screenName) const override {
+        return customViews.contains(screenName);
+    }
     void DisplayCustomScreen(const std::string& screenName, const std::string& source) override {
         displayed.push_back(screenName + " " + source);
     }
 };
 
 class PushScreenDisplayManagerTest : public engine::testing::EngineTest {
-protected:
+  protected:
     PackageHelper helper;
     PushScreenDisplayManagerImpl queue{&helper};
 
@@ -83,8 +85,9 @@ TEST_F(PushScreenDisplayManagerTest, BothKindsPendingLogsTheErrorAndHandlesNeith
     queue.PushDisplayAppScreen("Catalogue");
     queue.PushDisplayDynamicScreen("offer");
     queue.SetPushScreenDisplayAvailable(true);
-    EXPECT_TRUE(log.ContainsError(
-        "[DistantScreenDisplay] we're not supposed to try to display both an app screen and a dynamic screen"));
+    EXPECT_TRUE(
+        log.ContainsError("[DistantScreenDisplay] we're not supposed to try to display both an app screen "
+                          "and a dynamic screen"));
     EXPECT_TRUE(helper.displayed.empty());
     EXPECT_EQ(queue.PendingAppScreen(), "Catalogue");
     EXPECT_EQ(queue.PendingDynamicScreen(), "offer");
