@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Exception.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -20,6 +21,12 @@ PadSceneGraph::~PadSceneGraph() { Release(); }
 void PadSceneGraph::OnDestroy() { Release(); }
 
 void PadSceneGraph::Release() {
+    if (_wiring.adsManager && _loaderDisplayer) {
+        _wiring.adsManager->AdsDisplaying.Unsubscribe(_adsDisplayingSubscription);
+        _wiring.adsManager->AdsClosing.Unsubscribe(_adsClosingSubscription);
+        _wiring.adsManager->SetLoaderDisplayer(nullptr);
+        _loaderDisplayer.reset();
+    }
     if (_instance != this) return;
     _instance = nullptr;
     _initialized = false;
@@ -46,6 +53,8 @@ void PadSceneGraph::Initialise() {
     Precondition::CheckNotNull(_wiring.sampleFront);
     Precondition::CheckNotNull(_wiring.screenManager);
     Precondition::CheckNotNull(_wiring.nativeAudioManager);
+    Precondition::CheckNotNull(_wiring.gdprDisplayer, "A GDPRDiplayer must be provided to the pad scene graph");
+    Precondition::CheckNotNull(_wiring.dynamicScreenHelper);
 
     _deckManager = std::make_unique<Deck::DeckManager>();
     if (!_wiring.lastUsedStorage) {
@@ -56,6 +65,18 @@ void PadSceneGraph::Initialise() {
         _ownedPlayed = std::make_unique<Sample::SamplePacksIdsPlayedStore>();
         _wiring.playedStorage = _ownedPlayed.get();
     }
+
+    // Adverts play their own sound: the pads' audio is off while one is on screen.
+    Precondition::CheckNotNull(_wiring.adsManager);
+    _loaderDisplayer = std::make_unique<Ads::LoaderDisplayer>(_wiring.screenManager);
+    _wiring.adsManager->SetLoaderDisplayer(_loaderDisplayer.get());
+    Audio::NativeAudioManager* audio = _wiring.nativeAudioManager;
+    _adsDisplayingSubscription = _wiring.adsManager->AdsDisplaying.Subscribe([audio] { audio->SetAudioRendering(false); });
+    _adsClosingSubscription = _wiring.adsManager->AdsClosing.Subscribe([audio] { audio->SetAudioRendering(true); });
+
+    // Discoveries are not stored yet: each run starts with the first-use hint due.
+    _featureDiscoveryManager = std::make_unique<Lessons::FeatureDiscoveryManagerInMemory>(
+        Lessons::FeatureDiscoveryManagerInMemory::RunningAppStates());
 
     Sample::SampleModule::SetupDebounceSampleManager(
         _wiring.sampleFront, _wiring.nativeAudioManager, _wiring.samplePackManager, _wiring.catalogueSamplePacks,
@@ -71,9 +92,24 @@ void PadSceneGraph::Initialise() {
         _unlockHelper = std::make_unique<Sample::UnlockSamplePackFlowHelper>(
             _wiring.sampleFront, _wiring.screenManager, _wiring.hapticsManager, _wiring.samplePackContentManager);
 
+    _launcher = std::make_unique<PadSceneLauncher>(
+        _wiring.sampleFront, _wiring.eventManager, _wiring.amplitudeSender, _wiring.dynamicScreenHelper,
+        _wiring.screenManager, _featureDiscoveryManager.get(), _wiring.pushScreenDisplayManager, _wiring.adsManager,
+        _wiring.gdprDisplayer, _wiring.defaultSamplePackId);
+
     _initialized = true;
 
     SetStartSamplePack();
+}
+
+engine::Routine PadSceneGraph::LaunchScene() {
+    engine::Engine::Current().scenes().SetActiveScene(gameObject().scene());
+    co_await engine::WaitUntil([] { return _initialized; });
+    if (!_launcher) {
+        engine::Log::Error("[PadSceneGraph] the launch was asked of a pad scene graph that was not initialised");
+        co_return;
+    }
+    co_await _launcher->LaunchScene();
 }
 
 void PadSceneGraph::SetStartSamplePack() {

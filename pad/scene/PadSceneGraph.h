@@ -10,6 +10,9 @@
 #include "audio/services/EngineAudioManager.h"
 #include "audio/services/NativeAudioManager.h"
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "engine/core/Routine.h"
+#include "lessons/services/FeatureDiscoveryManager.h"
 #include "lessons/services/LessonManager.h"
 #include "pad/content/PackStores.h"
 #include "pad/content/SamplePackContentManager.h"
@@ -17,8 +20,14 @@
 #include "pad/samples/DebounceSampleManager.h"
 #include "pad/samples/Deck.h"
 #include "pad/samples/SampleConfigs.h"
+#include "pad/scene/PadSceneLauncher.h"
 #include "pad/scene/PlayerManager.h"
 #include "pad/scene/UnlockSamplePackFlowHelper.h"
+#include "screens_kit/bridge/DynamicScreenHelper.h"
+#include "screens_kit/bridge/PushScreenDisplayManager.h"
+#include "services/ads/AdsManager.h"
+#include "services/ads/GdprDisplayer.h"
+#include "services/ads/LoaderDisplayer.h"
 #include "services/events/AmplitudeSender.h"
 #include "services/events/EventManager.h"
 #include "shell/screens/ScreenManager.h"
@@ -47,6 +56,12 @@ public:
         Sample::ISamplePacksIdsPlayedStorage* playedStorage = nullptr;
         // The lesson service; one that runs no lesson when null.
         Lessons::LessonManager* lessonManager = nullptr;
+        // The application's screens helper, push screen queue and ads manager, and the scene's
+        // consent displayer; all required.
+        DynamicScreens::DynamicScreenHelper* dynamicScreenHelper = nullptr;
+        DynamicScreens::PushScreenDisplayManager* pushScreenDisplayManager = nullptr;
+        Ads::IAdsManager* adsManager = nullptr;
+        Ads::GdprDisplayer* gdprDisplayer = nullptr;
     };
 
     explicit PadSceneGraph(Wiring wiring) : _wiring(std::move(wiring)) {}
@@ -68,6 +83,11 @@ public:
     static Event::EventManager* GetEventManager() { return Get()._wiring.eventManager; }
     static Analytics::AmplitudeSender* GetAmplitudeSender() { return Get()._wiring.amplitudeSender; }
     static ISamplePackManager* GetSamplePackManager() { return Get()._wiring.samplePackManager; }
+    static Lessons::FeatureDiscoveryManager* GetFeatureDiscoveryManager() { return Get()._featureDiscoveryManager.get(); }
+
+    // The launch sequence runs this and waits for it: makes this scene the active one, waits
+    // for initialisation, then runs the launcher to its end.
+    engine::Routine LaunchScene();
 
     // The pack the scene starts on: the last used one when the catalogue still has it and its
     // files are up to date, else the default pack.
@@ -92,6 +112,11 @@ private:
     std::unique_ptr<Player::PlayerManager> _playerManager;
     std::unique_ptr<Lessons::LessonManager> _lessonManager;
     std::unique_ptr<Sample::IUnlockSamplePackFlowHelper> _unlockHelper;
+    std::unique_ptr<Ads::LoaderDisplayer> _loaderDisplayer;
+    engine::SubscriptionId _adsDisplayingSubscription = 0;
+    engine::SubscriptionId _adsClosingSubscription = 0;
+    std::unique_ptr<Lessons::FeatureDiscoveryManager> _featureDiscoveryManager;
+    std::unique_ptr<PadSceneLauncher> _launcher;
 };
 
 }  // namespace StompwellScripts::PadScene

@@ -19,4 +19,11 @@ void LocalDynamicScreenHelper::Initialize(const std::string& gcpId, const std::s
     });
 }
 
+void LocalDynamicScreenHelper::DisplayOnBoarding(std::function<void()> completion) {
+    kLog.Info("DisplayOnBoarding with no onboarding page");
+    FlowChanged.Raise(true);
+    FlowChanged.Raise(false);
+    if (completion) completion();
+}
+
 }  // namespace StompwellScripts::DynamicScreens

@@ -16,6 +16,9 @@ public:
                     std::function<void()> completion) override;
     // The kit never showed its onboarding here.
     bool ShouldDisplayOnBoarding() const override { return true; }
+    // An empty package has no onboarding page: the flow starts and ends at once, then
+    // completes, as the kit reports a flow that was closed.
+    void DisplayOnBoarding(std::function<void()> completion) override;
 
     const std::string& InitializedAppId() const { return _appId; }
 

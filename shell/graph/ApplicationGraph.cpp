@@ -174,6 +174,7 @@ void ApplicationGraph::Init() {
         _asyncJobExecutor, _deviceManager.get(), _eventManager.get(), _dynamicScreenHelper.get(),
         _urlLibrary->GetUrl(std::string(Url::AbTestUrl)), appKey, installationId, 15);
     _amplitudeManager = std::make_unique<Analytics::LoggingAmplitudeSender>();
+    _pushScreenDisplayManager = std::make_unique<DynamicScreens::PushScreenDisplayManagerImpl>(_dynamicScreenHelper.get());
     _localNotificationManager = std::make_unique<Notifications::ImmediateLocalNotificationManager>();
     Event::EventManager* events = _eventManager.get();
     _adsManager = Ads::AdsCreator::GetAdsManager(
@@ -204,13 +205,19 @@ void ApplicationGraph::OnDestroy() {
 }
 
 void ApplicationGraph::PushOpenAppScreen(const std::string& screenName) {
-    kLog.Info("push asks for the app screen " + screenName + ", which is only logged");
+    if (!_pushScreenDisplayManager) {
+        kLog.Warning("push asks for the app screen " + screenName + " before the app is ready; dropped");
+        return;
+    }
+    _pushScreenDisplayManager->PushDisplayAppScreen(screenName);
 }
 
 void ApplicationGraph::PushOpenDynamicScreen(const std::string& screenName) {
-    if (!_dynamicScreenHelper || !_dynamicScreenHelper->CustomViewExists(screenName)) {
-        kLog.Warning("push asks for an unknown server-driven screen " + screenName + "; dropped");
+    if (!_pushScreenDisplayManager) {
+        kLog.Warning("push asks for the server-driven screen " + screenName + " before the app is ready; dropped");
+        return;
     }
+    _pushScreenDisplayManager->PushDisplayDynamicScreen(screenName);
 }
 
 engine::GameObject& ApplicationGraph::GetTransform() { return Get().gameObject(); }
@@ -238,6 +245,9 @@ Ads::IAdsManager* ApplicationGraph::GetAdsManager() { return Get()._adsManager.g
 Orvix::Kit::PushKit::IPushKit* ApplicationGraph::GetPushKitManager() { return Get()._pushKitManager.get(); }
 DynamicScreens::IAccountManager* ApplicationGraph::GetDSAccountManager() { return Get()._dsAccountManager.get(); }
 DynamicScreens::DynamicScreenHelper* ApplicationGraph::GetDynamicScreenHelper() { return Get()._dynamicScreenHelper.get(); }
+DynamicScreens::PushScreenDisplayManager* ApplicationGraph::GetDistantScreenDisplayManager() {
+    return Get()._pushScreenDisplayManager.get();
+}
 Orvix::Kit::UIKit::DistantTexture::IDistantTextureDisplayer* ApplicationGraph::GetDistantTextureDisplayer() {
     return Get()._distantTextureDisplayer;
 }

@@ -22,6 +22,7 @@
 #include "pad/content/SamplePackManager.h"
 #include "screens_kit/bridge/AccountManager.h"
 #include "screens_kit/bridge/LocalDynamicScreenHelper.h"
+#include "screens_kit/bridge/PushScreenDisplayManager.h"
 #include "services/abtest/AbTestManager.h"
 #include "services/ads/AdsManager.h"
 #include "services/events/AmplitudeSender.h"
@@ -69,6 +70,8 @@ public:
     static Orvix::Kit::PushKit::IPushKit* GetPushKitManager();
     static DynamicScreens::IAccountManager* GetDSAccountManager();
     static DynamicScreens::DynamicScreenHelper* GetDynamicScreenHelper();
+    // The queue of screens asked for by push notifications.
+    static DynamicScreens::PushScreenDisplayManager* GetDistantScreenDisplayManager();
     static Orvix::Kit::UIKit::DistantTexture::IDistantTextureDisplayer* GetDistantTextureDisplayer();
     static Orvix::Kit::RemoteConfigKit::RemoteConfigResolver* GetRemoteConfigResolver();
     static Orvix::Kit::OrvixFiles::IOrvixFilesManager* GetOrvixFileManager();
@@ -76,6 +79,7 @@ public:
     static Orvix::Kit::BaseKit::Network::UrlLibrary* GetUrlLibrary();
     static bool IsCustomOnboarding();
 
+    // Hand the push kit's requests to the push screen queue; dropped before initialisation.
     void PushOpenAppScreen(const std::string& screenName);
     void PushOpenDynamicScreen(const std::string& screenName);
 
@@ -122,6 +126,7 @@ private:
     std::unique_ptr<DynamicScreens::LocalDynamicScreenHelper> _dynamicScreenHelper;
     std::unique_ptr<ABTest::AbTestManager> _abTestManager;
     std::unique_ptr<Analytics::LoggingAmplitudeSender> _amplitudeManager;
+    std::unique_ptr<DynamicScreens::PushScreenDisplayManagerImpl> _pushScreenDisplayManager;
     std::unique_ptr<Notifications::ImmediateLocalNotificationManager> _localNotificationManager;
     std::shared_ptr<Ads::IAdsManager> _adsManager;
 };

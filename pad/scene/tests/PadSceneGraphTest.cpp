@@ -7,6 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/testing/EngineTest.h"
 #include "pad/samples/tests/SampleFakes.h"
+#include "screens_kit/bridge/LocalDynamicScreenHelper.h"
 #include "shell/screens/ScreenScene.h"
 
 namespace StompwellScripts::PadScene {
@@ -26,7 +27,11 @@ protected:
     RecordingEvents events{journal};
     FakeSwitches switches;
     std::vector<Content::Data::Raw::SamplePackRaw> raws{RawPack("Devevuz"), RawPack("P")};
+    DynamicScreens::LocalDynamicScreenHelper screensHelper;
+    DynamicScreens::PushScreenDisplayManagerImpl pushScreens{&screensHelper};
+    Ads::LoggingAdsManager ads;
     engine::GameObject* root = engine::GameObject::Create("PadScene");
+    Ads::GdprDisplayer* gdpr = root->AddComponent<Ads::GdprDisplayer>();
     Screen::ScreenScene screens;
 
     void SetUp() override {
@@ -54,6 +59,10 @@ protected:
         w.defaultSamplePackId = "Devevuz";
         w.lastUsedStorage = &lastUsed;
         w.playedStorage = &played;
+        w.dynamicScreenHelper = &screensHelper;
+        w.pushScreenDisplayManager = &pushScreens;
+        w.adsManager = &ads;
+        w.gdprDisplayer = gdpr;
         return w;
     }
 };
@@ -81,6 +90,14 @@ TEST_F(PadSceneGraphTest, GettersThrowUntilInitialisedAndASecondInstanceRemovesI
         EXPECT_STREQ(e.what(), "Pad Scene graph not initialized. You should not Get it now.");
     }
     engine::GameObject::Destroy(failed);
+    broken = Wiring(front);
+    broken.gdprDisplayer = nullptr;
+    failed = engine::GameObject::Create("NoConsent", root);
+    failed->AddComponent<PadSceneGraph>(broken);
+    EXPECT_TRUE(log.Contains("A GDPRDiplayer must be provided to the pad scene graph"));
+    EXPECT_FALSE(PadSceneGraph::Initialized());
+    engine::GameObject::Destroy(failed);
+    Frame();
 
     auto* graph = root->AddComponent<PadSceneGraph>(Wiring(front));
     ASSERT_TRUE(PadSceneGraph::Initialized());
@@ -88,6 +105,8 @@ TEST_F(PadSceneGraphTest, GettersThrowUntilInitialisedAndASecondInstanceRemovesI
     EXPECT_EQ(PadSceneGraph::GetLessonManager()->GetCurrentMode(), Lessons::LessonMode::Manual);
     EXPECT_EQ(PadSceneGraph::GetLessonManager()->GetCurrentLessonStep(), nullptr);
     EXPECT_EQ(&PadSceneGraph::Get(), graph);
+    EXPECT_EQ(PadSceneGraph::GetFeatureDiscoveryManager()->GetDiscoveryState(Lessons::Feature::IncentivePopupClosed),
+              Lessons::DiscoveryState::ToDiscover);
 
     engine::GameObject* second = engine::GameObject::Create("Second", root);
     second->AddComponent<PadSceneGraph>(Wiring(front));
@@ -113,6 +132,22 @@ TEST_F(PadSceneGraphTest, StartPackIsTheLastUsedOneWhenTheCatalogueHasItElseTheD
         engine::GameObject::Destroy(scene);
         EXPECT_FALSE(PadSceneGraph::Initialized());
     }
+}
+
+TEST_F(PadSceneGraphTest, AdvertsSilenceThePadsWhileTheSceneLives) {
+    engine::GameObject* scene = engine::GameObject::Create("Scene", root);
+    auto* front = scene->AddComponent<Sample::DebounceSampleManager>();
+    scene->AddComponent<PadSceneGraph>(Wiring(front));
+    ASSERT_NE(ads.GetLoaderDisplayer(), nullptr);
+    ads.AdsDisplaying.Raise();
+    ads.AdsClosing.Raise();
+    EXPECT_EQ(audio.renderings, (std::vector<bool>{false, true}));
+
+    engine::GameObject::Destroy(scene);
+    Frame();
+    EXPECT_EQ(ads.GetLoaderDisplayer(), nullptr);
+    ads.AdsDisplaying.Raise();
+    EXPECT_EQ(audio.renderings.size(), 2u);
 }
 
 }  // namespace

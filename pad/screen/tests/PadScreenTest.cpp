@@ -15,6 +15,7 @@
 #include "pad/scene/PadSceneGraph.h"
 #include "pad/screen/PadScreen.h"
 #include "platform/os/HapticFeedback.h"
+#include "screens_kit/bridge/LocalDynamicScreenHelper.h"
 #include "shell/screens/ScreenScene.h"
 
 namespace StompwellScripts::Pad {
@@ -71,6 +72,9 @@ protected:
     std::unique_ptr<Haptics::HapticsManager> haptics;
     ScriptedLessons lessons;
     std::vector<Content::Data::Raw::SamplePackRaw> raws{RawPack("Devevuz")};
+    DynamicScreens::LocalDynamicScreenHelper screensHelper;
+    DynamicScreens::PushScreenDisplayManagerImpl pushScreens{&screensHelper};
+    Ads::LoggingAdsManager ads;
 
     engine::GameObject* root = nullptr;
     Screen::ScreenScene screens;
@@ -111,6 +115,10 @@ protected:
         wiring.lastUsedStorage = &lastUsed;
         wiring.playedStorage = &played;
         wiring.lessonManager = &lessons;
+        wiring.dynamicScreenHelper = &screensHelper;
+        wiring.pushScreenDisplayManager = &pushScreens;
+        wiring.adsManager = &ads;
+        wiring.gdprDisplayer = root->AddComponent<Ads::GdprDisplayer>();
         root->AddComponent<PadSceneGraph>(wiring);
         Frame();
         ASSERT_TRUE(screen->started());

@@ -133,6 +133,31 @@ TEST(ApplicationConstantsTest, IdsAndTokensFollowTheDistributionAndPlatform) {
     EXPECT_EQ(ApplicationConstants::ChooseAmplitudeApiKey(true, true).size(), 32u);
 }
 
+TEST_F(ApplicationGraphTest, PushRequestsGoToThePushScreenQueueOnceInitialised) {
+    platform::sdk::CrashReporting::Shared().Configure({0.0, false, true});
+    ApplicationGraph* graph = MakeRoot();
+    Frames(2);
+    graph->PushOpenAppScreen("Early");
+    EXPECT_TRUE(log.Contains("push asks for the app screen Early before the app is ready; dropped"));
+    Frames(40, 1.0);
+    ASSERT_TRUE(ApplicationGraph::Initialized());
+
+    auto* queue = ApplicationGraph::GetDistantScreenDisplayManager();
+    ASSERT_NE(queue, nullptr);
+    EXPECT_FALSE(queue->HasAScreenWaitingToBeDisplayed());
+    ApplicationGraph::GetPushKitManager()->PushOpenAppScreen.Raise("Settings");
+    EXPECT_TRUE(queue->HasAScreenWaitingToBeDisplayed());
+    // The screens helper of this build has no custom page: the name is reported and dropped.
+    ApplicationGraph::GetPushKitManager()->PushOpenDynamicScreen.Raise("offer");
+    EXPECT_TRUE(platform::sdk::CrashReporting::Shared().WasAsked(
+        "LogException Tried to open custom dynamic screen offer, this screen doesn't exist in the currently loaded zip"));
+    queue->SetPushScreenDisplayAvailable(true);
+    EXPECT_TRUE(log.Contains("[DistantScreenDisplay] trying to display Settings"));
+    EXPECT_FALSE(queue->HasAScreenWaitingToBeDisplayed());
+    engine::GameObject::Destroy(&graph->gameObject());
+    Frame();
+}
+
 TEST(QualityManagerStaticTest, MemoryChoosesTheFrameRate) {
     struct Case {
         int system, graphics, fps;
