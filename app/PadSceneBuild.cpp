@@ -4,7 +4,10 @@
 #include "engine/core/Log.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "foundation/base/AsyncJobExecutorBehaviour.h"
+#include "pad/preview/PreviewManager.h"
 #include "pad/screen/PadSprites.h"
+#include "services/ads/GdprDisplayer.h"
 #include "shell/graph/ApplicationGraph.h"
 #include "shell/launch/PadSceneEntry.h"
 
@@ -33,18 +36,6 @@ void PadSceneServices::OnDestroy() {
     if (_nativeAudio) _nativeAudio->Destroy();
 }
 
-namespace {
-
-engine::Routine ShowPadScreenWhenReady() {
-    co_await engine::WaitUntil([] { return PadScene::PadSceneGraph::Initialized(); });
-    Screen::ScreenManager* screens = PadScene::PadSceneGraph::GetScreenManager();
-    screens->ShowDefaultViewPadScreen(ScreenNavigationEnum::None,
-                                      static_cast<int>(Event::EventEnums::PadScreenArrivedFromDetail::FirstTime),
-                                      Orientation::NoTransition);
-    screens->HideLoadingScreen(ScreenNavigationEnum::None, Orientation::NoTransition);
-}
-
-}  // namespace
 
 PadSceneParts BuildPadScene() {
     PadSceneParts parts;
@@ -84,10 +75,24 @@ PadSceneParts BuildPadScene() {
     wiring.engineAudioManager = engineAudio;
     wiring.hapticsManager = ApplicationGraph::GetHapticsManager();
     wiring.defaultSamplePackId = ApplicationGraph::DefaultSamplePackId();
+    wiring.dynamicScreenHelper = ApplicationGraph::GetDynamicScreenHelper();
+    wiring.pushScreenDisplayManager = ApplicationGraph::GetDistantScreenDisplayManager();
+    wiring.adsManager = ApplicationGraph::GetAdsManager();
+    wiring.gdprDisplayer = serviceObject->AddComponent<Ads::GdprDisplayer>();
     parts.graph = serviceObject->AddComponent<PadScene::PadSceneGraph>(std::move(wiring));
 
+    // The preview takes the scene's music front once the root has built it.
+    auto* jobs = serviceObject->AddComponent<Orvix::Kit::BaseKit::Async::AsyncJobExecutorBehaviour>();
+    Toasts::ToastManager* toasts = services._screens.toast;
+    serviceObject->AddComponent<Audio::Preview::PreviewManager>(
+        Audio::Preview::PreviewManager::CollaboratorsProvider([jobs, toasts] {
+            return Audio::Preview::PreviewManager::Collaborators{
+                ApplicationGraph::GetSamplePackContentManager(), toasts, jobs, ApplicationGraph::GetEventManager(),
+                PadScene::PadSceneGraph::GetPlayerManager()};
+        }));
+
     Launch::PadSceneEntry::Register([] { return PadScene::PadSceneGraph::Initialized(); },
-                                    [] { return ShowPadScreenWhenReady(); });
+                                    [] { return PadScene::PadSceneGraph::Get().LaunchScene(); });
     engine::Log::Info("[App] pad scene built");
     return parts;
 }

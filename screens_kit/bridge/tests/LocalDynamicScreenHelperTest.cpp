@@ -21,6 +21,8 @@ TEST_F(LocalDynamicScreenHelperTest, OnboardingReportsItsFlowThenCompletesOnce) 
     helper.DisplayOnBoarding([&] { seen.push_back("completed"); });
     EXPECT_EQ(seen, (std::vector<std::string>{"flow:true", "flow:false", "completed"}));
     EXPECT_FALSE(helper.CustomViewExists("custom_onboarding"));
+    EXPECT_FALSE(helper.ShouldDisplayOnBoarding()) << "shown once on this installation";
+    EXPECT_FALSE(LocalDynamicScreenHelper().ShouldDisplayOnBoarding()) << "also for the next start";
 
     bool done = false;
     helper.Initialize("gcp", "app", "token", [&] { done = true; });
