@@ -79,6 +79,7 @@ PadSceneParts BuildPadScene() {
     wiring.pushScreenDisplayManager = ApplicationGraph::GetDistantScreenDisplayManager();
     wiring.adsManager = ApplicationGraph::GetAdsManager();
     wiring.gdprDisplayer = serviceObject->AddComponent<Ads::GdprDisplayer>();
+    wiring.globalInputManager = services._screens.globalInput;
     parts.graph = serviceObject->AddComponent<PadScene::PadSceneGraph>(std::move(wiring));
 
     // The preview takes the scene's music front once the root has built it.

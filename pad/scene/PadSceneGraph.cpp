@@ -55,6 +55,7 @@ void PadSceneGraph::Initialise() {
     Precondition::CheckNotNull(_wiring.nativeAudioManager);
     Precondition::CheckNotNull(_wiring.gdprDisplayer, "A GDPRDiplayer must be provided to the pad scene graph");
     Precondition::CheckNotNull(_wiring.dynamicScreenHelper);
+    Precondition::CheckNotNull(_wiring.globalInputManager);
 
     _deckManager = std::make_unique<Deck::DeckManager>();
     if (!_wiring.lastUsedStorage) {
@@ -85,12 +86,16 @@ void PadSceneGraph::Initialise() {
 
     _playerManager = Player::PlayerModule(_wiring.nativeAudioManager).ProvidePlayerManager();
     if (!_wiring.lessonManager) {
-        _lessonManager = std::make_unique<Lessons::NoLessonManager>();
+        _lessonManager = std::make_unique<Lessons::LessonManagerInMemory>(_wiring.sampleFront);
         _wiring.lessonManager = _lessonManager.get();
     }
     if (_wiring.samplePackContentManager && _wiring.hapticsManager)
         _unlockHelper = std::make_unique<Sample::UnlockSamplePackFlowHelper>(
             _wiring.sampleFront, _wiring.screenManager, _wiring.hapticsManager, _wiring.samplePackContentManager);
+
+    // The advert bridges show nothing until the ads kit runs adverts.
+    _bannerManager = std::make_unique<Ads::LoggingBannerManager>();
+    _interstitialManager = std::make_unique<Ads::LoggingInterstitialManager>();
 
     _launcher = std::make_unique<PadSceneLauncher>(
         _wiring.sampleFront, _wiring.eventManager, _wiring.amplitudeSender, _wiring.dynamicScreenHelper,

@@ -30,6 +30,7 @@
 #include "services/ads/LoaderDisplayer.h"
 #include "services/events/AmplitudeSender.h"
 #include "services/events/EventManager.h"
+#include "shell/screens/GlobalInputManager.h"
 #include "shell/screens/ScreenManager.h"
 #include "shell/settings/HapticsManager.h"
 
@@ -62,6 +63,8 @@ public:
         DynamicScreens::PushScreenDisplayManager* pushScreenDisplayManager = nullptr;
         Ads::IAdsManager* adsManager = nullptr;
         Ads::GdprDisplayer* gdprDisplayer = nullptr;
+        // The scene's back-key dispatcher; required.
+        GlobalInput::GlobalInputManager* globalInputManager = nullptr;
     };
 
     explicit PadSceneGraph(Wiring wiring) : _wiring(std::move(wiring)) {}
@@ -84,6 +87,12 @@ public:
     static Analytics::AmplitudeSender* GetAmplitudeSender() { return Get()._wiring.amplitudeSender; }
     static ISamplePackManager* GetSamplePackManager() { return Get()._wiring.samplePackManager; }
     static Lessons::FeatureDiscoveryManager* GetFeatureDiscoveryManager() { return Get()._featureDiscoveryManager.get(); }
+    static Ads::IInterstitialManager* GetInterstitialManager() { return Get()._interstitialManager.get(); }
+    static Ads::IBannerManager* GetBannerManager() { return Get()._bannerManager.get(); }
+    static GlobalInput::GlobalInputManager* GetGlobalInputManager() { return Get()._wiring.globalInputManager; }
+    static DynamicScreens::PushScreenDisplayManager* GetPushScreenDisplayManager() {
+        return Get()._wiring.pushScreenDisplayManager;
+    }
 
     // The launch sequence runs this and waits for it: makes this scene the active one, waits
     // for initialisation, then runs the launcher to its end.
@@ -117,6 +126,8 @@ private:
     engine::SubscriptionId _adsClosingSubscription = 0;
     std::unique_ptr<Lessons::FeatureDiscoveryManager> _featureDiscoveryManager;
     std::unique_ptr<PadSceneLauncher> _launcher;
+    std::unique_ptr<Ads::IBannerManager> _bannerManager;
+    std::unique_ptr<Ads::IInterstitialManager> _interstitialManager;
 };
 
 }  // namespace StompwellScripts::PadScene

@@ -134,10 +134,23 @@ void PadScreen::FinishStart() {
 PadPresenter& PadScreen::GetPresenter() {
     if (!_presenter) {
         _timingFeedback = std::make_unique<NoTimingFeedbackManager>();
-        _presenter = std::make_unique<PadPresenter>(
-            this, PadSceneGraph::GetSampleManager(), PadSceneGraph::GetEventManager(),
-            PadSceneGraph::GetAmplitudeSender(), PadSceneGraph::GetLessonManager(), _timingFeedback.get(),
-            PadSceneGraph::GetDeckManager(), PadSceneGraph::GetSamplePackManager());
+        PadPresenter::Collaborators c;
+        c.view = this;
+        c.sampleManager = PadSceneGraph::GetSampleManager();
+        c.eventManager = PadSceneGraph::GetEventManager();
+        c.amplitudeSender = PadSceneGraph::GetAmplitudeSender();
+        c.lessonManager = PadSceneGraph::GetLessonManager();
+        c.timingFeedback = _timingFeedback.get();
+        c.interstitialManager = PadSceneGraph::GetInterstitialManager();
+        c.featureDiscoveryManager = PadSceneGraph::GetFeatureDiscoveryManager();
+        c.deckManager = PadSceneGraph::GetDeckManager();
+        c.screenManager = PadSceneGraph::GetScreenManager();
+        c.globalInputManager = PadSceneGraph::GetGlobalInputManager();
+        c.bannerManager = PadSceneGraph::GetBannerManager();
+        c.routineHost = this;
+        c.pushScreenDisplayManager = PadSceneGraph::GetPushScreenDisplayManager();
+        c.samplePackManager = PadSceneGraph::GetSamplePackManager();
+        _presenter = std::make_unique<PadPresenter>(c);
     }
     return *_presenter;
 }

@@ -34,6 +34,7 @@ class PushScreenDisplayManagerImpl final : public PushScreenDisplayManager {
 
     const std::string& PendingAppScreen() const { return _appScreenToDisplay; }
     const std::string& PendingDynamicScreen() const { return _appDynamicScreenToDisplay; }
+    bool IsPushScreenDisplayAvailable() const { return _shouldTreatScreenDisplayRequest; }
 
   private:
     void HandleRequests();

@@ -63,6 +63,7 @@ protected:
         w.pushScreenDisplayManager = &pushScreens;
         w.adsManager = &ads;
         w.gdprDisplayer = gdpr;
+        w.globalInputManager = screens.globalInput;
         return w;
     }
 };

@@ -128,6 +128,7 @@ class PadSceneLauncherTest : public engine::testing::EngineTest {
         w.pushScreenDisplayManager = &pushScreens;
         w.adsManager = &ads;
         w.gdprDisplayer = displayer;
+        w.globalInputManager = root->AddComponent<GlobalInput::GlobalInputManagerImpl>();
         graph = root->AddComponent<PadSceneGraph>(w);
         ASSERT_TRUE(PadSceneGraph::Initialized());
         screens.calls.clear();
