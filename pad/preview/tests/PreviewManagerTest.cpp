@@ -11,6 +11,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/testing/EngineTest.h"
 #include "foundation/base/AsyncJobExecutorBehaviour.h"
+#include "pad/samples/tests/SampleFakes.h"
 #include "pad/scene/PadSceneGraph.h"
 
 namespace StompwellScripts::Audio::Preview {
@@ -96,27 +97,6 @@ private:
     Journal& _journal;
 };
 
-class FakeEvents final : public Event::EventManager {
-public:
-    explicit FakeEvents(Journal& journal) : _journal(journal) {}
-    void SendEvent(const std::string&, const std::string&) override {}
-    void SendApplicationStartEvent() override {}
-    void EnableTrackingTransparency(bool, Event::TrackingCallback) override {}
-    void SendPreviewPlayed(const SamplePack* pack, const std::string& source) override {
-        _journal.push_back("preview_play " + pack->Id + " " + source);
-    }
-    void SendPackLoad(const SamplePack&, Event::EventEnums::SamplePackClickedFrom) override {}
-    void SendOnboardingCompleted() override {}
-    void SendCustomOnboardingSlideDisplayed(Event::EventEnums::CustomOnboardingSlide) override {}
-    void SendAppOpeningFromNotification(const std::string&) override {}
-    void SendFreePadUsageBegin(Event::EventEnums::PadScreenArrivedFromDetail) override {}
-    void SendFreePadUsageEnd(int, float, const std::string&, Common::ScreenNavigationEnum) override {}
-    void SendLessonPreviewStateChange(Event::PreviewLessonStateEnum, const std::string&) override {}
-    void SendLessonCloseClick(const std::string&, const std::string&) override {}
-
-private:
-    Journal& _journal;
-};
 
 SamplePackRef MakePack(const std::string& id, float previewDuration = 10.0f) {
     return std::make_shared<const SamplePack>(id, id + " title", "artist", Content::Data::SamplePackDifficulty::Easy,
@@ -131,7 +111,7 @@ protected:
     FakeContent content{journal};
     FakePlayer player{journal};
     FakeToasts toasts{journal};
-    FakeEvents events{journal};
+    Sample::testing::RecordingEvents events{journal};
     bool sceneReady = true;
     Orvix::Kit::BaseKit::Async::AsyncJobExecutorBehaviour* executor = nullptr;
     PreviewManager* preview = nullptr;

@@ -117,7 +117,9 @@ public:
     void SendEvent(const std::string&, const std::string&) override {}
     void SendApplicationStartEvent() override {}
     void EnableTrackingTransparency(bool, Event::TrackingCallback) override {}
-    void SendPreviewPlayed(const Content::Data::SamplePack*, const std::string&) override {}
+    void SendPreviewPlayed(const Content::Data::SamplePack* pack, const std::string& source) override {
+        _journal.push_back("preview_play " + pack->Id + " " + source);
+    }
     void SendPackLoad(const Content::Data::SamplePack& pack, Event::EventEnums::SamplePackClickedFrom from) override {
         _journal.push_back("packload:" + pack.Id + ":" + Event::EventEnums::StringValue(from));
     }

@@ -6,7 +6,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/testing/EngineTest.h"
-#include "pad/samples/tests/SampleFakes.h"
+#include "pad/scene/tests/SceneFakes.h"
 #include "screens_kit/bridge/LocalDynamicScreenHelper.h"
 #include "shell/screens/ScreenScene.h"
 
@@ -15,18 +15,8 @@ namespace {
 
 using namespace Sample::testing;
 
-class PadSceneGraphTest : public engine::testing::EngineTest {
+class PadSceneGraphTest : public engine::testing::EngineTest, protected testing::SceneFakes {
 protected:
-    FakeNativeAudioManager audio;
-    FakePackManager packs;
-    Sample::SampleConfigs configs;
-    FakeLastUsed lastUsed;
-    FakePlayed played;
-    std::vector<std::string> journal;
-    RecordingAmplitude amplitude{journal};
-    RecordingEvents events{journal};
-    FakeSwitches switches;
-    std::vector<Content::Data::Raw::SamplePackRaw> raws{RawPack("Devevuz"), RawPack("P")};
     DynamicScreens::LocalDynamicScreenHelper screensHelper;
     DynamicScreens::PushScreenDisplayManagerImpl pushScreens{&screensHelper};
     Ads::LoggingAdsManager ads;
@@ -46,19 +36,7 @@ protected:
     }
 
     PadSceneGraph::Wiring Wiring(Sample::DebounceSampleManager* front) {
-        PadSceneGraph::Wiring w;
-        w.sampleFront = front;
-        w.nativeAudioManager = &audio;
-        w.screenManager = screens.screenManager;
-        w.samplePackManager = &packs;
-        w.catalogueSamplePacks = &raws;
-        w.sampleConfigs = &configs;
-        w.amplitudeSender = &amplitude;
-        w.eventManager = &events;
-        w.engineAudioManager = &switches;
-        w.defaultSamplePackId = "Devevuz";
-        w.lastUsedStorage = &lastUsed;
-        w.playedStorage = &played;
+        PadSceneGraph::Wiring w = SceneFakes::Wiring(front, screens.screenManager);
         w.dynamicScreenHelper = &screensHelper;
         w.pushScreenDisplayManager = &pushScreens;
         w.adsManager = &ads;

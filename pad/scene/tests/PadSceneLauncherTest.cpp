@@ -8,7 +8,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/testing/EngineTest.h"
-#include "pad/samples/tests/SampleFakes.h"
+#include "pad/scene/tests/SceneFakes.h"
 #include "pad/scene/PadSceneGraph.h"
 #include "pad/scene/tests/RecordingScreenManager.h"
 
@@ -76,18 +76,8 @@ class RecordingAds final : public Ads::IAdsManager {
 
 struct RoutineHost final : engine::Behaviour {};
 
-class PadSceneLauncherTest : public engine::testing::EngineTest {
+class PadSceneLauncherTest : public engine::testing::EngineTest, protected testing::SceneFakes {
   protected:
-    FakeNativeAudioManager audio;
-    FakePackManager packs;
-    Sample::SampleConfigs configs;
-    FakeLastUsed lastUsed;
-    FakePlayed played;
-    Strings events;
-    RecordingAmplitude amplitude{events};
-    RecordingEvents eventManager{events};
-    FakeSwitches switches;
-    std::vector<Content::Data::Raw::SamplePackRaw> raws{RawPack("Devevuz"), RawPack("P")};
     testing::RecordingScreenManager screens;
     ScriptedScreensHelper helper{screens.calls};
     DynamicScreens::PushScreenDisplayManagerImpl pushScreens{&helper};
@@ -111,19 +101,7 @@ class PadSceneLauncherTest : public engine::testing::EngineTest {
         auto* front = root->AddComponent<Sample::DebounceSampleManager>();
         auto* displayer = root->AddComponent<Ads::GdprDisplayer>();
         gdpr = displayer;
-        PadSceneGraph::Wiring w;
-        w.sampleFront = front;
-        w.nativeAudioManager = &audio;
-        w.screenManager = &screens;
-        w.samplePackManager = &packs;
-        w.catalogueSamplePacks = &raws;
-        w.sampleConfigs = &configs;
-        w.amplitudeSender = &amplitude;
-        w.eventManager = &eventManager;
-        w.engineAudioManager = &switches;
-        w.defaultSamplePackId = "Devevuz";
-        w.lastUsedStorage = &lastUsed;
-        w.playedStorage = &played;
+        PadSceneGraph::Wiring w = Wiring(front, &screens);
         w.dynamicScreenHelper = &helper;
         w.pushScreenDisplayManager = &pushScreens;
         w.adsManager = &ads;
@@ -151,7 +129,7 @@ TEST_F(PadSceneLauncherTest, FirstStartOpensThePadScreenThenConsentThenPushScree
                                       "ShowDefaultViewPadScreen None NoTransition first_time",
                                       "HideLoadingScreen None NoTransition", "DisplayGdprIfNeeded",
                                       "DisplayCustomScreen offer push_notification"}));
-    EXPECT_EQ(events, (Strings{"onboarding_completed", "amplitude:enter_app"}));
+    EXPECT_EQ(journal, (Strings{"onboarding_completed", "amplitude:enter_app"}));
     EXPECT_TRUE(log.Contains("[SWLStartup] Application ready to display Dynamic Screen at : "));
     EXPECT_TRUE(log.Contains("[DistantScreenDisplay] change handle to True"));
     // The start pack stays: no onboarding, no switch to the default pack.
@@ -206,7 +184,7 @@ TEST_F(PadSceneLauncherTest, TheOnboardingEndsTheLaunchAtItsFirstFlowChangeAndLa
         if (c.lastUsed) lastUsed.writes.push_back(c.lastUsed);
         packs.refused = c.refused;
         packs.loaded.clear();
-        events.clear();
+        journal.clear();
         helper.onboarding = true;
         root = engine::GameObject::Create("PadScene");
         BuildScene();
@@ -217,14 +195,14 @@ TEST_F(PadSceneLauncherTest, TheOnboardingEndsTheLaunchAtItsFirstFlowChangeAndLa
         // The flow is on screen: the launch is over, nothing else is shown or allowed yet.
         EXPECT_FALSE(launch.IsRunning());
         EXPECT_EQ(screens.calls, (Strings{"HidePadScreen LaunchScreen NoTransition", "DisplayOnBoarding"}));
-        EXPECT_TRUE(events.empty());
+        EXPECT_TRUE(journal.empty());
         EXPECT_TRUE(pushScreens.HasAScreenWaitingToBeDisplayed());
         EXPECT_EQ(helper.FlowChanged.Count(), 0u);
 
         screens.calls.clear();
         helper.EndOnboarding();
         EXPECT_EQ(screens.calls, c.atEnd);
-        EXPECT_EQ(events, (Strings{"onboarding_completed", "amplitude:enter_app"}));
+        EXPECT_EQ(journal, (Strings{"onboarding_completed", "amplitude:enter_app"}));
         EXPECT_EQ(PadSceneGraph::GetSampleManager()->GetCurrentSamplePackId(),
                   c.refused.empty() ? "Devevuz" : startPack);
         EXPECT_EQ(audio.loadScreens, c.loadsDefault ? std::vector<bool>{true} : std::vector<bool>{});
@@ -281,12 +259,12 @@ TEST_F(PadSceneLauncherTest, EveryCollaboratorIsRequired) {
     Lessons::FeatureDiscoveryManagerInMemory discovery;
     auto* front = root->AddComponent<Sample::DebounceSampleManager>();
     auto* displayer = root->AddComponent<Ads::GdprDisplayer>();
-    EXPECT_NO_THROW(PadSceneLauncher(front, &eventManager, &amplitude, &helper, &screens, &discovery,
+    EXPECT_NO_THROW(PadSceneLauncher(front, &events, &amplitude, &helper, &screens, &discovery,
                                      &pushScreens, &ads, displayer, "Devevuz"));
-    EXPECT_THROW(PadSceneLauncher(front, &eventManager, &amplitude, &helper, &screens, &discovery, nullptr,
+    EXPECT_THROW(PadSceneLauncher(front, &events, &amplitude, &helper, &screens, &discovery, nullptr,
                                   &ads, displayer, "Devevuz"),
                  engine::Exception);
-    EXPECT_THROW(PadSceneLauncher(front, &eventManager, &amplitude, &helper, &screens, &discovery,
+    EXPECT_THROW(PadSceneLauncher(front, &events, &amplitude, &helper, &screens, &discovery,
                                   &pushScreens, &ads, nullptr, "Devevuz"),
                  engine::Exception);
 }

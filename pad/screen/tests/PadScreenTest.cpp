@@ -12,6 +12,7 @@
 #include "engine/ui/Screen.h"
 #include "foundation/base/testing/FakeDeviceManager.h"
 #include "pad/samples/tests/SampleFakes.h"
+#include "pad/scene/tests/SceneFakes.h"
 #include "pad/scene/PadSceneGraph.h"
 #include "pad/scene/tests/RecordingScreenManager.h"
 #include "pad/screen/PadScreen.h"
@@ -63,23 +64,13 @@ public:
     float GetBestScore(const std::string&) const override { return 0.0f; }
 };
 
-class PadScreenTest : public engine::testing::EngineTest {
+class PadScreenTest : public engine::testing::EngineTest, protected PadScene::testing::SceneFakes {
 protected:
     static constexpr int kWidth = 540, kHeight = 960;
 
-    FakeNativeAudioManager audio;
-    FakePackManager packs;
-    Sample::SampleConfigs configs;
-    FakeLastUsed lastUsed;
-    FakePlayed played;
-    Strings journal;
-    RecordingAmplitude amplitude{journal};
-    RecordingEvents events{journal};
-    FakeSwitches switches;
     IosDevice device;
     std::unique_ptr<Haptics::HapticsManager> haptics;
     ScriptedLessons lessons;
-    std::vector<Content::Data::Raw::SamplePackRaw> raws{RawPack("Devevuz")};
     DynamicScreens::LocalDynamicScreenHelper screensHelper;
     DynamicScreens::PushScreenDisplayManagerImpl pushScreens{&screensHelper};
     Ads::LoggingAdsManager ads;
@@ -108,20 +99,9 @@ protected:
         screen = PadScreen::Build(canvasObject);
         screens = Screen::ScreenScene::Build(root, screen);
         front = root->AddComponent<Sample::DebounceSampleManager>();
-        PadSceneGraph::Wiring wiring;
-        wiring.sampleFront = front;
-        wiring.nativeAudioManager = &audio;
-        wiring.screenManager = screens.screenManager;
-        wiring.samplePackManager = &packs;
-        wiring.catalogueSamplePacks = &raws;
-        wiring.sampleConfigs = &configs;
-        wiring.amplitudeSender = &amplitude;
-        wiring.eventManager = &events;
-        wiring.engineAudioManager = &switches;
+        raws = {RawPack("Devevuz")};
+        PadSceneGraph::Wiring wiring = Wiring(front, screens.screenManager);
         wiring.hapticsManager = haptics.get();
-        wiring.defaultSamplePackId = "Devevuz";
-        wiring.lastUsedStorage = &lastUsed;
-        wiring.playedStorage = &played;
         wiring.lessonManager = &lessons;
         wiring.dynamicScreenHelper = &screensHelper;
         wiring.pushScreenDisplayManager = &pushScreens;
