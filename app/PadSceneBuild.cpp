@@ -80,17 +80,20 @@ PadSceneParts BuildPadScene() {
     wiring.adsManager = ApplicationGraph::GetAdsManager();
     wiring.gdprDisplayer = serviceObject->AddComponent<Ads::GdprDisplayer>();
     wiring.globalInputManager = services._screens.globalInput;
-    parts.graph = serviceObject->AddComponent<PadScene::PadSceneGraph>(std::move(wiring));
+    wiring.localNotificationManager = ApplicationGraph::GetLocalNotificationManager();
+    wiring.toastManager = services._screens.toast;
 
     // The preview takes the scene's music front once the root has built it.
     auto* jobs = serviceObject->AddComponent<Orvix::Kit::BaseKit::Async::AsyncJobExecutorBehaviour>();
+    wiring.asyncJobExecutor = jobs;
     Toasts::ToastManager* toasts = services._screens.toast;
-    serviceObject->AddComponent<Audio::Preview::PreviewManager>(
+    wiring.previewManager = serviceObject->AddComponent<Audio::Preview::PreviewManager>(
         Audio::Preview::PreviewManager::CollaboratorsProvider([jobs, toasts] {
             return Audio::Preview::PreviewManager::Collaborators{
                 ApplicationGraph::GetSamplePackContentManager(), toasts, jobs, ApplicationGraph::GetEventManager(),
                 PadScene::PadSceneGraph::GetPlayerManager()};
         }));
+    parts.graph = serviceObject->AddComponent<PadScene::PadSceneGraph>(std::move(wiring));
 
     Launch::PadSceneEntry::Register([] { return PadScene::PadSceneGraph::Initialized(); },
                                     [] { return PadScene::PadSceneGraph::Get().LaunchScene(); });

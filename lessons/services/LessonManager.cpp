@@ -17,8 +17,19 @@ void LessonManagerInMemory::StartLesson(std::shared_ptr<const Lesson> lesson, Co
     _lesson = std::move(lesson);
     _mode = mode.value_or(LessonMode::Manual);
     _playing = true;
+    _startedPackId = _lesson->SamplePackId;
+    _startedLessonNumber = _lesson->LessonIndex + 1;
     if (changed) CurrentLessonChangedEvent.Raise(_lesson);
     LessonStartedEvent.Raise(_lesson, _mode);
+}
+
+std::string LessonManagerInMemory::DidUserStartedALessonDuringSessionForCurrentPack(int& lessonNumber) const {
+    if (_startedPackId.empty() || !_sampleManager || _sampleManager->GetCurrentSamplePackId() != _startedPackId) {
+        lessonNumber = -1;
+        return {};
+    }
+    lessonNumber = _startedLessonNumber;
+    return _startedPackId;
 }
 
 void LessonManagerInMemory::StopLesson(bool finishedLesson) {

@@ -57,6 +57,10 @@ public:
     virtual void ClearCurrentLesson() = 0;
     // 0 to 1; 0 for a lesson never scored.
     virtual float GetBestScore(const std::string& lessonId) const = 0;
+    // The current pack's id when one of its lessons was started since it became current, with
+    // that lesson's 1-based number; empty (and -1) otherwise.
+    virtual std::string DidUserStartedALessonDuringSessionForCurrentPack(int& lessonNumber) const = 0;
+    virtual bool IsSamplePackComplete(const std::string& samplePackId) const = 0;
 };
 
 // The lesson service until the lesson engine runs lessons: it keeps the current lesson and mode
@@ -79,9 +83,13 @@ public:
     void StopLesson(bool finishedLesson) override;
     void ClearCurrentLesson() override;
     float GetBestScore(const std::string&) const override { return 0.0f; }
+    std::string DidUserStartedALessonDuringSessionForCurrentPack(int& lessonNumber) const override;
+    bool IsSamplePackComplete(const std::string&) const override { return false; }
 
 private:
     Sample::ISampleManager* _sampleManager;
+    std::string _startedPackId;
+    int _startedLessonNumber = -1;
     std::shared_ptr<const Lesson> _lesson;
     LessonMode _mode = LessonMode::Manual;
     bool _playing = false;

@@ -107,6 +107,19 @@ void PadSceneGraph::Initialise() {
     SetStartSamplePack();
 }
 
+void PadSceneGraph::OnApplicationFocus(bool hasFocus) {
+    if (_instance != this || !_initialized || !_wiring.localNotificationManager) return;
+    if (hasFocus) {
+        _wiring.localNotificationManager->CancelLessonUnfinished();
+        return;
+    }
+    int lessonNumber = -1;
+    const std::string packId = _wiring.lessonManager->DidUserStartedALessonDuringSessionForCurrentPack(lessonNumber);
+    if (packId.empty() || _wiring.lessonManager->IsSamplePackComplete(packId)) return;
+    auto pack = _wiring.sampleFront->GetSamplePack(packId);
+    _wiring.localNotificationManager->ScheduleLessonUnfinished(packId, pack ? pack->Title : packId, lessonNumber);
+}
+
 engine::Routine PadSceneGraph::LaunchScene() {
     engine::Engine::Current().scenes().SetActiveScene(gameObject().scene());
     co_await engine::WaitUntil([] { return _initialized; });

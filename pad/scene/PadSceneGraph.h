@@ -20,6 +20,7 @@
 #include "pad/samples/DebounceSampleManager.h"
 #include "pad/samples/Deck.h"
 #include "pad/samples/SampleConfigs.h"
+#include "foundation/base/AsyncJobExecutor.h"
 #include "pad/scene/PadSceneLauncher.h"
 #include "pad/scene/PlayerManager.h"
 #include "pad/scene/UnlockSamplePackFlowHelper.h"
@@ -30,9 +31,15 @@
 #include "services/ads/LoaderDisplayer.h"
 #include "services/events/AmplitudeSender.h"
 #include "services/events/EventManager.h"
+#include "shell/graph/LocalNotificationManager.h"
 #include "shell/screens/GlobalInputManager.h"
 #include "shell/screens/ScreenManager.h"
+#include "shell/screens/ToastManager.h"
 #include "shell/settings/HapticsManager.h"
+
+namespace StompwellScripts::Audio::Preview {
+class IPreviewManager;
+}
 
 namespace StompwellScripts::PadScene {
 
@@ -65,6 +72,12 @@ public:
         Ads::GdprDisplayer* gdprDisplayer = nullptr;
         // The scene's back-key dispatcher; required.
         GlobalInput::GlobalInputManager* globalInputManager = nullptr;
+        // The lesson reminder; none is scheduled when null.
+        Notifications::LocalNotificationManager* localNotificationManager = nullptr;
+        // Served to the scene's screens as they are.
+        Audio::Preview::IPreviewManager* previewManager = nullptr;
+        Toasts::ToastManager* toastManager = nullptr;
+        Orvix::Kit::BaseKit::Async::AsyncJobExecutor* asyncJobExecutor = nullptr;
     };
 
     explicit PadSceneGraph(Wiring wiring) : _wiring(std::move(wiring)) {}
@@ -90,6 +103,9 @@ public:
     static Ads::IInterstitialManager* GetInterstitialManager() { return Get()._interstitialManager.get(); }
     static Ads::IBannerManager* GetBannerManager() { return Get()._bannerManager.get(); }
     static GlobalInput::GlobalInputManager* GetGlobalInputManager() { return Get()._wiring.globalInputManager; }
+    static Audio::Preview::IPreviewManager* GetPreviewManager() { return Get()._wiring.previewManager; }
+    static Toasts::ToastManager* GetToastManager() { return Get()._wiring.toastManager; }
+    static Orvix::Kit::BaseKit::Async::AsyncJobExecutor* GetAsyncJobExecutor() { return Get()._wiring.asyncJobExecutor; }
     static DynamicScreens::PushScreenDisplayManager* GetPushScreenDisplayManager() {
         return Get()._wiring.pushScreenDisplayManager;
     }
@@ -105,6 +121,9 @@ public:
 protected:
     void Awake() override;
     void OnDestroy() override;
+    // Losing focus with a lesson of the current pack started and the pack not complete
+    // schedules its reminder; coming back cancels it.
+    void OnApplicationFocus(bool hasFocus) override;
 
 private:
     void Initialise();

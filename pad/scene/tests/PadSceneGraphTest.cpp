@@ -129,5 +129,32 @@ TEST_F(PadSceneGraphTest, AdvertsSilenceThePadsWhileTheSceneLives) {
     EXPECT_EQ(audio.renderings.size(), 2u);
 }
 
+TEST_F(PadSceneGraphTest, LosingFocusAfterStartingALessonOfTheCurrentPackSchedulesItsReminder) {
+    Notifications::ImmediateLocalNotificationManager reminders;
+    engine::GameObject* scene = engine::GameObject::Create("Scene", root);
+    auto* front = scene->AddComponent<Sample::DebounceSampleManager>();
+    PadSceneGraph::Wiring w = Wiring(front);
+    w.localNotificationManager = &reminders;
+    scene->AddComponent<PadSceneGraph>(w);
+    auto lesson = [](const std::string& pack, int index) {
+        return std::make_shared<const Lessons::Lesson>("L", 4.0f, std::vector<std::shared_ptr<Lessons::LessonStep>>{},
+                                                       std::vector<Sample::PadSample*>{}, pack, index);
+    };
+
+    engine->SetApplicationFocus(false);
+    EXPECT_EQ(reminders.Scheduled(), "") << "no lesson started";
+    PadSceneGraph::GetLessonManager()->StartLesson(lesson("Devevuz", 1), Common::ScreenNavigationEnum::FreePad, {});
+    engine->SetApplicationFocus(false);
+    EXPECT_EQ(reminders.Scheduled(), "Devevuz 2");
+    engine->SetApplicationFocus(true);
+    EXPECT_EQ(reminders.Scheduled(), "");
+
+    // A lesson of another pack than the current one reminds of nothing.
+    PadSceneGraph::GetLessonManager()->StartLesson(lesson("P", 0), Common::ScreenNavigationEnum::FreePad, {});
+    engine->SetApplicationFocus(false);
+    EXPECT_EQ(reminders.Scheduled(), "");
+    engine::GameObject::Destroy(scene);
+}
+
 }  // namespace
 }  // namespace StompwellScripts::PadScene

@@ -62,6 +62,11 @@ public:
     void StopLesson(bool) override {}
     void ClearCurrentLesson() override { lesson = nullptr; }
     float GetBestScore(const std::string&) const override { return 0.0f; }
+    std::string DidUserStartedALessonDuringSessionForCurrentPack(int& number) const override {
+        number = -1;
+        return {};
+    }
+    bool IsSamplePackComplete(const std::string&) const override { return false; }
 };
 
 class PadScreenTest : public engine::testing::EngineTest, protected PadScene::testing::SceneFakes {
