@@ -123,7 +123,10 @@ void ApplicationGraph::Init() {
     Precondition::CheckNotNull(_marketDistributionBehaviour);
     _deviceManager = deviceManagerProvider ? deviceManagerProvider()
                                            : Orvix::Kit::BaseKit::Devices::DeviceModule().ProvideDeviceManager();
+    _adminPanelManager = std::make_unique<Admin::AdminPanel>(_deviceManager.get(), _asyncJobExecutor);
     _marketDistributionBehaviour->Init(_deviceManager.get());
+    _ratingManager = std::make_unique<Rating::RatingManager>(&::Rating::StatisticsImpl::Instance(), this,
+                                                             _deviceManager.get());
 
     const bool prod = !_deviceManager->IsDevelopmentBuild() && !_deviceManager->IsEditor();
     const bool isWorldWide = _marketDistributionBehaviour->GetCountryDistribution() == CountryDistribution::WorldWide;
@@ -143,7 +146,9 @@ void ApplicationGraph::Init() {
     platform::sdk::Attribution::Shared().Start(ApplicationConstants::AppsFlyerDevKey());
     _eventManager = std::make_unique<Event::LoggingEventManager>();
 
-    i18n::LocalizationManager::LoadLanguageFile(platform::android::DeviceFacts::Language(), false);
+    ::Rating::StatisticsImpl::Instance().IncrementNumAppLaunches();
+    i18n::LocalizationManager::LoadLanguageFile(platform::android::DeviceFacts::Language(),
+                                                _adminPanelManager->ShouldUseLongestLocalization());
 
     const std::string osVersion = _deviceManager->IsEditor() ? "1.0" : _deviceManager->GetDeviceVersion();
     Orvix::Kit::OrvixFiles::OrvixFilesModule::Initialise(
@@ -201,6 +206,9 @@ void ApplicationGraph::OnDestroy() {
         _initialized = false;
         if (_orvixFilesManager) Orvix::Kit::OrvixFiles::OrvixFilesModule::Reset();
         if (_distantTextureDisplayer) Orvix::Kit::UIKit::DistantTexture::DistantTextureModule::Reset();
+        // The counters belong to the data folder of this root; a later root loads them again.
+        _ratingManager.reset();
+        ::Rating::StatisticsImpl::ResetInstance();
     }
 }
 
@@ -237,6 +245,8 @@ AdditionalContent::ISamplePackContentManager* ApplicationGraph::GetSamplePackCon
 Content::CatalogConfigManager* ApplicationGraph::GetCatalogConfigManager() { return Get()._catalogConfigManager.get(); }
 ISamplePackManager* ApplicationGraph::GetSamplePackManager() { return Get()._samplePackManager.get(); }
 Haptics::HapticsManager* ApplicationGraph::GetHapticsManager() { return Get()._hapticsManager.get(); }
+Rating::RatingManager* ApplicationGraph::GetRatingManager() { return Get()._ratingManager.get(); }
+Admin::IAdminPanel* ApplicationGraph::GetAdminPanelManager() { return Get()._adminPanelManager.get(); }
 Notifications::LocalNotificationManager* ApplicationGraph::GetLocalNotificationManager() {
     return Get()._localNotificationManager.get();
 }

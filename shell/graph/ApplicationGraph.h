@@ -28,8 +28,10 @@
 #include "services/events/AmplitudeSender.h"
 #include "services/events/EventManager.h"
 #include "services/push/PushKit.h"
+#include "shell/admin/AdminPanel.h"
 #include "shell/graph/ApplicationConstants.h"
 #include "shell/graph/LocalNotificationManager.h"
+#include "shell/rating/RatingManager.h"
 #include "shell/settings/HapticsManager.h"
 
 namespace StompwellScripts::ApplicationPackage {
@@ -64,6 +66,9 @@ public:
     static Content::CatalogConfigManager* GetCatalogConfigManager();
     static ISamplePackManager* GetSamplePackManager();
     static Haptics::HapticsManager* GetHapticsManager();
+    static Rating::RatingManager* GetRatingManager();
+    static Admin::IAdminPanel* GetAdminPanelManager();
+    static Admin::IAdminPanel* GetAdminPanel() { return GetAdminPanelManager(); }
     static Notifications::LocalNotificationManager* GetLocalNotificationManager();
     static ABTest::IAbTestManager* GetAbTestManager();
     static Ads::IAdsManager* GetAdsManager();
@@ -110,6 +115,8 @@ private:
 
     std::unique_ptr<Orvix::Kit::PushKit::IPushKit> _pushKitManager;
     std::unique_ptr<Orvix::Kit::BaseKit::Devices::DeviceManager> _deviceManager;
+    std::unique_ptr<Admin::AdminPanel> _adminPanelManager;
+    std::unique_ptr<Rating::RatingManager> _ratingManager;
     std::unique_ptr<QualityManager> _qualityManager;
     std::unique_ptr<Orvix::Kit::BaseKit::Network::UrlLibrary> _urlLibrary;
     std::unique_ptr<Orvix::Kit::BaseKit::InstallationIdProvider> _installationIdProvider;

@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/testing/EngineTest.h"
 #include "foundation/base/testing/FakeDeviceManager.h"
@@ -23,6 +24,7 @@ protected:
     void TearDown() override {
         platform::sdk::ResetAll();
         platform::android::DeviceFacts::Reset();
+        ::Rating::StatisticsImpl::ResetInstance();
     }
 
     ApplicationGraph* MakeRoot(const char* name = "root") {
@@ -110,6 +112,19 @@ TEST_F(ApplicationGraphTest, AnAvailableCheckSetsTheUserAndResumeActivatesTheSoc
     engine->SetApplicationPause(false);
     EXPECT_EQ(social.Calls().size(), before + 1);
     EXPECT_EQ(social.Calls().back(), "ActivateApp");
+}
+
+TEST_F(ApplicationGraphTest, TheRootCountsALaunchAndServesTheRatingPromptAndTheAdminSwitches) {
+    MakeRoot();
+    ASSERT_TRUE(PumpUntil([] { return ApplicationGraph::Initialized(); }));
+    ASSERT_NE(ApplicationGraph::GetRatingManager(), nullptr);
+    ASSERT_NE(ApplicationGraph::GetAdminPanel(), nullptr);
+    EXPECT_EQ(ApplicationGraph::GetAdminPanel(), ApplicationGraph::GetAdminPanelManager());
+    EXPECT_FALSE(ApplicationGraph::GetAdminPanel()->IsGreenScreenVisible());
+    EXPECT_EQ(::Rating::StatisticsImpl::Instance().GetNumberAppLaunches(), 1);
+    // Counted on disk: a fresh reading of the files agrees.
+    EXPECT_EQ(::Rating::StatisticsImpl(engine::Application::version()).GetNumberAppLaunches(), 1);
+    EXPECT_EQ(::Rating::StatisticsImpl::Instance().stats().LastLaunchAppVersion, engine::Application::version());
 }
 
 TEST(ApplicationConstantsTest, IdsAndTokensFollowTheDistributionAndPlatform) {
