@@ -82,6 +82,9 @@ PadSceneParts BuildPadScene() {
     wiring.globalInputManager = services._screens.globalInput;
     wiring.localNotificationManager = ApplicationGraph::GetLocalNotificationManager();
     wiring.toastManager = services._screens.toast;
+    wiring.adminPanel = ApplicationGraph::GetAdminPanel();
+    wiring.ratingManager = ApplicationGraph::GetRatingManager();
+    wiring.statistics = &::Rating::StatisticsImpl::Instance();
 
     // The preview takes the scene's music front once the root has built it.
     auto* jobs = serviceObject->AddComponent<Orvix::Kit::BaseKit::Async::AsyncJobExecutorBehaviour>();

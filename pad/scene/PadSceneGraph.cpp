@@ -56,6 +56,9 @@ void PadSceneGraph::Initialise() {
     Precondition::CheckNotNull(_wiring.gdprDisplayer, "A GDPRDiplayer must be provided to the pad scene graph");
     Precondition::CheckNotNull(_wiring.dynamicScreenHelper);
     Precondition::CheckNotNull(_wiring.globalInputManager);
+    Precondition::CheckNotNull(_wiring.adminPanel);
+    Precondition::CheckNotNull(_wiring.ratingManager);
+    Precondition::CheckNotNull(_wiring.statistics);
 
     _deckManager = std::make_unique<Deck::DeckManager>();
     if (!_wiring.lastUsedStorage) {

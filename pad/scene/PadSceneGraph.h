@@ -31,7 +31,9 @@
 #include "services/ads/LoaderDisplayer.h"
 #include "services/events/AmplitudeSender.h"
 #include "services/events/EventManager.h"
+#include "shell/admin/IAdminPanel.h"
 #include "shell/graph/LocalNotificationManager.h"
+#include "shell/rating/RatingManager.h"
 #include "shell/screens/GlobalInputManager.h"
 #include "shell/screens/ScreenManager.h"
 #include "shell/screens/ToastManager.h"
@@ -74,6 +76,10 @@ public:
         GlobalInput::GlobalInputManager* globalInputManager = nullptr;
         // The lesson reminder; none is scheduled when null.
         Notifications::LocalNotificationManager* localNotificationManager = nullptr;
+        // The application's debug switches, review prompt and usage counters; all required.
+        Admin::IAdminPanel* adminPanel = nullptr;
+        Rating::RatingManagerInterface* ratingManager = nullptr;
+        const ::Rating::Statistics* statistics = nullptr;
         // Served to the scene's screens as they are.
         Audio::Preview::IPreviewManager* previewManager = nullptr;
         Toasts::ToastManager* toastManager = nullptr;
@@ -103,6 +109,9 @@ public:
     static Ads::IInterstitialManager* GetInterstitialManager() { return Get()._interstitialManager.get(); }
     static Ads::IBannerManager* GetBannerManager() { return Get()._bannerManager.get(); }
     static GlobalInput::GlobalInputManager* GetGlobalInputManager() { return Get()._wiring.globalInputManager; }
+    static Admin::IAdminPanel* GetAdminPanel() { return Get()._wiring.adminPanel; }
+    static Rating::RatingManagerInterface* GetRatingManager() { return Get()._wiring.ratingManager; }
+    static const ::Rating::Statistics* GetStatistics() { return Get()._wiring.statistics; }
     static Audio::Preview::IPreviewManager* GetPreviewManager() { return Get()._wiring.previewManager; }
     static Toasts::ToastManager* GetToastManager() { return Get()._wiring.toastManager; }
     static Orvix::Kit::BaseKit::Async::AsyncJobExecutor* GetAsyncJobExecutor() { return Get()._wiring.asyncJobExecutor; }

@@ -57,6 +57,9 @@ PadPresenter::PadPresenter(Collaborators c)
       _routineHost(c.routineHost),
       _pushScreenDisplayManager(c.pushScreenDisplayManager),
       _samplePackManager(c.samplePackManager),
+      _adminPanel(c.adminPanel),
+      _ratingManager(c.ratingManager),
+      _statistics(c.statistics),
       _freePadUsage(c.sampleManager, c.eventManager, c.amplitudeSender, false) {
     Precondition::CheckNotNull(_view);
     Precondition::CheckNotNull(_sampleManager);
@@ -73,6 +76,9 @@ PadPresenter::PadPresenter(Collaborators c)
     Precondition::CheckNotNull(_routineHost);
     Precondition::CheckNotNull(_pushScreenDisplayManager);
     Precondition::CheckNotNull(_samplePackManager);
+    Precondition::CheckNotNull(_adminPanel);
+    Precondition::CheckNotNull(_ratingManager);
+    Precondition::CheckNotNull(_statistics);
 }
 
 PadPresenter::~PadPresenter() { Destroy(); }
@@ -170,12 +176,24 @@ void PadPresenter::SyncWithCurrentSamplePack(const std::string& samplePackId) {
     raw.reserve(samples.size());
     for (const auto& s : samples) raw.push_back(s.get());
     _view->SetSamples(raw);
-    // The store review that later pack changes may ask for comes with the rating service.
-    _firstPackLoaded = true;
+    if (!_firstPackLoaded) {
+        _firstPackLoaded = true;
+        return;
+    }
+    if (Rating::RatingRules::ShouldDisplayRatingRequest(*_statistics)) {
+        _ratingManager->RequestReview();
+        _routineHost->StartRoutine(DisplayReviewWithDelay());
+    }
+}
+
+engine::Routine PadPresenter::DisplayReviewWithDelay() {
+    co_await engine::WaitForSeconds{2.0};
+    _ratingManager->DisplayReview();
 }
 
 void PadPresenter::OnViewStateChanged(const Screen::ScreenVisibilityData& visibilityData) {
     _visibility = visibilityData.visibility;
+    _view->SetGreenScreenVisibility(_adminPanel->IsGreenScreenVisible());
     switch (visibilityData.visibility) {
         case Visibility::Showing:
             _bannerManager->Show();

@@ -15,6 +15,8 @@
 #include "pad/screen/PadScreenView.h"
 #include "screens_kit/bridge/PushScreenDisplayManager.h"
 #include "services/ads/AdsManager.h"
+#include "shell/admin/IAdminPanel.h"
+#include "shell/rating/RatingManager.h"
 #include "services/events/AmplitudeSender.h"
 #include "services/events/EventManager.h"
 #include "shell/screens/GlobalInputManager.h"
@@ -70,6 +72,10 @@ public:
         engine::Behaviour* routineHost = nullptr;
         DynamicScreens::PushScreenDisplayManager* pushScreenDisplayManager = nullptr;
         ISamplePackManager* samplePackManager = nullptr;
+        Admin::IAdminPanel* adminPanel = nullptr;
+        Rating::RatingManagerInterface* ratingManager = nullptr;
+        // The usage counters the review rules read.
+        const ::Rating::Statistics* statistics = nullptr;
     };
 
     explicit PadPresenter(Collaborators collaborators);
@@ -108,6 +114,7 @@ private:
     void OnCurrentLessonChanged(const std::shared_ptr<const Lessons::Lesson>& lesson);
     void StopLessonThroughInterstitial();
     engine::Routine ClearLessonAfterDelay();
+    engine::Routine DisplayReviewWithDelay();
 
     PadScreenView* _view;
     Sample::ISampleManager* _sampleManager;
@@ -124,6 +131,9 @@ private:
     engine::Behaviour* _routineHost;
     DynamicScreens::PushScreenDisplayManager* _pushScreenDisplayManager;
     ISamplePackManager* _samplePackManager;
+    Admin::IAdminPanel* _adminPanel;
+    Rating::RatingManagerInterface* _ratingManager;
+    const ::Rating::Statistics* _statistics;
 
     FreePadUsageEvent _freePadUsage;
     bool _firstPackLoaded = false;

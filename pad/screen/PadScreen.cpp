@@ -150,6 +150,9 @@ PadPresenter& PadScreen::GetPresenter() {
         c.routineHost = this;
         c.pushScreenDisplayManager = PadSceneGraph::GetPushScreenDisplayManager();
         c.samplePackManager = PadSceneGraph::GetSamplePackManager();
+        c.adminPanel = PadSceneGraph::GetAdminPanel();
+        c.ratingManager = PadSceneGraph::GetRatingManager();
+        c.statistics = PadSceneGraph::GetStatistics();
         _presenter = std::make_unique<PadPresenter>(c);
     }
     return *_presenter;

@@ -54,7 +54,7 @@ public:
     void Show(Common::ScreenNavigationEnum origin, Screen::PadScreenArrivedFromDetail originDetail,
               Screen::Orientation orientation, bool isRetry) override;
     using Screen::PadScreenBase::Show;
-    void SetGreenScreenVisibility(bool visible);
+    void SetGreenScreenVisibility(bool visible) override;
 
     // Zoom of the decks: animated over the duration, or set at once (not to Transitioning,
     // which throws engine::ArgumentException).

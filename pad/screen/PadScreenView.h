@@ -20,6 +20,7 @@ public:
     virtual void SetScreenName(Common::ScreenNavigationEnum name) = 0;
     virtual void PlaceGridContainerForLesson() = 0;
     virtual void PlaceGridContainerForFreePad() = 0;
+    virtual void SetGreenScreenVisibility(bool visible) = 0;
 };
 
 // Shows the judgement of a press over each pad of the list.

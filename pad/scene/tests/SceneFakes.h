@@ -10,6 +10,38 @@
 
 namespace StompwellScripts::PadScene::testing {
 
+struct FakeAdminPanel final : Admin::IAdminPanel {
+    bool greenScreen = false;
+    bool IsGreenScreenVisible() const override { return greenScreen; }
+    bool IsSamplePackSuggestionAlwaysShownAfterScreenResult() const override { return false; }
+    bool AreTrophiesEasyToUnlock() const override { return false; }
+    bool ShouldUseLongestLocalization() const override { return false; }
+};
+
+struct RecordingRatingManager final : Rating::RatingManagerInterface {
+    std::vector<std::string> calls;
+    void RequestReview() override { calls.push_back("request"); }
+    void DisplayReview() override { calls.push_back("display"); }
+};
+
+// Counters in memory; the review rules allow a prompt once a game was played.
+struct FakeStatistics final : ::Rating::Statistics {
+    int games = 0, packsLoaded = 0, shown = 0, accepted = 0, launches = 0;
+    bool shownThisSession = false;
+    void IncrementNumAppLaunches() override { ++launches; }
+    int GetNumberAppLaunches() const override { return launches; }
+    void IncrementTotalNumberOfGames() override { ++games; }
+    int GetTotalNumberOfGames() const override { return games; }
+    void IncrementNbSamplePackLoaded() override { ++packsLoaded; }
+    int GetNbSamplePackLoaded() const override { return packsLoaded; }
+    void IncrementNumRatingRequestDisplay() override { ++shown; }
+    int GetNumRatingRequestDisplayForCurrentAppVersion() const override { return shown; }
+    bool GetDidDisplayRatingRequestThisSession() const override { return shownThisSession; }
+    void SetDidDisplayRatingRequestThisSession(bool value) override { shownThisSession = value; }
+    void IncrementNumRatingRequestAccepted() override { ++accepted; }
+    int GetNumRatingRequestAcceptedForCurrentAppVersion() const override { return accepted; }
+};
+
 struct SceneFakes {
     Sample::testing::FakeNativeAudioManager audio;
     Sample::testing::FakePackManager packs;
@@ -22,6 +54,9 @@ struct SceneFakes {
     Sample::testing::FakeSwitches switches;
     std::vector<Content::Data::Raw::SamplePackRaw> raws{Sample::testing::RawPack("Devevuz"),
                                                         Sample::testing::RawPack("P")};
+    FakeAdminPanel adminPanel;
+    RecordingRatingManager rating;
+    FakeStatistics statistics;
 
     PadSceneGraph::Wiring Wiring(Sample::DebounceSampleManager* front, Screen::ScreenManager* screens) {
         PadSceneGraph::Wiring w;
@@ -37,6 +72,9 @@ struct SceneFakes {
         w.defaultSamplePackId = "Devevuz";
         w.lastUsedStorage = &lastUsed;
         w.playedStorage = &played;
+        w.adminPanel = &adminPanel;
+        w.ratingManager = &rating;
+        w.statistics = &statistics;
         return w;
     }
 };

@@ -96,6 +96,7 @@ protected:
             pads.push_back(Sample::testing::Pad("Devevuz", "s" + std::to_string(i), group, i));
         }
         packs.packs["Devevuz"] = pads;
+        packs.packs["P"] = pads;
         for (SampleGroup g : Sample::kAllSampleGroups) configs.SampleConfigsList.push_back({g, nullptr});
 
         root = engine::GameObject::Create("PadScene");
@@ -104,7 +105,6 @@ protected:
         screen = PadScreen::Build(canvasObject);
         screens = Screen::ScreenScene::Build(root, screen);
         front = root->AddComponent<Sample::DebounceSampleManager>();
-        raws = {RawPack("Devevuz")};
         PadSceneGraph::Wiring wiring = Wiring(front, screens.screenManager);
         wiring.hapticsManager = haptics.get();
         wiring.lessonManager = &lessons;
@@ -147,6 +147,9 @@ protected:
         c.routineHost = screen;
         c.pushScreenDisplayManager = &pushScreens;
         c.samplePackManager = &packs;
+        c.adminPanel = &adminPanel;
+        c.ratingManager = &rating;
+        c.statistics = &statistics;
         return c;
     }
 
@@ -383,6 +386,30 @@ TEST_F(PadScreenTest, NavigationFromThePadScreen) {
     visibility(Visibility::Hidden, Nav::LessonList);
     EXPECT_TRUE(pushScreens.IsPushScreenDisplayAvailable());
     presenter.Destroy();
+}
+
+TEST_F(PadScreenTest, LaterPackChangesMayAskForAReviewAndTheGreenScreenFollowsTheSwitch) {
+    statistics.games = 1;
+    front->SetCurrentSamplePackId("P", Common::ScreenNavigationEnum::CatalogueScreen, false,
+                                  Event::EventEnums::PadScreenArrivedFromDetail::Catalog);
+    EXPECT_EQ(rating.calls, (Strings{"request"})) << "the first pack of the scene asks nothing, the next may";
+    Frames(119);
+    EXPECT_EQ(rating.calls, (Strings{"request"}));
+    Frames(2);
+    EXPECT_EQ(rating.calls, (Strings{"request", "display"}));
+
+    statistics.shownThisSession = true;
+    front->SetCurrentSamplePackId("Devevuz", Common::ScreenNavigationEnum::CatalogueScreen, false,
+                                  Event::EventEnums::PadScreenArrivedFromDetail::Catalog);
+    Frames(150);
+    EXPECT_EQ(rating.calls.size(), 2u) << "once a session";
+
+    adminPanel.greenScreen = true;
+    screen->Hide(Common::ScreenNavigationEnum::CatalogueScreen, Screen::Orientation::NoTransition);
+    EXPECT_EQ(screen->parts().background->color(), PadScreen::GreenScreenColor);
+    adminPanel.greenScreen = false;
+    screen->Show(Common::ScreenNavigationEnum::CatalogueScreen, 0, Screen::Orientation::NoTransition, false);
+    EXPECT_NE(screen->parts().background->color(), PadScreen::GreenScreenColor);
 }
 
 TEST_F(PadScreenTest, PadsLightUpAsADemoPlaysThem) {
