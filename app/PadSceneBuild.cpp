@@ -7,6 +7,7 @@
 #include "pad/screen/PadSprites.h"
 #include "shell/graph/ApplicationGraph.h"
 #include "shell/launch/PadSceneEntry.h"
+#include "shell/launch/PatchLoadingScreen.h"
 
 namespace app {
 
@@ -96,6 +97,12 @@ PadSceneParts BuildPadScene() {
                                     [] { return ShowPadScreenWhenReady(); });
     engine::Log::Info("[App] pad scene built");
     return parts;
+}
+
+bool PadScreenShown(engine::Engine& engine, const PadSceneParts& parts) {
+    return parts.padScreen && parts.padScreen->started() &&
+           parts.padScreen->GetCurrentVisibility() == Screen::ScreenBehaviour::Visibility::Shown &&
+           engine.scenes().GetSceneByBuildIndex(Launch::PatchLoadingScreen::LaunchSceneIndex) == nullptr;
 }
 
 }  // namespace app
