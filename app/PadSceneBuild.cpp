@@ -4,7 +4,10 @@
 #include "engine/core/Log.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "foundation/base/AsyncJobExecutorBehaviour.h"
+#include "pad/preview/PreviewManager.h"
 #include "pad/screen/PadSprites.h"
+#include "services/ads/GdprDisplayer.h"
 #include "shell/graph/ApplicationGraph.h"
 #include "shell/launch/PadSceneEntry.h"
 #include "shell/launch/PatchLoadingScreen.h"
@@ -34,18 +37,6 @@ void PadSceneServices::OnDestroy() {
     if (_nativeAudio) _nativeAudio->Destroy();
 }
 
-namespace {
-
-engine::Routine ShowPadScreenWhenReady() {
-    co_await engine::WaitUntil([] { return PadScene::PadSceneGraph::Initialized(); });
-    Screen::ScreenManager* screens = PadScene::PadSceneGraph::GetScreenManager();
-    screens->ShowDefaultViewPadScreen(ScreenNavigationEnum::None,
-                                      static_cast<int>(Event::EventEnums::PadScreenArrivedFromDetail::FirstTime),
-                                      Orientation::NoTransition);
-    screens->HideLoadingScreen(ScreenNavigationEnum::None, Orientation::NoTransition);
-}
-
-}  // namespace
 
 PadSceneParts BuildPadScene() {
     PadSceneParts parts;
@@ -53,13 +44,7 @@ PadSceneParts BuildPadScene() {
     parts.services = parts.root->AddComponent<PadSceneServices>();
     auto* factory = parts.root->AddComponent<Orvix::Audio::AudioEngineFactory>();
 
-    auto* canvasObject = engine::ui::CreateUIObject("PadCanvas", parts.root);
-    canvasObject->AddComponent<engine::ui::Canvas>();
-    auto* scaler = canvasObject->AddComponent<engine::ui::CanvasScaler>();
-    scaler->uiScaleMode = engine::ui::CanvasScaler::ScaleMode::ScaleWithScreenSize;
-    scaler->SetReferenceResolution({1242, 2208});
-    scaler->matchWidthOrHeight = 0.5f;
-    parts.padScreen = Pad::PadScreen::Build(canvasObject);
+    parts.padScreen = Pad::PadScreen::Build(parts.root);
     PadSceneServices& services = *parts.services;
     services._screens = Screen::ScreenScene::Build(parts.root, parts.padScreen);
     parts.screens = &services._screens;
@@ -91,10 +76,28 @@ PadSceneParts BuildPadScene() {
     wiring.engineAudioManager = engineAudio;
     wiring.hapticsManager = ApplicationGraph::GetHapticsManager();
     wiring.defaultSamplePackId = ApplicationGraph::DefaultSamplePackId();
+    wiring.dynamicScreenHelper = ApplicationGraph::GetDynamicScreenHelper();
+    wiring.pushScreenDisplayManager = ApplicationGraph::GetDistantScreenDisplayManager();
+    wiring.adsManager = ApplicationGraph::GetAdsManager();
+    wiring.gdprDisplayer = serviceObject->AddComponent<Ads::GdprDisplayer>();
+    wiring.globalInputManager = services._screens.globalInput;
+    wiring.localNotificationManager = ApplicationGraph::GetLocalNotificationManager();
+    wiring.toastManager = services._screens.toast;
+
+    // The preview takes the scene's music front once the root has built it.
+    auto* jobs = serviceObject->AddComponent<Orvix::Kit::BaseKit::Async::AsyncJobExecutorBehaviour>();
+    wiring.asyncJobExecutor = jobs;
+    Toasts::ToastManager* toasts = services._screens.toast;
+    wiring.previewManager = serviceObject->AddComponent<Audio::Preview::PreviewManager>(
+        Audio::Preview::PreviewManager::CollaboratorsProvider([jobs, toasts] {
+            return Audio::Preview::PreviewManager::Collaborators{
+                ApplicationGraph::GetSamplePackContentManager(), toasts, jobs, ApplicationGraph::GetEventManager(),
+                PadScene::PadSceneGraph::GetPlayerManager()};
+        }));
     parts.graph = serviceObject->AddComponent<PadScene::PadSceneGraph>(std::move(wiring));
 
     Launch::PadSceneEntry::Register([] { return PadScene::PadSceneGraph::Initialized(); },
-                                    [] { return ShowPadScreenWhenReady(); });
+                                    [] { return PadScene::PadSceneGraph::Get().LaunchScene(); });
     engine::Log::Info("[App] pad scene built");
     return parts;
 }

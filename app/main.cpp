@@ -37,20 +37,22 @@ struct ScreenCopy {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // --ui-demo and --quit-on-pad-screen are the app's own; the rest are the host's.
+    // --ui-demo, --verbose (debug lines too) and --quit-on-pad-screen are the app's own; the rest
+    // are the host's.
     bool demo = false;
     bool quitOnPadScreen = false;
     std::vector<const char*> args;
     for (int i = 0; i < argc; ++i) {
         const std::string arg = i > 0 ? argv[i] : "";
         if (arg == "--ui-demo") demo = true;
+        else if (arg == "--verbose") engine::Log::SetPrintLevel(engine::LogSeverity::Debug);
         else if (arg == "--quit-on-pad-screen") quitOnPadScreen = true;
         else args.push_back(argv[i]);
     }
     engine::HostOptions options;
     if (auto error = engine::ParseHostArguments(static_cast<int>(args.size()), args.data(), options)) {
         if (*error == "help") {
-            std::cout << engine::HostUsage() << "                  [--ui-demo] [--quit-on-pad-screen]\n";
+            std::cout << engine::HostUsage() << "                  [--ui-demo] [--verbose] [--quit-on-pad-screen]\n";
             return 0;
         }
         std::cerr << *error << "\n" << engine::HostUsage();

@@ -90,6 +90,7 @@ void NativeAudioManagerImpl::StopSample(const Sample::ISample& sample) {
 }
 
 void NativeAudioManagerImpl::OnSampleStarted(const std::string& sampleId) {
+    kLog.Debug("sample started " + sampleId);
     if (auto it = _loadedSamples.find(sampleId); it != _loadedSamples.end()) SampleStartedEvent.Raise(it->second);
 }
 
@@ -98,6 +99,13 @@ void NativeAudioManagerImpl::OnSampleStopped(const std::string& sampleId) {
 }
 
 void NativeAudioManagerImpl::LoadMusic(const Content::Data::SamplePack& samplePack, std::function<void()> continuation) {
+    LoadMusicWithResult(samplePack, [continuation = std::move(continuation)](bool) {
+        if (continuation) continuation();
+    });
+}
+
+void NativeAudioManagerImpl::LoadMusicWithResult(const Content::Data::SamplePack& samplePack,
+                                                 std::function<void(bool loaded)> continuation) {
     SetAudioRendering(true);
     const std::uint64_t generation = ++_musicGeneration;
     std::weak_ptr<char> alive = _alive;
@@ -111,7 +119,7 @@ void NativeAudioManagerImpl::LoadMusic(const Content::Data::SamplePack& samplePa
                     if (!result.IsSuccess())
                         kLog.Error("the preview of " + packId + " could not be loaded: " + result.GetDescription());
                     if (generation != _musicGeneration) return;
-                    if (continuation) continuation();
+                    if (continuation) continuation(result.IsSuccess());
                 });
         });
 }

@@ -46,6 +46,14 @@ public:
     virtual void PlaySample(const Sample::ISample& sample) = 0;
     virtual void StopSample(const Sample::ISample& sample) = 0;
     virtual void LoadMusic(const Content::Data::SamplePack& samplePack, std::function<void()> continuation) = 0;
+    // The same, telling the continuation whether player 0 could load the preview. A manager
+    // that cannot tell reports every load as loaded.
+    virtual void LoadMusicWithResult(const Content::Data::SamplePack& samplePack,
+                                     std::function<void(bool loaded)> continuation) {
+        LoadMusic(samplePack, [continuation = std::move(continuation)] {
+            if (continuation) continuation(true);
+        });
+    }
     virtual void PlayMusic() = 0;
     virtual void PauseMusic() = 0;
     virtual void StopMusic() = 0;
@@ -75,6 +83,9 @@ public:
     // Player 0 loads the pack's preview, downloaded when needed; the continuation runs once the
     // player has loaded (or failed to, which is logged). Only the latest call's continuation runs.
     void LoadMusic(const Content::Data::SamplePack& samplePack, std::function<void()> continuation) override;
+    // Loaded is false when player 0 could not load the preview file.
+    void LoadMusicWithResult(const Content::Data::SamplePack& samplePack,
+                             std::function<void(bool loaded)> continuation) override;
     void PlayMusic() override;
     void PauseMusic() override;
     void StopMusic() override;

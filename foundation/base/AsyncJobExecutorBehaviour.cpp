@@ -49,6 +49,9 @@ engine::Routine AsyncJobExecutorBehaviour::Run(std::shared_ptr<RunningJob> recor
         kLog.Error("a job routine ended by an exception");
         success = false;
     }
+    // A routine that cancelled its own job and then ended in the same step was reported by the
+    // cancel, and its job may be gone already.
+    if (!_startedRoutines.contains(record.get())) co_return;
     AsyncJob* job = record->job;
     auto held = _asyncJobLinker.find(job);
     std::shared_ptr<AsyncJob> keepAlive = held != _asyncJobLinker.end() ? held->second.job : nullptr;

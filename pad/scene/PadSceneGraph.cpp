@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Exception.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -20,6 +21,12 @@ PadSceneGraph::~PadSceneGraph() { Release(); }
 void PadSceneGraph::OnDestroy() { Release(); }
 
 void PadSceneGraph::Release() {
+    if (_wiring.adsManager && _loaderDisplayer) {
+        _wiring.adsManager->AdsDisplaying.Unsubscribe(_adsDisplayingSubscription);
+        _wiring.adsManager->AdsClosing.Unsubscribe(_adsClosingSubscription);
+        _wiring.adsManager->SetLoaderDisplayer(nullptr);
+        _loaderDisplayer.reset();
+    }
     if (_instance != this) return;
     _instance = nullptr;
     _initialized = false;
@@ -46,6 +53,9 @@ void PadSceneGraph::Initialise() {
     Precondition::CheckNotNull(_wiring.sampleFront);
     Precondition::CheckNotNull(_wiring.screenManager);
     Precondition::CheckNotNull(_wiring.nativeAudioManager);
+    Precondition::CheckNotNull(_wiring.gdprDisplayer, "A GDPRDiplayer must be provided to the pad scene graph");
+    Precondition::CheckNotNull(_wiring.dynamicScreenHelper);
+    Precondition::CheckNotNull(_wiring.globalInputManager);
 
     _deckManager = std::make_unique<Deck::DeckManager>();
     if (!_wiring.lastUsedStorage) {
@@ -57,6 +67,18 @@ void PadSceneGraph::Initialise() {
         _wiring.playedStorage = _ownedPlayed.get();
     }
 
+    // Adverts play their own sound: the pads' audio is off while one is on screen.
+    Precondition::CheckNotNull(_wiring.adsManager);
+    _loaderDisplayer = std::make_unique<Ads::LoaderDisplayer>(_wiring.screenManager);
+    _wiring.adsManager->SetLoaderDisplayer(_loaderDisplayer.get());
+    Audio::NativeAudioManager* audio = _wiring.nativeAudioManager;
+    _adsDisplayingSubscription = _wiring.adsManager->AdsDisplaying.Subscribe([audio] { audio->SetAudioRendering(false); });
+    _adsClosingSubscription = _wiring.adsManager->AdsClosing.Subscribe([audio] { audio->SetAudioRendering(true); });
+
+    // Discoveries are not stored yet: each run starts with the first-use hint due.
+    _featureDiscoveryManager = std::make_unique<Lessons::FeatureDiscoveryManagerInMemory>(
+        Lessons::FeatureDiscoveryManagerInMemory::RunningAppStates());
+
     Sample::SampleModule::SetupDebounceSampleManager(
         _wiring.sampleFront, _wiring.nativeAudioManager, _wiring.samplePackManager, _wiring.catalogueSamplePacks,
         _wiring.sampleConfigs, _wiring.lastUsedStorage, _wiring.playedStorage, _wiring.amplitudeSender,
@@ -64,16 +86,48 @@ void PadSceneGraph::Initialise() {
 
     _playerManager = Player::PlayerModule(_wiring.nativeAudioManager).ProvidePlayerManager();
     if (!_wiring.lessonManager) {
-        _lessonManager = std::make_unique<Lessons::NoLessonManager>();
+        _lessonManager = std::make_unique<Lessons::LessonManagerInMemory>(_wiring.sampleFront);
         _wiring.lessonManager = _lessonManager.get();
     }
     if (_wiring.samplePackContentManager && _wiring.hapticsManager)
         _unlockHelper = std::make_unique<Sample::UnlockSamplePackFlowHelper>(
             _wiring.sampleFront, _wiring.screenManager, _wiring.hapticsManager, _wiring.samplePackContentManager);
 
+    // The advert bridges show nothing until the ads kit runs adverts.
+    _bannerManager = std::make_unique<Ads::LoggingBannerManager>();
+    _interstitialManager = std::make_unique<Ads::LoggingInterstitialManager>();
+
+    _launcher = std::make_unique<PadSceneLauncher>(
+        _wiring.sampleFront, _wiring.eventManager, _wiring.amplitudeSender, _wiring.dynamicScreenHelper,
+        _wiring.screenManager, _featureDiscoveryManager.get(), _wiring.pushScreenDisplayManager, _wiring.adsManager,
+        _wiring.gdprDisplayer, _wiring.defaultSamplePackId);
+
     _initialized = true;
 
     SetStartSamplePack();
+}
+
+void PadSceneGraph::OnApplicationFocus(bool hasFocus) {
+    if (_instance != this || !_initialized || !_wiring.localNotificationManager) return;
+    if (hasFocus) {
+        _wiring.localNotificationManager->CancelLessonUnfinished();
+        return;
+    }
+    int lessonNumber = -1;
+    const std::string packId = _wiring.lessonManager->DidUserStartedALessonDuringSessionForCurrentPack(lessonNumber);
+    if (packId.empty() || _wiring.lessonManager->IsSamplePackComplete(packId)) return;
+    auto pack = _wiring.sampleFront->GetSamplePack(packId);
+    _wiring.localNotificationManager->ScheduleLessonUnfinished(packId, pack ? pack->Title : packId, lessonNumber);
+}
+
+engine::Routine PadSceneGraph::LaunchScene() {
+    engine::Engine::Current().scenes().SetActiveScene(gameObject().scene());
+    co_await engine::WaitUntil([] { return _initialized; });
+    if (!_launcher) {
+        engine::Log::Error("[PadSceneGraph] the launch was asked of a pad scene graph that was not initialised");
+        co_return;
+    }
+    co_await _launcher->LaunchScene();
 }
 
 void PadSceneGraph::SetStartSamplePack() {

@@ -10,6 +10,9 @@
 #include "audio/services/EngineAudioManager.h"
 #include "audio/services/NativeAudioManager.h"
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "engine/core/Routine.h"
+#include "lessons/services/FeatureDiscoveryManager.h"
 #include "lessons/services/LessonManager.h"
 #include "pad/content/PackStores.h"
 #include "pad/content/SamplePackContentManager.h"
@@ -17,12 +20,26 @@
 #include "pad/samples/DebounceSampleManager.h"
 #include "pad/samples/Deck.h"
 #include "pad/samples/SampleConfigs.h"
+#include "foundation/base/AsyncJobExecutor.h"
+#include "pad/scene/PadSceneLauncher.h"
 #include "pad/scene/PlayerManager.h"
 #include "pad/scene/UnlockSamplePackFlowHelper.h"
+#include "screens_kit/bridge/DynamicScreenHelper.h"
+#include "screens_kit/bridge/PushScreenDisplayManager.h"
+#include "services/ads/AdsManager.h"
+#include "services/ads/GdprDisplayer.h"
+#include "services/ads/LoaderDisplayer.h"
 #include "services/events/AmplitudeSender.h"
 #include "services/events/EventManager.h"
+#include "shell/graph/LocalNotificationManager.h"
+#include "shell/screens/GlobalInputManager.h"
 #include "shell/screens/ScreenManager.h"
+#include "shell/screens/ToastManager.h"
 #include "shell/settings/HapticsManager.h"
+
+namespace StompwellScripts::Audio::Preview {
+class IPreviewManager;
+}
 
 namespace StompwellScripts::PadScene {
 
@@ -47,6 +64,20 @@ public:
         Sample::ISamplePacksIdsPlayedStorage* playedStorage = nullptr;
         // The lesson service; one that runs no lesson when null.
         Lessons::LessonManager* lessonManager = nullptr;
+        // The application's screens helper, push screen queue and ads manager, and the scene's
+        // consent displayer; all required.
+        DynamicScreens::DynamicScreenHelper* dynamicScreenHelper = nullptr;
+        DynamicScreens::PushScreenDisplayManager* pushScreenDisplayManager = nullptr;
+        Ads::IAdsManager* adsManager = nullptr;
+        Ads::GdprDisplayer* gdprDisplayer = nullptr;
+        // The scene's back-key dispatcher; required.
+        GlobalInput::GlobalInputManager* globalInputManager = nullptr;
+        // The lesson reminder; none is scheduled when null.
+        Notifications::LocalNotificationManager* localNotificationManager = nullptr;
+        // Served to the scene's screens as they are.
+        Audio::Preview::IPreviewManager* previewManager = nullptr;
+        Toasts::ToastManager* toastManager = nullptr;
+        Orvix::Kit::BaseKit::Async::AsyncJobExecutor* asyncJobExecutor = nullptr;
     };
 
     explicit PadSceneGraph(Wiring wiring) : _wiring(std::move(wiring)) {}
@@ -68,6 +99,20 @@ public:
     static Event::EventManager* GetEventManager() { return Get()._wiring.eventManager; }
     static Analytics::AmplitudeSender* GetAmplitudeSender() { return Get()._wiring.amplitudeSender; }
     static ISamplePackManager* GetSamplePackManager() { return Get()._wiring.samplePackManager; }
+    static Lessons::FeatureDiscoveryManager* GetFeatureDiscoveryManager() { return Get()._featureDiscoveryManager.get(); }
+    static Ads::IInterstitialManager* GetInterstitialManager() { return Get()._interstitialManager.get(); }
+    static Ads::IBannerManager* GetBannerManager() { return Get()._bannerManager.get(); }
+    static GlobalInput::GlobalInputManager* GetGlobalInputManager() { return Get()._wiring.globalInputManager; }
+    static Audio::Preview::IPreviewManager* GetPreviewManager() { return Get()._wiring.previewManager; }
+    static Toasts::ToastManager* GetToastManager() { return Get()._wiring.toastManager; }
+    static Orvix::Kit::BaseKit::Async::AsyncJobExecutor* GetAsyncJobExecutor() { return Get()._wiring.asyncJobExecutor; }
+    static DynamicScreens::PushScreenDisplayManager* GetPushScreenDisplayManager() {
+        return Get()._wiring.pushScreenDisplayManager;
+    }
+
+    // The launch sequence runs this and waits for it: makes this scene the active one, waits
+    // for initialisation, then runs the launcher to its end.
+    engine::Routine LaunchScene();
 
     // The pack the scene starts on: the last used one when the catalogue still has it and its
     // files are up to date, else the default pack.
@@ -76,6 +121,9 @@ public:
 protected:
     void Awake() override;
     void OnDestroy() override;
+    // Losing focus with a lesson of the current pack started and the pack not complete
+    // schedules its reminder; coming back cancels it.
+    void OnApplicationFocus(bool hasFocus) override;
 
 private:
     void Initialise();
@@ -92,6 +140,13 @@ private:
     std::unique_ptr<Player::PlayerManager> _playerManager;
     std::unique_ptr<Lessons::LessonManager> _lessonManager;
     std::unique_ptr<Sample::IUnlockSamplePackFlowHelper> _unlockHelper;
+    std::unique_ptr<Ads::LoaderDisplayer> _loaderDisplayer;
+    engine::SubscriptionId _adsDisplayingSubscription = 0;
+    engine::SubscriptionId _adsClosingSubscription = 0;
+    std::unique_ptr<Lessons::FeatureDiscoveryManager> _featureDiscoveryManager;
+    std::unique_ptr<PadSceneLauncher> _launcher;
+    std::unique_ptr<Ads::IBannerManager> _bannerManager;
+    std::unique_ptr<Ads::IInterstitialManager> _interstitialManager;
 };
 
 }  // namespace StompwellScripts::PadScene

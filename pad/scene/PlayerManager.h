@@ -13,6 +13,14 @@ class PlayerManager {
 public:
     virtual ~PlayerManager() = default;
     virtual void LoadMusic(const Content::Data::SamplePack& samplePack, std::function<void()> continuation) = 0;
+    // The same, telling the continuation whether player 0 could load the preview. A front that
+    // cannot tell reports every load as loaded.
+    virtual void LoadMusicWithResult(const Content::Data::SamplePack& samplePack,
+                                     std::function<void(bool loaded)> continuation) {
+        LoadMusic(samplePack, [continuation = std::move(continuation)] {
+            if (continuation) continuation(true);
+        });
+    }
     virtual void PlayMusic() = 0;
     virtual void PauseMusic() = 0;
     virtual void StopMusic() = 0;
@@ -24,6 +32,10 @@ public:
     explicit PlayerManagerImplt(NativeAudioManager* nativeAudioManager);
     void LoadMusic(const Content::Data::SamplePack& samplePack, std::function<void()> continuation) override {
         _nativeAudioManager->LoadMusic(samplePack, std::move(continuation));
+    }
+    void LoadMusicWithResult(const Content::Data::SamplePack& samplePack,
+                             std::function<void(bool loaded)> continuation) override {
+        _nativeAudioManager->LoadMusicWithResult(samplePack, std::move(continuation));
     }
     void PlayMusic() override { _nativeAudioManager->PlayMusic(); }
     void PauseMusic() override { _nativeAudioManager->PauseMusic(); }

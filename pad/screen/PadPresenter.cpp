@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "foundation/base/Precondition.h"
+#include "shell/screens/ButtonNavigationEnum.h"
 
 namespace StompwellScripts::Pad {
 
@@ -40,26 +41,37 @@ void PadPresenter::FreePadUsageEvent::StopTrackingFreePadUsageAndSendEvent(Commo
     _amplitudeSender->SendFreePadDismiss(packId, _clickCount, duration, reason);
 }
 
-PadPresenter::PadPresenter(PadScreenView* view, Sample::ISampleManager* sampleManager,
-                           Event::EventManager* eventManager, Analytics::AmplitudeSender* amplitudeSender,
-                           Lessons::LessonManager* lessonManager, TimingFeedbackManager* timingFeedback,
-                           Deck::IDeckManager* deckManager, ISamplePackManager* samplePackManager)
-    : _view(view),
-      _sampleManager(sampleManager),
-      _eventManager(eventManager),
-      _amplitudeSender(amplitudeSender),
-      _lessonManager(lessonManager),
-      _timingFeedback(timingFeedback),
-      _deckManager(deckManager),
-      _samplePackManager(samplePackManager),
-      _freePadUsage(sampleManager, eventManager, amplitudeSender, false) {
+PadPresenter::PadPresenter(Collaborators c)
+    : _view(c.view),
+      _sampleManager(c.sampleManager),
+      _eventManager(c.eventManager),
+      _amplitudeSender(c.amplitudeSender),
+      _lessonManager(c.lessonManager),
+      _timingFeedback(c.timingFeedback),
+      _interstitialManager(c.interstitialManager),
+      _featureDiscoveryManager(c.featureDiscoveryManager),
+      _deckManager(c.deckManager),
+      _screenManager(c.screenManager),
+      _globalInputManager(c.globalInputManager),
+      _bannerManager(c.bannerManager),
+      _routineHost(c.routineHost),
+      _pushScreenDisplayManager(c.pushScreenDisplayManager),
+      _samplePackManager(c.samplePackManager),
+      _freePadUsage(c.sampleManager, c.eventManager, c.amplitudeSender, false) {
     Precondition::CheckNotNull(_view);
     Precondition::CheckNotNull(_sampleManager);
     Precondition::CheckNotNull(_eventManager);
     Precondition::CheckNotNull(_amplitudeSender);
     Precondition::CheckNotNull(_lessonManager);
     Precondition::CheckNotNull(_timingFeedback);
+    Precondition::CheckNotNull(_interstitialManager);
+    Precondition::CheckNotNull(_featureDiscoveryManager);
     Precondition::CheckNotNull(_deckManager);
+    Precondition::CheckNotNull(_screenManager);
+    Precondition::CheckNotNull(_globalInputManager);
+    Precondition::CheckNotNull(_bannerManager);
+    Precondition::CheckNotNull(_routineHost);
+    Precondition::CheckNotNull(_pushScreenDisplayManager);
     Precondition::CheckNotNull(_samplePackManager);
 }
 
@@ -88,6 +100,7 @@ void PadPresenter::Initialize(Visibility visibility) {
 void PadPresenter::Destroy() {
     if (!_initialized) return;
     _initialized = false;
+    _globalInputManager->RemoveOnBackPressedListeners(this);
     _lessonManager->CurrentLessonChangedEvent.Unsubscribe(_lessonChanged);
     _lessonManager->FailedMultiInput.Unsubscribe(_failedMultiInput);
     _sampleManager->CurrentSamplePackIdChangedEvent.Unsubscribe(_packChanged);
@@ -165,21 +178,78 @@ void PadPresenter::OnViewStateChanged(const Screen::ScreenVisibilityData& visibi
     _visibility = visibilityData.visibility;
     switch (visibilityData.visibility) {
         case Visibility::Showing:
-            if (_lessonManager->IsLessonPlaying())
+            _bannerManager->Show();
+            if (_lessonManager->IsLessonPlaying()) {
+                _pushScreenDisplayManager->SetPushScreenDisplayAvailable(false);
                 _view->PlaceGridContainerForLesson();
-            else
+            } else {
                 _view->PlaceGridContainerForFreePad();
+            }
             return;
         case Visibility::Shown:
+            _globalInputManager->AddOnBackPressedListeners(this, GlobalInput::GlobalInputManager::Priority::Pause);
             if (!_lessonManager->GetCurrentLesson()) {
                 _view->PlaceGridContainerForFreePad();
                 _freePadUsage.BeginTrackingFreePadUsage(_view->GetOriginDetail());
             }
             return;
-        case Visibility::Hiding: return;
-        case Visibility::Hidden: _freePadUsage.StopTrackingFreePadUsageAndSendEvent(visibilityData.destination); return;
+        case Visibility::Hiding: _globalInputManager->RemoveOnBackPressedListeners(this); return;
+        case Visibility::Hidden:
+            _freePadUsage.StopTrackingFreePadUsageAndSendEvent(visibilityData.destination);
+            _pushScreenDisplayManager->SetPushScreenDisplayAvailable(true);
+            return;
     }
     throw engine::ArgumentOutOfRangeException("Specified argument was out of the range of valid values.", "visibilityData");
+}
+
+void PadPresenter::OnCatalogueButtonClicked(Common::ScreenNavigationEnum origin) {
+    _interstitialManager->ShowInterstitialIfAppropriate(Common::ButtonNavigationEnum::PadButtonCatalog, [this, origin](bool) {
+        _screenManager->ShowCatalogueScreen(origin, Screen::Orientation::NoTransition);
+        _screenManager->ShowNavigationBottomBar();
+        _featureDiscoveryManager->MarkFeatureAsDiscovered(Lessons::Feature::OpenCatalog);
+    });
+}
+
+void PadPresenter::OnLessonsButtonClicked(Screen::Orientation transition, Common::ScreenNavigationEnum origin) {
+    if (_featureDiscoveryManager->GetDiscoveryState(Lessons::Feature::OpenLesson) == Lessons::DiscoveryState::ToDiscover)
+        _featureDiscoveryManager->MarkFeatureAsDiscovered(Lessons::Feature::OpenLesson);
+    const LessonList& lessons = _samplePackManager->GetLessons(_sampleManager->GetCurrentSamplePackId());
+    if (origin == Common::ScreenNavigationEnum::FreePad && !lessons.empty() &&
+        _lessonManager->GetBestScore(lessons.front()->Id) < Lessons::LessonConstants::ScoreRequiredToUnlockNextLesson) {
+        _freePadUsage.StopTrackingFreePadUsageAndSendEvent(Common::ScreenNavigationEnum::LessonPad);
+        _lessonManager->StartLesson(lessons.front(), Common::ScreenNavigationEnum::FreePad, std::nullopt);
+        return;
+    }
+    _screenManager->ShowLessonsScreen(Common::ScreenNavigationEnum::FreePad,
+                                      static_cast<int>(Event::EventEnums::PadScreenArrivedFromDetail::FreePad), transition);
+    _screenManager->HidePadScreen(Common::ScreenNavigationEnum::LessonList,
+                                  Screen::ScreenTransitionUtils::GetReserveScreenTransition(transition));
+}
+
+void PadPresenter::OnStopLessonButtonClicked() {
+    if (_lessonManager->IsLessonFinishing()) return;
+    StopLessonThroughInterstitial();
+}
+
+bool PadPresenter::OnBackPressed() {
+    if (!_lessonManager->IsLessonPlaying()) return false;
+    OnStopLessonButtonClicked();
+    return true;
+}
+
+void PadPresenter::StopLessonThroughInterstitial() {
+    _interstitialManager->ShowInterstitialIfAppropriate(Common::ButtonNavigationEnum::StopLesson, [this](bool) {
+        _routineHost->StartRoutine(ClearLessonAfterDelay());
+        _screenManager->HidePadScreen(Common::ScreenNavigationEnum::LessonList, Screen::Orientation::HideDelayed);
+        _screenManager->ShowLessonsScreen(Common::ScreenNavigationEnum::LessonPad,
+                                          static_cast<int>(Event::EventEnums::PadScreenArrivedFromDetail::Lesson),
+                                          Screen::Orientation::Right);
+    });
+}
+
+engine::Routine PadPresenter::ClearLessonAfterDelay() {
+    co_await engine::WaitForSeconds{0.25};
+    _lessonManager->ClearCurrentLesson();
 }
 
 }  // namespace StompwellScripts::Pad

@@ -1,24 +1,31 @@
 #pragma once
 // The pad screen's presenter: what a press means (judged, shown, played, counted), the free
-// play period for analytics, and the screen kept in step with the current pack and deck.
+// play period for analytics, the screen kept in step with the current pack and deck, and the
+// navigation from the pad screen (catalogue, lessons, stopping a lesson, the back key).
 #include <string>
 #include <vector>
 
+#include "engine/core/Component.h"
 #include "engine/core/Event.h"
+#include "lessons/services/FeatureDiscoveryManager.h"
 #include "lessons/services/LessonManager.h"
 #include "pad/content/SamplePackManager.h"
 #include "pad/samples/Deck.h"
 #include "pad/samples/ISampleManager.h"
 #include "pad/screen/PadScreenView.h"
+#include "screens_kit/bridge/PushScreenDisplayManager.h"
+#include "services/ads/AdsManager.h"
 #include "services/events/AmplitudeSender.h"
 #include "services/events/EventManager.h"
+#include "shell/screens/GlobalInputManager.h"
 #include "shell/screens/ScreenBehaviour.h"
+#include "shell/screens/ScreenManager.h"
 
 namespace StompwellScripts::Pad {
 
 enum class PadState : int { Lesson = 0, FreePad = 1 };
 
-class PadPresenter {
+class PadPresenter final : public GlobalInput::OnBackPressedListener {
 public:
     // One free-play period on the pad screen, from its display until it is left.
     class FreePadUsageEvent {
@@ -45,11 +52,27 @@ public:
         bool _started = false;
     };
 
-    // Every collaborator must be given ("Object is null") and outlive the presenter.
-    PadPresenter(PadScreenView* view, Sample::ISampleManager* sampleManager, Event::EventManager* eventManager,
-                 Analytics::AmplitudeSender* amplitudeSender, Lessons::LessonManager* lessonManager,
-                 TimingFeedbackManager* timingFeedback, Deck::IDeckManager* deckManager,
-                 ISamplePackManager* samplePackManager);
+    // What the presenter works with; every one must be given ("Object is null") and outlive it.
+    struct Collaborators {
+        PadScreenView* view = nullptr;
+        Sample::ISampleManager* sampleManager = nullptr;
+        Event::EventManager* eventManager = nullptr;
+        Analytics::AmplitudeSender* amplitudeSender = nullptr;
+        Lessons::LessonManager* lessonManager = nullptr;
+        TimingFeedbackManager* timingFeedback = nullptr;
+        Ads::IInterstitialManager* interstitialManager = nullptr;
+        Lessons::FeatureDiscoveryManager* featureDiscoveryManager = nullptr;
+        Deck::IDeckManager* deckManager = nullptr;
+        Screen::ScreenManager* screenManager = nullptr;
+        GlobalInput::GlobalInputManager* globalInputManager = nullptr;
+        Ads::IBannerManager* bannerManager = nullptr;
+        // Runs the presenter's timed steps for the life of the screen.
+        engine::Behaviour* routineHost = nullptr;
+        DynamicScreens::PushScreenDisplayManager* pushScreenDisplayManager = nullptr;
+        ISamplePackManager* samplePackManager = nullptr;
+    };
+
+    explicit PadPresenter(Collaborators collaborators);
     ~PadPresenter();
     PadPresenter(const PadPresenter&) = delete;
     PadPresenter& operator=(const PadPresenter&) = delete;
@@ -61,6 +84,13 @@ public:
     void OnViewStateChanged(const Screen::ScreenVisibilityData& visibilityData);
     void OnPadPressed(const ISample* sample, const std::vector<PadView*>& pads);
     void ChangeState(PadState state);
+
+    // Navigation-bar buttons.
+    void OnCatalogueButtonClicked(Common::ScreenNavigationEnum origin);
+    void OnLessonsButtonClicked(Screen::Orientation transition, Common::ScreenNavigationEnum origin);
+    void OnStopLessonButtonClicked();
+    // The back key stops a playing lesson; otherwise it is left to the next listener.
+    bool OnBackPressed() override;
 
     PadView* GetPadForSample(const PadSample* sample) const { return _view->GetPadForSample(sample); }
     std::vector<PadView*> GetPadsForSamples(const std::vector<PadSample*>& samples) const {
@@ -76,6 +106,8 @@ private:
     void SyncWithCurrentSamplePack(const std::string& samplePackId);
     void OnFailedMultiInput(const std::vector<PadSample*>& missedSamples);
     void OnCurrentLessonChanged(const std::shared_ptr<const Lessons::Lesson>& lesson);
+    void StopLessonThroughInterstitial();
+    engine::Routine ClearLessonAfterDelay();
 
     PadScreenView* _view;
     Sample::ISampleManager* _sampleManager;
@@ -83,7 +115,14 @@ private:
     Analytics::AmplitudeSender* _amplitudeSender;
     Lessons::LessonManager* _lessonManager;
     TimingFeedbackManager* _timingFeedback;
+    Ads::IInterstitialManager* _interstitialManager;
+    Lessons::FeatureDiscoveryManager* _featureDiscoveryManager;
     Deck::IDeckManager* _deckManager;
+    Screen::ScreenManager* _screenManager;
+    GlobalInput::GlobalInputManager* _globalInputManager;
+    Ads::IBannerManager* _bannerManager;
+    engine::Behaviour* _routineHost;
+    DynamicScreens::PushScreenDisplayManager* _pushScreenDisplayManager;
     ISamplePackManager* _samplePackManager;
 
     FreePadUsageEvent _freePadUsage;

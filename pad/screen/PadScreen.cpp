@@ -84,9 +84,13 @@ PadScreen* PadScreen::Build(engine::GameObject* parent) {
     parts.gridDecksContainer = Stretched("GridDecksContainer", root);
     parts.deckA = BuildDeck("DeckA", parts.gridDecksContainer);
     parts.deckB = BuildDeck("DeckB", parts.gridDecksContainer);
-    // Hidden until the screen manager shows it.
+    // Hidden until the screen manager shows it. The scaler takes effect when the screen is a
+    // root canvas (as in the app) and switches to the tablet reference on 4:3 screens.
     auto* canvas = root->gameObject().AddComponent<engine::ui::Canvas>();
     canvas->SetEnabled(false);
+    auto* scaler = root->gameObject().AddComponent<engine::ui::CanvasScaler>();
+    scaler->uiScaleMode = engine::ui::CanvasScaler::ScaleMode::ScaleWithScreenSize;
+    scaler->SetReferenceResolution({1242, 2208});
     auto* screen = root->gameObject().AddComponent<PadScreen>(parts);
     screen->SetInternalCanvas(canvas);
     root->gameObject().SetActive(true);
@@ -130,10 +134,23 @@ void PadScreen::FinishStart() {
 PadPresenter& PadScreen::GetPresenter() {
     if (!_presenter) {
         _timingFeedback = std::make_unique<NoTimingFeedbackManager>();
-        _presenter = std::make_unique<PadPresenter>(
-            this, PadSceneGraph::GetSampleManager(), PadSceneGraph::GetEventManager(),
-            PadSceneGraph::GetAmplitudeSender(), PadSceneGraph::GetLessonManager(), _timingFeedback.get(),
-            PadSceneGraph::GetDeckManager(), PadSceneGraph::GetSamplePackManager());
+        PadPresenter::Collaborators c;
+        c.view = this;
+        c.sampleManager = PadSceneGraph::GetSampleManager();
+        c.eventManager = PadSceneGraph::GetEventManager();
+        c.amplitudeSender = PadSceneGraph::GetAmplitudeSender();
+        c.lessonManager = PadSceneGraph::GetLessonManager();
+        c.timingFeedback = _timingFeedback.get();
+        c.interstitialManager = PadSceneGraph::GetInterstitialManager();
+        c.featureDiscoveryManager = PadSceneGraph::GetFeatureDiscoveryManager();
+        c.deckManager = PadSceneGraph::GetDeckManager();
+        c.screenManager = PadSceneGraph::GetScreenManager();
+        c.globalInputManager = PadSceneGraph::GetGlobalInputManager();
+        c.bannerManager = PadSceneGraph::GetBannerManager();
+        c.routineHost = this;
+        c.pushScreenDisplayManager = PadSceneGraph::GetPushScreenDisplayManager();
+        c.samplePackManager = PadSceneGraph::GetSamplePackManager();
+        _presenter = std::make_unique<PadPresenter>(c);
     }
     return *_presenter;
 }

@@ -1,5 +1,7 @@
 #include "platform/sdk/Sdks.h"
 
+#include "platform/sdk/InAppReview.h"
+
 namespace platform::sdk {
 
 const char* ToString(DependencyStatus status) {
@@ -134,6 +136,7 @@ void ResetAll() {
     SocialSdk::Shared().Reset();
     Attribution::Shared().Reset();
     AdMediation::Shared().Reset();
+    InAppReview::Shared().Reset();
 }
 
 }  // namespace platform::sdk

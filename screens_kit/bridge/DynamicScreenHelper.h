@@ -24,6 +24,9 @@ public:
     virtual void DisplayOnBoarding(std::function<void()> completion) {
         if (completion) completion();
     }
+    // Shows the custom page of that name from the loaded package; source names who asked for it
+    // in the kit's analytics. A helper without custom pages (CustomViewExists false) has none.
+    virtual void DisplayCustomScreen(const std::string& /*screenName*/, const std::string& /*source*/) {}
 
     engine::Event<bool> FlowChanged;
 };

@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/io/PlayerPrefs.h"
 
 namespace StompwellScripts::DynamicScreens {
 
@@ -17,6 +18,19 @@ void LocalDynamicScreenHelper::Initialize(const std::string& gcpId, const std::s
         _ready = true;
         if (completion) completion();
     });
+}
+
+bool LocalDynamicScreenHelper::ShouldDisplayOnBoarding() const {
+    return engine::io::PlayerPrefs::GetInt(OnboardingShownKey, 0) != 1;
+}
+
+void LocalDynamicScreenHelper::DisplayOnBoarding(std::function<void()> completion) {
+    kLog.Info("DisplayOnBoarding with no onboarding page");
+    FlowChanged.Raise(true);
+    FlowChanged.Raise(false);
+    engine::io::PlayerPrefs::SetInt(OnboardingShownKey, 1);
+    engine::io::PlayerPrefs::Save();
+    if (completion) completion();
 }
 
 }  // namespace StompwellScripts::DynamicScreens

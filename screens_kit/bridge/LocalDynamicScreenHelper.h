@@ -14,8 +14,13 @@ public:
     // Completes on the main thread's next drain; a second call while starting is answered too.
     void Initialize(const std::string& gcpId, const std::string& appId, const std::string& appToken,
                     std::function<void()> completion) override;
-    // The kit never showed its onboarding here.
-    bool ShouldDisplayOnBoarding() const override { return true; }
+    static inline const std::string OnboardingShownKey = "DynamicScreens_OnboardingShown";
+
+    // True until the onboarding was shown once on this installation (kept in the settings).
+    bool ShouldDisplayOnBoarding() const override;
+    // An empty package has no onboarding page: the flow starts and ends at once, then
+    // completes, as the kit reports a flow that was closed.
+    void DisplayOnBoarding(std::function<void()> completion) override;
 
     const std::string& InitializedAppId() const { return _appId; }
 

@@ -123,7 +123,10 @@ void ApplicationGraph::Init() {
     Precondition::CheckNotNull(_marketDistributionBehaviour);
     _deviceManager = deviceManagerProvider ? deviceManagerProvider()
                                            : Orvix::Kit::BaseKit::Devices::DeviceModule().ProvideDeviceManager();
+    _adminPanelManager = std::make_unique<Admin::AdminPanel>(_deviceManager.get(), _asyncJobExecutor);
     _marketDistributionBehaviour->Init(_deviceManager.get());
+    _ratingManager = std::make_unique<Rating::RatingManager>(&::Rating::StatisticsImpl::Instance(), this,
+                                                             _deviceManager.get());
 
     const bool prod = !_deviceManager->IsDevelopmentBuild() && !_deviceManager->IsEditor();
     const bool isWorldWide = _marketDistributionBehaviour->GetCountryDistribution() == CountryDistribution::WorldWide;
@@ -143,7 +146,9 @@ void ApplicationGraph::Init() {
     platform::sdk::Attribution::Shared().Start(ApplicationConstants::AppsFlyerDevKey());
     _eventManager = std::make_unique<Event::LoggingEventManager>();
 
-    i18n::LocalizationManager::LoadLanguageFile(platform::android::DeviceFacts::Language(), false);
+    ::Rating::StatisticsImpl::Instance().IncrementNumAppLaunches();
+    i18n::LocalizationManager::LoadLanguageFile(platform::android::DeviceFacts::Language(),
+                                                _adminPanelManager->ShouldUseLongestLocalization());
 
     const std::string osVersion = _deviceManager->IsEditor() ? "1.0" : _deviceManager->GetDeviceVersion();
     Orvix::Kit::OrvixFiles::OrvixFilesModule::Initialise(
@@ -174,6 +179,7 @@ void ApplicationGraph::Init() {
         _asyncJobExecutor, _deviceManager.get(), _eventManager.get(), _dynamicScreenHelper.get(),
         _urlLibrary->GetUrl(std::string(Url::AbTestUrl)), appKey, installationId, 15);
     _amplitudeManager = std::make_unique<Analytics::LoggingAmplitudeSender>();
+    _pushScreenDisplayManager = std::make_unique<DynamicScreens::PushScreenDisplayManagerImpl>(_dynamicScreenHelper.get());
     _localNotificationManager = std::make_unique<Notifications::ImmediateLocalNotificationManager>();
     Event::EventManager* events = _eventManager.get();
     _adsManager = Ads::AdsCreator::GetAdsManager(
@@ -200,17 +206,26 @@ void ApplicationGraph::OnDestroy() {
         _initialized = false;
         if (_orvixFilesManager) Orvix::Kit::OrvixFiles::OrvixFilesModule::Reset();
         if (_distantTextureDisplayer) Orvix::Kit::UIKit::DistantTexture::DistantTextureModule::Reset();
+        // The counters belong to the data folder of this root; a later root loads them again.
+        _ratingManager.reset();
+        ::Rating::StatisticsImpl::ResetInstance();
     }
 }
 
 void ApplicationGraph::PushOpenAppScreen(const std::string& screenName) {
-    kLog.Info("push asks for the app screen " + screenName + ", which is only logged");
+    if (!_pushScreenDisplayManager) {
+        kLog.Warning("push asks for the app screen " + screenName + " before the app is ready; dropped");
+        return;
+    }
+    _pushScreenDisplayManager->PushDisplayAppScreen(screenName);
 }
 
 void ApplicationGraph::PushOpenDynamicScreen(const std::string& screenName) {
-    if (!_dynamicScreenHelper || !_dynamicScreenHelper->CustomViewExists(screenName)) {
-        kLog.Warning("push asks for an unknown server-driven screen " + screenName + "; dropped");
+    if (!_pushScreenDisplayManager) {
+        kLog.Warning("push asks for the server-driven screen " + screenName + " before the app is ready; dropped");
+        return;
     }
+    _pushScreenDisplayManager->PushDisplayDynamicScreen(screenName);
 }
 
 engine::GameObject& ApplicationGraph::GetTransform() { return Get().gameObject(); }
@@ -230,6 +245,8 @@ AdditionalContent::ISamplePackContentManager* ApplicationGraph::GetSamplePackCon
 Content::CatalogConfigManager* ApplicationGraph::GetCatalogConfigManager() { return Get()._catalogConfigManager.get(); }
 ISamplePackManager* ApplicationGraph::GetSamplePackManager() { return Get()._samplePackManager.get(); }
 Haptics::HapticsManager* ApplicationGraph::GetHapticsManager() { return Get()._hapticsManager.get(); }
+Rating::RatingManager* ApplicationGraph::GetRatingManager() { return Get()._ratingManager.get(); }
+Admin::IAdminPanel* ApplicationGraph::GetAdminPanelManager() { return Get()._adminPanelManager.get(); }
 Notifications::LocalNotificationManager* ApplicationGraph::GetLocalNotificationManager() {
     return Get()._localNotificationManager.get();
 }
@@ -238,6 +255,9 @@ Ads::IAdsManager* ApplicationGraph::GetAdsManager() { return Get()._adsManager.g
 Orvix::Kit::PushKit::IPushKit* ApplicationGraph::GetPushKitManager() { return Get()._pushKitManager.get(); }
 DynamicScreens::IAccountManager* ApplicationGraph::GetDSAccountManager() { return Get()._dsAccountManager.get(); }
 DynamicScreens::DynamicScreenHelper* ApplicationGraph::GetDynamicScreenHelper() { return Get()._dynamicScreenHelper.get(); }
+DynamicScreens::PushScreenDisplayManager* ApplicationGraph::GetDistantScreenDisplayManager() {
+    return Get()._pushScreenDisplayManager.get();
+}
 Orvix::Kit::UIKit::DistantTexture::IDistantTextureDisplayer* ApplicationGraph::GetDistantTextureDisplayer() {
     return Get()._distantTextureDisplayer;
 }

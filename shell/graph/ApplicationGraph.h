@@ -22,13 +22,16 @@
 #include "pad/content/SamplePackManager.h"
 #include "screens_kit/bridge/AccountManager.h"
 #include "screens_kit/bridge/LocalDynamicScreenHelper.h"
+#include "screens_kit/bridge/PushScreenDisplayManager.h"
 #include "services/abtest/AbTestManager.h"
 #include "services/ads/AdsManager.h"
 #include "services/events/AmplitudeSender.h"
 #include "services/events/EventManager.h"
 #include "services/push/PushKit.h"
+#include "shell/admin/AdminPanel.h"
 #include "shell/graph/ApplicationConstants.h"
 #include "shell/graph/LocalNotificationManager.h"
+#include "shell/rating/RatingManager.h"
 #include "shell/settings/HapticsManager.h"
 
 namespace StompwellScripts::ApplicationPackage {
@@ -63,12 +66,17 @@ public:
     static Content::CatalogConfigManager* GetCatalogConfigManager();
     static ISamplePackManager* GetSamplePackManager();
     static Haptics::HapticsManager* GetHapticsManager();
+    static Rating::RatingManager* GetRatingManager();
+    static Admin::IAdminPanel* GetAdminPanelManager();
+    static Admin::IAdminPanel* GetAdminPanel() { return GetAdminPanelManager(); }
     static Notifications::LocalNotificationManager* GetLocalNotificationManager();
     static ABTest::IAbTestManager* GetAbTestManager();
     static Ads::IAdsManager* GetAdsManager();
     static Orvix::Kit::PushKit::IPushKit* GetPushKitManager();
     static DynamicScreens::IAccountManager* GetDSAccountManager();
     static DynamicScreens::DynamicScreenHelper* GetDynamicScreenHelper();
+    // The queue of screens asked for by push notifications.
+    static DynamicScreens::PushScreenDisplayManager* GetDistantScreenDisplayManager();
     static Orvix::Kit::UIKit::DistantTexture::IDistantTextureDisplayer* GetDistantTextureDisplayer();
     static Orvix::Kit::RemoteConfigKit::RemoteConfigResolver* GetRemoteConfigResolver();
     static Orvix::Kit::OrvixFiles::IOrvixFilesManager* GetOrvixFileManager();
@@ -76,6 +84,7 @@ public:
     static Orvix::Kit::BaseKit::Network::UrlLibrary* GetUrlLibrary();
     static bool IsCustomOnboarding();
 
+    // Hand the push kit's requests to the push screen queue; dropped before initialisation.
     void PushOpenAppScreen(const std::string& screenName);
     void PushOpenDynamicScreen(const std::string& screenName);
 
@@ -106,6 +115,8 @@ private:
 
     std::unique_ptr<Orvix::Kit::PushKit::IPushKit> _pushKitManager;
     std::unique_ptr<Orvix::Kit::BaseKit::Devices::DeviceManager> _deviceManager;
+    std::unique_ptr<Admin::AdminPanel> _adminPanelManager;
+    std::unique_ptr<Rating::RatingManager> _ratingManager;
     std::unique_ptr<QualityManager> _qualityManager;
     std::unique_ptr<Orvix::Kit::BaseKit::Network::UrlLibrary> _urlLibrary;
     std::unique_ptr<Orvix::Kit::BaseKit::InstallationIdProvider> _installationIdProvider;
@@ -122,6 +133,7 @@ private:
     std::unique_ptr<DynamicScreens::LocalDynamicScreenHelper> _dynamicScreenHelper;
     std::unique_ptr<ABTest::AbTestManager> _abTestManager;
     std::unique_ptr<Analytics::LoggingAmplitudeSender> _amplitudeManager;
+    std::unique_ptr<DynamicScreens::PushScreenDisplayManagerImpl> _pushScreenDisplayManager;
     std::unique_ptr<Notifications::ImmediateLocalNotificationManager> _localNotificationManager;
     std::shared_ptr<Ads::IAdsManager> _adsManager;
 };

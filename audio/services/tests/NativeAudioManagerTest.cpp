@@ -177,6 +177,22 @@ TEST_F(NativeAudioManagerTest, LoadMusicRunsTheLatestContinuationOnceAfterPlayer
     EXPECT_EQ(IntArgs("MultiPlayerUnit.playMusic"), (std::vector<int>{0}));
 }
 
+TEST_F(NativeAudioManagerTest, LoadMusicWithResultTellsWhetherPlayerZeroCouldLoadThePreview) {
+    std::vector<bool> loaded;
+    auto record = [&](bool ok) { loaded.push_back(ok); };
+    sdk.SetPlayerDuration(0, 12.0);
+    manager->LoadMusicWithResult(Pack("A"), record);
+    content.FinishPreview(true);
+    FireOnSdkThread([&] { sdk.FireLoadingStateChanged(0, false); });
+    Frame();
+    sdk.SetPlayerDuration(0, -1.0);  // B's preview could not be read
+    manager->LoadMusicWithResult(Pack("B"), record);
+    content.FinishPreview(false);
+    FireOnSdkThread([&] { sdk.FireLoadingStateChanged(0, false); });
+    Frame();
+    EXPECT_EQ(loaded, (std::vector<bool>{true, false}));
+}
+
 TEST_F(NativeAudioManagerTest, HandsOutTheRecorderAndPlayersAndDestroysTheEngineOnce) {
     EXPECT_NO_THROW(manager->GetRecorderUnit());
     EXPECT_NO_THROW(manager->GetMultiPlayerUnit().GetPlayer(1));

@@ -119,6 +119,23 @@ TEST_F(AsyncJobExecutorTest, CancelledRoutinesNeverContinue) {
     EXPECT_FALSE(resumed);
 }
 
+TEST_F(AsyncJobExecutorTest, ARoutineThatCancelsItsOwnJobAndEndsInTheSameStepReportsOnce) {
+    // The job's only owner lets it go when it cancels it, as a preview that is stopped from its
+    // own playing step does.
+    std::shared_ptr<AsyncJob> job;
+    auto selfCancelling = [&]() -> Routine {
+        co_await engine::WaitForNextFrame{};
+        executor->Cancel(job);
+        job.reset();
+    };
+    job = Job(Tasks(selfCancelling()));
+    executor->Execute(job);
+    Frames(3);
+    EXPECT_EQ(reports, (std::vector<bool>{false}));
+    EXPECT_EQ(executor->HeldJobCount(), 0u);
+    EXPECT_EQ(executor->RunningRoutineRecordCount(), 0u);
+}
+
 TEST_F(AsyncJobExecutorTest, FinishedJobsAreLetGo) {
     std::weak_ptr<AsyncJob> first;
     for (int i = 0; i < 1000; ++i) {

@@ -35,7 +35,8 @@ public:
     void PlayMusic() override {}
     void PauseMusic() override {}
     void StopMusic() override {}
-    void SetAudioRendering(bool) override {}
+    std::vector<bool> renderings;  // each SetAudioRendering
+    void SetAudioRendering(bool enable) override { renderings.push_back(enable); }
     void ResetAudioRendering() override {}
     void Destroy() override {}
     Orvix::Audio::RecorderUnit& GetRecorderUnit() override { throw std::logic_error("no recorder"); }
@@ -92,7 +93,7 @@ class RecordingAmplitude final : public Analytics::AmplitudeSender {
 public:
     explicit RecordingAmplitude(std::vector<std::string>& journal) : _journal(journal) {}
     void SendOpenAppEvent(const std::string&) override {}
-    void SendEnterAppEvent() override {}
+    void SendEnterAppEvent() override { _journal.push_back("amplitude:enter_app"); }
     void SendSamplePackLoaded(Common::ScreenNavigationEnum origin, const std::string& id,
                               Event::EventEnums::PadScreenArrivedFromDetail detail) override {
         _journal.push_back("amplitude:" + Common::ToString(origin) + ":" + id + ":" +
@@ -116,11 +117,13 @@ public:
     void SendEvent(const std::string&, const std::string&) override {}
     void SendApplicationStartEvent() override {}
     void EnableTrackingTransparency(bool, Event::TrackingCallback) override {}
-    void SendPreviewPlayed(const Content::Data::SamplePack*, const std::string&) override {}
+    void SendPreviewPlayed(const Content::Data::SamplePack* pack, const std::string& source) override {
+        _journal.push_back("preview_play " + pack->Id + " " + source);
+    }
     void SendPackLoad(const Content::Data::SamplePack& pack, Event::EventEnums::SamplePackClickedFrom from) override {
         _journal.push_back("packload:" + pack.Id + ":" + Event::EventEnums::StringValue(from));
     }
-    void SendOnboardingCompleted() override {}
+    void SendOnboardingCompleted() override { _journal.push_back("onboarding_completed"); }
     void SendCustomOnboardingSlideDisplayed(Event::EventEnums::CustomOnboardingSlide) override {}
     void SendAppOpeningFromNotification(const std::string&) override {}
     void SendFreePadUsageBegin(Event::EventEnums::PadScreenArrivedFromDetail) override {}

@@ -6,7 +6,8 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/testing/EngineTest.h"
-#include "pad/samples/tests/SampleFakes.h"
+#include "pad/scene/tests/SceneFakes.h"
+#include "screens_kit/bridge/LocalDynamicScreenHelper.h"
 #include "shell/screens/ScreenScene.h"
 
 namespace StompwellScripts::PadScene {
@@ -14,19 +15,13 @@ namespace {
 
 using namespace Sample::testing;
 
-class PadSceneGraphTest : public engine::testing::EngineTest {
+class PadSceneGraphTest : public engine::testing::EngineTest, protected testing::SceneFakes {
 protected:
-    FakeNativeAudioManager audio;
-    FakePackManager packs;
-    Sample::SampleConfigs configs;
-    FakeLastUsed lastUsed;
-    FakePlayed played;
-    std::vector<std::string> journal;
-    RecordingAmplitude amplitude{journal};
-    RecordingEvents events{journal};
-    FakeSwitches switches;
-    std::vector<Content::Data::Raw::SamplePackRaw> raws{RawPack("Devevuz"), RawPack("P")};
+    DynamicScreens::LocalDynamicScreenHelper screensHelper;
+    DynamicScreens::PushScreenDisplayManagerImpl pushScreens{&screensHelper};
+    Ads::LoggingAdsManager ads;
     engine::GameObject* root = engine::GameObject::Create("PadScene");
+    Ads::GdprDisplayer* gdpr = root->AddComponent<Ads::GdprDisplayer>();
     Screen::ScreenScene screens;
 
     void SetUp() override {
@@ -41,19 +36,12 @@ protected:
     }
 
     PadSceneGraph::Wiring Wiring(Sample::DebounceSampleManager* front) {
-        PadSceneGraph::Wiring w;
-        w.sampleFront = front;
-        w.nativeAudioManager = &audio;
-        w.screenManager = screens.screenManager;
-        w.samplePackManager = &packs;
-        w.catalogueSamplePacks = &raws;
-        w.sampleConfigs = &configs;
-        w.amplitudeSender = &amplitude;
-        w.eventManager = &events;
-        w.engineAudioManager = &switches;
-        w.defaultSamplePackId = "Devevuz";
-        w.lastUsedStorage = &lastUsed;
-        w.playedStorage = &played;
+        PadSceneGraph::Wiring w = SceneFakes::Wiring(front, screens.screenManager);
+        w.dynamicScreenHelper = &screensHelper;
+        w.pushScreenDisplayManager = &pushScreens;
+        w.adsManager = &ads;
+        w.gdprDisplayer = gdpr;
+        w.globalInputManager = screens.globalInput;
         return w;
     }
 };
@@ -81,6 +69,14 @@ TEST_F(PadSceneGraphTest, GettersThrowUntilInitialisedAndASecondInstanceRemovesI
         EXPECT_STREQ(e.what(), "Pad Scene graph not initialized. You should not Get it now.");
     }
     engine::GameObject::Destroy(failed);
+    broken = Wiring(front);
+    broken.gdprDisplayer = nullptr;
+    failed = engine::GameObject::Create("NoConsent", root);
+    failed->AddComponent<PadSceneGraph>(broken);
+    EXPECT_TRUE(log.Contains("A GDPRDiplayer must be provided to the pad scene graph"));
+    EXPECT_FALSE(PadSceneGraph::Initialized());
+    engine::GameObject::Destroy(failed);
+    Frame();
 
     auto* graph = root->AddComponent<PadSceneGraph>(Wiring(front));
     ASSERT_TRUE(PadSceneGraph::Initialized());
@@ -88,6 +84,8 @@ TEST_F(PadSceneGraphTest, GettersThrowUntilInitialisedAndASecondInstanceRemovesI
     EXPECT_EQ(PadSceneGraph::GetLessonManager()->GetCurrentMode(), Lessons::LessonMode::Manual);
     EXPECT_EQ(PadSceneGraph::GetLessonManager()->GetCurrentLessonStep(), nullptr);
     EXPECT_EQ(&PadSceneGraph::Get(), graph);
+    EXPECT_EQ(PadSceneGraph::GetFeatureDiscoveryManager()->GetDiscoveryState(Lessons::Feature::IncentivePopupClosed),
+              Lessons::DiscoveryState::ToDiscover);
 
     engine::GameObject* second = engine::GameObject::Create("Second", root);
     second->AddComponent<PadSceneGraph>(Wiring(front));
@@ -113,6 +111,49 @@ TEST_F(PadSceneGraphTest, StartPackIsTheLastUsedOneWhenTheCatalogueHasItElseTheD
         engine::GameObject::Destroy(scene);
         EXPECT_FALSE(PadSceneGraph::Initialized());
     }
+}
+
+TEST_F(PadSceneGraphTest, AdvertsSilenceThePadsWhileTheSceneLives) {
+    engine::GameObject* scene = engine::GameObject::Create("Scene", root);
+    auto* front = scene->AddComponent<Sample::DebounceSampleManager>();
+    scene->AddComponent<PadSceneGraph>(Wiring(front));
+    ASSERT_NE(ads.GetLoaderDisplayer(), nullptr);
+    ads.AdsDisplaying.Raise();
+    ads.AdsClosing.Raise();
+    EXPECT_EQ(audio.renderings, (std::vector<bool>{false, true}));
+
+    engine::GameObject::Destroy(scene);
+    Frame();
+    EXPECT_EQ(ads.GetLoaderDisplayer(), nullptr);
+    ads.AdsDisplaying.Raise();
+    EXPECT_EQ(audio.renderings.size(), 2u);
+}
+
+TEST_F(PadSceneGraphTest, LosingFocusAfterStartingALessonOfTheCurrentPackSchedulesItsReminder) {
+    Notifications::ImmediateLocalNotificationManager reminders;
+    engine::GameObject* scene = engine::GameObject::Create("Scene", root);
+    auto* front = scene->AddComponent<Sample::DebounceSampleManager>();
+    PadSceneGraph::Wiring w = Wiring(front);
+    w.localNotificationManager = &reminders;
+    scene->AddComponent<PadSceneGraph>(w);
+    auto lesson = [](const std::string& pack, int index) {
+        return std::make_shared<const Lessons::Lesson>("L", 4.0f, std::vector<std::shared_ptr<Lessons::LessonStep>>{},
+                                                       std::vector<Sample::PadSample*>{}, pack, index);
+    };
+
+    engine->SetApplicationFocus(false);
+    EXPECT_EQ(reminders.Scheduled(), "") << "no lesson started";
+    PadSceneGraph::GetLessonManager()->StartLesson(lesson("Devevuz", 1), Common::ScreenNavigationEnum::FreePad, {});
+    engine->SetApplicationFocus(false);
+    EXPECT_EQ(reminders.Scheduled(), "Devevuz 2");
+    engine->SetApplicationFocus(true);
+    EXPECT_EQ(reminders.Scheduled(), "");
+
+    // A lesson of another pack than the current one reminds of nothing.
+    PadSceneGraph::GetLessonManager()->StartLesson(lesson("P", 0), Common::ScreenNavigationEnum::FreePad, {});
+    engine->SetApplicationFocus(false);
+    EXPECT_EQ(reminders.Scheduled(), "");
+    engine::GameObject::Destroy(scene);
 }
 
 }  // namespace

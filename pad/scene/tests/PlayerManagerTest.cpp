@@ -39,11 +39,15 @@ TEST(PlayerManager, ForwardsToTheAudioManager) {
                                    std::make_shared<Content::Data::SamplePackImages>(), "d", "s");
     bool continued = false;
     player->LoadMusic(pack, [&] { continued = true; });
+    // An audio manager that cannot tell the outcome reports the load as done.
+    std::vector<bool> loaded;
+    player->LoadMusicWithResult(pack, [&](bool ok) { loaded.push_back(ok); });
+    EXPECT_EQ(loaded, (std::vector<bool>{true}));
     player->PlayMusic();
     player->PauseMusic();
     player->StopMusic();
     EXPECT_TRUE(continued);
-    EXPECT_EQ(audio.calls, (std::vector<std::string>{"load P", "play", "pause", "stop"}));
+    EXPECT_EQ(audio.calls, (std::vector<std::string>{"load P", "load P", "play", "pause", "stop"}));
     EXPECT_THROW(Player::PlayerModule(nullptr), engine::Exception);
 }
 

@@ -12,9 +12,12 @@
 #include "engine/ui/Screen.h"
 #include "foundation/base/testing/FakeDeviceManager.h"
 #include "pad/samples/tests/SampleFakes.h"
+#include "pad/scene/tests/SceneFakes.h"
 #include "pad/scene/PadSceneGraph.h"
+#include "pad/scene/tests/RecordingScreenManager.h"
 #include "pad/screen/PadScreen.h"
 #include "platform/os/HapticFeedback.h"
+#include "screens_kit/bridge/LocalDynamicScreenHelper.h"
 #include "shell/screens/ScreenScene.h"
 
 namespace StompwellScripts::Pad {
@@ -52,25 +55,30 @@ public:
     }
     bool IsLessonPlaying() const override { return lesson != nullptr; }
     bool IsLessonFinishing() const override { return false; }
+    void StartLesson(std::shared_ptr<const Lessons::Lesson> started, Common::ScreenNavigationEnum,
+                     std::optional<LessonMode>) override {
+        lesson = std::move(started);
+    }
+    void StopLesson(bool) override {}
+    void ClearCurrentLesson() override { lesson = nullptr; }
+    float GetBestScore(const std::string&) const override { return 0.0f; }
+    std::string DidUserStartedALessonDuringSessionForCurrentPack(int& number) const override {
+        number = -1;
+        return {};
+    }
+    bool IsSamplePackComplete(const std::string&) const override { return false; }
 };
 
-class PadScreenTest : public engine::testing::EngineTest {
+class PadScreenTest : public engine::testing::EngineTest, protected PadScene::testing::SceneFakes {
 protected:
     static constexpr int kWidth = 540, kHeight = 960;
 
-    FakeNativeAudioManager audio;
-    FakePackManager packs;
-    Sample::SampleConfigs configs;
-    FakeLastUsed lastUsed;
-    FakePlayed played;
-    Strings journal;
-    RecordingAmplitude amplitude{journal};
-    RecordingEvents events{journal};
-    FakeSwitches switches;
     IosDevice device;
     std::unique_ptr<Haptics::HapticsManager> haptics;
     ScriptedLessons lessons;
-    std::vector<Content::Data::Raw::SamplePackRaw> raws{RawPack("Devevuz")};
+    DynamicScreens::LocalDynamicScreenHelper screensHelper;
+    DynamicScreens::PushScreenDisplayManagerImpl pushScreens{&screensHelper};
+    Ads::LoggingAdsManager ads;
 
     engine::GameObject* root = nullptr;
     Screen::ScreenScene screens;
@@ -96,21 +104,15 @@ protected:
         screen = PadScreen::Build(canvasObject);
         screens = Screen::ScreenScene::Build(root, screen);
         front = root->AddComponent<Sample::DebounceSampleManager>();
-        PadSceneGraph::Wiring wiring;
-        wiring.sampleFront = front;
-        wiring.nativeAudioManager = &audio;
-        wiring.screenManager = screens.screenManager;
-        wiring.samplePackManager = &packs;
-        wiring.catalogueSamplePacks = &raws;
-        wiring.sampleConfigs = &configs;
-        wiring.amplitudeSender = &amplitude;
-        wiring.eventManager = &events;
-        wiring.engineAudioManager = &switches;
+        raws = {RawPack("Devevuz")};
+        PadSceneGraph::Wiring wiring = Wiring(front, screens.screenManager);
         wiring.hapticsManager = haptics.get();
-        wiring.defaultSamplePackId = "Devevuz";
-        wiring.lastUsedStorage = &lastUsed;
-        wiring.playedStorage = &played;
         wiring.lessonManager = &lessons;
+        wiring.dynamicScreenHelper = &screensHelper;
+        wiring.pushScreenDisplayManager = &pushScreens;
+        wiring.adsManager = &ads;
+        wiring.gdprDisplayer = root->AddComponent<Ads::GdprDisplayer>();
+        wiring.globalInputManager = screens.globalInput;
         root->AddComponent<PadSceneGraph>(wiring);
         Frame();
         ASSERT_TRUE(screen->started());
@@ -125,6 +127,27 @@ protected:
         engine::GameObject::Destroy(root);
         Frame();
         engine::ui::Screen::Reset();
+    }
+
+    // What the screen's own presenter gets, with another feedback label.
+    PadPresenter::Collaborators Collaborators(TimingFeedbackManager* feedback) {
+        PadPresenter::Collaborators c;
+        c.view = screen;
+        c.sampleManager = front;
+        c.eventManager = &events;
+        c.amplitudeSender = &amplitude;
+        c.lessonManager = &lessons;
+        c.timingFeedback = feedback;
+        c.interstitialManager = PadSceneGraph::GetInterstitialManager();
+        c.featureDiscoveryManager = PadSceneGraph::GetFeatureDiscoveryManager();
+        c.deckManager = PadSceneGraph::GetDeckManager();
+        c.screenManager = screens.screenManager;
+        c.globalInputManager = screens.globalInput;
+        c.bannerManager = PadSceneGraph::GetBannerManager();
+        c.routineHost = screen;
+        c.pushScreenDisplayManager = &pushScreens;
+        c.samplePackManager = &packs;
+        return c;
     }
 
     PadView* DeckAPad(int index) const { return screen->parts().deckA->pads()[static_cast<std::size_t>(index)]; }
@@ -268,8 +291,7 @@ struct RecordingFeedback final : TimingFeedbackManager {
 TEST_F(PadScreenTest, LabelsForOneAndSeveralPadsAndMissedInputs) {
     using S = Lessons::StepAccuracyStatus;
     RecordingFeedback feedback;
-    PadPresenter presenter(screen, front, &events, &amplitude, &lessons, &feedback, PadSceneGraph::GetDeckManager(),
-                           &packs);
+    PadPresenter presenter(Collaborators(&feedback));
     auto pads = packs.GetSamples("Devevuz");
     LessonStep both(0.5f, {pads[4].get(), pads[5].get()});
     lessons.lesson = std::make_shared<const Lessons::Lesson>("L", 4.0f, std::vector<std::shared_ptr<LessonStep>>{},
@@ -309,6 +331,58 @@ TEST_F(PadScreenTest, FreePlayClicksAreCountedAndSentWhenTheScreenHides) {
     EXPECT_EQ(screen->GetPresenter().freePadUsage().clickCount(), 3);
     screen->Hide(Common::ScreenNavigationEnum::CatalogueScreen, Screen::Orientation::NoTransition);
     EXPECT_FALSE(screen->GetPresenter().freePadUsage().IsTracking());
+}
+
+TEST_F(PadScreenTest, NavigationFromThePadScreen) {
+    using Nav = Common::ScreenNavigationEnum;
+    using Visibility = Screen::ScreenBehaviour::Visibility;
+    PadScene::testing::RecordingScreenManager navigation;
+    RecordingFeedback feedback;
+    PadPresenter::Collaborators c = Collaborators(&feedback);
+    c.screenManager = &navigation;
+    PadPresenter presenter(c);
+    presenter.Initialize(Visibility::Hidden);
+    auto* discovery = PadSceneGraph::GetFeatureDiscoveryManager();
+    auto visibility = [&](Visibility v, Nav destination = Nav::None) {
+        presenter.OnViewStateChanged({Nav::None, destination, Nav::FreePad, v});
+    };
+
+    // The catalogue opens with its tab bar once the interstitial step answered.
+    presenter.OnCatalogueButtonClicked(Nav::FreePad);
+    EXPECT_EQ(navigation.calls, (Strings{"ShowCatalogueScreen FreePad NoTransition", "ShowNavigationBottomBar"}));
+    EXPECT_EQ(discovery->GetDiscoveryState(Lessons::Feature::OpenCatalog), Lessons::DiscoveryState::Discovered);
+
+    // A pack without lessons: the lesson list slides in and the pad screen slides out.
+    navigation.calls.clear();
+    presenter.OnLessonsButtonClicked(Screen::Orientation::Right, Nav::FreePad);
+    EXPECT_EQ(navigation.calls, (Strings{"ShowLessonsScreen FreePad Right", "HidePadScreen LessonList Left"}));
+
+    // A first lesson not yet passed starts at once on the pad screen, ending the free play.
+    visibility(Visibility::Shown);
+    ASSERT_TRUE(presenter.freePadUsage().IsTracking());
+    auto first = std::make_shared<Lessons::Lesson>("L1", 4.0f, std::vector<std::shared_ptr<LessonStep>>{},
+                                                   std::vector<Sample::PadSample*>{}, "Devevuz", 0);
+    packs.lessons = {first};
+    navigation.calls.clear();
+    presenter.OnLessonsButtonClicked(Screen::Orientation::Right, Nav::FreePad);
+    EXPECT_TRUE(navigation.calls.empty());
+    EXPECT_EQ(lessons.lesson, first);
+    EXPECT_FALSE(presenter.freePadUsage().IsTracking());
+
+    // The back key stops the playing lesson (consumed), clearing it a quarter second later;
+    // without a lesson it is left to the next listener.
+    visibility(Visibility::Showing);
+    EXPECT_FALSE(pushScreens.IsPushScreenDisplayAvailable()) << "no push screens over a lesson";
+    EXPECT_TRUE(presenter.OnBackPressed());
+    EXPECT_EQ(navigation.calls, (Strings{"HidePadScreen LessonList HideDelayed", "ShowLessonsScreen LessonPad Right"}));
+    Frames(10);
+    EXPECT_EQ(lessons.lesson, first);
+    Frames(10);
+    EXPECT_EQ(lessons.lesson, nullptr);
+    EXPECT_FALSE(presenter.OnBackPressed());
+    visibility(Visibility::Hidden, Nav::LessonList);
+    EXPECT_TRUE(pushScreens.IsPushScreenDisplayAvailable());
+    presenter.Destroy();
 }
 
 TEST_F(PadScreenTest, PadsLightUpAsADemoPlaysThem) {

@@ -1,5 +1,7 @@
 #include "platform/sdk/Sdks.h"
 
+#include "platform/sdk/InAppReview.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -104,6 +106,28 @@ TEST_F(SdkStandInTest, FailuresAndMissingKeysAreReportedAsFailures) {
     std::this_thread::sleep_for(50ms);
     EXPECT_FALSE(completed);
     EXPECT_FALSE(social.IsInitialized());
+}
+
+TEST_F(SdkStandInTest, InAppReviewHandsOutFreshInfosAndAlwaysClosesALaunchedFlow) {
+    auto& review = InAppReview::Shared();
+    auto request = [&] {
+        std::promise<std::optional<ReviewInfo>> answer;
+        review.RequestReviewFlow([&](std::optional<ReviewInfo> info) { answer.set_value(info); });
+        return answer.get_future().get();
+    };
+    const auto first = request();
+    const auto second = request();
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first->token, second->token);
+
+    review.Configure({0.0, true, false});
+    EXPECT_FALSE(request().has_value());
+    // Even a failing launch ends the flow: the store never leaves its caller waiting.
+    std::promise<std::thread::id> closed;
+    review.LaunchReviewFlow(*first, [&] { closed.set_value(std::this_thread::get_id()); });
+    EXPECT_EQ(closed.get_future().get(), review.ThreadId());
+    EXPECT_EQ(review.Calls(), (std::vector<std::string>{"RequestReviewFlow", "RequestReviewFlow", "RequestReviewFlow",
+                                                        "LaunchReviewFlow " + std::to_string(first->token)}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/testing/EngineTest.h"
 #include "foundation/base/testing/FakeDeviceManager.h"
@@ -23,6 +24,7 @@ protected:
     void TearDown() override {
         platform::sdk::ResetAll();
         platform::android::DeviceFacts::Reset();
+        ::Rating::StatisticsImpl::ResetInstance();
     }
 
     ApplicationGraph* MakeRoot(const char* name = "root") {
@@ -112,6 +114,19 @@ TEST_F(ApplicationGraphTest, AnAvailableCheckSetsTheUserAndResumeActivatesTheSoc
     EXPECT_EQ(social.Calls().back(), "ActivateApp");
 }
 
+TEST_F(ApplicationGraphTest, TheRootCountsALaunchAndServesTheRatingPromptAndTheAdminSwitches) {
+    MakeRoot();
+    ASSERT_TRUE(PumpUntil([] { return ApplicationGraph::Initialized(); }));
+    ASSERT_NE(ApplicationGraph::GetRatingManager(), nullptr);
+    ASSERT_NE(ApplicationGraph::GetAdminPanel(), nullptr);
+    EXPECT_EQ(ApplicationGraph::GetAdminPanel(), ApplicationGraph::GetAdminPanelManager());
+    EXPECT_FALSE(ApplicationGraph::GetAdminPanel()->IsGreenScreenVisible());
+    EXPECT_EQ(::Rating::StatisticsImpl::Instance().GetNumberAppLaunches(), 1);
+    // Counted on disk: a fresh reading of the files agrees.
+    EXPECT_EQ(::Rating::StatisticsImpl(engine::Application::version()).GetNumberAppLaunches(), 1);
+    EXPECT_EQ(::Rating::StatisticsImpl::Instance().stats().LastLaunchAppVersion, engine::Application::version());
+}
+
 TEST(ApplicationConstantsTest, IdsAndTokensFollowTheDistributionAndPlatform) {
     using ApplicationPackage::ApplicationConstants;
     EXPECT_EQ(ApplicationConstants::ChooseGcpId(true), "stompwell");
@@ -131,6 +146,31 @@ TEST(ApplicationConstantsTest, IdsAndTokensFollowTheDistributionAndPlatform) {
     EXPECT_EQ(ApplicationConstants::ChooseAmplitudeApiKey(true, true), ApplicationConstants::ChooseAmplitudeApiKey(false, true))
         << "the platform does not change the project";
     EXPECT_EQ(ApplicationConstants::ChooseAmplitudeApiKey(true, true).size(), 32u);
+}
+
+TEST_F(ApplicationGraphTest, PushRequestsGoToThePushScreenQueueOnceInitialised) {
+    platform::sdk::CrashReporting::Shared().Configure({0.0, false, true});
+    ApplicationGraph* graph = MakeRoot();
+    Frames(2);
+    graph->PushOpenAppScreen("Early");
+    EXPECT_TRUE(log.Contains("push asks for the app screen Early before the app is ready; dropped"));
+    Frames(40, 1.0);
+    ASSERT_TRUE(ApplicationGraph::Initialized());
+
+    auto* queue = ApplicationGraph::GetDistantScreenDisplayManager();
+    ASSERT_NE(queue, nullptr);
+    EXPECT_FALSE(queue->HasAScreenWaitingToBeDisplayed());
+    ApplicationGraph::GetPushKitManager()->PushOpenAppScreen.Raise("Settings");
+    EXPECT_TRUE(queue->HasAScreenWaitingToBeDisplayed());
+    // The screens helper of this build has no custom page: the name is reported and dropped.
+    ApplicationGraph::GetPushKitManager()->PushOpenDynamicScreen.Raise("offer");
+    EXPECT_TRUE(platform::sdk::CrashReporting::Shared().WasAsked(
+        "LogException Tried to open custom dynamic screen offer, this screen doesn't exist in the currently loaded zip"));
+    queue->SetPushScreenDisplayAvailable(true);
+    EXPECT_TRUE(log.Contains("[DistantScreenDisplay] trying to display Settings"));
+    EXPECT_FALSE(queue->HasAScreenWaitingToBeDisplayed());
+    engine::GameObject::Destroy(&graph->gameObject());
+    Frame();
 }
 
 TEST(QualityManagerStaticTest, MemoryChoosesTheFrameRate) {

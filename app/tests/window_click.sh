@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# A real click in the app's window under a virtual display: the app starts on its embedded
+# content (no back end), hands over to the pad screen, and a mouse click on the middle pad
+# starts that pad's sound.
+# usage: window_click.sh APP WORKDIR
+set -euo pipefail
+app="$1"
+work="$2"
+rm -rf "$work"
+mkdir -p "$work"
+export ORVIX_DATA_DIR="$work/data" ORVIX_CACHE_DIR="$work/cache" ORVIX_CONFIG_DIR="$work/config"
+# A closed port: the start-up steps fail fast and the embedded content is used.
+export ORVIX_CONFIG_DEVELOPMENT_BACKEND_PORT=1
+# No sound card on a test machine: the mixer runs at the real-time pace without one.
+export ORVIX_AUDIO_OUTPUT=null
+unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+
+display=""
+for n in $(seq 90 140); do
+  if [[ ! -e /tmp/.X11-unix/X$n && ! -e /tmp/.X$n-lock ]]; then display=":$n"; break; fi
+done
+[[ -n "$display" ]] || { echo "no free display number"; exit 1; }
+Xvfb "$display" -screen 0 720x1280x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+app_pid=""
+cleanup() {
+  [[ -n "$app_pid" ]] && kill "$app_pid" 2>/dev/null || true
+  kill "$xvfb" 2>/dev/null || true
+  wait 2>/dev/null || true
+}
+trap cleanup EXIT
+export DISPLAY="$display"
+for _ in $(seq 100); do
+  xdotool getmouselocation >/dev/null 2>&1 && break
+  sleep 0.1
+done
+
+log="$work/app.log"
+"$app" --verbose --size 540x960 --quit-after 90 >"$log" 2>&1 &
+app_pid=$!
+
+wait_for() {  # text, seconds
+  local end=$((SECONDS + $2))
+  while ((SECONDS < end)); do
+    grep -qF "$1" "$log" && return 0
+    kill -0 "$app_pid" 2>/dev/null || { echo "the app ended early"; cat "$log"; return 1; }
+    sleep 0.1
+  done
+  echo "timed out waiting for: $1"; cat "$log"; return 1
+}
+
+wait_for "[App] window open" 30
+wait_for "[Launch] handed over to the pad scene" 60
+window="$(xdotool search --sync --pid "$app_pid" | head -1)"
+[[ -n "$window" ]] || { echo "no window for the app"; exit 1; }
+# The pack's sounds may still be loading into the sampler after the hand-over: click once a
+# second until one is heard.
+end=$((SECONDS + 30))
+while ((SECONDS < end)); do
+  xdotool mousemove --window "$window" 270 480 click 1
+  for _ in $(seq 10); do
+    if grep -q "sample started" "$log"; then
+      grep "sample started" "$log" | head -1
+      exit 0
+    fi
+    sleep 0.1
+  done
+done
+echo "the click started no sound"
+cat "$log"
+exit 1
