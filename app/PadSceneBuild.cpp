@@ -10,6 +10,7 @@
 #include "services/ads/GdprDisplayer.h"
 #include "shell/graph/ApplicationGraph.h"
 #include "shell/launch/PadSceneEntry.h"
+#include "shell/launch/PatchLoadingScreen.h"
 
 namespace app {
 
@@ -102,6 +103,12 @@ PadSceneParts BuildPadScene() {
                                     [] { return PadScene::PadSceneGraph::Get().LaunchScene(); });
     engine::Log::Info("[App] pad scene built");
     return parts;
+}
+
+bool PadScreenShown(engine::Engine& engine, const PadSceneParts& parts) {
+    return parts.padScreen && parts.padScreen->started() &&
+           parts.padScreen->GetCurrentVisibility() == Screen::ScreenBehaviour::Visibility::Shown &&
+           engine.scenes().GetSceneByBuildIndex(Launch::PatchLoadingScreen::LaunchSceneIndex) == nullptr;
 }
 
 }  // namespace app

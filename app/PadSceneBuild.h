@@ -9,6 +9,7 @@
 #include "audio/services/EngineAudioManager.h"
 #include "audio/services/NativeAudioManager.h"
 #include "engine/core/Component.h"
+#include "engine/core/Engine.h"
 #include "pad/samples/DebounceSampleManager.h"
 #include "pad/samples/SampleConfigs.h"
 #include "pad/scene/PadSceneGraph.h"
@@ -49,5 +50,8 @@ struct PadSceneParts {
 
 // Builds the scene in the scene being loaded; the application root must be initialised.
 PadSceneParts BuildPadScene();
+
+// The pad screen is what a frame draws now: started and shown, with the launch scene gone.
+bool PadScreenShown(engine::Engine& engine, const PadSceneParts& parts);
 
 }  // namespace app

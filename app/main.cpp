@@ -3,10 +3,12 @@
 #include <atomic>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/AppScenes.h"
+#include "app/PadSceneBuild.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -35,18 +37,22 @@ struct ScreenCopy {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // --ui-demo and --verbose (debug lines too) are the app's own; the rest are the host's.
+    // --ui-demo, --verbose (debug lines too) and --quit-on-pad-screen are the app's own; the rest
+    // are the host's.
     bool demo = false;
+    bool quitOnPadScreen = false;
     std::vector<const char*> args;
     for (int i = 0; i < argc; ++i) {
-        if (i > 0 && std::string(argv[i]) == "--ui-demo") demo = true;
-        else if (i > 0 && std::string(argv[i]) == "--verbose") engine::Log::SetPrintLevel(engine::LogSeverity::Debug);
+        const std::string arg = i > 0 ? argv[i] : "";
+        if (arg == "--ui-demo") demo = true;
+        else if (arg == "--verbose") engine::Log::SetPrintLevel(engine::LogSeverity::Debug);
+        else if (arg == "--quit-on-pad-screen") quitOnPadScreen = true;
         else args.push_back(argv[i]);
     }
     engine::HostOptions options;
     if (auto error = engine::ParseHostArguments(static_cast<int>(args.size()), args.data(), options)) {
         if (*error == "help") {
-            std::cout << engine::HostUsage() << "                  [--ui-demo] [--verbose]\n";
+            std::cout << engine::HostUsage() << "                  [--ui-demo] [--verbose] [--quit-on-pad-screen]\n";
             return 0;
         }
         std::cerr << *error << "\n" << engine::HostUsage();
@@ -57,6 +63,19 @@ int main(int argc, char** argv) {
     engine::io::PlayerPrefs::AttachTo(engine);
     app::AppSceneOptions sceneOptions;
     sceneOptions.uiDemo = demo;
+    // --quit-on-pad-screen: the frame that shows the pad screen first is the last one. This hook
+    // comes before the host's drawing one, so that frame is still drawn and finished.
+    std::optional<app::PadSceneParts> padScene;
+    bool padScreenDrawn = false;
+    if (quitOnPadScreen) {
+        sceneOptions.padSceneBuilt = [&padScene](const app::PadSceneParts& parts) { padScene = parts; };
+        engine.AddHook(engine::FrameHook::Render, [&] {
+            if (!padScreenDrawn && padScene && app::PadScreenShown(engine, *padScene)) {
+                padScreenDrawn = true;
+                engine.Quit();
+            }
+        });
+    }
     app::RegisterAppScenes(engine, sceneOptions);
     engine::HostLoop::InstallSignalHandlers();
 
@@ -86,6 +105,7 @@ int main(int argc, char** argv) {
         frames = host.Run(options);
         screenshotWritten = host.screenshotWritten();
     }
+    if (padScreenDrawn) engine::Log::Info("[App] the pad screen's first frame is drawn");
     engine::Log::Info("[App] stopped after " + std::to_string(frames) + " frames");
     return options.screenshotPath && !screenshotWritten ? 1 : 0;
 }

@@ -81,9 +81,7 @@ protected:
     // The pad screen is up, the launch scene gone and the current pack's sounds are in the sampler.
     bool ReachPadScreen() {
         return PumpUntil([&] {
-            return built && pad.padScreen->started() && pad.padScreen->GetCurrentVisibility() == Screen::ScreenBehaviour::Visibility::Shown &&
-                   engine->scenes().GetSceneByBuildIndex(Launch::PatchLoadingScreen::LaunchSceneIndex) == nullptr &&
-                   log.Contains("AndroidSampler : Loading finished");
+            return built && app::PadScreenShown(*engine, pad) && log.Contains("AndroidSampler : Loading finished");
         }, 60.0);
     }
 

@@ -30,11 +30,14 @@ double HostLoop::Elapsed() const {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
 }
 
+bool HostLoop::Ending() const {
+    return engine_.quitRequested() || g_signalled || (options_.maxFrames && frames_ >= *options_.maxFrames) ||
+           (options_.quitAfterSeconds && Elapsed() >= *options_.quitAfterSeconds);
+}
+
 bool HostLoop::Continue() {
     if (engine_.quitRequested()) return false;
-    const bool done = g_signalled || (options_.maxFrames && frames_ >= *options_.maxFrames) ||
-                      (options_.quitAfterSeconds && Elapsed() >= *options_.quitAfterSeconds);
-    if (done) {
+    if (Ending()) {
         engine_.Quit();
         return false;
     }
@@ -49,7 +52,8 @@ void HostLoop::Frame() {
 }
 
 void HostLoop::Pace() {
-    if (engine_.manualClock()) return;
+    // No wait for a frame that will not come: the host ends right after its last frame.
+    if (engine_.manualClock() || Ending()) return;
     using clock = std::chrono::steady_clock;
     const int fps = engine_.targetFrameRate > 0 ? engine_.targetFrameRate : 60;
     next_ += std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / fps));

@@ -19,7 +19,7 @@ public:
     bool Continue();
     // Runs one frame of the engine.
     void Frame();
-    // Waits for the next frame's time (nothing on a manual clock).
+    // Waits for the next frame's time (nothing on a manual clock, nor once the loop is ending).
     void Pace();
     // Seconds since the loop started, on the engine's clock when it is manual.
     double Elapsed() const;
@@ -32,6 +32,9 @@ public:
     static void InstallSignalHandlers();
 
 private:
+    // The engine quit or the loop reached its end; Continue will answer false.
+    bool Ending() const;
+
     Engine& engine_;
     const HostOptions& options_;
     std::chrono::steady_clock::time_point start_;

@@ -397,9 +397,21 @@ void Mixer::MixSegment(float* out, int frames) {
     }
 }
 
+void Mixer::ArmOnsetWatch() { onsetState_.store(kOnsetArmed, std::memory_order_release); }
+
+bool Mixer::OnsetSeen(std::int64_t& steadyNanoseconds) const {
+    if (onsetState_.load(std::memory_order_acquire) != kOnsetSeen) return false;
+    steadyNanoseconds = onsetNanos_.load(std::memory_order_relaxed);
+    return true;
+}
+
 void Mixer::Render(float* out, int frames) {
     renderCount_.fetch_add(1, std::memory_order_seq_cst);
     const bool capturing = capture_ != nullptr && captureOn_.load(std::memory_order_seq_cst);
+    const bool watching = onsetState_.load(std::memory_order_acquire) == kOnsetArmed;
+    const std::int64_t blockDue =
+        watching ? std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count()
+                 : 0;
     const std::uint64_t blockStart = clock_;
     if (frames <= 0) {
         renderCount_.fetch_add(1, std::memory_order_seq_cst);
@@ -433,6 +445,16 @@ void Mixer::Render(float* out, int frames) {
 
     const std::size_t values = static_cast<std::size_t>(frames) * kChannels;
     for (std::size_t i = 0; i < values; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+
+    if (watching) {
+        const std::size_t first = static_cast<std::size_t>(std::find_if(out, out + values, [](float v) { return v != 0.0f; }) - out);
+        if (first < values) {
+            const auto frame = static_cast<std::int64_t>(first / kChannels);
+            onsetNanos_.store(blockDue + frame * 1'000'000'000 / kSampleRate, std::memory_order_relaxed);
+            int armed = kOnsetArmed;
+            onsetState_.compare_exchange_strong(armed, kOnsetSeen, std::memory_order_release);
+        }
+    }
 
     if (capturing) {
         const std::size_t fits = std::min(static_cast<std::size_t>(frames), capture_->FreeSpace() / kChannels);

@@ -129,6 +129,15 @@ public:
     std::uint64_t DroppedCaptureFrames() const { return droppedCapture_.load(std::memory_order_relaxed); }
     void ResetCaptureCounters();
 
+    // --- onset watch, for latency measurements ---
+    // Arms the watch (any thread but the audio thread): the first block rendered after this that
+    // holds a sample other than zero records when that sample is due, as the block's start on
+    // std::chrono::steady_clock plus the sample's frame within the block. Re-arming forgets an
+    // earlier onset. The audio thread pays one atomic load a block while the watch is idle.
+    void ArmOnsetWatch();
+    // The armed watch's onset in steady_clock nanoseconds, once seen.
+    bool OnsetSeen(std::int64_t& steadyNanoseconds) const;
+
 private:
     enum class Op : std::uint8_t {
         PlaySample, StopSample, PlayerPlay, PlayerPause, PlayerSeek, PlayerVolume, PlayerSpeed,
@@ -205,6 +214,10 @@ private:
     std::atomic<std::uint64_t> renderCount_{0};  // odd while a block is being rendered
     std::atomic<std::uint64_t> capturedFrames_{0};
     std::atomic<std::uint64_t> droppedCapture_{0};
+
+    enum OnsetState : int { kOnsetIdle, kOnsetArmed, kOnsetSeen };
+    std::atomic<int> onsetState_{kOnsetIdle};
+    std::atomic<std::int64_t> onsetNanos_{0};
 
     // Control thread view.
     std::vector<float> volumes_;

@@ -188,6 +188,11 @@ public:
     void FlushEvents();
     // The recorder's raw take while one is pending (empty otherwise).
     std::string PendingTakePath();
+    // Runs `f(mixer)` while the engine is alive (benchmarks watch its output).
+    template <class F>
+    void WithMixer(F&& f) {
+        core_->With([&](audio::AudioSystem& system) { f(system.GetMixer()); });
+    }
 
 private:
     CorePtr core_;

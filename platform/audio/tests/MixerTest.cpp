@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <vector>
 
 #include "platform/audio/Mixer.h"
@@ -273,6 +274,48 @@ TEST_F(MixerSynth, AFullVoicePoolTakesTheOldestAndTracksStopOnTheirOwn) {
     EXPECT_EQ(First(), 0.0f);
     mixer.NoteOn(1, 60, 127);
     EXPECT_EQ(First(), 0.0f);
+}
+
+// The watch stamps the first sounding sample after it was armed, at its frame in the block.
+TEST(MixerOnsetWatch, StampsTheFirstSoundingSampleOnlyWhileArmed) {
+    using Clock = std::chrono::steady_clock;
+    auto nanos = [](Clock::time_point t) {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+    };
+    Mixer mixer;
+    mixer.SetSamples({fixtures::Constant(2048, 0.5f, 0.5f)});
+    std::int64_t onset = 0;
+    mixer.PlaySample(0);
+    Render(mixer, 256);
+    EXPECT_FALSE(mixer.OnsetSeen(onset)) << "sound before arming is not an onset";
+    mixer.StopSample(0);
+    Render(mixer, 256);
+
+    mixer.ArmOnsetWatch();
+    Render(mixer, 512);
+    EXPECT_FALSE(mixer.OnsetSeen(onset)) << "silence is not an onset";
+    const std::uint64_t start = mixer.FrameClock() + 256 + 100;  // frame 100 of the second block
+    mixer.PlaySample(0, start);
+    Render(mixer, 256);
+    EXPECT_FALSE(mixer.OnsetSeen(onset));
+    const auto before = Clock::now();
+    Render(mixer, 256);
+    const auto after = Clock::now();
+    ASSERT_TRUE(mixer.OnsetSeen(onset));
+    const std::int64_t offset = 100LL * 1'000'000'000 / kSampleRate;
+    EXPECT_GE(onset, nanos(before) + offset);
+    EXPECT_LE(onset, nanos(after) + offset);
+
+    // Later blocks keep the first onset; arming again waits for the next one.
+    const std::int64_t first = onset;
+    Render(mixer, 256);
+    ASSERT_TRUE(mixer.OnsetSeen(onset));
+    EXPECT_EQ(onset, first);
+    mixer.StopSample(0);
+    Render(mixer, 256);
+    mixer.ArmOnsetWatch();
+    Render(mixer, 256);
+    EXPECT_FALSE(mixer.OnsetSeen(onset));
 }
 
 }  // namespace

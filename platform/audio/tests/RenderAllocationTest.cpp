@@ -41,6 +41,7 @@ TEST(RenderAllocation, EveryVoiceKindCommandAndTableSwapRendersWithoutTheAllocat
     for (int n = 0; n < 6; ++n) mixer.NoteOn(n % 2, 60 + n, 100);
     mixer.SetPedal(0, true);
     mixer.NoteOff(0, 60);
+    mixer.ArmOnsetWatch();  // the watched blocks allocate nothing either
 
     auto renderCounted = [&](int blocks) {
         counting = true;
@@ -54,6 +55,8 @@ TEST(RenderAllocation, EveryVoiceKindCommandAndTableSwapRendersWithoutTheAllocat
     EXPECT_EQ(allocations.load(), 0);
     EXPECT_EQ(frees.load(), 0);
     EXPECT_GT(mixer.CapturedFrames(), 0u);
+    std::int64_t onset = 0;
+    EXPECT_TRUE(mixer.OnsetSeen(onset));
 }
 
 }  // namespace

@@ -1,0 +1,421 @@
+// launch.start_ratio: the app's wall time from its process start to the first drawn frame of the
+// pad screen (headless, the default pack already installed by an earlier, untimed run into the
+// same data folders), against the headless host's process starting and drawing one frame over
+// no scene. Medians of processes run in turns, so both see the same machine load.
+// launch.press_to_sound_ms: in process, the app on a real-time 60 Hz loop that draws off-screen
+// and the null output at 256 frames; from a pointer-down on a pad, arriving at a random moment
+// of a frame, to the first sounding sample of the mixer's output. Median over the presses.
+//
+// Both run the app on the in-process back end, served from the generated back-end data.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/AppScenes.h"
+#include "app/PadSceneBuild.h"
+#include "audio/android/AndroidTonvexAudioEngine.h"
+#include "backend/Backend.h"
+#include "bench/BenchReport.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/host/HostLoop.h"
+#include "engine/io/Paths.h"
+#include "engine/io/PlayerPrefs.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/UiRenderer.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Screen.h"
+#include "platform/audio/Mixer.h"
+#include "platform/http/NetworkReachability.h"
+#include "platform/tonvex/AudioEngineObject.h"
+#include "platform/tonvex/Tonvex.h"
+#include "shell/graph/ApplicationConstants.h"
+#include "shell/launch/PatchLoadingScreen.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using namespace StompwellScripts;
+
+constexpr int kStartRuns = 11;
+constexpr int kPresses = 50;
+constexpr const char* kAppMarker = "[App] the pad screen's first frame is drawn";
+constexpr const char* kBaselineMarker = "[Baseline] the first frame is drawn";
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
+}
+
+double Percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    const auto at = static_cast<std::size_t>(std::ceil(p * static_cast<double>(v.size()))) - 1;
+    return v[std::min(at, v.size() - 1)];
+}
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+fs::path MakeTempRoot(const std::string& name) {
+    fs::path root = fs::temp_directory_path() / (name + "_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+    return root;
+}
+
+backend::Backend StartBackend() {
+    return backend::Backend(backend::BackendOptions{std::string(ORVIX_GENERATED_DIR) + "/backend", 0, {}});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start-up, process by process
+
+struct Run {
+    bool ok = false;
+    double markerMs = 0.0;  // from just before the spawn to the marker line on the child's stderr
+    std::string output;
+};
+
+// Spawns `exe` with `env`, its stderr on a pipe; stamps the moment `marker` arrives, then reads
+// on to the end and reaps the child.
+Run Spawn(const std::string& exe, const std::vector<std::string>& arguments, const std::vector<std::string>& env,
+          const std::string& marker) {
+    Run run;
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) return run;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
+    std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+    for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+
+    const auto start = Clock::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeFds[1]);
+    if (spawned != 0) {
+        ::close(pipeFds[0]);
+        run.output = "cannot start " + exe;
+        return run;
+    }
+    const auto deadline = start + std::chrono::seconds(120);
+    std::optional<Clock::time_point> seen;
+    char buffer[4096];
+    bool timedOut = false;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) {
+            timedOut = true;
+            break;
+        }
+        pollfd p{pipeFds[0], POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(left)) <= 0) continue;
+        const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        run.output.append(buffer, static_cast<std::size_t>(n));
+        if (!seen && run.output.find(marker) != std::string::npos) seen = Clock::now();
+    }
+    ::close(pipeFds[0]);
+    if (timedOut) ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    run.ok = seen && !timedOut && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (seen) run.markerMs = Ms(*seen - start);
+    return run;
+}
+
+std::vector<std::string> ChildEnvironment(const fs::path& root, int backendPort) {
+    const std::vector<std::pair<std::string, std::string>> ours{
+        {"ORVIX_DATA_DIR", (root / "data").string()},
+        {"ORVIX_CACHE_DIR", (root / "cache").string()},
+        {"ORVIX_CONFIG_DIR", (root / "config").string()},
+        {"ORVIX_CONFIG_DEVELOPMENT_BACKEND_PORT", std::to_string(backendPort)},
+        // No sound card is asked for: headless, the null device paces the mixer.
+        {"ORVIX_AUDIO_OUTPUT", "null"},
+    };
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('='));
+        if (name == "ORVIX_AUDIO_BUFFER_FRAMES") continue;
+        if (std::none_of(ours.begin(), ours.end(), [&](const auto& o) { return o.first == name; })) env.push_back(entry);
+    }
+    for (const auto& [name, value] : ours) env.push_back(name + "=" + value);
+    return env;
+}
+
+std::string Tail(const std::string& text, std::size_t chars = 3000) {
+    return text.size() > chars ? text.substr(text.size() - chars) : text;
+}
+
+// The child's error lines, one after the other.
+std::string ErrorLines(const std::string& output) {
+    std::string lines;
+    for (std::size_t at = output.find("error: "); at != std::string::npos; at = output.find("error: ", at + 1)) {
+        if (at != 0 && output[at - 1] != '\n') continue;
+        const std::size_t end = output.find('\n', at);
+        lines += "\n  " + output.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    }
+    return lines.empty() ? " none" : lines;
+}
+
+bool StartRatio() {
+    const fs::path root = MakeTempRoot("bench_launch_start");
+    backend::Backend server = StartBackend();
+    const auto env = ChildEnvironment(root, server.port());
+    const std::vector<std::string> appArgs{"--headless", "--quit-on-pad-screen"};
+
+    // The first run installs the default pack into the data folders; it is not timed.
+    const Run install = Spawn(ORVIX_APP_EXE, appArgs, env, kAppMarker);
+    if (!install.ok) {
+        std::fprintf(stderr, "launch: the installing run did not reach the pad screen:\n%s\n", Tail(install.output).c_str());
+        return false;
+    }
+    const bool packInstalled = fs::exists(root / "data") && install.output.find("Devevuz") != std::string::npos;
+    std::fprintf(stderr, "launch: installing run %.1f ms (pack \"Devevuz\" named in its log: %s); its errors:%s\n",
+                 install.markerMs, packInstalled ? "yes" : "no", ErrorLines(install.output).c_str());
+    server.server().ClearRequests();
+
+    std::vector<double> app, host;
+    std::string lastAppOutput;
+    for (int i = 0; i < kStartRuns; ++i) {
+        const Run a = Spawn(ORVIX_APP_EXE, appArgs, env, kAppMarker);
+        const Run b = Spawn(ORVIX_BASELINE_EXE, {}, env, kBaselineMarker);
+        if (!a.ok || !b.ok) {
+            std::fprintf(stderr, "launch: a timed run failed:\n%s\n", Tail(a.ok ? b.output : a.output).c_str());
+            return false;
+        }
+        app.push_back(a.markerMs);
+        host.push_back(b.markerMs);
+        lastAppOutput = a.output;
+    }
+    fs::remove_all(root);
+    const double appMs = Median(app), hostMs = Median(host);
+    std::fprintf(stderr,
+                 "launch: start-up over %d runs each, on the in-process back end (port %d), null audio output: app to "
+                 "its first pad screen frame median %.1f ms (min %.1f, max %.1f); host drawing one empty frame median "
+                 "%.1f ms (min %.1f, max %.1f); %zu back-end requests a run; errors of the last app run:%s\n",
+                 kStartRuns, server.port(), appMs, *std::min_element(app.begin(), app.end()),
+                 *std::max_element(app.begin(), app.end()), hostMs, *std::min_element(host.begin(), host.end()),
+                 *std::max_element(host.begin(), host.end()), server.server().Requests().size() / kStartRuns,
+                 ErrorLines(lastAppOutput).c_str());
+    bench::Figure("launch.start_ratio", appMs / hostMs, "x");
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Press to sound, in process
+
+// The app on the real clock, paced by the hosts' loop and drawn off-screen like the headless
+// host does, with the frame's start known to the caller.
+class PacedApp {
+public:
+    explicit PacedApp(int backendPort) {
+        ApplicationPackage::ApplicationConstants::UseConfig(
+            Orvix::Kit::BaseKit::AppConfig::Load([backendPort](const std::string& name) -> std::optional<std::string> {
+                if (name == "ORVIX_CONFIG_DEVELOPMENT_BACKEND_PORT") return std::to_string(backendPort);
+                return std::nullopt;
+            }));
+        engine::io::PlayerPrefs::AttachTo(engine_);
+        renderer_ = engine::render::Renderer::CreateOffscreen(options_.width, options_.height);
+        if (renderer_) {
+            ui_ = std::make_unique<engine::render::UiRenderer>(*renderer_);
+            engine::render::UiRenderer::InstallFontMetrics();
+            engine::ui::Screen::SetSize(renderer_->width(), renderer_->height());
+            drawHook_ = engine_.AddHook(engine::FrameHook::Render, [this] {
+                renderer_->BeginFrame(engine::render::Color::Black());
+                ui_->Draw();
+            });
+        }
+        app::AppSceneOptions options;
+        options.padSceneBuilt = [this](const app::PadSceneParts& parts) { pad_ = parts; };
+        app::RegisterAppScenes(engine_, options);
+        loop_ = std::make_unique<engine::HostLoop>(engine_, options_);
+    }
+    ~PacedApp() {
+        for (int index : {Launch::PatchLoadingScreen::PadSceneIndex, Launch::PatchLoadingScreen::LaunchSceneIndex})
+            if (engine_.scenes().GetSceneByBuildIndex(index)) engine_.scenes().UnloadSceneAsync(index);
+        for (int i = 0; i < 3; ++i) Step();
+        if (drawHook_) engine_.RemoveHook(drawHook_);
+    }
+
+    // Runs one frame; the next Pace waits for the following one's time.
+    void Frame() {
+        frameStart_ = Clock::now();
+        loop_->Frame();
+        if (renderer_) renderer_->EndFrame();
+    }
+    void Pace() { loop_->Pace(); }
+    void Step() {
+        Frame();
+        Pace();
+    }
+    Clock::time_point frameStart() const { return frameStart_; }
+    Clock::duration framePeriod() const {
+        return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / engine_.targetFrameRate));
+    }
+
+    bool ReachPadScreen(const engine::LogCapture& log) {
+        const auto deadline = Clock::now() + std::chrono::seconds(60);
+        while (Clock::now() < deadline) {
+            Step();
+            if (pad_ && app::PadScreenShown(engine_, *pad_) && log.Contains("AndroidSampler : Loading finished")) return true;
+        }
+        return false;
+    }
+
+    const app::PadSceneParts& pad() const { return *pad_; }
+    platform::tonvex::AudioEngineObject* NativeEngine() const {
+        auto* android = dynamic_cast<Orvix::Audio::Internal::Android::AndroidTonvexAudioEngine*>(
+            &pad_->services->nativeAudio()->GetTonvexAudioEngine());
+        if (!android) return nullptr;
+        return dynamic_cast<platform::tonvex::AudioEngineObject*>(
+            android->GetAudioEngine().GetAndroidJavaObject().GetRawObject());
+    }
+
+private:
+    engine::Engine engine_{std::make_unique<engine::SteadyClock>()};
+    engine::HostOptions options_;
+    std::unique_ptr<engine::render::Renderer> renderer_;
+    std::unique_ptr<engine::render::UiRenderer> ui_;
+    int drawHook_ = 0;
+    std::optional<app::PadSceneParts> pad_;
+    std::unique_ptr<engine::HostLoop> loop_;
+    Clock::time_point frameStart_;
+};
+
+std::int64_t Nanos(Clock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+}
+
+bool PressToSound() {
+    ::unsetenv("ORVIX_AUDIO_OUTPUT");
+    ::unsetenv("ORVIX_AUDIO_BUFFER_FRAMES");
+    const fs::path root = MakeTempRoot("bench_launch_press");
+    engine::io::Paths::Override({root / "data", root / "cache", root / "config", {}});
+    platform::http::ScopedReachability reachable{true};
+    platform::tonvex::Tonvex::SetSettings({platform::audio::OutputKind::Null, 256, 0});
+    backend::Backend server = StartBackend();
+    engine::LogCapture log;
+
+    std::vector<double> latencies;
+    int missed = 0;
+    {
+        PacedApp app(server.port());
+        if (!app.ReachPadScreen(log)) {
+            std::fprintf(stderr, "launch: the in-process app did not reach the pad screen with its sounds loaded\n");
+            return false;
+        }
+        platform::tonvex::AudioEngineObject* native = app.NativeEngine();
+        if (!native) {
+            std::fprintf(stderr, "launch: the pad scene has no native audio engine\n");
+            return false;
+        }
+        auto arm = [&] { native->WithMixer([](platform::audio::Mixer& m) { m.ArmOnsetWatch(); }); };
+        auto onset = [&]() -> std::optional<std::int64_t> {
+            std::optional<std::int64_t> at;
+            native->WithMixer([&](platform::audio::Mixer& m) {
+                std::int64_t ns = 0;
+                if (m.OnsetSeen(ns)) at = ns;
+            });
+            return at;
+        };
+        // Quiet: nothing plays, and the output stayed silent for a tenth of a second of frames.
+        auto waitQuiet = [&] {
+            const auto deadline = Clock::now() + std::chrono::seconds(20);
+            while (Clock::now() < deadline) {
+                arm();
+                for (int i = 0; i < 6; ++i) app.Step();
+                bool playing = true;
+                native->WithMixer([&](platform::audio::Mixer& m) {
+                    playing = m.SoundingSlots() > 0 || m.SoundingNotes() > 0;
+                    for (int p = 0; p < m.Config().players; ++p) playing = playing || m.PlayerPlaying(p);
+                });
+                if (!onset() && !playing) return true;
+            }
+            return false;
+        };
+
+        const auto& pads = app.pad().padScreen->parts().deckA->pads();
+        engine::ui::EventSystem* events = app.pad().screens->eventSystem;
+        std::mt19937 random(14);
+        std::uniform_real_distribution<double> phase(0.0, 1.0);
+        std::uniform_int_distribution<std::size_t> which(0, pads.size() - 1);
+        const auto period = app.framePeriod();
+        for (int press = 0; press < kPresses; ++press) {
+            if (!waitQuiet()) {
+                std::fprintf(stderr, "launch: the output did not fall silent between presses\n");
+                break;
+            }
+            const engine::ui::Vector2 at = pads[which(random)]->rectTransform().worldRect().center();
+            // The press arrives at a random moment of this frame and is handled by the next one,
+            // as the host queues what arrived since the last frame before running it.
+            app.Frame();
+            const Clock::time_point pressed = app.frameStart() +
+                std::chrono::duration_cast<Clock::duration>(period * phase(random));
+            if (Clock::now() < pressed) std::this_thread::sleep_until(pressed);
+            arm();
+            events->PointerDown(0, at);
+            app.Pace();
+            std::optional<std::int64_t> heard;
+            for (int frame = 0; frame < 60 && !(heard = onset()); ++frame) app.Step();
+            if (heard) latencies.push_back(static_cast<double>(*heard - Nanos(pressed)) / 1e6);
+            else ++missed;
+            events->PointerUp(0, at);
+            app.Step();
+        }
+    }
+    engine::io::Paths::Reset();
+    fs::remove_all(root);
+    if (latencies.empty()) {
+        std::fprintf(stderr, "launch: no press was heard (%d missed)\n", missed);
+        return false;
+    }
+    std::fprintf(stderr,
+                 "launch: press to sound over %zu presses (%d not heard within a second), in process on the in-process "
+                 "back end, 60 Hz loop drawing off-screen, null output at 256 frames (%.2f ms): median %.2f ms, p95 "
+                 "%.2f ms, min %.2f ms, max %.2f ms\n",
+                 latencies.size(), missed, 256.0 * 1000.0 / platform::audio::kSampleRate, Median(latencies),
+                 Percentile(latencies, 0.95), *std::min_element(latencies.begin(), latencies.end()),
+                 *std::max_element(latencies.begin(), latencies.end()));
+    bench::Figure("launch.press_to_sound_ms", Median(latencies), "ms");
+    return missed == 0;
+}
+
+}  // namespace
+
+// Takes no Google Benchmark arguments: both figures are wall times of whole runs.
+int main() {
+    engine::Log::SetPrintLevel(engine::LogSeverity::Error);
+    const bool start = StartRatio();
+    const bool press = PressToSound();
+    return start && press ? 0 : 1;
+}
