@@ -92,6 +92,7 @@ TEST_F(Extraction, DestroyingTheCacheEndsRunningJobs) {
     auto job = local->Extract(pads);
     local.reset();
     EXPECT_NE(job->Status(), ExtractionStatus::InProgress);
+    EXPECT_TRUE(log.Errors().empty()) << "a shutdown's cancelled decodes are no fault of the files";
 }
 
 }  // namespace
