@@ -64,8 +64,10 @@ PadSceneParts BuildPadScene() {
     wiring.screenManager = services._screens.screenManager;
     wiring.samplePackManager = ApplicationGraph::GetSamplePackManager();
     const auto& catalogue = ApplicationGraph::GetCatalogConfigManager()->LoadedConfig();
-    if (catalogue) wiring.catalogueSamplePacks = &catalogue->SamplePacks;
-    else {
+    if (catalogue) {
+        wiring.catalogueSamplePacks = &catalogue->SamplePacks;
+        wiring.catalogue = &*catalogue;
+    } else {
         engine::Log::Error("[App] the pad scene was built before a catalogue was loaded; no pack can be played");
         wiring.catalogueSamplePacks = &services._noPacks;
     }

@@ -21,6 +21,8 @@ PadSceneGraph::~PadSceneGraph() { Release(); }
 void PadSceneGraph::OnDestroy() { Release(); }
 
 void PadSceneGraph::Release() {
+    // It follows the sample front, which may go before this component.
+    _recentlyUsedManager.reset();
     if (_wiring.adsManager && _loaderDisplayer) {
         _wiring.adsManager->AdsDisplaying.Unsubscribe(_adsDisplayingSubscription);
         _wiring.adsManager->AdsClosing.Unsubscribe(_adsClosingSubscription);
@@ -82,6 +84,8 @@ void PadSceneGraph::Initialise() {
     _featureDiscoveryManager = std::make_unique<Lessons::FeatureDiscoveryManagerInMemory>(
         Lessons::FeatureDiscoveryManagerInMemory::RunningAppStates());
 
+    if (_wiring.catalogue) _categoryManager = std::make_unique<Content::CategoryManager>(*_wiring.catalogue);
+
     Sample::SampleModule::SetupDebounceSampleManager(
         _wiring.sampleFront, _wiring.nativeAudioManager, _wiring.samplePackManager, _wiring.catalogueSamplePacks,
         _wiring.sampleConfigs, _wiring.lastUsedStorage, _wiring.playedStorage, _wiring.amplitudeSender,
@@ -92,6 +96,10 @@ void PadSceneGraph::Initialise() {
         _lessonManager = std::make_unique<Lessons::LessonManagerInMemory>(_wiring.sampleFront);
         _wiring.lessonManager = _lessonManager.get();
     }
+    _recentlyUsedModule =
+        std::make_unique<RecentlyUsed::RecentlyUsedModule>(_wiring.sampleFront, _wiring.defaultSamplePackId);
+    _recentlyUsedManager = _recentlyUsedModule->CreateRecentlyUsedSamplePackManager();
+
     if (_wiring.samplePackContentManager && _wiring.hapticsManager)
         _unlockHelper = std::make_unique<Sample::UnlockSamplePackFlowHelper>(
             _wiring.sampleFront, _wiring.screenManager, _wiring.hapticsManager, _wiring.samplePackContentManager);

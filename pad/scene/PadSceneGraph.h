@@ -18,6 +18,7 @@
 #include "pad/content/SamplePackContentManager.h"
 #include "pad/content/SamplePackManager.h"
 #include "pad/samples/DebounceSampleManager.h"
+#include "pad/samples/RecentlyUsedSamplePackManager.h"
 #include "pad/samples/Deck.h"
 #include "pad/samples/SampleConfigs.h"
 #include "foundation/base/AsyncJobExecutor.h"
@@ -54,6 +55,8 @@ public:
         Screen::ScreenManager* screenManager = nullptr;
         ISamplePackManager* samplePackManager = nullptr;
         const std::vector<Content::Data::Raw::SamplePackRaw>* catalogueSamplePacks = nullptr;
+        // The loaded catalogue, whose categories the scene lists; no categories when null.
+        const Content::Data::Raw::CatalogConfigRaw* catalogue = nullptr;
         const Sample::SampleConfigs* sampleConfigs = nullptr;
         AdditionalContent::ISamplePackContentManager* samplePackContentManager = nullptr;
         Analytics::AmplitudeSender* amplitudeSender = nullptr;
@@ -106,6 +109,11 @@ public:
     static Analytics::AmplitudeSender* GetAmplitudeSender() { return Get()._wiring.amplitudeSender; }
     static ISamplePackManager* GetSamplePackManager() { return Get()._wiring.samplePackManager; }
     static Lessons::FeatureDiscoveryManager* GetFeatureDiscoveryManager() { return Get()._featureDiscoveryManager.get(); }
+    // Null when the scene was given no catalogue.
+    static Genre::ICategoryManager* GetGenreManager() { return Get()._categoryManager.get(); }
+    static RecentlyUsed::RecentlyUsedSamplePackManager* GetRecentlyUsedSamplePackManager() {
+        return Get()._recentlyUsedManager.get();
+    }
     static Ads::IInterstitialManager* GetInterstitialManager() { return Get()._interstitialManager.get(); }
     static Ads::IBannerManager* GetBannerManager() { return Get()._bannerManager.get(); }
     static GlobalInput::GlobalInputManager* GetGlobalInputManager() { return Get()._wiring.globalInputManager; }
@@ -154,6 +162,9 @@ private:
     engine::SubscriptionId _adsClosingSubscription = 0;
     std::unique_ptr<Lessons::FeatureDiscoveryManager> _featureDiscoveryManager;
     std::unique_ptr<PadSceneLauncher> _launcher;
+    std::unique_ptr<Genre::ICategoryManager> _categoryManager;
+    std::unique_ptr<RecentlyUsed::RecentlyUsedModule> _recentlyUsedModule;
+    std::unique_ptr<RecentlyUsed::RecentlyUsedSamplePackManager> _recentlyUsedManager;
     std::unique_ptr<Ads::IBannerManager> _bannerManager;
     std::unique_ptr<Ads::IInterstitialManager> _interstitialManager;
 };

@@ -156,5 +156,28 @@ TEST_F(PadSceneGraphTest, LosingFocusAfterStartingALessonOfTheCurrentPackSchedul
     engine::GameObject::Destroy(scene);
 }
 
+TEST_F(PadSceneGraphTest, CategoriesComeFromTheCatalogueAndPackChangesAreRecentlyUsed) {
+    Content::Data::Raw::CatalogConfigRaw catalogue;
+    catalogue.SamplePacks = raws;
+    Content::Data::Raw::CategoryRaw popular;
+    popular.Id = "catalog_category_popular";
+    popular.OrderedPackIds->push_back("P");
+    catalogue.Categories.push_back(popular);
+    engine::GameObject* scene = engine::GameObject::Create("Scene", root);
+    auto* front = scene->AddComponent<Sample::DebounceSampleManager>();
+    PadSceneGraph::Wiring w = Wiring(front);
+    w.catalogue = &catalogue;
+    scene->AddComponent<PadSceneGraph>(w);
+    ASSERT_NE(PadSceneGraph::GetGenreManager(), nullptr);
+    EXPECT_EQ(PadSceneGraph::GetGenreManager()->GetSamplePackIds("catalog_category_popular"),
+              (std::vector<std::string>{"P"}));
+
+    front->SetCurrentSamplePackId("P", Common::ScreenNavigationEnum::CatalogueScreen, false,
+                                  Event::EventEnums::PadScreenArrivedFromDetail::Catalog);
+    EXPECT_EQ(PadSceneGraph::GetRecentlyUsedSamplePackManager()->GetRecentlyUsedSamplePackIds().front(), "P");
+    engine::GameObject::Destroy(scene);
+    Frame();
+}
+
 }  // namespace
 }  // namespace StompwellScripts::PadScene
