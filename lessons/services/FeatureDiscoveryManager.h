@@ -38,7 +38,7 @@ std::string ToString(Feature feature);
 std::string ToString(DiscoveryState state);
 
 class FeatureDiscoveryManager {
-  public:
+public:
     virtual ~FeatureDiscoveryManager() = default;
 
     // The feature and its new state, at each change.
@@ -56,7 +56,7 @@ class FeatureDiscoveryManager {
 
 // Keeps every state and flag in memory, for this run only.
 class FeatureDiscoveryManagerInMemory final : public FeatureDiscoveryManager {
-  public:
+public:
     // Every feature starts ToDiscover, but ManualLessonStep, which starts NotToDiscover: what a
     // first launch shows. The given states replace those; a Discovered one counts as marked.
     explicit FeatureDiscoveryManagerInMemory(const std::map<Feature, DiscoveryState>& initial = {});
@@ -71,7 +71,7 @@ class FeatureDiscoveryManagerInMemory final : public FeatureDiscoveryManager {
     void MarkLessonSuggestionShownForPack(const std::string& packId) override;
     bool GetLessonSuggestionHasBeenShownForPack(const std::string& packId) const override;
 
-  private:
+private:
     static std::size_t Index(Feature feature);
 
     std::array<DiscoveryState, kFeatureCount> _states{};

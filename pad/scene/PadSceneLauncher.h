@@ -21,7 +21,7 @@
 namespace StompwellScripts::PadScene {
 
 class PadSceneLauncher {
-  public:
+public:
     // Every collaborator must be given ("Object is null" otherwise) and outlive the launcher.
     // defaultSamplePackId is the pack an onboarded user lands on.
     PadSceneLauncher(Sample::ISampleManager* sampleManager, Event::EventManager* eventManager,
@@ -42,7 +42,7 @@ class PadSceneLauncher {
 
     bool LaunchDisplayedAScreen() const { return _launchDisplayedAScreen; }
 
-  private:
+private:
     void ChooseFirstScreen();
     void OnFlowChanged(bool started);
     void OnOnboardingEnded();

@@ -8,7 +8,7 @@
 namespace StompwellScripts::DynamicScreens {
 
 class PushScreenDisplayManager {
-  public:
+public:
     virtual ~PushScreenDisplayManager() = default;
     // Becoming allowed handles what is waiting.
     virtual void SetPushScreenDisplayAvailable(bool available) = 0;
@@ -21,7 +21,7 @@ class PushScreenDisplayManager {
 };
 
 class PushScreenDisplayManagerImpl final : public PushScreenDisplayManager {
-  public:
+public:
     static constexpr const char* PushNotificationSource = "push_notification";
 
     // The helper must outlive this object.
@@ -36,7 +36,7 @@ class PushScreenDisplayManagerImpl final : public PushScreenDisplayManager {
     const std::string& PendingDynamicScreen() const { return _appDynamicScreenToDisplay; }
     bool IsPushScreenDisplayAvailable() const { return _shouldTreatScreenDisplayRequest; }
 
-  private:
+private:
     void HandleRequests();
 
     DynamicScreenHelper* _dynamicScreenHelper;

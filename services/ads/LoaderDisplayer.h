@@ -6,7 +6,7 @@
 namespace StompwellScripts::Ads {
 
 class LoaderDisplayer final : public ILoaderDisplayer {
-  public:
+public:
     // The screen manager must outlive the loader.
     explicit LoaderDisplayer(Screen::ScreenManager* screenManager) : _screenManager(screenManager) {}
     void DisplayLoader() override {
@@ -18,7 +18,7 @@ class LoaderDisplayer final : public ILoaderDisplayer {
                                           Screen::Orientation::NoTransition);
     }
 
-  private:
+private:
     Screen::ScreenManager* _screenManager;
 };
 

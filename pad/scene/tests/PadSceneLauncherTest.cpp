@@ -20,7 +20,7 @@ using Strings = std::vector<std::string>;
 
 // Writes the custom screens it shows and the onboarding it runs into the screen journal.
 class ScriptedScreensHelper final : public DynamicScreens::DynamicScreenHelper {
-  public:
+public:
     explicit ScriptedScreensHelper(Strings& journal) : _journal(journal) {}
     bool onboarding = false;
     bool raisesFlow = true;   // the kit reports its first onboarding screen
@@ -46,12 +46,12 @@ class ScriptedScreensHelper final : public DynamicScreens::DynamicScreenHelper {
         if (done) done();
     }
 
-  private:
+private:
     Strings& _journal;
 };
 
 class RecordingAds final : public Ads::IAdsManager {
-  public:
+public:
     RecordingAds(Strings& journal, const Ads::GdprDisplayer*& expected)
         : _journal(journal), _expected(expected) {}
     void Initialize() override {}
@@ -69,7 +69,7 @@ class RecordingAds final : public Ads::IAdsManager {
     void DisplayMediationDebugger() override {}
     Ads::ILoaderDisplayer* loader = nullptr;
 
-  private:
+private:
     Strings& _journal;
     const Ads::GdprDisplayer*& _expected;
 };
@@ -77,7 +77,7 @@ class RecordingAds final : public Ads::IAdsManager {
 struct RoutineHost final : engine::Behaviour {};
 
 class PadSceneLauncherTest : public engine::testing::EngineTest, protected testing::SceneFakes {
-  protected:
+protected:
     testing::RecordingScreenManager screens;
     ScriptedScreensHelper helper{screens.calls};
     DynamicScreens::PushScreenDisplayManagerImpl pushScreens{&helper};

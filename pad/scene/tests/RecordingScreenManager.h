@@ -8,7 +8,7 @@
 namespace StompwellScripts::PadScene::testing {
 
 class RecordingScreenManager final : public Screen::ScreenManager {
-  public:
+public:
     using Nav = Common::ScreenNavigationEnum;
     using Orientation = Screen::Orientation;
     using Detail = Screen::PadScreenArrivedFromDetail;
@@ -106,7 +106,7 @@ class RecordingScreenManager final : public Screen::ScreenManager {
     void DisplayClickScreen() override { calls.push_back("DisplayClickScreen"); }
     void HideClickScreen() override { calls.push_back("HideClickScreen"); }
 
-  private:
+private:
     void Call(const std::string& name, Nav screen, Orientation o, const std::string& more = "") {
         calls.push_back(name + " " + Common::ToString(screen) + " " + Screen::ToString(o) + more);
     }

@@ -14,7 +14,7 @@ namespace StompwellScripts::DynamicScreens {
 namespace {
 
 class PackageHelper final : public DynamicScreenHelper {
-  public:
+public:
     std::set<std::string> customViews{"offer", "news"};
     std::vector<std::string> displayed;  // "name source"
 
@@ -28,7 +28,7 @@ class PackageHelper final : public DynamicScreenHelper {
 };
 
 class PushScreenDisplayManagerTest : public engine::testing::EngineTest {
-  protected:
+protected:
     PackageHelper helper;
     PushScreenDisplayManagerImpl queue{&helper};
 
