@@ -14,8 +14,7 @@
 #include "app/PadSceneBuild.h"
 #include "audio/android/AndroidTonvexAudioEngine.h"
 #include "backend/Backend.h"
-#include "engine/render/Renderer.h"
-#include "engine/render/UiRenderer.h"
+#include "engine/render/testing/UiShot.h"
 #include "engine/testing/EngineTest.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Screen.h"
@@ -110,18 +109,12 @@ TEST_F(AppEndToEndTest, APressOnThePadScreenPlaysItsSampleAndTheScreenShowsTwelv
         names.insert(view->GetModel()->FileName());
     }
     EXPECT_EQ(names.size(), 12u);
-    auto renderer = engine::render::Renderer::CreateOffscreen(kWidth, kHeight);
-    ASSERT_NE(renderer, nullptr);
-    engine::render::UiRenderer ui(*renderer);
-    engine::ui::Canvas::ForceUpdateCanvases();
-    ui.RenderFrame(engine::render::Color::Black());
-    const std::string png = (std::filesystem::path(folders.root()) / "pad_screen.png").string();
-    ASSERT_TRUE(renderer->SavePng(png));
-    if (const char* keep = std::getenv("APP_PAD_SCREEN_PNG"))
-        std::filesystem::copy_file(png, keep, std::filesystem::copy_options::overwrite_existing);
-    auto pixel = [&](Vector2 p) { return renderer->ReadPixel(static_cast<int>(p.x), kHeight - 1 - static_cast<int>(p.y)); };
-    const auto between = pixel({DeckAPad(0)->rectTransform().worldRect().xMax() + 2, Centre(DeckAPad(0)).y});
-    for (Pad::PadView* view : pad.padScreen->parts().deckA->pads()) EXPECT_NE(pixel(Centre(view)), between);
+    engine::render::testing::UiShot shot(kWidth, kHeight);
+    ASSERT_TRUE(shot.ok());
+    shot.Draw();
+    ASSERT_TRUE(shot.Save((std::filesystem::path(folders.root()) / "pad_screen.png").string(), "APP_PAD_SCREEN_PNG"));
+    const auto between = shot.Pixel({DeckAPad(0)->rectTransform().worldRect().xMax() + 2, Centre(DeckAPad(0)).y});
+    for (Pad::PadView* view : pad.padScreen->parts().deckA->pads()) EXPECT_NE(shot.Pixel(Centre(view)), between);
 
     // A press through the event system reaches the sampler on the next frame.
     std::vector<std::string> started;

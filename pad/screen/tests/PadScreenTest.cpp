@@ -5,8 +5,7 @@
 #include <filesystem>
 
 #include "engine/core/GameObject.h"
-#include "engine/render/Renderer.h"
-#include "engine/render/UiRenderer.h"
+#include "engine/render/testing/UiShot.h"
 #include "engine/testing/EngineTest.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Screen.h"
@@ -486,37 +485,26 @@ TEST_F(PadScreenTest, GridSizingAndArgumentChecks) {
 }
 
 TEST_F(PadScreenTest, OffscreenRenderShowsTwelvePads) {
-    auto renderer = engine::render::Renderer::CreateOffscreen(kWidth, kHeight);
-    ASSERT_NE(renderer, nullptr);
-    engine::render::UiRenderer ui(*renderer);
-    engine::ui::Canvas::ForceUpdateCanvases();
-    ui.RenderFrame(engine::render::Color::Black());
-    const std::string png = (std::filesystem::path(folders.root()) / "pad_screen.png").string();
-    ASSERT_TRUE(renderer->SavePng(png));
-    if (const char* keep = std::getenv("PAD_SCREEN_PNG")) std::filesystem::copy_file(png, keep,
-        std::filesystem::copy_options::overwrite_existing);
+    engine::render::testing::UiShot shot(kWidth, kHeight);
+    ASSERT_TRUE(shot.ok());
+    shot.Draw();
+    ASSERT_TRUE(shot.Save((std::filesystem::path(folders.root()) / "pad_screen.png").string(), "PAD_SCREEN_PNG"));
 
     // Every pad's centre shows its face, distinct from the background between pads.
     const Vector2 gap = (Centre(DeckAPad(0)) + Centre(DeckAPad(1))) * 0.5f;
-    auto pixel = [&](Vector2 p) { return renderer->ReadPixel(static_cast<int>(p.x), kHeight - 1 - static_cast<int>(p.y)); };
-    const auto between = pixel({DeckAPad(0)->rectTransform().worldRect().xMax() + 2, gap.y});
-    for (PadView* pad : screen->parts().deckA->pads()) {
-        const auto face = pixel(Centre(pad));
-        EXPECT_NE(face, between);
-    }
+    const auto between = shot.Pixel({DeckAPad(0)->rectTransform().worldRect().xMax() + 2, gap.y});
+    for (PadView* pad : screen->parts().deckA->pads()) EXPECT_NE(shot.Pixel(Centre(pad)), between);
 
     // A press lights its pad white, and the flash fades out within its time.
-    const auto idle = pixel(Centre(DeckAPad(4)));
+    const auto idle = shot.Pixel(Centre(DeckAPad(4)));
     screens.eventSystem->PointerDown(0, Centre(DeckAPad(4)));
     screens.eventSystem->ProcessQueued();
-    ui.RenderFrame(engine::render::Color::Black());
-    if (const char* keep = std::getenv("PAD_SCREEN_PRESSED_PNG")) {
-        ASSERT_TRUE(renderer->SavePng(keep));
-    }
-    EXPECT_GT(pixel(Centre(DeckAPad(4))).g, 200);
+    shot.Draw();
+    if (const char* keep = std::getenv("PAD_SCREEN_PRESSED_PNG")) ASSERT_TRUE(shot.Save(keep));
+    EXPECT_GT(shot.Pixel(Centre(DeckAPad(4))).g, 200);
     Frames(30);
-    ui.RenderFrame(engine::render::Color::Black());
-    EXPECT_EQ(pixel(Centre(DeckAPad(4))), idle);
+    shot.Draw();
+    EXPECT_EQ(shot.Pixel(Centre(DeckAPad(4))), idle);
 }
 
 TEST_F(PadScreenTest, ZoomAnimatesBetweenItsTwoScales) {
