@@ -38,6 +38,14 @@ void PadSceneServices::OnDestroy() {
 }
 
 
+engine::Routine LaunchPadScene() {
+    if (!PadScene::PadSceneGraph::Initialized()) {
+        engine::Log::Error("[App] the pad scene's root is not initialised; its launch is skipped");
+        co_return;
+    }
+    co_await PadScene::PadSceneGraph::Get().LaunchScene();
+}
+
 PadSceneParts BuildPadScene() {
     PadSceneParts parts;
     parts.root = engine::GameObject::Create("PadScene");
@@ -101,8 +109,7 @@ PadSceneParts BuildPadScene() {
         }));
     parts.graph = serviceObject->AddComponent<PadScene::PadSceneGraph>(std::move(wiring));
 
-    Launch::PadSceneEntry::Register([] { return PadScene::PadSceneGraph::Initialized(); },
-                                    [] { return PadScene::PadSceneGraph::Get().LaunchScene(); });
+    Launch::PadSceneEntry::Register([] { return PadScene::PadSceneGraph::Initialized(); }, LaunchPadScene);
     engine::Log::Info("[App] pad scene built");
     return parts;
 }

@@ -51,6 +51,11 @@ struct PadSceneParts {
 // Builds the scene in the scene being loaded; the application root must be initialised.
 PadSceneParts BuildPadScene();
 
+// The pad scene's launch, which the launch screen waits for before handing over. A root that
+// failed to build (its error is in the log) has no launch of its own: this ends at once, so the
+// hand-over still happens.
+engine::Routine LaunchPadScene();
+
 // The pad screen is what a frame draws now: started and shown, with the launch scene gone.
 bool PadScreenShown(engine::Engine& engine, const PadSceneParts& parts);
 

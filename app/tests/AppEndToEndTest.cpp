@@ -149,4 +149,13 @@ TEST_F(AppEndToEndTest, StartsOnTheEmbeddedPackWithTheBackEndDown) {
     for (Pad::PadView* view : pad.padScreen->parts().deckA->pads()) ASSERT_NE(view->GetModel(), nullptr);
 }
 
+TEST_F(AppEndToEndTest, WithoutAnInitialisedRootTheLaunchEndsAtOnce) {
+    struct Host final : engine::Behaviour {};
+    auto* host = engine::GameObject::Create("Host")->AddComponent<Host>();
+    engine::RoutineHandle launch = host->StartRoutine(app::LaunchPadScene());
+    Frame();
+    EXPECT_FALSE(launch.IsRunning());
+    EXPECT_TRUE(log.ContainsError("its launch is skipped"));
+}
+
 }  // namespace

@@ -17,7 +17,7 @@ void AsyncJobExecutorBehaviour::Execute(const std::shared_ptr<AsyncJob>& asyncJo
     // job, in its first step.
     HeldJob held{asyncJob, {}};
     for (auto& task : asyncJob->GetTasks()) {
-        auto record = std::make_shared<RunningJob>(RunningJob{std::move(task), asyncJob.get()});
+        auto record = std::make_shared<RunningJob>(RunningJob{std::move(task), asyncJob.get(), false});
         _startedRoutines[record.get()] = {};
         held.records.push_back(std::move(record));
     }
@@ -26,6 +26,11 @@ void AsyncJobExecutorBehaviour::Execute(const std::shared_ptr<AsyncJob>& asyncJo
     for (auto& record : records) {
         if (!_startedRoutines.contains(record.get())) continue;  // cancelled meanwhile
         engine::RoutineHandle handle = StartRoutine(Run(record));
+        if (record->cancelled) {
+            // Its first step cancelled the job, which reported then: the routine goes no further.
+            handle.Stop();
+            continue;
+        }
         auto it = _startedRoutines.find(record.get());
         if (it == _startedRoutines.end()) continue;  // ended in its first step
         if (handle.IsRunning()) {
@@ -80,6 +85,7 @@ void AsyncJobExecutorBehaviour::Cancel(const std::shared_ptr<AsyncJob>& asyncJob
         auto it = _startedRoutines.find(record.get());
         if (it == _startedRoutines.end()) continue;
         engine::RoutineHandle handle = it->second;
+        record->cancelled = true;
         _startedRoutines.erase(it);
         handle.Stop();
         job->NotifyCallback(false);

@@ -15,6 +15,9 @@ public:
     struct RunningJob {
         engine::Routine task;
         AsyncJob* job;  // reports through the job's NotifyCallback
+        // Set by a cancel, which may come before the routine's handle is known (from its
+        // first step).
+        bool cancelled = false;
     };
 
     void Execute(const std::shared_ptr<AsyncJob>& asyncJob) override;

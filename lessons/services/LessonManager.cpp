@@ -5,6 +5,22 @@
 
 namespace StompwellScripts::Lessons {
 
+LessonManagerInMemory::LessonManagerInMemory(Sample::ISampleManager* sampleManager) : _sampleManager(sampleManager) {
+    // A lesson started on a pack counts until another pack is made current.
+    if (_sampleManager)
+        _packChanged = _sampleManager->CurrentSamplePackIdChangedEvent.Subscribe([this](const std::string&) {
+            _startedPackId.clear();
+            _startedLessonNumber = -1;
+        });
+}
+
+LessonManagerInMemory::~LessonManagerInMemory() { Detach(); }
+
+void LessonManagerInMemory::Detach() {
+    if (_sampleManager) _sampleManager->CurrentSamplePackIdChangedEvent.Unsubscribe(_packChanged);
+    _sampleManager = nullptr;
+}
+
 const LessonStep* LessonManagerInMemory::GetCurrentLessonStep() const {
     if (!_lesson || _lesson->LessonSteps.empty()) return nullptr;
     return _lesson->LessonSteps.front().get();
@@ -33,7 +49,7 @@ std::string LessonManagerInMemory::DidUserStartedALessonDuringSessionForCurrentP
 }
 
 void LessonManagerInMemory::StopLesson(bool finishedLesson) {
-    if (!_lesson) return;
+    if (!_lesson || !_playing) return;
     _playing = false;
     AllStepsPressed.Raise(false);
     LessonStoppedEvent.Raise(_lesson, _mode, 0.0f, finishedLesson);

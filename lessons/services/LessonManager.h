@@ -68,8 +68,14 @@ public:
 // no score is kept.
 class LessonManagerInMemory final : public LessonManager {
 public:
-    // The sample manager re-enables the pads when a lesson is cleared; it may be null.
-    explicit LessonManagerInMemory(Sample::ISampleManager* sampleManager = nullptr) : _sampleManager(sampleManager) {}
+    // The sample manager re-enables the pads when a lesson is cleared and tells of pack changes;
+    // it may be null.
+    explicit LessonManagerInMemory(Sample::ISampleManager* sampleManager = nullptr);
+    ~LessonManagerInMemory() override;
+    LessonManagerInMemory(const LessonManagerInMemory&) = delete;
+    LessonManagerInMemory& operator=(const LessonManagerInMemory&) = delete;
+    // Lets go of the sample manager; call it while the sample manager still lives.
+    void Detach();
 
     std::shared_ptr<const Lesson> GetCurrentLesson() const override { return _lesson; }
     const LessonStep* GetCurrentLessonStep() const override;
@@ -90,6 +96,7 @@ private:
     Sample::ISampleManager* _sampleManager;
     std::string _startedPackId;
     int _startedLessonNumber = -1;
+    engine::SubscriptionId _packChanged = 0;
     std::shared_ptr<const Lesson> _lesson;
     LessonMode _mode = LessonMode::Manual;
     bool _playing = false;

@@ -21,8 +21,9 @@ PadSceneGraph::~PadSceneGraph() { Release(); }
 void PadSceneGraph::OnDestroy() { Release(); }
 
 void PadSceneGraph::Release() {
-    // It follows the sample front, which may go before this component.
+    // These follow the sample front, which may go before this component.
     _recentlyUsedManager.reset();
+    if (auto* lessons = dynamic_cast<Lessons::LessonManagerInMemory*>(_lessonManager.get())) lessons->Detach();
     if (_wiring.adsManager && _loaderDisplayer) {
         _wiring.adsManager->AdsDisplaying.Unsubscribe(_adsDisplayingSubscription);
         _wiring.adsManager->AdsClosing.Unsubscribe(_adsClosingSubscription);

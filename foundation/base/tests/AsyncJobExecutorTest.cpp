@@ -136,6 +136,24 @@ TEST_F(AsyncJobExecutorTest, ARoutineThatCancelsItsOwnJobAndEndsInTheSameStepRep
     EXPECT_EQ(executor->RunningRoutineRecordCount(), 0u);
 }
 
+TEST_F(AsyncJobExecutorTest, ACancelFromTheFirstStepStopsTheRoutineThere) {
+    std::shared_ptr<AsyncJob> job;
+    int stepsAfterCancel = 0;
+    auto cancelsAtOnce = [&]() -> Routine {
+        executor->Cancel(job);
+        for (int i = 0; i < 5; ++i) {
+            co_await engine::WaitForNextFrame{};
+            ++stepsAfterCancel;
+        }
+    };
+    job = Job(Tasks(cancelsAtOnce()));
+    executor->Execute(job);
+    Frames(8);
+    EXPECT_EQ(stepsAfterCancel, 0);
+    EXPECT_EQ(reports, (std::vector<bool>{false}));
+    EXPECT_EQ(executor->RunningRoutineRecordCount(), 0u);
+}
+
 TEST_F(AsyncJobExecutorTest, FinishedJobsAreLetGo) {
     std::weak_ptr<AsyncJob> first;
     for (int i = 0; i < 1000; ++i) {

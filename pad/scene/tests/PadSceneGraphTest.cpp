@@ -149,8 +149,17 @@ TEST_F(PadSceneGraphTest, LosingFocusAfterStartingALessonOfTheCurrentPackSchedul
     engine->SetApplicationFocus(true);
     EXPECT_EQ(reminders.Scheduled(), "");
 
-    // A lesson of another pack than the current one reminds of nothing.
+    // A lesson of another pack than the current one reminds of nothing, nor does one started
+    // before the current pack was chosen again.
     PadSceneGraph::GetLessonManager()->StartLesson(lesson("P", 0), Common::ScreenNavigationEnum::FreePad, {});
+    engine->SetApplicationFocus(false);
+    EXPECT_EQ(reminders.Scheduled(), "");
+    engine->SetApplicationFocus(true);
+    PadSceneGraph::GetLessonManager()->StartLesson(lesson("Devevuz", 0), Common::ScreenNavigationEnum::FreePad, {});
+    auto* samples = PadSceneGraph::GetSampleManager();
+    for (const char* id : {"P", "Devevuz"})
+        samples->SetCurrentSamplePackId(id, Common::ScreenNavigationEnum::CatalogueScreen, false,
+                                        Event::EventEnums::PadScreenArrivedFromDetail::Catalog);
     engine->SetApplicationFocus(false);
     EXPECT_EQ(reminders.Scheduled(), "");
     engine::GameObject::Destroy(scene);
