@@ -372,7 +372,9 @@ bool PressToSound() {
         const auto period = app.framePeriod();
         for (int press = 0; press < kPresses; ++press) {
             if (!waitQuiet()) {
+                // The presses not made count as missed: a short run is no figure to trust.
                 std::fprintf(stderr, "launch: the output did not fall silent between presses\n");
+                missed += kPresses - press;
                 break;
             }
             const engine::ui::Vector2 at = pads[which(random)]->rectTransform().worldRect().center();

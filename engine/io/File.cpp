@@ -135,10 +135,15 @@ bool File::IsPlainName(std::string_view name) {
 }
 
 std::string File::SetAside(const std::string& path) {
-    std::string aside = path + ".damaged";
     std::error_code ec;
-    fs::rename(path, aside, ec);
-    return ec ? std::string() : aside;
+    if (!fs::exists(path, ec)) return {};
+    for (int n = 0; n < 1000; ++n) {
+        std::string aside = path + ".damaged" + (n == 0 ? std::string() : "." + std::to_string(n));
+        if (fs::exists(aside, ec) || ec) continue;
+        fs::rename(path, aside, ec);
+        return ec ? std::string() : aside;
+    }
+    return {};
 }
 
 }  // namespace engine::io

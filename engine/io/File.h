@@ -42,8 +42,9 @@ public:
     // a path.
     static bool IsPlainName(std::string_view name);
 
-    // Moves a damaged stored file aside (path + ".damaged") so it is kept for inspection but no
-    // longer read. Returns the new path, or empty when it could not be moved.
+    // Moves a damaged stored file aside (path + ".damaged", or ".damaged.N" when earlier ones are
+    // there: none is replaced) so it is kept for inspection but no longer read. Returns the new
+    // path, or empty when it could not be moved.
     static std::string SetAside(const std::string& path);
 };
 

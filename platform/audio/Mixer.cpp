@@ -397,10 +397,15 @@ void Mixer::MixSegment(float* out, int frames) {
     }
 }
 
-void Mixer::ArmOnsetWatch() { onsetState_.store(kOnsetArmed, std::memory_order_release); }
+void Mixer::ArmOnsetWatch() {
+    std::uint64_t word = onsetState_.load(std::memory_order_relaxed);
+    while (!onsetState_.compare_exchange_weak(word, ((word & ~kOnsetStateMask) + 4) | kOnsetArmed,
+                                              std::memory_order_release, std::memory_order_relaxed)) {
+    }
+}
 
 bool Mixer::OnsetSeen(std::int64_t& steadyNanoseconds) const {
-    if (onsetState_.load(std::memory_order_acquire) != kOnsetSeen) return false;
+    if ((onsetState_.load(std::memory_order_acquire) & kOnsetStateMask) != kOnsetSeen) return false;
     steadyNanoseconds = onsetNanos_.load(std::memory_order_relaxed);
     return true;
 }
@@ -408,7 +413,8 @@ bool Mixer::OnsetSeen(std::int64_t& steadyNanoseconds) const {
 void Mixer::Render(float* out, int frames) {
     renderCount_.fetch_add(1, std::memory_order_seq_cst);
     const bool capturing = capture_ != nullptr && captureOn_.load(std::memory_order_seq_cst);
-    const bool watching = onsetState_.load(std::memory_order_acquire) == kOnsetArmed;
+    const std::uint64_t watchWord = onsetState_.load(std::memory_order_acquire);
+    const bool watching = (watchWord & kOnsetStateMask) == kOnsetArmed;
     const std::int64_t blockDue =
         watching ? std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count()
                  : 0;
@@ -451,8 +457,9 @@ void Mixer::Render(float* out, int frames) {
         if (first < values) {
             const auto frame = static_cast<std::int64_t>(first / kChannels);
             onsetNanos_.store(blockDue + frame * 1'000'000'000 / kSampleRate, std::memory_order_relaxed);
-            int armed = kOnsetArmed;
-            onsetState_.compare_exchange_strong(armed, kOnsetSeen, std::memory_order_release);
+            std::uint64_t armed = watchWord;
+            onsetState_.compare_exchange_strong(armed, (watchWord & ~kOnsetStateMask) | kOnsetSeen,
+                                                std::memory_order_release, std::memory_order_relaxed);
         }
     }
 

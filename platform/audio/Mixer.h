@@ -215,8 +215,11 @@ private:
     std::atomic<std::uint64_t> capturedFrames_{0};
     std::atomic<std::uint64_t> droppedCapture_{0};
 
-    enum OnsetState : int { kOnsetIdle, kOnsetArmed, kOnsetSeen };
-    std::atomic<int> onsetState_{kOnsetIdle};
+    // The watch's state in the low two bits and the number of arms above them, in one word: a
+    // block that began under an earlier arm cannot mark the current one as seen.
+    enum OnsetState : std::uint64_t { kOnsetIdle = 0, kOnsetArmed = 1, kOnsetSeen = 2 };
+    static constexpr std::uint64_t kOnsetStateMask = 3;
+    std::atomic<std::uint64_t> onsetState_{kOnsetIdle};
     std::atomic<std::int64_t> onsetNanos_{0};
 
     // Control thread view.

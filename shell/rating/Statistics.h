@@ -27,9 +27,10 @@ public:
 };
 
 // The counters kept in "/baseStatistics.dat" and "/ratingStatistics.dat" of the persistent data
-// folder. A missing file is a new record. A file that cannot be read as its record is logged,
-// set aside (file + ".damaged") and read as a new record; a failed save is logged and leaves the
-// previous file whole, the counters in memory going on.
+// folder. A missing file is a new record. A file that is not its record is logged, set aside
+// (file + ".damaged") and read as a new record; a file that cannot be read at all, or set aside,
+// is logged and left as it is: the run counts from zero and does not write it. A failed save is
+// logged and leaves the previous file whole, the counters in memory going on.
 class StatisticsImpl final : public Statistics {
 public:
     // The process-wide counters, created (and both files loaded) on first use.
@@ -68,14 +69,17 @@ public:
     std::string RatingStatisticsFilePath() const { return _folder + RatingStatisticPersistence::PersistentFileName; }
 
 private:
-    void SaveStats() const;
-    void SaveRatingStats() const;
+    // False when the file was not written.
+    bool SaveStats() const;
+    bool SaveRatingStats() const;
 
     static inline std::unique_ptr<StatisticsImpl> _instance;
 
     std::string _appVersion;
     std::string _folder;
     bool _didDisplayRatingRequestThisSession = false;
+    bool _statsWritable = true;
+    bool _ratingStatsWritable = true;
     StatisticPersistence _stats;
     RatingStatisticPersistence _ratingStats;
 };

@@ -41,6 +41,11 @@ TEST_F(FileTest, ReadsOfMissingFilesAreEmptyAndHelpersWork) {
     std::string aside = File::SetAside(path);
     EXPECT_EQ(aside, path + ".damaged");
     EXPECT_FALSE(File::Exists(path));
+    // A second damaged file keeps the first one set aside.
+    ASSERT_TRUE(File::WriteAtomic(path, engine::io::Bytes{9}));
+    EXPECT_EQ(File::SetAside(path), path + ".damaged.1");
+    EXPECT_EQ(File::ReadAllBytes(path + ".damaged"), bytes);
+    EXPECT_EQ(File::SetAside(path), "") << "nothing left to set aside";
     EXPECT_TRUE(File::DeleteDirectory(folders.data()));
     EXPECT_FALSE(File::DirectoryExists(folders.data()));
 }

@@ -186,6 +186,25 @@ TEST_F(StatisticsTest, DamagedFilesAreLoggedSetAsideAndReadAsNew) {
     }
 }
 
+TEST_F(StatisticsTest, AVersionChangeIsRecordedOnlyOnceItsPromptCountsAreResetOnDisk) {
+    Put(StatsPath(), StatsBytes(3, 0, 0, "1.0.0"));
+    Put(RatingPath(), RatingBytes(4, 1));
+    {
+        StatisticsImpl loaded("1.1.0");
+        engine::io::File::Delete(RatingPath());
+        ASSERT_TRUE(engine::io::File::CreateDirectory(RatingPath()));  // the reset cannot be written
+        loaded.IncrementNumAppLaunches();
+        EXPECT_EQ(loaded.GetNumRatingRequestAcceptedForCurrentAppVersion(), 0);
+    }
+    EXPECT_EQ(StatisticPersistence::Deserialize(Stored(StatsPath())).LastLaunchAppVersion, "1.0.0")
+        << "the next launch resets again";
+    EXPECT_EQ(StatisticPersistence::Deserialize(Stored(StatsPath())).AppLaunches, 4);
+    ASSERT_TRUE(engine::io::File::DeleteDirectory(RatingPath()));
+    StatisticsImpl next("1.1.0");
+    next.IncrementNumAppLaunches();
+    EXPECT_EQ(StatisticPersistence::Deserialize(Stored(StatsPath())).LastLaunchAppVersion, "1.1.0");
+}
+
 TEST_F(StatisticsTest, AFailedSaveIsLoggedAndCountingGoesOn) {
     StatisticsImpl stats("1.0.0");
     stats.IncrementNumAppLaunches();
