@@ -24,18 +24,9 @@ protected:
     }
 };
 
-class DebounceSampleManagerTest : public engine::testing::EngineTest {
+class DebounceSampleManagerTest : public engine::testing::EngineTest, protected SampleManagerFakes {
 protected:
     FakeNativeAudioManager audio;
-    FakePackManager packs;
-    SampleConfigs configs;
-    FakeLastUsed lastUsed;
-    FakePlayed played;
-    Strings journal;
-    RecordingAmplitude amplitude{journal};
-    RecordingEvents events{journal};
-    FakeSwitches switches;
-    std::vector<Content::Data::Raw::SamplePackRaw> raws{RawPack("Devevuz"), RawPack("P")};
     engine::GameObject* root = engine::GameObject::Create("PadScene");
     DebounceSampleManager* front = root->AddComponent<DebounceSampleManager>();
 

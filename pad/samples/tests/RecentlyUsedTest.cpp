@@ -25,18 +25,10 @@ public:
     }
 };
 
-class RecentlyUsedTest : public engine::testing::EngineTest {
+class RecentlyUsedTest : public engine::testing::EngineTest, protected SampleManagerFakes {
 protected:
     FakeNativeAudioManager audio;
-    FakePackManager packs;
-    Sample::SampleConfigs configs;
-    FakeLastUsed lastUsed;
-    FakePlayed played;
-    Strings journal;
-    RecordingAmplitude amplitude{journal};
-    RecordingEvents events{journal};
-    FakeSwitches switches;
-    std::vector<Content::Data::Raw::SamplePackRaw> raws{RawPack("Devevuz"), RawPack("P"), RawPack("Q"), RawPack("R")};
+    RecentlyUsedTest() : SampleManagerFakes({RawPack("Devevuz"), RawPack("P"), RawPack("Q"), RawPack("R")}) {}
     Sample::SampleManager manager{&audio, &packs, raws, &configs, &lastUsed, &played, &amplitude, &events, &switches,
                                   "Devevuz"};
     FakeRecentStorage storage;

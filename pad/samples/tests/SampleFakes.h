@@ -11,6 +11,7 @@
 #include "audio/services/NativeAudioManager.h"
 #include "pad/content/PackStores.h"
 #include "pad/content/SamplePackManager.h"
+#include "pad/samples/SampleConfigs.h"
 #include "services/events/AmplitudeSender.h"
 #include "services/events/EventManager.h"
 
@@ -160,5 +161,22 @@ inline Content::Data::Raw::SamplePackRaw RawPack(const std::string& id) {
     raw.LessonCount = 1;
     return raw;
 }
+
+// What a sample manager is set up over in tests, but its audio: pack data, group images, the
+// two stores, analytics writing into one journal, and the sound switches.
+struct SampleManagerFakes {
+    SampleManagerFakes() = default;
+    explicit SampleManagerFakes(std::vector<Content::Data::Raw::SamplePackRaw> catalogue) : raws(std::move(catalogue)) {}
+
+    FakePackManager packs;
+    SampleConfigs configs;
+    FakeLastUsed lastUsed;
+    FakePlayed played;
+    std::vector<std::string> journal;
+    RecordingAmplitude amplitude{journal};
+    RecordingEvents events{journal};
+    FakeSwitches switches;
+    std::vector<Content::Data::Raw::SamplePackRaw> raws{RawPack("Devevuz"), RawPack("P")};
+};
 
 }  // namespace StompwellScripts::Sample::testing

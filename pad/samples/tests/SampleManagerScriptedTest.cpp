@@ -14,20 +14,11 @@ namespace {
 using Detail = EventEnums::PadScreenArrivedFromDetail;
 using Strings = std::vector<std::string>;
 
-class SampleManagerScriptedTest : public Orvix::Audio::testing::ScriptedAudioTest {
+class SampleManagerScriptedTest : public Orvix::Audio::testing::ScriptedAudioTest, protected SampleManagerFakes {
 protected:
     Audio::testing::FakeContentManager content;
     std::unique_ptr<Audio::NativeAudioManagerImpl> audio =
         std::make_unique<Audio::NativeAudioManagerImpl>(*factory, nullptr, content);
-    FakePackManager packs;
-    SampleConfigs configs;
-    FakeLastUsed lastUsed;
-    FakePlayed played;
-    Strings journal;
-    RecordingAmplitude amplitude{journal};
-    RecordingEvents events{journal};
-    FakeSwitches switches;
-    std::vector<Content::Data::Raw::SamplePackRaw> raws{RawPack("Devevuz"), RawPack("P")};
     engine::GameObject* scene = engine::GameObject::Create("PadScene");
     DebounceSampleManager* front = scene->AddComponent<DebounceSampleManager>();
 

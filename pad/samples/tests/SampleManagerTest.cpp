@@ -13,18 +13,12 @@ using Detail = EventEnums::PadScreenArrivedFromDetail;
 using Nav = ScreenNavigationEnum;
 using Strings = std::vector<std::string>;
 
-class SampleManagerTest : public engine::testing::EngineTest {
+class SampleManagerTest : public engine::testing::EngineTest, protected SampleManagerFakes {
 protected:
     FakeNativeAudioManager audio;
-    FakePackManager packs;
-    SampleConfigs configs{{{SampleGroup::Drums, nullptr}, {SampleGroup::Lead, nullptr}}};
-    FakeLastUsed lastUsed;
-    FakePlayed played;
-    Strings journal;
-    RecordingAmplitude amplitude{journal};
-    RecordingEvents events{journal};
-    FakeSwitches switches;
-    std::vector<Content::Data::Raw::SamplePackRaw> raws{RawPack("Devevuz"), RawPack("P"), RawPack("Q"), RawPack("Bad")};
+    SampleManagerTest() : SampleManagerFakes({RawPack("Devevuz"), RawPack("P"), RawPack("Q"), RawPack("Bad")}) {
+        configs = SampleConfigs{{{SampleGroup::Drums, nullptr}, {SampleGroup::Lead, nullptr}}};
+    }
     std::unique_ptr<SampleManager> manager;
 
     // P: three plain Lead pads, an interrupting Lead, a drum.

@@ -42,18 +42,8 @@ struct FakeStatistics final : ::Rating::Statistics {
     int GetNumRatingRequestAcceptedForCurrentAppVersion() const override { return accepted; }
 };
 
-struct SceneFakes {
+struct SceneFakes : Sample::testing::SampleManagerFakes {
     Sample::testing::FakeNativeAudioManager audio;
-    Sample::testing::FakePackManager packs;
-    Sample::SampleConfigs configs;
-    Sample::testing::FakeLastUsed lastUsed;
-    Sample::testing::FakePlayed played;
-    std::vector<std::string> journal;
-    Sample::testing::RecordingAmplitude amplitude{journal};
-    Sample::testing::RecordingEvents events{journal};
-    Sample::testing::FakeSwitches switches;
-    std::vector<Content::Data::Raw::SamplePackRaw> raws{Sample::testing::RawPack("Devevuz"),
-                                                        Sample::testing::RawPack("P")};
     FakeAdminPanel adminPanel;
     RecordingRatingManager rating;
     FakeStatistics statistics;

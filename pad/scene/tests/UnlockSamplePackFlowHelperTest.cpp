@@ -21,7 +21,7 @@ using namespace StompwellScripts;
 using namespace StompwellScripts::Sample::testing;
 using engine::io::File;
 
-class UnlockSamplePackFlowHelperTest : public engine::testing::EngineTest {
+class UnlockSamplePackFlowHelperTest : public engine::testing::EngineTest, protected SampleManagerFakes {
 protected:
     platform::http::ScopedReachability reachable{true};
     std::string data = folders.root().string() + "/backend";
@@ -31,14 +31,6 @@ protected:
     Orvix::Kit::BaseKit::Devices::testing::FakeDeviceManager device;
     std::unique_ptr<Haptics::HapticsManager> haptics;
     FakeNativeAudioManager audio;
-    FakePackManager packs;
-    Sample::SampleConfigs configs;
-    FakeLastUsed lastUsed;
-    FakePlayed played;
-    std::vector<std::string> journal;
-    RecordingAmplitude amplitude{journal};
-    RecordingEvents events{journal};
-    FakeSwitches switches;
     std::unique_ptr<Sample::SampleManager> samples;
     Screen::ScreenScene screens;
     std::unique_ptr<Sample::UnlockSamplePackFlowHelper> flow;
