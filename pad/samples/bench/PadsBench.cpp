@@ -94,7 +94,7 @@ private:
     Audio::NativeAudioManager& _inner;
 };
 
-struct Rig {
+struct Rig : SampleManagerFakes {
     fs::path folder = fs::temp_directory_path() / ("orvix_bench_pads_" + std::to_string(::getpid()));
     engine::Engine engine;
     engine::LogCapture log;
@@ -103,21 +103,12 @@ struct Rig {
     ContentStub content;
     std::unique_ptr<Audio::NativeAudioManagerImpl> audio;
     std::unique_ptr<FrameStamp> stamp;
-    FakePackManager packs;
-    SampleConfigs configs;
-    FakeLastUsed lastUsed;
-    FakePlayed played;
-    std::vector<std::string> journal;
-    RecordingAmplitude amplitude{journal};
-    RecordingEvents events{journal};
-    FakeSwitches switches;
-    std::vector<Content::Data::Raw::SamplePackRaw> raws{RawPack("Devevuz"), RawPack("BenchPack")};
     DebounceSampleManager* front = nullptr;
     platform::tonvex::AudioEngineObject* native = nullptr;
     long played_ = 0;
     bool ready = false;
 
-    explicit Rig(bool stamped) {
+    explicit Rig(bool stamped) : SampleManagerFakes({RawPack("Devevuz"), RawPack("BenchPack")}) {
         engine::io::Paths::Override({folder / "data", folder / "cache", folder / "config", {}});
         platform::tonvex::Tonvex::Register();
         platform::tonvex::Tonvex::SetSettings({platform::audio::OutputKind::Offline, 256, 2});
