@@ -1,32 +1,34 @@
 #pragma once
 // Keeps a rectangle that stretches over its parent inside the screen's safe area, in canvas
 // units, with extra margins code can add per side (the banner reserves its height this way).
-#include "engine/ui/Canvas.h"
+#include "foundation/ui/SafeAreaMargins.h"
 
 namespace Orvix::Kit::UIKit::SafeArea {
 
-class SafeAreaContainer final : public engine::ui::UIBehaviour {
+class SafeAreaContainer final : public SafeAreaFitter {
 public:
-    explicit SafeAreaContainer(engine::ui::CanvasScaler* canvasScaler = nullptr) : _canvasScaler(canvasScaler) {}
+    explicit SafeAreaContainer(engine::ui::CanvasScaler* canvasScaler = nullptr) : SafeAreaFitter(canvasScaler) {}
 
-    void SetCanvasScaler(engine::ui::CanvasScaler* scaler) { _canvasScaler = scaler; }
-    void SetExtraMarginLeft(float margin);
-    void SetExtraMarginTop(float margin);
-    void SetExtraMarginRight(float margin);
-    void SetExtraMarginBottom(float margin);
-    void UpdateMargins();
+    void SetExtraMarginLeft(float margin) { Set(_extra.left, margin); }
+    void SetExtraMarginTop(float margin) { Set(_extra.top, margin); }
+    void SetExtraMarginRight(float margin) { Set(_extra.right, margin); }
+    void SetExtraMarginBottom(float margin) { Set(_extra.bottom, margin); }
 
     engine::Component* CloneOnto(engine::GameObject& target) const override;
-    void RemapReferences(const engine::ui::CloneMap& map) override;
 
 protected:
-    void OnEnable() override { UpdateMargins(); }
-    void OnRectTransformDimensionsChange() override { UpdateMargins(); }
+    SafeAreaMargins Margins(const SafeAreaMargins& safe) const override {
+        return {safe.left + _extra.left, safe.top + _extra.top, safe.right + _extra.right,
+                safe.bottom + _extra.bottom};
+    }
 
 private:
-    engine::WeakRef<engine::ui::CanvasScaler> _canvasScaler;
-    bool _isUpdatingMargins = false;
-    float _extraMarginLeft = 0, _extraMarginTop = 0, _extraMarginRight = 0, _extraMarginBottom = 0;
+    void Set(float& side, float margin) {
+        side = margin;
+        UpdateMargins();
+    }
+
+    SafeAreaMargins _extra;
 };
 
 }  // namespace Orvix::Kit::UIKit::SafeArea

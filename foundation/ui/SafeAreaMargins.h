@@ -1,6 +1,9 @@
 #pragma once
-// The safe-area margins of each side in canvas units, shared by both safe-area components.
+// What both safe-area components share: the safe-area margins of each side in canvas units, and
+// the fitting of a stretched rectangle inside them, redone when it is enabled or resized.
+#include "engine/core/Object.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Clone.h"
 #include "engine/ui/Screen.h"
 
 namespace Orvix::Kit::UIKit::SafeArea {
@@ -19,12 +22,40 @@ struct SafeAreaMargins {
     }
 
     // Sets the offsets only where they differ, so an unchanged result leaves the rectangle alone.
-    static void Apply(engine::ui::RectTransform& rect, float left, float top, float right, float bottom) {
+    void Apply(engine::ui::RectTransform& rect) const {
         const engine::ui::Vector2 upperRight{-right, -top};
         if (rect.offsetMax() != upperRight) rect.SetOffsetMax(upperRight);
         const engine::ui::Vector2 lowerLeft{left, bottom};
         if (rect.offsetMin() != lowerLeft) rect.SetOffsetMin(lowerLeft);
     }
+};
+
+class SafeAreaFitter : public engine::ui::UIBehaviour {
+public:
+    void SetCanvasScaler(engine::ui::CanvasScaler* scaler) { _canvasScaler = scaler; }
+    void UpdateMargins() {
+        // Changing the rectangle notifies this component again.
+        if (_isUpdatingMargins) return;
+        _isUpdatingMargins = true;
+        Margins(SafeAreaMargins::Read(_canvasScaler.Get())).Apply(rectTransform());
+        _isUpdatingMargins = false;
+    }
+    void RemapReferences(const engine::ui::CloneMap& map) override {
+        _canvasScaler = engine::ui::Remapped(map, _canvasScaler.Get());
+    }
+
+protected:
+    explicit SafeAreaFitter(engine::ui::CanvasScaler* canvasScaler) : _canvasScaler(canvasScaler) {}
+    // The margins to keep, from the screen's safe-area margins.
+    virtual SafeAreaMargins Margins(const SafeAreaMargins& safe) const = 0;
+    engine::ui::CanvasScaler* canvasScaler() const { return _canvasScaler.Get(); }
+
+    void OnEnable() override { UpdateMargins(); }
+    void OnRectTransformDimensionsChange() override { UpdateMargins(); }
+
+private:
+    engine::WeakRef<engine::ui::CanvasScaler> _canvasScaler;
+    bool _isUpdatingMargins = false;
 };
 
 }  // namespace Orvix::Kit::UIKit::SafeArea
