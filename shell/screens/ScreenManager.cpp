@@ -92,9 +92,7 @@ void ScreenManagerBehavior::ShowDefaultViewPadScreen(ScreenNavigationEnum origin
 
 void ScreenManagerBehavior::ShowLessonsScreen(ScreenNavigationEnum origin, PadScreenArrivedFromDetail originDetail,
                                               Orientation orientation) {
-    ScreenBehaviour* screen = Ensure(Slot::LessonList, _refs.lessonListTemplate);
-    RecordOn(screen, "originDetail:" + std::to_string(originDetail));
-    screen->Show(origin, orientation);
+    ShowRecorded(Slot::LessonList, _refs.lessonListTemplate, "originDetail:" + std::to_string(originDetail), origin, orientation);
 }
 
 void ScreenManagerBehavior::HideLessonsScreen(ScreenNavigationEnum destination, Orientation orientation) {
@@ -177,15 +175,20 @@ void ScreenManagerBehavior::ShowPendingPerformanceScreen(ScreenNavigationEnum or
     Ensure(Slot::PendingPerformance, _refs.pendingPerformanceTemplate)->Show(origin, orientation);
 }
 
+void ScreenManagerBehavior::ShowRecorded(Slot slot, const std::string& phoneTemplate, const std::string& what,
+                                         ScreenNavigationEnum origin, Orientation orientation) {
+    ScreenBehaviour* screen = Ensure(slot, phoneTemplate);
+    RecordOn(screen, what);
+    screen->Show(origin, orientation);
+}
+
 void ScreenManagerBehavior::HidePendingPerformanceScreen(ScreenNavigationEnum destination, Orientation orientation) {
     HideSlot(Slot::PendingPerformance, destination, orientation);
 }
 
 void ScreenManagerBehavior::ShowSavedPerformanceScreen(const std::string& performanceId, ScreenNavigationEnum origin,
                                                        Orientation orientation) {
-    ScreenBehaviour* screen = Ensure(Slot::SavedPerformance, _refs.savedPerformanceTemplate);
-    RecordOn(screen, "SetPerformanceId:" + performanceId);
-    screen->Show(origin, orientation);
+    ShowRecorded(Slot::SavedPerformance, _refs.savedPerformanceTemplate, "SetPerformanceId:" + performanceId, origin, orientation);
 }
 
 void ScreenManagerBehavior::HideSavedPerformanceScreen(ScreenNavigationEnum destination, Orientation orientation) {
@@ -194,9 +197,7 @@ void ScreenManagerBehavior::HideSavedPerformanceScreen(ScreenNavigationEnum dest
 
 void ScreenManagerBehavior::ShowEditPerformanceScreen(const std::string& performanceToEdit,
                                                       ScreenNavigationEnum origin, Orientation orientation) {
-    ScreenBehaviour* screen = Ensure(Slot::EditPerformance, _refs.editPerformanceTemplate);
-    RecordOn(screen, "Bind:" + performanceToEdit);
-    screen->Show(origin, orientation);
+    ShowRecorded(Slot::EditPerformance, _refs.editPerformanceTemplate, "Bind:" + performanceToEdit, origin, orientation);
 }
 
 void ScreenManagerBehavior::HideEditPerformanceScreen(ScreenNavigationEnum destination, Orientation orientation) {
@@ -205,9 +206,7 @@ void ScreenManagerBehavior::HideEditPerformanceScreen(ScreenNavigationEnum desti
 
 void ScreenManagerBehavior::ShowRenamePerformanceScreen(const std::string& performanceId, ScreenNavigationEnum origin,
                                                         Orientation orientation) {
-    ScreenBehaviour* screen = Ensure(Slot::RenamePerformance, _refs.renamePerformanceTemplate);
-    RecordOn(screen, "Bind:" + performanceId);
-    screen->Show(origin, orientation);
+    ShowRecorded(Slot::RenamePerformance, _refs.renamePerformanceTemplate, "Bind:" + performanceId, origin, orientation);
 }
 
 void ScreenManagerBehavior::HideRenamePerformanceScreen(ScreenNavigationEnum destination, Orientation orientation) {
@@ -216,9 +215,7 @@ void ScreenManagerBehavior::HideRenamePerformanceScreen(ScreenNavigationEnum des
 
 void ScreenManagerBehavior::ShowDeletePerformanceScreen(const std::string& performanceToEdit,
                                                         ScreenNavigationEnum origin, Orientation orientation) {
-    ScreenBehaviour* screen = Ensure(Slot::DeletePerformance, _refs.deletePerformanceTemplate);
-    RecordOn(screen, "Bind:" + performanceToEdit);
-    screen->Show(origin, orientation);
+    ShowRecorded(Slot::DeletePerformance, _refs.deletePerformanceTemplate, "Bind:" + performanceToEdit, origin, orientation);
 }
 
 void ScreenManagerBehavior::HideDeletePerformanceScreen(ScreenNavigationEnum destination, Orientation orientation) {
@@ -265,9 +262,7 @@ void ScreenManagerBehavior::HideSettingsScreen(ScreenNavigationEnum destination,
 
 void ScreenManagerBehavior::ShowTrophyUnlockedScreen(const std::string& trophyData, ScreenNavigationEnum origin,
                                                      Orientation orientation) {
-    ScreenBehaviour* screen = Ensure(Slot::TrophyUnlocked, _refs.trophyUnlockedTemplate);
-    RecordOn(screen, "trophy:" + trophyData);
-    screen->Show(origin, orientation);
+    ShowRecorded(Slot::TrophyUnlocked, _refs.trophyUnlockedTemplate, "trophy:" + trophyData, origin, orientation);
 }
 
 void ScreenManagerBehavior::HideTrophyUnlockedScreen(ScreenNavigationEnum destination, Orientation orientation) {

@@ -236,6 +236,9 @@ private:
     void Subscribe(ScreenBehaviour& screen);
     void HideSlot(Slot slot, ScreenNavigationEnum destination, Orientation orientation);
     static void RecordOn(ScreenBehaviour* screen, const std::string& what);
+    // Makes the screen when needed, records what it was given, then shows it.
+    void ShowRecorded(Slot slot, const std::string& phoneTemplate, const std::string& what, ScreenNavigationEnum origin,
+                      Orientation orientation);
     bool IsTablet() const;
     engine::Routine DestroyNextFrame(engine::WeakRef<engine::GameObject> object);
 
