@@ -120,8 +120,7 @@ void PreviewManager::OnPreviewDownloaded(const SamplePackRef& samplePack, const 
 engine::Routine PreviewManager::PlayPreview(SamplePackRef samplePack, std::string source, std::shared_ptr<PreviewRun> run) {
     const std::weak_ptr<char> alive = _alive;
     // Still this manager's current preview: not stopped, replaced or ended meanwhile, possibly
-    // by a status handler from inside this routine's own step. Such a routine is cancelled; it
-    // parks at one more wait, where the executor lets it go, instead of ending under its feet.
+    // by a status handler from inside this routine's own step (the job is cancelled then).
     auto current = [this, &alive, &run] { return !alive.expired() && _previewRun == run; };
 
     auto loaded = [run](bool succeeded) {
@@ -132,10 +131,7 @@ engine::Routine PreviewManager::PlayPreview(SamplePackRef samplePack, std::strin
     SetPreviewStatus(PreviewStatus::Loading);
     auto musicLoaded = [run] { return run->musicLoaded; };
     co_await engine::WaitUntil(musicLoaded);
-    if (!current()) {
-        co_await engine::WaitForNextFrame{};
-        co_return;
-    }
+    if (!current()) co_return;
     if (!run->musicLoadSucceeded) {
         FailPreview(*samplePack);
         co_return;
@@ -143,10 +139,7 @@ engine::Routine PreviewManager::PlayPreview(SamplePackRef samplePack, std::strin
 
     _playerManager->PlayMusic();
     SetPreviewStatus(PreviewStatus::Playing);
-    if (!current()) {
-        co_await engine::WaitForNextFrame{};
-        co_return;
-    }
+    if (!current()) co_return;
     _eventManager->SendPreviewPlayed(samplePack.get(), source);
     co_await engine::WaitForSeconds(samplePack->PreviewDuration);
     if (!current()) co_return;

@@ -23,7 +23,7 @@ void PadSceneGraph::OnDestroy() { Release(); }
 void PadSceneGraph::Release() {
     // These follow the sample front, which may go before this component.
     _recentlyUsedManager.reset();
-    if (auto* lessons = dynamic_cast<Lessons::LessonManagerInMemory*>(_lessonManager.get())) lessons->Detach();
+    if (_ownedLessonManager) _ownedLessonManager->Detach();
     if (_wiring.adsManager && _loaderDisplayer) {
         _wiring.adsManager->AdsDisplaying.Unsubscribe(_adsDisplayingSubscription);
         _wiring.adsManager->AdsClosing.Unsubscribe(_adsClosingSubscription);
@@ -94,8 +94,8 @@ void PadSceneGraph::Initialise() {
 
     _playerManager = Player::PlayerModule(_wiring.nativeAudioManager).ProvidePlayerManager();
     if (!_wiring.lessonManager) {
-        _lessonManager = std::make_unique<Lessons::LessonManagerInMemory>(_wiring.sampleFront);
-        _wiring.lessonManager = _lessonManager.get();
+        _ownedLessonManager = std::make_unique<Lessons::LessonManagerInMemory>(_wiring.sampleFront);
+        _wiring.lessonManager = _ownedLessonManager.get();
     }
     _recentlyUsedModule =
         std::make_unique<RecentlyUsed::RecentlyUsedModule>(_wiring.sampleFront, _wiring.defaultSamplePackId);

@@ -155,7 +155,7 @@ private:
     std::unique_ptr<Sample::ILastUsedSamplePackStorage> _ownedLastUsed;
     std::unique_ptr<Sample::ISamplePacksIdsPlayedStorage> _ownedPlayed;
     std::unique_ptr<Player::PlayerManager> _playerManager;
-    std::unique_ptr<Lessons::LessonManager> _lessonManager;
+    std::unique_ptr<Lessons::LessonManagerInMemory> _ownedLessonManager;
     std::unique_ptr<Sample::IUnlockSamplePackFlowHelper> _unlockHelper;
     std::unique_ptr<Ads::LoaderDisplayer> _loaderDisplayer;
     engine::SubscriptionId _adsDisplayingSubscription = 0;
