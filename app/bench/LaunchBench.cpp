@@ -239,11 +239,7 @@ bool StartRatio() {
 class PacedApp {
 public:
     explicit PacedApp(int backendPort) {
-        ApplicationPackage::ApplicationConstants::UseConfig(
-            Orvix::Kit::BaseKit::AppConfig::Load([backendPort](const std::string& name) -> std::optional<std::string> {
-                if (name == "ORVIX_CONFIG_DEVELOPMENT_BACKEND_PORT") return std::to_string(backendPort);
-                return std::nullopt;
-            }));
+        ApplicationPackage::ApplicationConstants::UseDevelopmentBackendPort(backendPort);
         engine::io::PlayerPrefs::AttachTo(engine_);
         renderer_ = engine::render::Renderer::CreateOffscreen(options_.width, options_.height);
         if (renderer_) {

@@ -65,10 +65,7 @@ protected:
     }
 
     void StartAppOn(int port) {
-        ApplicationConstants::UseConfig(Orvix::Kit::BaseKit::AppConfig::Load([port](const std::string& name) -> std::optional<std::string> {
-            if (name == "ORVIX_CONFIG_DEVELOPMENT_BACKEND_PORT") return std::to_string(port);
-            return std::nullopt;
-        }));
+        ApplicationConstants::UseDevelopmentBackendPort(port);
         app::AppSceneOptions options;
         options.padSceneBuilt = [this](const app::PadSceneParts& parts) {
             pad = parts;

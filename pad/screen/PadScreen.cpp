@@ -132,30 +132,32 @@ void PadScreen::FinishStart() {
 }
 
 PadPresenter& PadScreen::GetPresenter() {
-    if (!_presenter) {
-        _timingFeedback = std::make_unique<NoTimingFeedbackManager>();
-        PadPresenter::Collaborators c;
-        c.view = this;
-        c.sampleManager = PadSceneGraph::GetSampleManager();
-        c.eventManager = PadSceneGraph::GetEventManager();
-        c.amplitudeSender = PadSceneGraph::GetAmplitudeSender();
-        c.lessonManager = PadSceneGraph::GetLessonManager();
-        c.timingFeedback = _timingFeedback.get();
-        c.interstitialManager = PadSceneGraph::GetInterstitialManager();
-        c.featureDiscoveryManager = PadSceneGraph::GetFeatureDiscoveryManager();
-        c.deckManager = PadSceneGraph::GetDeckManager();
-        c.screenManager = PadSceneGraph::GetScreenManager();
-        c.globalInputManager = PadSceneGraph::GetGlobalInputManager();
-        c.bannerManager = PadSceneGraph::GetBannerManager();
-        c.routineHost = this;
-        c.pushScreenDisplayManager = PadSceneGraph::GetPushScreenDisplayManager();
-        c.samplePackManager = PadSceneGraph::GetSamplePackManager();
-        c.adminPanel = PadSceneGraph::GetAdminPanel();
-        c.ratingManager = PadSceneGraph::GetRatingManager();
-        c.statistics = PadSceneGraph::GetStatistics();
-        _presenter = std::make_unique<PadPresenter>(c);
-    }
+    if (!_presenter) _presenter = std::make_unique<PadPresenter>(PresenterCollaborators());
     return *_presenter;
+}
+
+PadPresenter::Collaborators PadScreen::PresenterCollaborators() {
+    if (!_timingFeedback) _timingFeedback = std::make_unique<NoTimingFeedbackManager>();
+    PadPresenter::Collaborators c;
+    c.view = this;
+    c.sampleManager = PadSceneGraph::GetSampleManager();
+    c.eventManager = PadSceneGraph::GetEventManager();
+    c.amplitudeSender = PadSceneGraph::GetAmplitudeSender();
+    c.lessonManager = PadSceneGraph::GetLessonManager();
+    c.timingFeedback = _timingFeedback.get();
+    c.interstitialManager = PadSceneGraph::GetInterstitialManager();
+    c.featureDiscoveryManager = PadSceneGraph::GetFeatureDiscoveryManager();
+    c.deckManager = PadSceneGraph::GetDeckManager();
+    c.screenManager = PadSceneGraph::GetScreenManager();
+    c.globalInputManager = PadSceneGraph::GetGlobalInputManager();
+    c.bannerManager = PadSceneGraph::GetBannerManager();
+    c.routineHost = this;
+    c.pushScreenDisplayManager = PadSceneGraph::GetPushScreenDisplayManager();
+    c.samplePackManager = PadSceneGraph::GetSamplePackManager();
+    c.adminPanel = PadSceneGraph::GetAdminPanel();
+    c.ratingManager = PadSceneGraph::GetRatingManager();
+    c.statistics = PadSceneGraph::GetStatistics();
+    return c;
 }
 
 void PadScreen::OnDestroy() {

@@ -65,6 +65,9 @@ public:
     float zoomScale() const { return _zoomScale; }
 
     PadPresenter& GetPresenter();
+    // What the screen's presenter is built with: this screen, its feedback labels and the pad
+    // scene's services (the scene must be initialised).
+    PadPresenter::Collaborators PresenterCollaborators();
     bool started() const { return _started; }
     const Parts& parts() const { return _parts; }
     // The deck-switch state last played: "SwitchToDeckA" or "SwitchToDeckB".

@@ -27,6 +27,13 @@ const AppConfig& ApplicationConstants::Config() {
 
 void ApplicationConstants::UseConfig(std::optional<AppConfig> config) { Stored() = std::move(config); }
 
+void ApplicationConstants::UseDevelopmentBackendPort(int port) {
+    UseConfig(AppConfig::Load([port](const std::string& name) -> std::optional<std::string> {
+        if (name == "ORVIX_CONFIG_DEVELOPMENT_BACKEND_PORT") return std::to_string(port);
+        return std::nullopt;
+    }));
+}
+
 std::string ApplicationConstants::ChooseGcpId(bool isWorldWide) {
     return Config().Get(ConfigEnvironment::Production, Dist(isWorldWide), Keys::GcpId);
 }

@@ -23,6 +23,9 @@ public:
     // The configuration every choice reads; loaded from the assets on first use.
     static const Orvix::Kit::BaseKit::AppConfig& Config();
     static void UseConfig(std::optional<Orvix::Kit::BaseKit::AppConfig> config);
+    // The assets' configuration with the development back end on another port (tests and
+    // benchmarks start their own back end).
+    static void UseDevelopmentBackendPort(int port);
 };
 
 enum class QualityOption { Low = 0, Normal = 1 };

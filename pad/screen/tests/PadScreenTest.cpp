@@ -130,25 +130,8 @@ protected:
 
     // What the screen's own presenter gets, with another feedback label.
     PadPresenter::Collaborators Collaborators(TimingFeedbackManager* feedback) {
-        PadPresenter::Collaborators c;
-        c.view = screen;
-        c.sampleManager = front;
-        c.eventManager = &events;
-        c.amplitudeSender = &amplitude;
-        c.lessonManager = &lessons;
+        PadPresenter::Collaborators c = screen->PresenterCollaborators();
         c.timingFeedback = feedback;
-        c.interstitialManager = PadSceneGraph::GetInterstitialManager();
-        c.featureDiscoveryManager = PadSceneGraph::GetFeatureDiscoveryManager();
-        c.deckManager = PadSceneGraph::GetDeckManager();
-        c.screenManager = screens.screenManager;
-        c.globalInputManager = screens.globalInput;
-        c.bannerManager = PadSceneGraph::GetBannerManager();
-        c.routineHost = screen;
-        c.pushScreenDisplayManager = &pushScreens;
-        c.samplePackManager = &packs;
-        c.adminPanel = &adminPanel;
-        c.ratingManager = &rating;
-        c.statistics = &statistics;
         return c;
     }
 

@@ -41,10 +41,7 @@ protected:
 
     // Points the development back end at the given port (a closed one when the back end is down).
     void UseBackend(int port) {
-        ApplicationConstants::UseConfig(Orvix::Kit::BaseKit::AppConfig::Load([port](const std::string& name) -> std::optional<std::string> {
-            if (name == "ORVIX_CONFIG_DEVELOPMENT_BACKEND_PORT") return std::to_string(port);
-            return std::nullopt;
-        }));
+        ApplicationConstants::UseDevelopmentBackendPort(port);
     }
 
     void StartApp() {
