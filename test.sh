@@ -7,4 +7,16 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 cd "$root/build/debug"
 # Tests that talk to threads and loopback sockets run on real time; a test that fails is run once
 # more so that a machine under heavy load does not fail the run, and the rerun is reported.
-ctest --output-on-failure --parallel "$(nproc)" --timeout 300 --repeat until-pass:2 "$@"
+log="$root/build/debug/Testing/test-sh.log"
+mkdir -p "$(dirname "$log")"
+set +e
+ctest --output-on-failure --parallel "$(nproc)" --timeout 300 --repeat until-pass:2 "$@" 2>&1 | tee "$log"
+status=${PIPESTATUS[0]}
+set -e
+# Name every test that failed its first run and passed its second.
+awk '/Test +#[0-9]+: / {
+       name = $0; sub(/.*Test +#[0-9]+: /, "", name); sub(/ .*/, "", name)
+       if ($0 ~ /\*\*\*/) failed[name] = 1
+       else if ($0 ~ / Passed / && (name in failed)) print "test.sh: passed only on its rerun: " name
+     }' "$log"
+exit "$status"

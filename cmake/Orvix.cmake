@@ -3,8 +3,10 @@
 set(ORVIX_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast
     -Wcast-align -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  # GCC 12 reports false -Wrestrict positives inside std::string at -O2.
-  list(APPEND ORVIX_WARNINGS -Wno-restrict)
+  # GCC 12 reports false -Wrestrict positives inside std::string at -O2, and false
+  # -Wnull-dereference ones inside vector::insert and shared_ptr (the check needs -O2, so the
+  # release build is the only one it ever runs in).
+  list(APPEND ORVIX_WARNINGS -Wno-restrict -Wno-null-dereference)
 endif()
 
 set(ORVIX_SANITIZER_FLAGS "")
@@ -68,5 +70,6 @@ function(orvix_bench target)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_options(${target} PRIVATE ${ORVIX_WARNINGS})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} benchmark::benchmark)
 endfunction()

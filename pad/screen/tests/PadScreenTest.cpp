@@ -483,7 +483,9 @@ TEST_F(PadScreenTest, OffscreenRenderShowsTwelvePads) {
     screens.eventSystem->PointerDown(0, Centre(DeckAPad(4)));
     screens.eventSystem->ProcessQueued();
     shot.Draw();
-    if (const char* keep = std::getenv("PAD_SCREEN_PRESSED_PNG")) ASSERT_TRUE(shot.Save(keep));
+    if (const char* keep = std::getenv("PAD_SCREEN_PRESSED_PNG")) {
+        ASSERT_TRUE(shot.Save(keep));
+    }
     EXPECT_GT(shot.Pixel(Centre(DeckAPad(4))).g, 200);
     Frames(30);
     shot.Draw();
