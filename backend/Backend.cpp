@@ -17,7 +17,9 @@ namespace {
 
 const engine::Logger kLog("Backend");
 
-Reply Text(int status, std::string body) { return {status, std::move(body), "text/plain", {}}; }
+Reply Text(int status, std::string body) {
+    return {status, std::move(body), "text/plain", {}};
+}
 
 nlohmann::json ReadJson(const std::string& path) {
     auto text = File::ReadAllText(path);
@@ -38,7 +40,9 @@ std::uint64_t Fnv1a(const std::string& text) {
     return h;
 }
 
-Reply Json(int status, const nlohmann::json& body) { return {status, body.dump(), "application/json", {}}; }
+Reply Json(int status, const nlohmann::json& body) {
+    return {status, body.dump(), "application/json", {}};
+}
 
 // The body of a kit request: {"installation_id": "...", "<field>": "..."}.
 std::optional<std::pair<std::string, std::string>> ParseKitBody(const std::string& body, const char* field) {
@@ -62,11 +66,16 @@ Backend::Backend(BackendOptions options) : options_(std::move(options)) {
     server_ = std::make_unique<platform::http::testing::HttpTestServer>(serverOptions);
     server_->Route("POST", "/v1", [this](const Request& r) { return Logged(r, AbTest(r)); });
     server_->Route("POST", "/remote-config", [this](const Request& r) { return Logged(r, RemoteConfig(r)); });
+    database_ = std::make_unique<Database>(options_.dataDir + "/backend.sqlite3");
+    routes_ = std::make_unique<Routes>(*server_, *database_, options_.appKeys);
+    // Route modules over the database, one line each.
     Reload();
     kLog.Info("serving " + options_.dataDir + " on " + BaseUrl());
 }
 
-Backend::~Backend() { server_->Stop(); }
+Backend::~Backend() {
+    server_->Stop();
+}
 
 Reply Backend::Logged(const Request& request, Reply reply) const {
     kLog.Info(request.method + " " + request.target + " -> " + std::to_string(reply.status));
@@ -106,7 +115,8 @@ Reply Backend::AbTest(const Request& request) {
     auto it = tests.find(key);
     if (it == tests.end()) return Text(404, "unknown A/B test " + key);
     if (it->is_string()) return Json(200, {{"key", *it}});
-    if (it->is_array() && !it->empty() && std::all_of(it->begin(), it->end(), [](auto& v) { return v.is_string(); }))
+    if (it->is_array() && !it->empty() &&
+        std::all_of(it->begin(), it->end(), [](auto& v) { return v.is_string(); }))
         return Json(200, {{"key", (*it)[Fnv1a(installationId + ":" + key) % it->size()]}});
     return Text(500, "A/B test " + key + " is misconfigured");
 }

@@ -7,6 +7,8 @@
 //                                a list being split between installations by their id
 //   <data>/remote-config.json    {"<remote key>": "value"}
 //
+//   <data>/backend.sqlite3       what the routes accepted, one table per route (Database.h)
+//
 // Every request is logged; the fault switches of the test server (delays, forced statuses,
 // truncated bodies, dropped connections) stay available through server().
 #include <memory>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "backend/Database.h"
 #include "platform/http/testing/HttpTestServer.h"
 
 namespace backend {
@@ -34,11 +37,18 @@ public:
     int port() const { return server_->port(); }
     std::string BaseUrl() const { return server_->BaseUrl(); }
     platform::http::testing::HttpTestServer& server() { return *server_; }
+    Database& database() { return *database_; }
 
     // Reads the data folder again (new files, changed JSON).
     void Reload();
 
 private:
+    template <class Module, class... Args>
+    void Add(Args&&... args) {
+        modules_.push_back(std::make_unique<Module>(std::forward<Args>(args)...));
+        modules_.back()->Register(*routes_);
+    }
+
     using Reply = platform::http::testing::Reply;
     using Request = platform::http::testing::RecordedRequest;
 
@@ -51,6 +61,9 @@ private:
     std::unique_ptr<platform::http::testing::HttpTestServer> server_;
     mutable std::mutex mutex_;
     std::vector<std::string> fileRoutes_;
+    std::unique_ptr<Database> database_;
+    std::unique_ptr<Routes> routes_;
+    std::vector<std::unique_ptr<RouteModule>> modules_;
 };
 
 }  // namespace backend
