@@ -66,7 +66,8 @@ Backend::Backend(BackendOptions options) : options_(std::move(options)) {
     server_ = std::make_unique<platform::http::testing::HttpTestServer>(serverOptions);
     server_->Route("POST", "/v1", [this](const Request& r) { return Logged(r, AbTest(r)); });
     server_->Route("POST", "/remote-config", [this](const Request& r) { return Logged(r, RemoteConfig(r)); });
-    database_ = std::make_unique<Database>(options_.dataDir + "/backend.sqlite3");
+    database_ = std::make_unique<Database>(
+        options_.databasePath.empty() ? options_.dataDir + "/backend.sqlite3" : options_.databasePath);
     routes_ = std::make_unique<Routes>(*server_, *database_, options_.appKeys);
     // Route modules over the database, one line each.
     Reload();

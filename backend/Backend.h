@@ -27,6 +27,9 @@ struct BackendOptions {
     // Application keys accepted in "X-App-Key"; empty accepts any. Requests with a key that is
     // not listed are refused with 401.
     std::vector<std::string> appKeys;
+    // The SQLite store; empty: <dataDir>/backend.sqlite3. Tests serving a shared read-only data
+    // folder point it at a folder of their own.
+    std::string databasePath;
 };
 
 class Backend {

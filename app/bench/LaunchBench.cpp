@@ -85,8 +85,9 @@ fs::path MakeTempRoot(const std::string& name) {
     return root;
 }
 
-backend::Backend StartBackend() {
-    return backend::Backend(backend::BackendOptions{std::string(ORVIX_GENERATED_DIR) + "/backend", 0, {}});
+backend::Backend StartBackend(const fs::path& root) {
+    return backend::Backend(
+        backend::BackendOptions{std::string(ORVIX_GENERATED_DIR) + "/backend", 0, {}, (root / "backend.sqlite3").string()});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -189,7 +190,7 @@ std::string ErrorLines(const std::string& output) {
 
 bool StartRatio() {
     const fs::path root = MakeTempRoot("bench_launch_start");
-    backend::Backend server = StartBackend();
+    backend::Backend server = StartBackend(root);
     const auto env = ChildEnvironment(root, server.port());
     const std::vector<std::string> appArgs{"--headless", "--quit-on-pad-screen"};
 
@@ -319,7 +320,7 @@ bool PressToSound() {
     engine::io::Paths::Override({root / "data", root / "cache", root / "config", {}});
     platform::http::ScopedReachability reachable{true};
     platform::tonvex::Tonvex::SetSettings({platform::audio::OutputKind::Null, 256, 0});
-    backend::Backend server = StartBackend();
+    backend::Backend server = StartBackend(root);
     engine::LogCapture log;
 
     std::vector<double> latencies;
