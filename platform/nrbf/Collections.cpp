@@ -23,31 +23,40 @@ std::string GenericName(std::string_view type, const std::vector<std::string>& a
     return name;
 }
 
-std::string ListName() { return GenericName("System.Collections.Generic.List", {kStringName}); }
+std::string ListName() {
+    return GenericName("System.Collections.Generic.List", {kStringName});
+}
 
 std::string SystemQualified(PrimitiveType type) {
     static const char* const kNames[] = {
-        nullptr,   "Boolean", "Byte",    "Char",   nullptr, "Decimal", "Double", "Int16", "Int32",
-        "Int64",   "SByte",   "Single",  "TimeSpan", "DateTime", "UInt16", "UInt32", "UInt64",
+        nullptr, "Boolean", "Byte",   "Char",     nullptr,    "Decimal", "Double", "Int16",  "Int32",
+        "Int64", "SByte",   "Single", "TimeSpan", "DateTime", "UInt16",  "UInt32", "UInt64",
     };
     auto i = static_cast<std::size_t>(type);
-    if (i >= std::size(kNames) || kNames[i] == nullptr) throw std::invalid_argument("MS-NRBF: no such primitive type");
+    if (i >= std::size(kNames) || kNames[i] == nullptr)
+        throw std::invalid_argument("MS-NRBF: no such primitive type");
     return "System." + std::string(kNames[i]) + ", " + std::string(kSystemLibrary);
 }
 
-bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+bool StartsWith(std::string_view s, std::string_view prefix) {
+    return s.substr(0, prefix.size()) == prefix;
+}
 
-[[noreturn]] void Shape(const std::string& what) { throw FormatError("MS-NRBF: " + what); }
+[[noreturn]] void Shape(const std::string& what) {
+    throw FormatError("MS-NRBF: " + what);
+}
 
 // The bucket counts the platform's dictionary grows through (its prime table, then primes that
 // keep clear of its hash multiplier).
 std::int32_t NextPrime(std::int64_t min) {
     static constexpr std::int32_t kPrimes[] = {
-        3, 7, 11, 17, 23, 29, 37, 47, 59, 71, 89, 107, 131, 163, 197, 239, 293, 353, 431, 521, 631, 761,
-        919, 1103, 1327, 1597, 1931, 2333, 2801, 3371, 4049, 4861, 5839, 7013, 8419, 10103, 12143, 14591,
-        17519, 21023, 25229, 30293, 36353, 43627, 52361, 62851, 75431, 90523, 108631, 130363, 156437,
-        187751, 225307, 270371, 324449, 389357, 467237, 560689, 672827, 807403, 968897, 1162687, 1395263,
-        1674319, 2009191, 2411033, 2893249, 3471899, 4166287, 4999559, 5999471, 7199369};
+        3,       7,       11,      17,      23,      29,     37,      47,      59,      71,      89,
+        107,     131,     163,     197,     239,     293,    353,     431,     521,     631,     761,
+        919,     1103,    1327,    1597,    1931,    2333,   2801,    3371,    4049,    4861,    5839,
+        7013,    8419,    10103,   12143,   14591,   17519,  21023,   25229,   30293,   36353,   43627,
+        52361,   62851,   75431,   90523,   108631,  130363, 156437,  187751,  225307,  270371,  324449,
+        389357,  467237,  560689,  672827,  807403,  968897, 1162687, 1395263, 1674319, 2009191, 2411033,
+        2893249, 3471899, 4166287, 4999559, 5999471, 7199369};
     for (std::int32_t p : kPrimes) {
         if (p >= min) return p;
     }
@@ -68,15 +77,19 @@ std::int32_t NextPrime(std::int64_t min) {
 std::int32_t HashSizeAfter(std::size_t count) {
     std::int64_t buckets = 0;
     for (std::size_t n = 0; n < count; ++n) {
-        if (buckets == 0) buckets = NextPrime(0);
-        else if (static_cast<std::int64_t>(n) == buckets) buckets = NextPrime(2 * static_cast<std::int64_t>(n));
+        if (buckets == 0)
+            buckets = NextPrime(0);
+        else if (static_cast<std::int64_t>(n) == buckets)
+            buckets = NextPrime(2 * static_cast<std::int64_t>(n));
     }
     return static_cast<std::int32_t>(buckets);
 }
 
 }  // namespace
 
-Bytes WriteStringRoot(std::string_view text) { return Write(Value::String(std::string(text))); }
+Bytes WriteStringRoot(std::string_view text) {
+    return Write(Value::String(std::string(text)));
+}
 
 std::string ReadStringRoot(std::span<const std::uint8_t> bytes, const ReadOptions& options) {
     Value root = Read(bytes, options);
@@ -100,7 +113,8 @@ Value MakeStringList(const std::vector<std::string>& items) {
 
 std::vector<std::string> ReadStringList(const Value& root) {
     const ClassObject& list = root.AsClass();
-    if (!StartsWith(list.name, "System.Collections.Generic.List`1[[System.String,")) Shape("not a list of strings: " + list.name);
+    if (!StartsWith(list.name, "System.Collections.Generic.List`1[[System.String,"))
+        Shape("not a list of strings: " + list.name);
     const Array& slots = list.Get("_items").AsArray();
     std::int32_t size = list.Get("_size").AsPrimitive().AsInt32();
     if (size < 0 || static_cast<std::size_t>(size) > slots.elements.size()) Shape("list size out of range");
@@ -108,8 +122,7 @@ std::vector<std::string> ReadStringList(const Value& root) {
     items.reserve(static_cast<std::size_t>(size));
     for (std::int32_t i = 0; i < size; ++i) {
         const Value& e = slots.elements[static_cast<std::size_t>(i)];
-        if (e.IsNull()) Shape("null string in a list of strings");
-        items.push_back(e.AsString());
+        if (!e.IsNull()) items.push_back(e.AsString());
     }
     return items;
 }
@@ -136,8 +149,10 @@ Value MakeStringDictionary(const DictionaryValueType& valueType, const StringDic
     Array pairs{MemberType::SystemClass(pairName), {}};
     std::set<std::string> keys;
     for (const auto& [key, value] : entries) {
-        if (!keys.insert(key).second) throw std::invalid_argument("MS-NRBF: repeated dictionary key \"" + key + "\"");
+        if (!keys.insert(key).second)
+            throw std::invalid_argument("MS-NRBF: repeated dictionary key \"" + key + "\"");
         ClassObject pair(pairName);
+        pair.valueType = true;
         pair.Add("key", Value::String(key));
         pair.Add("value", valueType.memberType, value);
         pairs.elements.emplace_back(std::move(pair));

@@ -24,6 +24,7 @@ std::string ReadStringRoot(std::span<const std::uint8_t> bytes, const ReadOption
 // "_size", "_version". The capacity grows as the platform's list does when items are added one by
 // one (0, 4, 8, 16, ...); `version` is the list's change counter.
 Value MakeStringList(const std::vector<std::string>& items);
+// The items in order. A null item, which the platform's list may hold, is left out.
 std::vector<std::string> ReadStringList(const Value& root);
 
 // The type of a dictionary's values: how members of that type are declared and the value type's
@@ -41,10 +42,14 @@ using StringDictionaryEntries = std::vector<std::pair<std::string, Value>>;
 
 // System.Collections.Generic.Dictionary<string, V> as the platform serialises it: "Version",
 // "Comparer" (the default string equality comparer), "HashSize", and, when not empty,
-// "KeyValuePairs", an array of KeyValuePair records with "key" and "value". Entries keep their
-// order. Throws std::invalid_argument for a repeated key.
+// "KeyValuePairs", an array of KeyValuePair value-type records with "key" and "value", each
+// written inline in the array under a negative object id. A class value is referenced from its
+// pair and written after the array, where the platform's reader resolves it into the pair.
+// Entries keep their order. Throws std::invalid_argument for a repeated key.
 Value MakeStringDictionary(const DictionaryValueType& valueType, const StringDictionaryEntries& entries);
 // Entries in stored order; a null or repeated key, or a root of another type, throws FormatError.
+// Also reads the pairs written as separate records referenced from the array (earlier builds of
+// this app wrote them so).
 StringDictionaryEntries ReadStringDictionary(const Value& root);
 
 }  // namespace platform::nrbf

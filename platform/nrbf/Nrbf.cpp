@@ -39,35 +39,47 @@ constexpr std::uint8_t kArrayJagged = 1;
 
 std::string_view KindName(Value::Kind k) {
     switch (k) {
-        case Value::Kind::Null: return "null";
-        case Value::Kind::Primitive: return "a primitive";
-        case Value::Kind::String: return "a string";
-        case Value::Kind::Class: return "a class object";
-        case Value::Kind::Array: return "an array";
+        case Value::Kind::Null:
+            return "null";
+        case Value::Kind::Primitive:
+            return "a primitive";
+        case Value::Kind::String:
+            return "a string";
+        case Value::Kind::Class:
+            return "a class object";
+        case Value::Kind::Array:
+            return "an array";
     }
     return "?";
 }
 
-bool ValidPrimitive(std::uint8_t t) { return t >= 1 && t <= 16 && t != 4; }
+bool ValidPrimitive(std::uint8_t t) {
+    return t >= 1 && t <= 16 && t != 4;
+}
 
 // Size of a fixed-width primitive; 0 for the variable-width Char and Decimal.
 std::size_t FixedSize(PrimitiveType t) {
     switch (t) {
         case PrimitiveType::Boolean:
         case PrimitiveType::Byte:
-        case PrimitiveType::SByte: return 1;
+        case PrimitiveType::SByte:
+            return 1;
         case PrimitiveType::Int16:
-        case PrimitiveType::UInt16: return 2;
+        case PrimitiveType::UInt16:
+            return 2;
         case PrimitiveType::Int32:
         case PrimitiveType::UInt32:
-        case PrimitiveType::Single: return 4;
+        case PrimitiveType::Single:
+            return 4;
         case PrimitiveType::Int64:
         case PrimitiveType::UInt64:
         case PrimitiveType::Double:
         case PrimitiveType::TimeSpan:
-        case PrimitiveType::DateTime: return 8;
+        case PrimitiveType::DateTime:
+            return 8;
         case PrimitiveType::Char:
-        case PrimitiveType::Decimal: return 0;
+        case PrimitiveType::Decimal:
+            return 0;
     }
     return 0;
 }
@@ -85,10 +97,17 @@ std::size_t Utf8SequenceLength(std::string_view s) {
     std::size_t n;
     char32_t cp;
     if (c < 0x80) return 1;
-    if ((c & 0xE0) == 0xC0) { n = 2; cp = c & 0x1F; }
-    else if ((c & 0xF0) == 0xE0) { n = 3; cp = c & 0x0F; }
-    else if ((c & 0xF8) == 0xF0) { n = 4; cp = c & 0x07; }
-    else return 0;
+    if ((c & 0xE0) == 0xC0) {
+        n = 2;
+        cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+        n = 3;
+        cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+        n = 4;
+        cp = c & 0x07;
+    } else
+        return 0;
     if (s.size() < n) return 0;
     for (std::size_t i = 1; i < n; ++i) {
         if ((b(i) & 0xC0) != 0x80) return 0;
@@ -126,18 +145,25 @@ std::string EncodeUtf8(char32_t cp) {
 bool Fits(const MemberType& t, const Value& v) {
     using K = Value::Kind;
     switch (t.binaryType) {
-        case BinaryType::Primitive: return v.kind() == K::Primitive && v.AsPrimitive().type() == t.primitiveType;
-        case BinaryType::String: return v.kind() == K::Null || v.kind() == K::String;
-        case BinaryType::Object: return true;
+        case BinaryType::Primitive:
+            return v.kind() == K::Primitive && v.AsPrimitive().type() == t.primitiveType;
+        case BinaryType::String:
+            return v.kind() == K::Null || v.kind() == K::String;
+        case BinaryType::Object:
+            return true;
         case BinaryType::SystemClass:
-        case BinaryType::Class: return v.kind() == K::Null || v.kind() == K::Class || v.kind() == K::Array;
+        case BinaryType::Class:
+            return v.kind() == K::Null || v.kind() == K::Class || v.kind() == K::Array;
         case BinaryType::ObjectArray:
-            return v.kind() == K::Null || (v.kind() == K::Array && v.AsArray().elementType.binaryType == BinaryType::Object);
+            return v.kind() == K::Null ||
+                   (v.kind() == K::Array && v.AsArray().elementType.binaryType == BinaryType::Object);
         case BinaryType::StringArray:
-            return v.kind() == K::Null || (v.kind() == K::Array && v.AsArray().elementType.binaryType == BinaryType::String);
+            return v.kind() == K::Null ||
+                   (v.kind() == K::Array && v.AsArray().elementType.binaryType == BinaryType::String);
         case BinaryType::PrimitiveArray:
             return v.kind() == K::Null ||
-                   (v.kind() == K::Array && v.AsArray().elementType == MemberType::PrimitiveOf(t.primitiveType));
+                   (v.kind() == K::Array &&
+                    v.AsArray().elementType == MemberType::PrimitiveOf(t.primitiveType));
     }
     return false;
 }
@@ -147,8 +173,7 @@ bool Fits(const MemberType& t, const Value& v) {
 
 class Parser {
 public:
-    Parser(std::span<const std::uint8_t> data, const ReadOptions& options)
-        : data_(data), options_(options) {}
+    Parser(std::span<const std::uint8_t> data, const ReadOptions& options) : data_(data), options_(options) {}
 
     Value Parse() {
         if (U8() != kHeader) Fail("the stream does not start with a serialisation header");
@@ -156,7 +181,8 @@ public:
         I32();  // header id: not used by this format's readers
         std::int32_t major = I32();
         std::int32_t minor = I32();
-        if (major != 1 || minor != 0) Fail("unsupported format version " + std::to_string(major) + "." + std::to_string(minor));
+        if (major != 1 || minor != 0)
+            Fail("unsupported format version " + std::to_string(major) + "." + std::to_string(minor));
         for (;;) {
             std::size_t at = pos_;
             std::uint8_t type = U8();
@@ -266,8 +292,10 @@ private:
                 pos_ += n;
                 return Primitive::Char(DecodeUtf8(s.substr(0, n)));
             }
-            case PrimitiveType::Decimal: return Primitive::Decimal(LengthPrefixedString());
-            default: break;
+            case PrimitiveType::Decimal:
+                return Primitive::Decimal(LengthPrefixedString());
+            default:
+                break;
         }
         std::size_t size = FixedSize(t);
         std::uint64_t bits = LittleEndian(size);
@@ -281,7 +309,8 @@ private:
     void ReadLibrary() {
         std::int32_t id = I32();
         std::string name = LengthPrefixedString();
-        if (!libraries_.emplace(id, std::move(name)).second) Fail("library id " + std::to_string(id) + " used twice");
+        if (!libraries_.emplace(id, std::move(name)).second)
+            Fail("library id " + std::to_string(id) + " used twice");
     }
 
     const std::string& Library(std::int32_t id) {
@@ -313,13 +342,18 @@ private:
         t.binaryType = bt;
         switch (bt) {
             case BinaryType::Primitive:
-            case BinaryType::PrimitiveArray: t.primitiveType = ReadPrimitiveType(); break;
-            case BinaryType::SystemClass: t.className = LengthPrefixedString(); break;
+            case BinaryType::PrimitiveArray:
+                t.primitiveType = ReadPrimitiveType();
+                break;
+            case BinaryType::SystemClass:
+                t.className = LengthPrefixedString();
+                break;
             case BinaryType::Class:
                 t.className = LengthPrefixedString();
                 t.library = Library(I32());
                 break;
-            default: break;
+            default:
+                break;
         }
         return t;
     }
@@ -336,8 +370,11 @@ private:
             std::size_t at = pos_;
             std::uint8_t type = U8();
             switch (type) {
-                case kBinaryLibrary: ReadLibrary(); continue;
-                case kObjectNull: return {};
+                case kBinaryLibrary:
+                    ReadLibrary();
+                    continue;
+                case kObjectNull:
+                    return {};
                 case kMemberReference: {
                     RawValue v;
                     v.kind = RawValue::Kind::Ref;
@@ -362,7 +399,8 @@ private:
                     v.primitive = ReadPrimitive(t);
                     return v;
                 }
-                default: return ReadReferenceable(type, at);
+                default:
+                    return ReadReferenceable(type, at);
             }
         }
     }
@@ -383,11 +421,15 @@ private:
             }
             case kClassWithId:
             case kSystemClassWithMembersAndTypes:
-            case kClassWithMembersAndTypes: ref.ref = ReadClass(type); return ref;
+            case kClassWithMembersAndTypes:
+                ref.ref = ReadClass(type);
+                return ref;
             case kBinaryArray:
             case kArraySinglePrimitive:
             case kArraySingleObject:
-            case kArraySingleString: ref.ref = ReadArray(type); return ref;
+            case kArraySingleString:
+                ref.ref = ReadArray(type);
+                return ref;
             case kSystemClassWithMembers:
             case kClassWithMembers:
                 pos_ = at;
@@ -404,14 +446,16 @@ private:
         std::int32_t metaId = id;
         if (type == kClassWithId) {
             metaId = I32();
-            if (metas_.count(metaId) == 0) Fail("ClassWithId refers to unknown class metadata " + std::to_string(metaId));
+            if (metas_.count(metaId) == 0)
+                Fail("ClassWithId refers to unknown class metadata " + std::to_string(metaId));
         } else {
             Meta meta;
             meta.name = LengthPrefixedString();
             std::int32_t count = I32();
             if (count < 0) Fail("negative member count");
             // Every member costs at least one byte of names and one of types.
-            if (static_cast<std::size_t>(count) > (data_.size() - pos_) / 2) Fail("member count beyond the stream");
+            if (static_cast<std::size_t>(count) > (data_.size() - pos_) / 2)
+                Fail("member count beyond the stream");
             Count(static_cast<std::size_t>(count));
             meta.names.reserve(static_cast<std::size_t>(count));
             for (std::int32_t i = 0; i < count; ++i) meta.names.push_back(LengthPrefixedString());
@@ -452,14 +496,18 @@ private:
         if (type == kBinaryArray) {
             std::uint8_t shape = U8();
             std::int32_t rank = I32();
-            if ((shape != kArraySingle && shape != kArrayJagged) || rank != 1) Fail("only single-dimension arrays are supported");
+            if ((shape != kArraySingle && shape != kArrayJagged) || rank != 1)
+                Fail("only single-dimension arrays are supported");
             length = Length();
             o.elementType = ReadTypeInfo(ReadBinaryType());
         } else {
             length = Length();
-            if (type == kArraySinglePrimitive) o.elementType = MemberType::PrimitiveOf(ReadPrimitiveType());
-            else if (type == kArraySingleString) o.elementType = MemberType::String();
-            else o.elementType = MemberType::Object();
+            if (type == kArraySinglePrimitive)
+                o.elementType = MemberType::PrimitiveOf(ReadPrimitiveType());
+            else if (type == kArraySingleString)
+                o.elementType = MemberType::String();
+            else
+                o.elementType = MemberType::Object();
         }
         bool primitive = o.elementType.binaryType == BinaryType::Primitive;
         if (primitive) {
@@ -468,7 +516,7 @@ private:
         }
         Count(length);
         o.values.reserve(std::min<std::size_t>(length, data_.size() - pos_));
-        Slot slot = type == kArraySingleString ? Slot::StringElement
+        Slot slot = type == kArraySingleString                       ? Slot::StringElement
                     : o.elementType.binaryType == BinaryType::Object ? Slot::ObjectElement
                                                                      : Slot::TypedElement;
         std::uint32_t filled = 0;
@@ -482,7 +530,8 @@ private:
                 continue;
             }
             RawValue v = ReadValueRecord(slot);
-            if (v.kind == RawValue::Kind::Primitive && slot != Slot::ObjectElement) Fail("boxed primitive in a typed array");
+            if (v.kind == RawValue::Kind::Primitive && slot != Slot::ObjectElement)
+                Fail("boxed primitive in a typed array");
             if (v.kind == RawValue::Kind::NullRun) {
                 if (v.count > length - filled) Fail("null run past the end of the array");
                 filled += v.count;
@@ -514,12 +563,13 @@ private:
                 o.building = true;
                 const Meta& meta = metas_.at(o.metaId);
                 ClassObject c(meta.name, meta.library);
+                c.valueType = id < 0;
                 c.members.reserve(meta.types.size());
                 for (std::size_t i = 0; i < meta.types.size(); ++i) {
                     Value v = Resolve(o.values[i], depth);
                     if (!Fits(meta.types[i], v)) {
-                        Fail("member \"" + meta.names[i] + "\" of " + meta.name + " holds " + std::string(KindName(v.kind())) +
-                             ", which its declared type does not allow");
+                        Fail("member \"" + meta.names[i] + "\" of " + meta.name + " holds " +
+                             std::string(KindName(v.kind())) + ", which its declared type does not allow");
                     }
                     c.members.push_back(Member{meta.names[i], meta.types[i], std::move(v)});
                 }
@@ -539,13 +589,16 @@ private:
                         continue;
                     }
                     Value v = Resolve(rv, depth);
-                    if (!Fits(a.elementType, v)) Fail("array element holds " + std::string(KindName(v.kind())) + ", which the element type does not allow");
+                    if (!Fits(a.elementType, v))
+                        Fail("array element holds " + std::string(KindName(v.kind())) +
+                             ", which the element type does not allow");
                     a.elements.push_back(std::move(v));
                 }
                 o.building = false;
                 return Value(std::move(a));
             }
-            default: break;
+            default:
+                break;
         }
         Fail("internal: unknown object kind");
     }
@@ -556,9 +609,14 @@ private:
 
     Value Resolve(const RawValue& rv, std::size_t depth) {
         switch (rv.kind) {
-            case RawValue::Kind::Primitive: Built(); return Value(rv.primitive);
-            case RawValue::Kind::Ref: return Materialize(rv.ref, depth + 1);
-            default: Built(); return Value();
+            case RawValue::Kind::Primitive:
+                Built();
+                return Value(rv.primitive);
+            case RawValue::Kind::Ref:
+                return Materialize(rv.ref, depth + 1);
+            default:
+                Built();
+                return Value();
         }
     }
 
@@ -577,12 +635,15 @@ private:
 // ---------------------------------------------------------------------------------------------
 // Writing
 
-[[noreturn]] void Invalid(const std::string& what) { throw std::invalid_argument("MS-NRBF writer: " + what); }
+[[noreturn]] void Invalid(const std::string& what) {
+    throw std::invalid_argument("MS-NRBF writer: " + what);
+}
 
 class Emitter {
 public:
     Bytes Run(const Value& root) {
-        if (root.kind() != Value::Kind::String && root.kind() != Value::Kind::Class && root.kind() != Value::Kind::Array) {
+        if (root.kind() != Value::Kind::String && root.kind() != Value::Kind::Class &&
+            root.kind() != Value::Kind::Array) {
             Invalid("the root must be a string, a class object or an array");
         }
         std::int32_t rootId = nextId_++;
@@ -630,7 +691,8 @@ private:
     void I32(std::int32_t v) { LittleEndian(static_cast<std::uint32_t>(v), 4); }
     void Text(std::string_view s) {
         if (!ValidUtf8(s)) Invalid("text is not UTF-8");
-        if (s.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) Invalid("text too long");
+        if (s.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+            Invalid("text too long");
         auto n = static_cast<std::uint32_t>(s.size());
         do {
             std::uint8_t b = n & 0x7F;
@@ -649,9 +711,15 @@ private:
                 out_.insert(out_.end(), s.begin(), s.end());
                 return;
             }
-            case PrimitiveType::Decimal: Text(p.decimalText()); return;
-            case PrimitiveType::Boolean: U8(p.bits() != 0 ? 1 : 0); return;
-            default: LittleEndian(p.bits(), FixedSize(p.type())); return;
+            case PrimitiveType::Decimal:
+                Text(p.decimalText());
+                return;
+            case PrimitiveType::Boolean:
+                U8(p.bits() != 0 ? 1 : 0);
+                return;
+            default:
+                LittleEndian(p.bits(), FixedSize(p.type()));
+                return;
         }
     }
 
@@ -678,13 +746,18 @@ private:
     void TypeInfo(const MemberType& t) {
         switch (t.binaryType) {
             case BinaryType::Primitive:
-            case BinaryType::PrimitiveArray: U8(static_cast<std::uint8_t>(t.primitiveType)); break;
-            case BinaryType::SystemClass: Text(t.className); break;
+            case BinaryType::PrimitiveArray:
+                U8(static_cast<std::uint8_t>(t.primitiveType));
+                break;
+            case BinaryType::SystemClass:
+                Text(t.className);
+                break;
             case BinaryType::Class:
                 Text(t.className);
                 I32(libraries_.at(t.library));
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 
@@ -695,9 +768,14 @@ private:
                 I32(id);
                 Text(v.AsString());
                 return;
-            case Value::Kind::Class: ClassRecord(v.AsClass(), id); return;
-            case Value::Kind::Array: ArrayRecord(v.AsArray(), id); return;
-            default: Invalid("only strings, classes and arrays are objects");
+            case Value::Kind::Class:
+                ClassRecord(v.AsClass(), id);
+                return;
+            case Value::Kind::Array:
+                ArrayRecord(v.AsArray(), id);
+                return;
+            default:
+                Invalid("only strings, classes and arrays are objects");
         }
     }
 
@@ -722,14 +800,17 @@ private:
             if (c.library) I32(libraries_.at(*c.library));
         }
         for (const Member& m : c.members) {
-            if (!Fits(m.type, m.value)) Invalid("member \"" + m.name + "\" of " + c.name + " does not fit its declared type");
+            if (!Fits(m.type, m.value))
+                Invalid("member \"" + m.name + "\" of " + c.name + " does not fit its declared type");
             MemberValue(m.type, m.value);
         }
     }
 
     void MemberValue(const MemberType& t, const Value& v) {
         switch (v.kind()) {
-            case Value::Kind::Null: U8(kObjectNull); return;
+            case Value::Kind::Null:
+                U8(kObjectNull);
+                return;
             case Value::Kind::Primitive:
                 if (t.binaryType != BinaryType::Primitive) {
                     U8(kMemberPrimitiveTyped);
@@ -742,6 +823,13 @@ private:
                 I32(NewId());
                 Text(v.AsString());
                 return;
+            case Value::Kind::Class:
+                if (v.AsClass().valueType) {
+                    // The platform numbers a value type from the same counter, negated.
+                    ClassRecord(v.AsClass(), -NewId());
+                    return;
+                }
+                [[fallthrough]];
             default: {
                 std::int32_t id = NewId();
                 U8(kMemberReference);
@@ -754,7 +842,8 @@ private:
 
     void ArrayRecord(const Array& a, std::int32_t id) {
         const MemberType& t = a.elementType;
-        if (a.elements.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) Invalid("array too long");
+        if (a.elements.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+            Invalid("array too long");
         auto length = static_cast<std::int32_t>(a.elements.size());
         switch (t.binaryType) {
             case BinaryType::Primitive:
@@ -824,32 +913,71 @@ private:
 // ---------------------------------------------------------------------------------------------
 // Primitive
 
-Primitive Primitive::Decimal(std::string text) { return {PrimitiveType::Decimal, 0, std::move(text)}; }
-Primitive Primitive::Double(double v) { return {PrimitiveType::Double, std::bit_cast<std::uint64_t>(v)}; }
-Primitive Primitive::Single(float v) { return {PrimitiveType::Single, std::bit_cast<std::uint32_t>(v)}; }
+Primitive Primitive::Decimal(std::string text) {
+    return {PrimitiveType::Decimal, 0, std::move(text)};
+}
+Primitive Primitive::Double(double v) {
+    return {PrimitiveType::Double, std::bit_cast<std::uint64_t>(v)};
+}
+Primitive Primitive::Single(float v) {
+    return {PrimitiveType::Single, std::bit_cast<std::uint32_t>(v)};
+}
 
 void Primitive::Expect(PrimitiveType t) const {
     if (type_ != t) {
-        throw FormatError("MS-NRBF: expected primitive type " + std::to_string(static_cast<int>(t)) + ", found " +
-                          std::to_string(static_cast<int>(type_)));
+        throw FormatError("MS-NRBF: expected primitive type " + std::to_string(static_cast<int>(t)) +
+                          ", found " + std::to_string(static_cast<int>(type_)));
     }
 }
 
-bool Primitive::AsBoolean() const { Expect(PrimitiveType::Boolean); return bits_ != 0; }
-std::uint8_t Primitive::AsByte() const { Expect(PrimitiveType::Byte); return static_cast<std::uint8_t>(bits_); }
-char32_t Primitive::AsChar() const { Expect(PrimitiveType::Char); return static_cast<char32_t>(bits_); }
-double Primitive::AsDouble() const { Expect(PrimitiveType::Double); return std::bit_cast<double>(bits_); }
-std::int16_t Primitive::AsInt16() const { Expect(PrimitiveType::Int16); return static_cast<std::int16_t>(bits_); }
-std::int32_t Primitive::AsInt32() const { Expect(PrimitiveType::Int32); return static_cast<std::int32_t>(bits_); }
-std::int64_t Primitive::AsInt64() const { Expect(PrimitiveType::Int64); return static_cast<std::int64_t>(bits_); }
-std::int8_t Primitive::AsSByte() const { Expect(PrimitiveType::SByte); return static_cast<std::int8_t>(bits_); }
+bool Primitive::AsBoolean() const {
+    Expect(PrimitiveType::Boolean);
+    return bits_ != 0;
+}
+std::uint8_t Primitive::AsByte() const {
+    Expect(PrimitiveType::Byte);
+    return static_cast<std::uint8_t>(bits_);
+}
+char32_t Primitive::AsChar() const {
+    Expect(PrimitiveType::Char);
+    return static_cast<char32_t>(bits_);
+}
+double Primitive::AsDouble() const {
+    Expect(PrimitiveType::Double);
+    return std::bit_cast<double>(bits_);
+}
+std::int16_t Primitive::AsInt16() const {
+    Expect(PrimitiveType::Int16);
+    return static_cast<std::int16_t>(bits_);
+}
+std::int32_t Primitive::AsInt32() const {
+    Expect(PrimitiveType::Int32);
+    return static_cast<std::int32_t>(bits_);
+}
+std::int64_t Primitive::AsInt64() const {
+    Expect(PrimitiveType::Int64);
+    return static_cast<std::int64_t>(bits_);
+}
+std::int8_t Primitive::AsSByte() const {
+    Expect(PrimitiveType::SByte);
+    return static_cast<std::int8_t>(bits_);
+}
 float Primitive::AsSingle() const {
     Expect(PrimitiveType::Single);
     return std::bit_cast<float>(static_cast<std::uint32_t>(bits_));
 }
-std::uint16_t Primitive::AsUInt16() const { Expect(PrimitiveType::UInt16); return static_cast<std::uint16_t>(bits_); }
-std::uint32_t Primitive::AsUInt32() const { Expect(PrimitiveType::UInt32); return static_cast<std::uint32_t>(bits_); }
-std::uint64_t Primitive::AsUInt64() const { Expect(PrimitiveType::UInt64); return bits_; }
+std::uint16_t Primitive::AsUInt16() const {
+    Expect(PrimitiveType::UInt16);
+    return static_cast<std::uint16_t>(bits_);
+}
+std::uint32_t Primitive::AsUInt32() const {
+    Expect(PrimitiveType::UInt32);
+    return static_cast<std::uint32_t>(bits_);
+}
+std::uint64_t Primitive::AsUInt64() const {
+    Expect(PrimitiveType::UInt64);
+    return bits_;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Value
@@ -870,13 +998,18 @@ Value Value::String(std::string text) {
     return v;
 }
 
-Value Value::OptionalString(const std::optional<std::string>& text) { return text ? String(*text) : Value(); }
+Value Value::OptionalString(const std::optional<std::string>& text) {
+    return text ? String(*text) : Value();
+}
 
-Value::Kind Value::kind() const { return static_cast<Kind>(v_.index()); }
+Value::Kind Value::kind() const {
+    return static_cast<Kind>(v_.index());
+}
 
 namespace {
 [[noreturn]] void WrongKind(Value::Kind want, Value::Kind have) {
-    throw FormatError("MS-NRBF: expected " + std::string(KindName(want)) + ", found " + std::string(KindName(have)));
+    throw FormatError("MS-NRBF: expected " + std::string(KindName(want)) + ", found " +
+                      std::string(KindName(have)));
 }
 }  // namespace
 
@@ -909,7 +1042,9 @@ Array& Value::AsArray() {
     WrongKind(Kind::Array, kind());
 }
 
-bool operator==(const Value& a, const Value& b) { return a.v_ == b.v_; }
+bool operator==(const Value& a, const Value& b) {
+    return a.v_ == b.v_;
+}
 
 // ---------------------------------------------------------------------------------------------
 // ClassObject
@@ -939,8 +1074,10 @@ const Value& ClassObject::Get(std::string_view memberName) const {
 
 MemberType TypeOf(const Value& value) {
     switch (value.kind()) {
-        case Value::Kind::Primitive: return MemberType::PrimitiveOf(value.AsPrimitive().type());
-        case Value::Kind::String: return MemberType::String();
+        case Value::Kind::Primitive:
+            return MemberType::PrimitiveOf(value.AsPrimitive().type());
+        case Value::Kind::String:
+            return MemberType::String();
         case Value::Kind::Class: {
             const ClassObject& c = value.AsClass();
             return c.library ? MemberType::Class(c.name, *c.library) : MemberType::SystemClass(c.name);
@@ -948,15 +1085,22 @@ MemberType TypeOf(const Value& value) {
         case Value::Kind::Array: {
             const MemberType& e = value.AsArray().elementType;
             switch (e.binaryType) {
-                case BinaryType::Primitive: return MemberType::PrimitiveArrayOf(e.primitiveType);
-                case BinaryType::String: return MemberType::StringArray();
-                case BinaryType::Object: return MemberType::ObjectArray();
-                case BinaryType::Class: return MemberType::Class(e.className + "[]", e.library);
-                case BinaryType::SystemClass: return MemberType::SystemClass(e.className + "[]");
-                default: return MemberType::ObjectArray();
+                case BinaryType::Primitive:
+                    return MemberType::PrimitiveArrayOf(e.primitiveType);
+                case BinaryType::String:
+                    return MemberType::StringArray();
+                case BinaryType::Object:
+                    return MemberType::ObjectArray();
+                case BinaryType::Class:
+                    return MemberType::Class(e.className + "[]", e.library);
+                case BinaryType::SystemClass:
+                    return MemberType::SystemClass(e.className + "[]");
+                default:
+                    return MemberType::ObjectArray();
             }
         }
-        case Value::Kind::Null: break;
+        case Value::Kind::Null:
+            break;
     }
     throw std::invalid_argument("MS-NRBF: the type of a null member must be given");
 }

@@ -5,8 +5,9 @@
 // members, with the library it comes from or none for a system class) and single-dimension arrays.
 // References between records are resolved while reading, so readers of the tree never see object
 // ids. The writer lays a tree out the way BinaryFormatter does: header, root object, then every
-// referenced class or array in the order it was first referenced, libraries just before their
-// first use, later instances of a class layout as ClassWithId, runs of nulls compressed, MessageEnd.
+// referenced class or array in the order it was first referenced, value types inline where they
+// are used, libraries just before their first use, later instances of a class layout as
+// ClassWithId, runs of nulls compressed, MessageEnd.
 //
 // The reader is strict: anything outside the format, a truncated stream, bytes after MessageEnd,
 // dangling or cyclic references, invalid UTF-8 and members whose value does not fit their declared
@@ -34,13 +35,32 @@ public:
 };
 
 enum class PrimitiveType : std::uint8_t {
-    Boolean = 1, Byte = 2, Char = 3, Decimal = 5, Double = 6, Int16 = 7, Int32 = 8, Int64 = 9,
-    SByte = 10, Single = 11, TimeSpan = 12, DateTime = 13, UInt16 = 14, UInt32 = 15, UInt64 = 16,
+    Boolean = 1,
+    Byte = 2,
+    Char = 3,
+    Decimal = 5,
+    Double = 6,
+    Int16 = 7,
+    Int32 = 8,
+    Int64 = 9,
+    SByte = 10,
+    Single = 11,
+    TimeSpan = 12,
+    DateTime = 13,
+    UInt16 = 14,
+    UInt32 = 15,
+    UInt64 = 16,
 };
 
 enum class BinaryType : std::uint8_t {
-    Primitive = 0, String = 1, Object = 2, SystemClass = 3, Class = 4, ObjectArray = 5,
-    StringArray = 6, PrimitiveArray = 7,
+    Primitive = 0,
+    String = 1,
+    Object = 2,
+    SystemClass = 3,
+    Class = 4,
+    ObjectArray = 5,
+    StringArray = 6,
+    PrimitiveArray = 7,
 };
 
 // One primitive value. Integers, floats (as their IEEE bits), booleans, characters (as the code
@@ -89,7 +109,9 @@ public:
 
 private:
     template <class T>
-    static std::uint64_t Signed(T v) { return static_cast<std::uint64_t>(static_cast<std::int64_t>(v)); }
+    static std::uint64_t Signed(T v) {
+        return static_cast<std::uint64_t>(static_cast<std::int64_t>(v));
+    }
     void Expect(PrimitiveType t) const;
 
     PrimitiveType type_ = PrimitiveType::Int32;
@@ -115,9 +137,7 @@ struct MemberType {
     }
     static MemberType ObjectArray() { return {BinaryType::ObjectArray, PrimitiveType::Int32, {}, {}}; }
     static MemberType StringArray() { return {BinaryType::StringArray, PrimitiveType::Int32, {}, {}}; }
-    static MemberType PrimitiveArrayOf(PrimitiveType t) {
-        return {BinaryType::PrimitiveArray, t, {}, {}};
-    }
+    static MemberType PrimitiveArrayOf(PrimitiveType t) { return {BinaryType::PrimitiveArray, t, {}, {}}; }
 
     friend bool operator==(const MemberType&, const MemberType&) = default;
 };
@@ -153,10 +173,10 @@ class Value {
 public:
     enum class Kind : std::uint8_t { Null, Primitive, String, Class, Array };
 
-    Value();  // null
-    Value(Primitive p);                // NOLINT(google-explicit-constructor)
-    Value(ClassObject c);              // NOLINT(google-explicit-constructor)
-    Value(Array a);                    // NOLINT(google-explicit-constructor)
+    Value();               // null
+    Value(Primitive p);    // NOLINT(google-explicit-constructor)
+    Value(ClassObject c);  // NOLINT(google-explicit-constructor)
+    Value(Array a);        // NOLINT(google-explicit-constructor)
     static Value String(std::string text);
     static Value OptionalString(const std::optional<std::string>& text);
     Value(const Value&);
@@ -194,6 +214,9 @@ struct ClassObject {
     std::string name;
     std::optional<std::string> library;  // empty: a system class (SystemClassWithMembersAndTypes)
     std::vector<Member> members;
+    // A value type (a struct such as KeyValuePair): written inline where it is used, under a
+    // negative object id, as the platform does; read back so when its record has such an id.
+    bool valueType = false;
 
     ClassObject() = default;
     explicit ClassObject(std::string className, std::optional<std::string> libraryName = std::nullopt)
@@ -225,9 +248,10 @@ struct Array {
 MemberType TypeOf(const Value& value);
 
 struct ReadOptions {
-    std::size_t maxDepth = 64;          // nesting of records and of resolved references
-    std::size_t maxValues = 1u << 20;   // members, elements and objects, counted across the stream
-    std::size_t maxTextBytes = 64u << 20;  // string bytes in the resolved tree (shared strings count each time)
+    std::size_t maxDepth = 64;         // nesting of records and of resolved references
+    std::size_t maxValues = 1u << 20;  // members, elements and objects, counted across the stream
+    std::size_t maxTextBytes =
+        64u << 20;  // string bytes in the resolved tree (shared strings count each time)
 };
 
 // Reads one whole stream (header to MessageEnd, nothing after). Throws FormatError.

@@ -4,35 +4,29 @@
 
 #include <string>
 
+#include "platform/nrbf/tests/AbTestSample.h"
 #include "platform/nrbf/tests/NrbfBytes.h"
 
 namespace platform::nrbf {
 namespace {
 
+using testing::AbTestValue;
 using testing::ByteBuilder;
+using testing::kAbClass;
+using testing::kAbLibrary;
 
 const std::string kMscorlib = "mscorlib, Version=4.0.0.0, Culture=neutral, PublicKeyToken=b77a5c561934e089";
 const std::string kStringArg = "[System.String, " + kMscorlib + "]";
-const std::string kAbLibrary = "com.orvix.kits.abtest-kit, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
-const std::string kAbClass = "Orvix.Kit.AbtestKit.AbTestValue";
-
-Value AbTestValue(const std::string& key, const std::string& variation, bool local) {
-    ClassObject c(kAbClass, kAbLibrary);
-    c.Add("key", Value::String(key));
-    c.Add("variation", Value::String(variation));
-    c.Add("local", Primitive::Boolean(local));
-    return Value(std::move(c));
-}
 
 TEST(CollectionsTest, StringListIsByteExactBothWays) {
     const std::string listName = "System.Collections.Generic.List`1[" + kStringArg + "]";
     ByteBuilder b;
     b.header();
     b.u8({0x04}).i32(1).str(listName).i32(3).str("_items").str("_size").str("_version");
-    b.u8({0x06, 0x00, 0x00}).u8({0x08, 0x08});                  // StringArray, Int32, Int32
-    b.u8({0x09}).i32(2).i32(1).i32(1);                          // _items -> 2, _size 1, _version 1
-    b.u8({0x11}).i32(2).i32(4);                                 // capacity 4
-    b.u8({0x06}).i32(3).str("Devevuz").u8({0x0D, 0x03});        // one item, three empty slots
+    b.u8({0x06, 0x00, 0x00}).u8({0x08, 0x08});            // StringArray, Int32, Int32
+    b.u8({0x09}).i32(2).i32(1).i32(1);                    // _items -> 2, _size 1, _version 1
+    b.u8({0x11}).i32(2).i32(4);                           // capacity 4
+    b.u8({0x06}).i32(3).str("Devevuz").u8({0x0D, 0x03});  // one item, three empty slots
     b.end();
 
     Value list = MakeStringList({"Devevuz"});
@@ -46,54 +40,137 @@ TEST(CollectionsTest, StringListIsByteExactBothWays) {
     }
 }
 
-// The A/B-test store: a Dictionary<string, AbTestValue> of two entries as the platform lays it
-// out: the dictionary and its comparer as system classes, the pairs as a BinaryArray of the
-// KeyValuePair struct, the second pair and the second value reusing their class layouts.
-TEST(CollectionsTest, ClassDictionaryIsByteExactBothWays) {
-    const std::string valueArg = "[" + kAbClass + ", " + kAbLibrary + "]";
-    const std::string dictName = "System.Collections.Generic.Dictionary`2[" + kStringArg + "," + valueArg + "]";
-    const std::string comparerName = "System.Collections.Generic.GenericEqualityComparer`1[" + kStringArg + "]";
-    const std::string pairName = "System.Collections.Generic.KeyValuePair`2[" + kStringArg + "," + valueArg + "]";
+const std::string kAbValueArg = "[" + kAbClass + ", " + kAbLibrary + "]";
+const std::string kAbDictName =
+    "System.Collections.Generic.Dictionary`2[" + kStringArg + "," + kAbValueArg + "]";
+const std::string kComparerName = "System.Collections.Generic.GenericEqualityComparer`1[" + kStringArg + "]";
+const std::string kAbPairName =
+    "System.Collections.Generic.KeyValuePair`2[" + kStringArg + "," + kAbValueArg + "]";
 
+// The dictionary, its comparer and the BinaryArray header of a two-entry A/B-test store, the same
+// in every layout.
+ByteBuilder AbDictionaryHead() {
     ByteBuilder b;
     b.header();
-    b.u8({0x04}).i32(1).str(dictName).i32(4).str("Version").str("Comparer").str("HashSize").str("KeyValuePairs");
-    b.u8({0x00, 0x03, 0x00, 0x03});                             // Primitive, SystemClass, Primitive, SystemClass
-    b.u8({0x08}).str(comparerName).u8({0x08}).str(pairName + "[]");
-    b.i32(2).u8({0x09}).i32(2).i32(3).u8({0x09}).i32(3);        // Version 2, ->2, HashSize 3, ->3
-    b.u8({0x04}).i32(2).str(comparerName).i32(0);               // comparer: no members
-    b.u8({0x07}).i32(3).u8({0x00}).i32(1).i32(2);               // BinaryArray 3: single, rank 1, length 2
-    b.u8({0x03}).str(pairName);                                 // of SystemClass pair
-    b.u8({0x09}).i32(4).u8({0x09}).i32(5);
-    b.u8({0x0C}).i32(6).str(kAbLibrary);                        // library before its first use
-    b.u8({0x04}).i32(4).str(pairName).i32(2).str("key").str("value");
-    b.u8({0x01, 0x04}).str(kAbClass).i32(6);                    // String, Class AbTestValue of library 6
-    b.u8({0x06}).i32(7).str("pad_color").u8({0x09}).i32(8);
-    b.u8({0x01}).i32(5).i32(4);                                 // ClassWithId: second pair
-    b.u8({0x06}).i32(9).str("tutorial").u8({0x09}).i32(10);
-    b.u8({0x05}).i32(8).str(kAbClass).i32(3).str("key").str("variation").str("local");
-    b.u8({0x01, 0x01, 0x00}).u8({0x01}).i32(6);                 // String, String, Boolean; library 6
-    b.u8({0x06}).i32(11).str("pad_color").u8({0x06}).i32(12).str("A").u8({0x00});
-    b.u8({0x01}).i32(10).i32(8);                                // ClassWithId: second value
-    b.u8({0x06}).i32(13).str("tutorial").u8({0x06}).i32(14).str("B").u8({0x01});
-    b.end();
+    b.u8({0x04})
+        .i32(1)
+        .str(kAbDictName)
+        .i32(4)
+        .str("Version")
+        .str("Comparer")
+        .str("HashSize")
+        .str("KeyValuePairs");
+    b.u8({0x00, 0x03, 0x00, 0x03});  // Primitive, SystemClass, Primitive, SystemClass
+    b.u8({0x08}).str(kComparerName).u8({0x08}).str(kAbPairName + "[]");
+    b.i32(2).u8({0x09}).i32(2).i32(3).u8({0x09}).i32(3);  // Version 2, ->2, HashSize 3, ->3
+    b.u8({0x04}).i32(2).str(kComparerName).i32(0);        // comparer: no members
+    b.u8({0x07}).i32(3).u8({0x00}).i32(1).i32(2);         // BinaryArray 3: single, rank 1, length 2
+    b.u8({0x03}).str(kAbPairName);                        // of SystemClass pair
+    return b;
+}
 
-    StringDictionaryEntries entries = {{"pad_color", AbTestValue("pad_color", "A", false)},
-                                       {"tutorial", AbTestValue("tutorial", "B", true)}};
-    Value dictionary = MakeStringDictionary(DictionaryValueType::Class(kAbClass, kAbLibrary), entries);
-    EXPECT_EQ(Write(dictionary), b.bytes);
-    Value read = Read(b.bytes);
+// AbTestValue record `id` (the first one with its layout, the second as ClassWithId) whose key is
+// a new string `keyId` or, when `keyId` is negative, a reference to string -keyId.
+void AbValueRecord(ByteBuilder& b, std::int32_t id, std::int32_t libraryId, std::int32_t firstId,
+                   std::int32_t keyId, const std::string& key, std::int32_t variationId,
+                   const std::string& variation, bool local) {
+    if (id == firstId) {
+        b.u8({0x05}).i32(id).str(kAbClass).i32(3).str("key").str("variation").str("local");
+        b.u8({0x01, 0x01, 0x00}).u8({0x01}).i32(libraryId);  // String, String, Boolean
+    } else {
+        b.u8({0x01}).i32(id).i32(firstId);
+    }
+    if (keyId > 0)
+        b.u8({0x06}).i32(keyId).str(key);
+    else
+        b.u8({0x09}).i32(-keyId);
+    b.u8({0x06}).i32(variationId).str(variation).u8({static_cast<std::uint8_t>(local ? 1 : 0)});
+}
+
+// The A/B-test store as the platform writes it: each KeyValuePair inline in the array under a
+// negative id (the second one as ClassWithId of the first's layout), the library declared just
+// before the first pair, and the AbTestValue objects the pairs refer to after the array. With
+// `sharedKeys` each value's key is the same string object as its pair's key, as the platform
+// writes it when the caller stores `value.key` as the key.
+Bytes PlatformAbDictionary(bool sharedKeys) {
+    ByteBuilder b = AbDictionaryHead();
+    b.u8({0x0C}).i32(5).str(kAbLibrary);
+    b.u8({0x04}).i32(-4).str(kAbPairName).i32(2).str("key").str("value");
+    b.u8({0x01, 0x04}).str(kAbClass).i32(5);  // String, Class AbTestValue of library 5
+    b.u8({0x06}).i32(6).str("pad_color").u8({0x09}).i32(7);
+    b.u8({0x01}).i32(-8).i32(-4);
+    b.u8({0x06}).i32(9).str("tutorial").u8({0x09}).i32(10);
+    AbValueRecord(b, 7, 5, 7, sharedKeys ? -6 : 11, "pad_color", 12, "A", false);
+    AbValueRecord(b, 10, 5, 7, sharedKeys ? -9 : 13, "tutorial", 14, "B", true);
+    return b.end().bytes;
+}
+
+// The layout earlier builds of this app wrote: every pair a separate record referenced from the
+// array. The platform's reader loses the values of such a file; ours must still read it.
+Bytes EarlierAbDictionary() {
+    ByteBuilder b = AbDictionaryHead();
+    b.u8({0x09}).i32(4).u8({0x09}).i32(5);
+    b.u8({0x0C}).i32(6).str(kAbLibrary);
+    b.u8({0x04}).i32(4).str(kAbPairName).i32(2).str("key").str("value");
+    b.u8({0x01, 0x04}).str(kAbClass).i32(6);
+    b.u8({0x06}).i32(7).str("pad_color").u8({0x09}).i32(8);
+    b.u8({0x01}).i32(5).i32(4);
+    b.u8({0x06}).i32(9).str("tutorial").u8({0x09}).i32(10);
+    AbValueRecord(b, 8, 6, 8, 11, "pad_color", 12, "A", false);
+    AbValueRecord(b, 10, 6, 8, 13, "tutorial", 14, "B", true);
+    return b.end().bytes;
+}
+
+const StringDictionaryEntries kAbEntries = {{"pad_color", AbTestValue("pad_color", "A", false)},
+                                            {"tutorial", AbTestValue("tutorial", "B", true)}};
+
+TEST(CollectionsTest, ClassDictionaryIsWrittenAsThePlatformWritesIt) {
+    Value dictionary = MakeStringDictionary(DictionaryValueType::Class(kAbClass, kAbLibrary), kAbEntries);
+    Bytes platform = PlatformAbDictionary(false);
+    EXPECT_EQ(Write(dictionary), platform);
+    Value read = Read(platform);
     EXPECT_EQ(read, dictionary);
-    StringDictionaryEntries back = ReadStringDictionary(read);
-    EXPECT_EQ(back, entries);
-    EXPECT_TRUE(back[1].second.AsClass().Get("local").AsPrimitive().AsBoolean());
+    EXPECT_TRUE(read.AsClass().Get("KeyValuePairs").AsArray().elements[1].AsClass().valueType);
+}
+
+TEST(CollectionsTest, ClassDictionaryReadsInEveryLayout) {
+    const struct {
+        const char* layout;
+        Bytes bytes;
+    } kCases[] = {
+        {"platform", PlatformAbDictionary(false)},
+        {"platform, keys shared with the values", PlatformAbDictionary(true)},
+        {"earlier builds", EarlierAbDictionary()},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.layout);
+        StringDictionaryEntries back = ReadStringDictionary(Read(c.bytes));
+        EXPECT_EQ(back, kAbEntries);
+        ASSERT_EQ(back.size(), 2u);
+        EXPECT_TRUE(back[1].second.AsClass().Get("local").AsPrimitive().AsBoolean());
+    }
+}
+
+// A List<string> of three items whose second is null, as the platform writes it.
+TEST(CollectionsTest, StringListLeavesOutNullItems) {
+    const std::string listName = "System.Collections.Generic.List`1[" + kStringArg + "]";
+    ByteBuilder b;
+    b.header();
+    b.u8({0x04}).i32(1).str(listName).i32(3).str("_items").str("_size").str("_version");
+    b.u8({0x06, 0x00, 0x00}).u8({0x08, 0x08});
+    b.u8({0x09}).i32(2).i32(3).i32(3);  // _items -> 2, _size 3, _version 3
+    b.u8({0x11}).i32(2).i32(4);
+    b.u8({0x06}).i32(3).str("a").u8({0x0A}).u8({0x06}).i32(4).str("b").u8({0x0A});
+    b.end();
+    EXPECT_EQ(ReadStringList(Read(b.bytes)), (std::vector<std::string>{"a", "b"}));
 }
 
 TEST(CollectionsTest, PrimitiveDictionaryRoundTripsAndEmptyHasNoPairs) {
     auto type = DictionaryValueType::Primitive(PrimitiveType::Single);
     EXPECT_EQ(type.qualifiedName, "System.Single, " + kMscorlib);
     StringDictionaryEntries scores;
-    for (int i = 0; i < 8; ++i) scores.emplace_back("lesson" + std::to_string(i), Primitive::Single(0.125f * i));
+    for (int i = 0; i < 8; ++i)
+        scores.emplace_back("lesson" + std::to_string(i), Primitive::Single(0.125f * i));
     Value dictionary = MakeStringDictionary(type, scores);
     // Buckets grow 3 -> 7 -> 17 as entries are added one by one.
     EXPECT_EQ(dictionary.AsClass().Get("HashSize").AsPrimitive().AsInt32(), 17);
@@ -104,13 +181,16 @@ TEST(CollectionsTest, PrimitiveDictionaryRoundTripsAndEmptyHasNoPairs) {
     EXPECT_EQ(empty.AsClass().Get("HashSize").AsPrimitive().AsInt32(), 0);
     EXPECT_TRUE(ReadStringDictionary(Read(Write(empty))).empty());
 
-    EXPECT_THROW(MakeStringDictionary(type, {{"a", Primitive::Single(1)}, {"a", Primitive::Single(2)}}), std::invalid_argument);
+    EXPECT_THROW(MakeStringDictionary(type, {{"a", Primitive::Single(1)}, {"a", Primitive::Single(2)}}),
+                 std::invalid_argument);
 }
 
 TEST(CollectionsTest, ShapeErrorsAreFormatErrors) {
     auto type = DictionaryValueType::Primitive(PrimitiveType::Single);
     Value good = MakeStringDictionary(type, {{"a", Primitive::Single(1)}, {"b", Primitive::Single(2)}});
-    auto pairs = [](Value& d) -> std::vector<Value>& { return d.AsClass().members[3].value.AsArray().elements; };
+    auto pairs = [](Value& d) -> std::vector<Value>& {
+        return d.AsClass().members[3].value.AsArray().elements;
+    };
 
     Value repeated = good;
     pairs(repeated)[1].AsClass().members[0].value = Value::String("a");
@@ -130,10 +210,7 @@ TEST(CollectionsTest, ShapeErrorsAreFormatErrors) {
 
     Value oversize = MakeStringList({"a"});
     oversize.AsClass().members[1].value = Primitive::Int32(5);
-    Value nullItem = MakeStringList({"a", "b"});
-    nullItem.AsClass().members[0].value.AsArray().elements[1] = Value();
     EXPECT_THROW(ReadStringList(oversize), FormatError);
-    EXPECT_THROW(ReadStringList(nullItem), FormatError);
     EXPECT_THROW(ReadStringList(good), FormatError);
 }
 
