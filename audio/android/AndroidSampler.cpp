@@ -20,7 +20,10 @@ void Dispatcher::SamplerUnitOnSampleStopped(Messages& messages, int sampleIndex)
 }
 
 void Dispatcher::Drain(Messages& messages) {
-    std::vector<int> batch;
+    // The two buffers trade places each frame, so both keep their capacity and the SDK threads'
+    // enqueue stops allocating once the queue has seen its busiest frame.
+    std::vector<int>& batch = messages.draining;
+    batch.clear();
     {
         std::lock_guard lock(messages.mutex);
         if (messages.values.empty()) return;
@@ -31,8 +34,10 @@ void Dispatcher::Drain(Messages& messages) {
         AndroidSampler* sampler = messages.sampler;
         if (!sampler) return;
         try {
-            if (value >= MessageTypeSampleStopped) sampler->OnNativeSampleStopped(value - MessageTypeSampleStopped);
-            else if (value >= MessageTypeSampleStarted) sampler->OnNativeSampleStarted(value - MessageTypeSampleStarted);
+            if (value >= MessageTypeSampleStopped)
+                sampler->OnNativeSampleStopped(value - MessageTypeSampleStopped);
+            else if (value >= MessageTypeSampleStarted)
+                sampler->OnNativeSampleStarted(value - MessageTypeSampleStarted);
         } catch (...) {
             engine::Log::Exception(std::current_exception(), "AndroidSampler");
         }
@@ -40,8 +45,11 @@ void Dispatcher::Drain(Messages& messages) {
 }
 
 AndroidSampler::AndroidSampler(engine::Behaviour& host, std::shared_ptr<Tonvex::SamplerUnitImpl> samplerUnit)
-    : _host(&host), _samplerUnit(std::move(samplerUnit)), _messages(std::make_shared<Dispatcher::Messages>()) {
-    engine::GameObject* object = engine::GameObject::Create("AndroidSamplerMainThreadDispatcher", &host.gameObject());
+    : _host(&host),
+      _samplerUnit(std::move(samplerUnit)),
+      _messages(std::make_shared<Dispatcher::Messages>()) {
+    engine::GameObject* object =
+        engine::GameObject::Create("AndroidSamplerMainThreadDispatcher", &host.gameObject());
     object->AddComponent<Dispatcher>(_messages)->SetAndroidSampler(this);
     _dispatcherObject = object;
 
@@ -72,7 +80,8 @@ void AndroidSampler::Load(const SamplerConfiguration& configuration, LoadingComp
     _loadRoutine = host->StartRoutine(LoadRoutine(configuration, std::move(completion)));
 }
 
-engine::Routine AndroidSampler::LoadRoutine(SamplerConfiguration configuration, LoadingCompletion completion) {
+engine::Routine AndroidSampler::LoadRoutine(SamplerConfiguration configuration,
+                                            LoadingCompletion completion) {
     engine::Log::Breadcrumb("AndroidSampler : Loading started");
     _loadedSampleIds.clear();
 
@@ -152,8 +161,10 @@ void AndroidSampler::StopAll() {
 std::optional<std::string> AndroidSampler::GetSampleId(int sampleIndex) const {
     engine::Log::Breadcrumb("AndroidSampler : GetSampleId()");
     const int count = static_cast<int>(_loadedSampleIds.size());
-    if (sampleIndex >= 0 && sampleIndex < count) return _loadedSampleIds[static_cast<std::size_t>(sampleIndex)];
-    engine::Log::Error("Index must be in range [0; " + std::to_string(count) + "[ Found: " + std::to_string(sampleIndex));
+    if (sampleIndex >= 0 && sampleIndex < count)
+        return _loadedSampleIds[static_cast<std::size_t>(sampleIndex)];
+    engine::Log::Error("Index must be in range [0; " + std::to_string(count) +
+                       "[ Found: " + std::to_string(sampleIndex));
     return std::nullopt;
 }
 

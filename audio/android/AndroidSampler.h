@@ -28,6 +28,7 @@ public:
         struct Messages {
             std::mutex mutex;
             std::vector<int> values;
+            std::vector<int> draining;          // main thread only
             AndroidSampler* sampler = nullptr;  // main thread only
         };
 
@@ -41,7 +42,10 @@ public:
         static void Drain(Messages& messages);
 
     protected:
-        void Update() override { Drain(*_messages); }
+        void Update() override {
+            const auto keep = _messages;  // a subscriber may destroy this component
+            Drain(*keep);
+        }
 
     private:
         std::shared_ptr<Messages> _messages;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "audio/android/AndroidSampler.h"
 #include "audio/android/AudioEngineFactory.h"
 #include "engine/core/GameObject.h"
 #include "engine/testing/EngineTest.h"
@@ -63,6 +64,24 @@ TEST_F(PadPressTest, StartStopNotesAndPositionPollsAllocateNothing) {
     EXPECT_EQ(allocations.load(), 0);
     EXPECT_EQ(seen, 0.0f);
     audio->Destroy();
+}
+
+TEST_F(PadPressTest, TheCallbackQueueReusesItsBuffersOnceWarmedUp) {
+    using Dispatcher = Internal::Android::AndroidSampler::MainThreadDispatcher;
+    Dispatcher::Messages messages;
+    auto frame = [&messages] {
+        for (int i = 0; i < 16; ++i) {
+            Dispatcher::SamplerUnitOnSampleStarted(messages, i);
+            Dispatcher::SamplerUnitOnSampleStopped(messages, i);
+        }
+        Dispatcher::Drain(messages);
+    };
+    frame();
+    frame();  // both buffers have now held a busy frame
+    counting = true;
+    for (int i = 0; i < 10; ++i) frame();
+    counting = false;
+    EXPECT_EQ(allocations.load(), 0);
 }
 
 }  // namespace
