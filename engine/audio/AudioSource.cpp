@@ -1,10 +1,13 @@
 #include "engine/audio/AudioSource.h"
 
 #include <algorithm>
-#include <map>
+#include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/io/Assets.h"
@@ -31,99 +34,155 @@ std::shared_ptr<AudioClip> AudioClip::LoadAsset(const std::string& assetName) {
 
 namespace {
 
-constexpr int kSlots = 64;
+constexpr int kMaxClips = 64;
 
-// One mixer for all sources; a clip at one volume takes one sampler slot, made on first play.
-struct Device {
-    std::unique_ptr<pa::Mixer> mixer;
-    std::unique_ptr<pa::AudioOutput> output;
-    std::vector<pa::AudioBufferPtr> table;
-    std::map<std::pair<const pa::AudioBuffer*, float>, int> slotOf;
-    std::vector<pa::AudioBufferPtr> sources;  // the unscaled buffers the slots were made from
+// The clips the sources have played, in the table every mixer they play on is given. A clip is
+// added on its first play; when the table is full, the entry played least recently makes room,
+// so only a voice of that one clip can be cut.
+struct ClipTable {
+    std::vector<pa::AudioBufferPtr> clips;
+    std::vector<std::uint64_t> lastPlayed;
+    std::uint64_t plays = 0;
 
-    explicit Device(pa::OutputKind kind) {
-        pa::MixerConfig config;
-        config.samplerSlots = kSlots;
-        config.players = 0;
-        config.captureSeconds = 0;
-        mixer = std::make_unique<pa::Mixer>(config);
-        output = pa::OpenOutput(pa::OutputConfigFromEnvironment({kind, 256}), *mixer);
-    }
-    ~Device() { output.reset(); }
-
-    int SlotFor(const pa::AudioBufferPtr& buffer, float volume) {
-        const auto key = std::make_pair(buffer.get(), volume);
-        if (auto it = slotOf.find(key); it != slotOf.end()) return it->second;
-        if (static_cast<int>(table.size()) >= kSlots) {
-            // Full: start again from this clip alone.
-            table.clear();
-            slotOf.clear();
-            sources.clear();
+    // The clip's index, and whether the table changed.
+    std::pair<int, bool> IndexOf(const pa::AudioBufferPtr& buffer) {
+        ++plays;
+        for (std::size_t i = 0; i < clips.size(); ++i)
+            if (clips[i] == buffer) {
+                lastPlayed[i] = plays;
+                return {static_cast<int>(i), false};
+            }
+        std::size_t at = clips.size();
+        if (at < kMaxClips) {
+            clips.push_back(buffer);
+            lastPlayed.push_back(plays);
+        } else {
+            at = static_cast<std::size_t>(std::min_element(lastPlayed.begin(), lastPlayed.end()) -
+                                          lastPlayed.begin());
+            clips[at] = buffer;
+            lastPlayed[at] = plays;
         }
-        pa::AudioBufferPtr slotBuffer = buffer;
-        if (volume != 1.0f) {
-            auto scaled = std::make_shared<pa::AudioBuffer>(*buffer);
-            for (float& s : scaled->samples) s *= volume;
-            slotBuffer = std::move(scaled);
-        }
-        table.push_back(slotBuffer);
-        sources.push_back(buffer);
-        const int slot = static_cast<int>(table.size()) - 1;
-        slotOf[key] = slot;
-        mixer->SetSamples(table);
-        mixer->CollectGarbage();
-        return slot;
+        return {static_cast<int>(at), true};
     }
 };
 
-std::mutex gMutex;
-std::unique_ptr<Device> gDevice;
-pa::OutputKind gKind = pa::OutputKind::Sdl;
+struct OwnMixer {
+    std::unique_ptr<pa::Mixer> mixer;
+    std::unique_ptr<pa::AudioOutput> output;
 
-Device& Get() {
-    if (!gDevice) gDevice = std::make_unique<Device>(gKind);
-    return *gDevice;
+    explicit OwnMixer(const pa::OutputConfig& config) {
+        pa::MixerConfig mixerConfig;
+        mixerConfig.samplerSlots = 0;
+        mixerConfig.players = 0;
+        mixerConfig.captureSeconds = 0;
+        mixerConfig.clipVoices = AudioDevice::kClipVoices;
+        mixer = std::make_unique<pa::Mixer>(mixerConfig);
+        output = pa::OpenOutput(config, *mixer);
+    }
+    ~OwnMixer() { output.reset(); }  // the audio thread ends before the mixer goes
+};
+
+struct DeviceState {
+    std::mutex mutex;
+    ClipTable table;
+    std::unique_ptr<OwnMixer> own;
+    pa::Mixer* attached = nullptr;
+    std::optional<pa::OutputKind> explicitKind;
+    std::atomic<int> owners{0};
+
+    pa::Mixer& Current() {
+        if (attached != nullptr) return *attached;
+        if (!own) {
+            pa::OutputConfig config = pa::OutputConfigFromEnvironment();
+            if (explicitKind) config.kind = *explicitKind;
+            own = std::make_unique<OwnMixer>(config);
+            own->mixer->SetClips(table.clips);
+        }
+        return *own->mixer;
+    }
+};
+
+DeviceState& State() {
+    static DeviceState state;
+    return state;
 }
 
 }  // namespace
 
-void AudioSource::Play() { PlayOneShot(clip, 1.0f); }
+AudioSource::AudioSource() : owner_(++State().owners) {}
+
+void AudioSource::Play() {
+    PlayOneShot(clip, 1.0f);
+}
 
 void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& oneShot, float volumeScale) {
     if (!oneShot || !oneShot->buffer()) return;
-    std::lock_guard lock(gMutex);
-    Device& device = Get();
-    const int slot = device.SlotFor(oneShot->buffer(), std::clamp(volume * volumeScale, 0.0f, 1.0f));
-    device.mixer->PlaySample(slot);
-    // Nothing listens to the sources' events: keep the ring from filling.
-    pa::MixerEvent event;
-    while (device.mixer->PopEvent(event)) {
+    DeviceState& s = State();
+    std::lock_guard lock(s.mutex);
+    pa::Mixer& mixer = s.Current();
+    const auto [index, changed] = s.table.IndexOf(oneShot->buffer());
+    if (changed) {
+        mixer.SetClips(s.table.clips);
+        mixer.CollectGarbage();
     }
-    if (std::find(slots_.begin(), slots_.end(), slot) == slots_.end()) slots_.push_back(slot);
+    mixer.PlayClip(index, std::clamp(volume * volumeScale, 0.0f, 1.0f), owner_);
 }
 
 void AudioSource::Stop() {
-    std::lock_guard lock(gMutex);
-    if (gDevice)
-        for (int slot : slots_) gDevice->mixer->StopSample(slot);
-    slots_.clear();
+    DeviceState& s = State();
+    std::lock_guard lock(s.mutex);
+    if (s.attached != nullptr)
+        s.attached->StopClips(owner_);
+    else if (s.own)
+        s.own->mixer->StopClips(owner_);
 }
 
 void AudioDevice::SetOutput(pa::OutputKind kind) {
-    std::lock_guard lock(gMutex);
-    gKind = kind;
+    std::lock_guard lock(State().mutex);
+    State().explicitKind = kind;
+}
+
+void AudioDevice::Attach(pa::Mixer& mixer) {
+    DeviceState& s = State();
+    std::unique_ptr<OwnMixer> closing;
+    {
+        std::lock_guard lock(s.mutex);
+        closing = std::move(s.own);
+        s.attached = &mixer;
+        mixer.SetClips(s.table.clips);
+    }
+}
+
+void AudioDevice::Detach(pa::Mixer& mixer) {
+    DeviceState& s = State();
+    std::lock_guard lock(s.mutex);
+    if (s.attached != &mixer) return;
+    mixer.SetClips({});
+    s.attached = nullptr;
 }
 
 std::vector<float> AudioDevice::RenderOffline(int frames) {
-    std::lock_guard lock(gMutex);
-    std::vector<float> out(static_cast<std::size_t>(frames) * pa::kChannels, 0.0f);
-    Get().mixer->Render(out.data(), frames);
+    DeviceState& s = State();
+    std::lock_guard lock(s.mutex);
+    if (s.attached != nullptr)
+        throw std::logic_error("AudioDevice: a lent mixer is rendered by its own audio stack");
+    pa::Mixer& mixer = s.Current();
+    if (s.own->output)
+        throw std::logic_error(
+            "AudioDevice: an output device is rendering; offline rendering needs the offline output");
+    std::vector<float> out(static_cast<std::size_t>(std::max(frames, 0)) * pa::kChannels, 0.0f);
+    mixer.Render(out.data(), frames);
+    mixer.CollectGarbage();
     return out;
 }
 
 void AudioDevice::Reset() {
-    std::lock_guard lock(gMutex);
-    gDevice.reset();
+    DeviceState& s = State();
+    std::unique_ptr<OwnMixer> closing;
+    std::lock_guard lock(s.mutex);
+    closing = std::move(s.own);
+    s.table = ClipTable{};
+    if (s.attached != nullptr) s.attached->SetClips({});
 }
 
 }  // namespace engine::audio

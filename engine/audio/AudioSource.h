@@ -1,9 +1,9 @@
 #pragma once
-// A scene component that plays clips through the engine's one mixer. It does not play on
-// creation. The mixer opens its output on first use (from ORVIX_AUDIO_OUTPUT, the sound card by
-// default); tests choose the offline output and render by hand.
+// A scene component that plays clips through the app's one mixer. It does not play on creation.
+// The app's audio stack lends its mixer to AudioDevice; until one is lent, the device makes a
+// mixer of its own with an output from ORVIX_AUDIO_OUTPUT (the sound card by default), or from an
+// explicit SetOutput, which tests use to choose the offline output and render by hand.
 #include <memory>
-#include <vector>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Component.h"
@@ -13,31 +13,44 @@ namespace engine::audio {
 
 class AudioSource final : public Behaviour {
 public:
+    AudioSource();
+
     std::shared_ptr<AudioClip> clip;
     float volume = 1.0f;
 
-    // Plays `clip` once from its start.
+    // Plays `clip` once from its start, over what this source already plays.
     void Play();
-    // Plays the given clip once at the given volume, on top of what this source plays.
+    // Plays the given clip once at the given volume, over what this source already plays.
     void PlayOneShot(const std::shared_ptr<AudioClip>& oneShot, float volumeScale = 1.0f);
-    // Stops what this source started.
+    // Stops everything this source started.
     void Stop();
 
 protected:
     void OnDestroy() override { Stop(); }
 
 private:
-    std::vector<int> slots_;  // mixer slots this source started
+    int owner_;  // tags this source's voices in the mixer
 };
 
 // The mixer behind every source.
 class AudioDevice {
 public:
-    // Takes effect when the mixer is next created (after Reset).
+    // Voices a lent mixer needs for the sources (MixerConfig::clipVoices).
+    static constexpr int kClipVoices = 32;
+
+    // Takes effect when the device's own mixer is next created (after Reset); it wins over
+    // ORVIX_AUDIO_OUTPUT.
     static void SetOutput(platform::audio::OutputKind kind);
-    // For the offline output: renders frames (stereo interleaved) on the calling thread.
+    // Sources play on `mixer` from now on; the device's own mixer and output, if any, close. The
+    // mixer must stay alive until Detach.
+    static void Attach(platform::audio::Mixer& mixer);
+    // Stops the sources' voices on `mixer` and lets go of it, if it is the one attached.
+    static void Detach(platform::audio::Mixer& mixer);
+    // Renders frames (stereo interleaved) of the device's own offline mixer on the calling
+    // thread. Throws std::logic_error while an output device renders it or a mixer is attached:
+    // two threads never render one mixer.
     static std::vector<float> RenderOffline(int frames);
-    // Drops the mixer and its clips.
+    // Drops the device's own mixer and the clips.
     static void Reset();
 };
 

@@ -19,12 +19,14 @@ Mixer::Mixer(MixerConfig config)
     config_.players = std::max(0, config_.players);
     config_.synthTracks = std::max(0, config_.synthTracks);
     config_.synthMaxNotes = config_.synthTracks > 0 ? std::max(1, config_.synthMaxNotes) : 0;
+    config_.clipVoices = std::max(0, config_.clipVoices);
     if (config_.captureSeconds > 0)
         capture_ = std::make_unique<SpscRing<float>>(static_cast<std::size_t>(config_.captureSeconds) * kSampleRate * kChannels);
     pending_.reserve(commands_.Capacity());
     slots_.resize(static_cast<std::size_t>(config_.samplerSlots));
     players_ = std::make_unique<PlayerVoice[]>(static_cast<std::size_t>(config_.players));
     notes_.resize(static_cast<std::size_t>(config_.synthMaxNotes));
+    clipVoices_.resize(static_cast<std::size_t>(config_.clipVoices));
     pedals_.assign(static_cast<std::size_t>(config_.synthTracks), 0);
     trackCount_ = config_.synthTracks;
     positions_ = std::make_unique<std::atomic<double>[]>(static_cast<std::size_t>(config_.players));
@@ -119,6 +121,22 @@ bool Mixer::PlayerRepeat(int player) const {
     return player >= 0 && player < config_.players && repeats_[static_cast<std::size_t>(player)] != 0;
 }
 
+void Mixer::SetClips(std::vector<AudioBufferPtr> clips) {
+    auto table = std::make_shared<SampleTable>();
+    table->samples = std::move(clips);
+    clips_.Publish(std::move(table));
+}
+
+bool Mixer::PlayClip(int clip, float gain, int owner) {
+    if (config_.clipVoices == 0 || clip < 0 || !std::isfinite(gain)) return false;
+    return Send({Op::PlayClip, clip, owner, 0, std::clamp(gain, 0.0f, 1.0f), kNow});
+}
+
+bool Mixer::StopClips(int owner) {
+    if (config_.clipVoices == 0) return false;
+    return Send({Op::StopClips, owner, 0, 0, 0.0, kNow});
+}
+
 bool Mixer::NoteOn(int track, int note, int velocity, std::uint64_t atFrame) {
     if (track < 0 || track >= config_.synthTracks || note < 0 || note >= kMidiNotes) return false;
     velocity = std::clamp(velocity, 0, kMaxNoteVelocity);
@@ -160,6 +178,7 @@ void Mixer::SetInstrument(std::shared_ptr<const NoteTable> notes) { instrument_.
 void Mixer::CollectGarbage() {
     samples_.Collect();
     instrument_.Collect();
+    clips_.Collect();
     for (int i = 0; i < config_.players; ++i) players_[static_cast<std::size_t>(i)].exchange.Collect();
 }
 
@@ -222,6 +241,7 @@ void Mixer::AdoptPublished() {
         for (int i = 0; i < config_.samplerSlots; ++i) StopSlot(i, clock_);
         samples_.Acknowledge();
     }
+    AdoptClips();
     if (instrument_.Adopt()) {
         for (NoteVoice& v : notes_) StopNoteVoice(v);
         instrument_.Acknowledge();
@@ -235,6 +255,18 @@ void Mixer::AdoptPublished() {
         p.track = p.exchange.Current();
         p.exchange.Acknowledge();
     }
+}
+
+void Mixer::AdoptClips() {
+    if (!clips_.Adopt()) return;
+    const SampleTable* table = clips_.Current();
+    for (ClipVoice& v : clipVoices_) {
+        if (!v.playing) continue;
+        const bool kept = table != nullptr && v.clip < static_cast<int>(table->samples.size()) &&
+                          table->samples[static_cast<std::size_t>(v.clip)].get() == v.buffer;
+        if (!kept) v = ClipVoice{};
+    }
+    clips_.Acknowledge();
 }
 
 void Mixer::Apply(const Command& c) {
@@ -339,6 +371,26 @@ void Mixer::Apply(const Command& c) {
             for (NoteVoice& v : notes_)
                 if (v.sounding && v.track == c.a) StopNoteVoice(v);
             return;
+        case Op::PlayClip: {
+            const SampleTable* table = clips_.Current();
+            if (table == nullptr || c.a >= static_cast<int>(table->samples.size())) return;
+            const AudioBuffer* buffer = table->samples[static_cast<std::size_t>(c.a)].get();
+            if (buffer == nullptr || buffer->Frames() == 0) return;
+            ClipVoice* chosen = &clipVoices_.front();
+            for (ClipVoice& v : clipVoices_) {
+                if (!v.playing) {
+                    chosen = &v;
+                    break;
+                }
+                if (v.startedAt < chosen->startedAt) chosen = &v;
+            }
+            *chosen = ClipVoice{buffer, 0, static_cast<float>(c.value), clock_, c.a, c.b, true};
+            return;
+        }
+        case Op::StopClips:
+            for (ClipVoice& v : clipVoices_)
+                if (v.playing && v.owner == c.a) v = ClipVoice{};
+            return;
     }
 }
 
@@ -394,6 +446,18 @@ void Mixer::MixSegment(float* out, int frames) {
             }
             v.position += v.speed;
         }
+    }
+}
+
+void Mixer::MixClips(float* out, int frames) {
+    const auto n = static_cast<std::size_t>(frames);
+    for (ClipVoice& v : clipVoices_) {
+        if (!v.playing) continue;
+        const std::size_t m = std::min(n, v.buffer->Frames() - v.position);
+        const float* src = v.buffer->samples.data() + v.position * kChannels;
+        for (std::size_t i = 0; i < m * kChannels; ++i) out[i] += src[i] * v.gain;
+        v.position += m;
+        if (v.position >= v.buffer->Frames()) v = ClipVoice{};
     }
 }
 
@@ -471,7 +535,15 @@ void Mixer::Render(float* out, int frames) {
             droppedCapture_.fetch_add(static_cast<std::size_t>(frames) - written, std::memory_order_relaxed);
     }
 
+    if (!clipVoices_.empty()) {
+        MixClips(out, frames);
+        for (std::size_t i = 0; i < values; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+    }
+
     int sounding = 0;
+    for (const ClipVoice& v : clipVoices_) sounding += v.playing ? 1 : 0;
+    soundingClips_.store(sounding, std::memory_order_relaxed);
+    sounding = 0;
     for (const SlotVoice& v : slots_) sounding += v.playing ? 1 : 0;
     soundingSlots_.store(sounding, std::memory_order_relaxed);
     sounding = 0;

@@ -23,6 +23,7 @@ struct MixerConfig {
     int synthTracks = 0;     // the synth's highest track count; 0 means no synth
     int synthMaxNotes = 30;  // voices shared by all tracks; the oldest is taken when all sound
     int captureSeconds = 8;  // capture ring for the recorder; 0 means no recording
+    int clipVoices = 0;      // voices for the engine's clips (SetClips, PlayClip); 0 means none
     int commandCapacity = 4096;
     int eventCapacity = 8192;
 };
@@ -89,6 +90,15 @@ public:
     float PlayerSpeed(int player) const;
     bool PlayerRepeat(int player) const;
 
+    // Engine clips: a table of their own, played on a pool of voices tagged by the source that
+    // asked, so one clip can overlap itself. A new table stops only the voices whose entry
+    // changed. Clips sound in the output after the recording tap and the onset watch: they are
+    // the app's own sounds, not the performance.
+    void SetClips(std::vector<AudioBufferPtr> clips);
+    // Takes a free voice, else the one that started first. Emits no events.
+    bool PlayClip(int clip, float gain, int owner);
+    bool StopClips(int owner);
+
     bool NoteOn(int track, int note, int velocity, std::uint64_t atFrame = kNow);
     bool NoteOff(int track, int note, std::uint64_t atFrame = kNow);
     bool SetPedal(int track, bool down);
@@ -109,6 +119,7 @@ public:
     std::uint64_t FrameClock() const { return publishedClock_.load(std::memory_order_acquire); }
     int SoundingSlots() const { return soundingSlots_.load(std::memory_order_relaxed); }
     int SoundingNotes() const { return soundingNotes_.load(std::memory_order_relaxed); }
+    int SoundingClips() const { return soundingClips_.load(std::memory_order_relaxed); }
     std::uint64_t DroppedCommands() const { return droppedCommands_.load(std::memory_order_relaxed); }
     std::uint64_t DroppedEvents() const { return droppedEvents_.load(std::memory_order_relaxed); }
 
@@ -141,7 +152,7 @@ public:
 private:
     enum class Op : std::uint8_t {
         PlaySample, StopSample, PlayerPlay, PlayerPause, PlayerSeek, PlayerVolume, PlayerSpeed,
-        PlayerRepeat, NoteOn, NoteOff, Pedal, TrackCount, StopAllNotes,
+        PlayerRepeat, NoteOn, NoteOff, Pedal, TrackCount, StopAllNotes, PlayClip, StopClips,
     };
     struct Command {
         Op op;
@@ -165,6 +176,15 @@ private:
         bool playing = false;
         Exchange<AudioBuffer> exchange;
     };
+    struct ClipVoice {
+        const AudioBuffer* buffer = nullptr;
+        std::size_t position = 0;
+        float gain = 0.0f;
+        std::uint64_t startedAt = 0;
+        std::int32_t clip = -1;
+        std::int32_t owner = 0;
+        bool playing = false;
+    };
     struct NoteVoice {
         const AudioBuffer* buffer = nullptr;
         std::size_t position = 0;
@@ -180,6 +200,8 @@ private:
     void AdoptPublished();
     void Apply(const Command& command);
     void MixSegment(float* out, int frames);
+    void MixClips(float* out, int frames);
+    void AdoptClips();
     void Emit(MixerEventKind kind, int index, int value, std::uint64_t frame);
     void StopNoteVoice(NoteVoice& voice);
     void StopSlot(int slot, std::uint64_t frame);
@@ -194,11 +216,13 @@ private:
     std::vector<SlotVoice> slots_;
     std::unique_ptr<PlayerVoice[]> players_;
     std::vector<NoteVoice> notes_;
+    std::vector<ClipVoice> clipVoices_;
     std::vector<std::uint8_t> pedals_;
     int trackCount_ = 0;
     std::uint64_t clock_ = 0;  // frame at the start of the segment being mixed
     Exchange<SampleTable> samples_;
     Exchange<NoteTable> instrument_;
+    Exchange<SampleTable> clips_;
 
     // Reported by the audio thread.
     std::unique_ptr<std::atomic<double>[]> positions_;
@@ -206,6 +230,7 @@ private:
     std::atomic<std::uint64_t> publishedClock_{0};
     std::atomic<int> soundingSlots_{0};
     std::atomic<int> soundingNotes_{0};
+    std::atomic<int> soundingClips_{0};
     std::atomic<std::uint64_t> sequence_{1};
     std::atomic<std::uint64_t> droppedCommands_{0};
     std::atomic<std::uint64_t> droppedEvents_{0};

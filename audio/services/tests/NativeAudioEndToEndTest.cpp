@@ -9,8 +9,10 @@
 
 #include "audio/android/AndroidTonvexAudioEngine.h"
 #include "audio/android/AudioEngineFactory.h"
+#include "audio/services/EngineAudioManager.h"
 #include "audio/services/NativeAudioManager.h"
 #include "audio/services/tests/FakeContentManager.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/io/Assets.h"
 #include "engine/testing/EngineTest.h"
@@ -26,7 +28,9 @@ namespace {
 namespace fs = std::filesystem;
 using platform::tonvex::Tonvex;
 
-Content::Data::SamplePack FakePack(const std::string& id) { return Pack(id); }
+Content::Data::SamplePack FakePack(const std::string& id) {
+    return Pack(id);
+}
 
 class NativeAudioEndToEndTest : public engine::testing::EngineTest {
 protected:
@@ -66,8 +70,10 @@ TEST_F(NativeAudioEndToEndTest, APackSampleAndABuiltInSoundPlayAndReportOnTheMai
     auto* factory = engine::GameObject::Create("Audio")->AddComponent<Orvix::Audio::AudioEngineFactory>();
     FakeContentManager content;
     NativeAudioManagerImpl manager(*factory, nullptr, content);
-    auto& android = dynamic_cast<Orvix::Audio::Internal::Android::AndroidTonvexAudioEngine&>(manager.GetTonvexAudioEngine());
-    auto* native = dynamic_cast<platform::tonvex::AudioEngineObject*>(android.GetAudioEngine().GetAndroidJavaObject().GetRawObject());
+    auto& android = dynamic_cast<Orvix::Audio::Internal::Android::AndroidTonvexAudioEngine&>(
+        manager.GetTonvexAudioEngine());
+    auto* native = dynamic_cast<platform::tonvex::AudioEngineObject*>(
+        android.GetAudioEngine().GetAndroidJavaObject().GetRawObject());
     ASSERT_NE(native, nullptr);
 
     const auto mainThread = std::this_thread::get_id();
@@ -115,10 +121,11 @@ TEST_F(NativeAudioEndToEndTest, APackSampleAndABuiltInSoundPlayAndReportOnTheMai
     fs::copy_file(fs::path(ORVIX_GENERATED_BACKEND_DIR) / "files" / "devevuz-preview-1",
                   content.GetPreviewPath("Devevuz"));
     std::vector<bool> playing;
-    manager.GetMultiPlayerUnit().GetPlayer(0).PlayingStateChanged.Subscribe([&](Orvix::Audio::Player&, bool p) {
-        offMainThread |= std::this_thread::get_id() != mainThread;
-        playing.push_back(p);
-    });
+    manager.GetMultiPlayerUnit().GetPlayer(0).PlayingStateChanged.Subscribe(
+        [&](Orvix::Audio::Player&, bool p) {
+            offMainThread |= std::this_thread::get_id() != mainThread;
+            playing.push_back(p);
+        });
     int continued = 0;
     manager.LoadMusic(FakePack("Devevuz"), [&] { ++continued; });
     content.FinishPreview(true);
@@ -141,6 +148,49 @@ TEST_F(NativeAudioEndToEndTest, APackSampleAndABuiltInSoundPlayAndReportOnTheMai
 
     manager.Destroy();
     EXPECT_TRUE(native->RenderOffline(256).empty());
+}
+
+TEST_F(NativeAudioEndToEndTest, EngineSoundsMixWithThePadsInTheEnginesOneMixer) {
+    std::vector<SamplePtr> samples;
+    SamplePtr wrongPad;
+    for (auto& [id, sample] : NativeSamplesList::GetAllApplicationSamples()) {
+        if (id == "WrongPad") wrongPad = sample;
+        samples.push_back(sample);
+    }
+    auto* factory = engine::GameObject::Create("Audio")->AddComponent<Orvix::Audio::AudioEngineFactory>();
+    FakeContentManager content;
+    NativeAudioManagerImpl manager(*factory, nullptr, content);
+    auto& android = dynamic_cast<Orvix::Audio::Internal::Android::AndroidTonvexAudioEngine&>(
+        manager.GetTonvexAudioEngine());
+    auto* native = dynamic_cast<platform::tonvex::AudioEngineObject*>(
+        android.GetAudioEngine().GetAndroidJavaObject().GetRawObject());
+    ASSERT_NE(native, nullptr);
+    manager.LoadSamplesPack(samples, false);
+    ASSERT_TRUE(PumpUntil([&] { return log.Contains("AndroidSampler : Loading finished"); }, 60.0));
+    auto* sounds = engine::GameObject::Create("EngineAudioManager")->AddComponent<EngineAudioManagerImpl>();
+
+    auto sounding = [&] {
+        int slots = 0, clips = 0;
+        native->WithMixer([&](platform::audio::Mixer& m) {
+            slots = m.SoundingSlots();
+            clips = m.SoundingClips();
+        });
+        return std::make_pair(slots, clips);
+    };
+    manager.PlaySample(*wrongPad);
+    sounds->PlayUIClip(ApplicationSoundUI::PlayLesson, 1.0f);
+    sounds->PlayOtherClip(ApplicationSoundOther::RewardUnlocked, 1.0f);  // a clip new to the mixer
+    native->RenderOffline(256);
+    EXPECT_EQ(sounding(), std::make_pair(1, 2));
+    // No second mixer or output of their own: the engine's mixer is the only one rendering them.
+    EXPECT_THROW(engine::audio::AudioDevice::RenderOffline(256), std::logic_error);
+
+    log.Clear();
+    manager.LoadSamplesPack(samples, false);  // a pack load stops the pads, not the app's sounds
+    ASSERT_TRUE(PumpUntil([&] { return log.Contains("AndroidSampler : Loading finished"); }, 60.0));
+    native->RenderOffline(256);
+    EXPECT_EQ(sounding(), std::make_pair(0, 2));
+    manager.Destroy();
 }
 
 }  // namespace

@@ -277,6 +277,56 @@ TEST_F(MixerSynth, AFullVoicePoolTakesTheOldestAndTracksStopOnTheirOwn) {
 }
 
 // The watch stamps the first sounding sample after it was armed, at its frame in the block.
+TEST(MixerClips, OverlapKeepTheirVoicesAcrossNewTablesAndStayOutOfTheRecording) {
+    MixerConfig config;
+    config.samplerSlots = 1;
+    config.players = 0;
+    config.clipVoices = 4;
+    config.captureSeconds = 1;
+    Mixer mixer(config);
+    const auto a = fixtures::Constant(4800, 0.25f, 0.25f);
+    const auto b = fixtures::Constant(4800, 0.125f, 0.125f);
+    mixer.SetSamples({fixtures::Constant(4800, 0.0625f, 0.0625f)});
+    mixer.SetClips({a});
+    mixer.SetCapture(true);
+    mixer.PlayClip(0, 1.0f, 1);
+    mixer.PlaySample(0);
+    EXPECT_EQ(Render(mixer, 256)[0], 0.3125f);
+
+    // A clip added later, a second voice of the first, and a new pack: nothing is cut.
+    mixer.SetClips({a, b});
+    mixer.PlayClip(1, 1.0f, 2);
+    mixer.PlayClip(0, 0.5f, 2);
+    mixer.SetSamples({fixtures::Constant(4800, 0.0f, 0.0f)});
+    EXPECT_EQ(Render(mixer, 256)[0], 0.25f + 0.125f + 0.125f);
+    EXPECT_EQ(mixer.SoundingClips(), 3);
+
+    mixer.StopClips(2);  // only that source's voices
+    EXPECT_EQ(Render(mixer, 256)[0], 0.25f);
+    mixer.SetClips({b});  // entry 0 changed: its voice stops
+    EXPECT_EQ(Render(mixer, 256)[0], 0.0f);
+    EXPECT_TRUE(Events(mixer).size() == 2);  // the sample's start and stop only
+
+    std::vector<float> captured(4 * 256 * kChannels);
+    ASSERT_EQ(mixer.ReadCapture(captured.data(), 4 * 256), 4u * 256);
+    EXPECT_EQ(captured[0], 0.0625f);
+    EXPECT_EQ(captured[256 * kChannels], 0.0f);
+}
+
+TEST(MixerClips, AFullPoolTakesTheOldestVoice) {
+    MixerConfig config;
+    config.clipVoices = 2;
+    Mixer mixer(config);
+    mixer.SetClips({fixtures::Constant(4800, 0.25f, 0.25f), fixtures::Constant(4800, 0.125f, 0.125f)});
+    mixer.PlayClip(0, 1.0f, 1);
+    Render(mixer, 256);
+    mixer.PlayClip(1, 1.0f, 1);
+    Render(mixer, 256);
+    mixer.PlayClip(1, 1.0f, 1);
+    EXPECT_EQ(Render(mixer, 256)[0], 0.25f);
+    EXPECT_FALSE(Mixer(MixerConfig{}).PlayClip(0, 1.0f, 1));  // no pool, no clips
+}
+
 TEST(MixerOnsetWatch, StampsTheFirstSoundingSampleOnlyWhileArmed) {
     using Clock = std::chrono::steady_clock;
     auto nanos = [](Clock::time_point t) {
