@@ -21,7 +21,8 @@ Mixer::Mixer(MixerConfig config)
     config_.synthMaxNotes = config_.synthTracks > 0 ? std::max(1, config_.synthMaxNotes) : 0;
     config_.clipVoices = std::max(0, config_.clipVoices);
     if (config_.captureSeconds > 0)
-        capture_ = std::make_unique<SpscRing<float>>(static_cast<std::size_t>(config_.captureSeconds) * kSampleRate * kChannels);
+        capture_ = std::make_unique<SpscRing<float>>(static_cast<std::size_t>(config_.captureSeconds) *
+                                                     kSampleRate * kChannels);
     pending_.reserve(commands_.Capacity());
     slots_.resize(static_cast<std::size_t>(config_.samplerSlots));
     players_ = std::make_unique<PlayerVoice[]>(static_cast<std::size_t>(config_.players));
@@ -173,7 +174,9 @@ AudioBufferPtr Mixer::PlayerTrack(int player) const {
     return players_[static_cast<std::size_t>(player)].exchange.Latest();
 }
 
-void Mixer::SetInstrument(std::shared_ptr<const NoteTable> notes) { instrument_.Publish(std::move(notes)); }
+void Mixer::SetInstrument(std::shared_ptr<const NoteTable> notes) {
+    instrument_.Publish(std::move(notes));
+}
 
 void Mixer::CollectGarbage() {
     samples_.Collect();
@@ -188,17 +191,21 @@ double Mixer::PlayerPosition(int player) const {
 }
 
 bool Mixer::PlayerPlaying(int player) const {
-    return player >= 0 && player < config_.players && playing_[static_cast<std::size_t>(player)].load(std::memory_order_acquire);
+    return player >= 0 && player < config_.players &&
+           playing_[static_cast<std::size_t>(player)].load(std::memory_order_acquire);
 }
 
-void Mixer::SetCapture(bool on) { captureOn_.store(on, std::memory_order_seq_cst); }
+void Mixer::SetCapture(bool on) {
+    captureOn_.store(on, std::memory_order_seq_cst);
+}
 
 void Mixer::WaitCaptureQuiet() const {
     // Render reads the capture flag right after making the count odd; once the count is seen even
     // (or has moved on) after the flag went off, no block that saw it on is still writing.
     const std::uint64_t seen = renderCount_.load(std::memory_order_seq_cst);
     if ((seen & 1U) == 0) return;
-    while (renderCount_.load(std::memory_order_seq_cst) == seen) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    while (renderCount_.load(std::memory_order_seq_cst) == seen)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
 }
 
 std::size_t Mixer::ReadCapture(float* interleaved, std::size_t maxFrames) {
@@ -320,7 +327,8 @@ void Mixer::Apply(const Command& c) {
         case Op::NoteOn: {
             if (c.a >= trackCount_) return;
             const NoteTable* table = instrument_.Current();
-            const AudioBuffer* buffer = table != nullptr ? table->notes[static_cast<std::size_t>(c.b)].get() : nullptr;
+            const AudioBuffer* buffer =
+                table != nullptr ? table->notes[static_cast<std::size_t>(c.b)].get() : nullptr;
             if (buffer == nullptr || buffer->Frames() == 0) return;
             // The same note on the same track is restarted; else a free voice, else the oldest.
             NoteVoice* chosen = nullptr;
@@ -479,9 +487,10 @@ void Mixer::Render(float* out, int frames) {
     const bool capturing = capture_ != nullptr && captureOn_.load(std::memory_order_seq_cst);
     const std::uint64_t watchWord = onsetState_.load(std::memory_order_acquire);
     const bool watching = (watchWord & kOnsetStateMask) == kOnsetArmed;
-    const std::int64_t blockDue =
-        watching ? std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count()
-                 : 0;
+    const std::int64_t blockDue = watching ? std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                 std::chrono::steady_clock::now().time_since_epoch())
+                                                 .count()
+                                           : 0;
     const std::uint64_t blockStart = clock_;
     if (frames <= 0) {
         renderCount_.fetch_add(1, std::memory_order_seq_cst);
@@ -517,7 +526,8 @@ void Mixer::Render(float* out, int frames) {
     for (std::size_t i = 0; i < values; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
 
     if (watching) {
-        const std::size_t first = static_cast<std::size_t>(std::find_if(out, out + values, [](float v) { return v != 0.0f; }) - out);
+        const std::size_t first = static_cast<std::size_t>(
+            std::find_if(out, out + values, [](float v) { return v != 0.0f; }) - out);
         if (first < values) {
             const auto frame = static_cast<std::int64_t>(first / kChannels);
             onsetNanos_.store(blockDue + frame * 1'000'000'000 / kSampleRate, std::memory_order_relaxed);
@@ -528,7 +538,8 @@ void Mixer::Render(float* out, int frames) {
     }
 
     if (capturing) {
-        const std::size_t fits = std::min(static_cast<std::size_t>(frames), capture_->FreeSpace() / kChannels);
+        const std::size_t fits =
+            std::min(static_cast<std::size_t>(frames), capture_->FreeSpace() / kChannels);
         const std::size_t written = capture_->PushMany(out, fits * kChannels) / kChannels;
         capturedFrames_.fetch_add(written, std::memory_order_acq_rel);
         if (written < static_cast<std::size_t>(frames))

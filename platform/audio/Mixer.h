@@ -151,8 +151,21 @@ public:
 
 private:
     enum class Op : std::uint8_t {
-        PlaySample, StopSample, PlayerPlay, PlayerPause, PlayerSeek, PlayerVolume, PlayerSpeed,
-        PlayerRepeat, NoteOn, NoteOff, Pedal, TrackCount, StopAllNotes, PlayClip, StopClips,
+        PlaySample,
+        StopSample,
+        PlayerPlay,
+        PlayerPause,
+        PlayerSeek,
+        PlayerVolume,
+        PlayerSpeed,
+        PlayerRepeat,
+        NoteOn,
+        NoteOff,
+        Pedal,
+        TrackCount,
+        StopAllNotes,
+        PlayClip,
+        StopClips,
     };
     struct Command {
         Op op;

@@ -1,8 +1,8 @@
 #include "platform/tonvex/AudioEngineObject.h"
 
 #include <algorithm>
-#include <chrono>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -110,7 +110,9 @@ bool EngineCore::Stop() {
     return alive;
 }
 
-EngineCore::~EngineCore() { Stop(); }
+EngineCore::~EngineCore() {
+    Stop();
+}
 
 void EngineCore::SetSamplerListener(jb::ObjectRef l) {
     std::lock_guard lock(listenerMutex_);
@@ -132,27 +134,39 @@ void EngineCore::Deliver(const audio::AudioEvent& e) {
         std::lock_guard lock(listenerMutex_);
         switch (e.kind) {
             case Kind::SampleStarted:
-            case Kind::SampleStopped: listener = samplerListener_; break;
+            case Kind::SampleStopped:
+                listener = samplerListener_;
+                break;
             case Kind::PlayerLoadingChanged:
             case Kind::PlayerPlayingChanged:
-            case Kind::PlayerEndOfFile: listener = playerListener_; break;
+            case Kind::PlayerEndOfFile:
+                listener = playerListener_;
+                break;
             case Kind::RecorderStateChanged:
             case Kind::RecorderEncodingFinished:
-            case Kind::RecorderError: listener = recorderListener_; break;
+            case Kind::RecorderError:
+                listener = recorderListener_;
+                break;
         }
     }
     if (!listener) return;
     // The notifier logs what a listener throws and goes on with the next event.
     switch (e.kind) {
-        case Kind::SampleStarted: jb::InvokeListener(listener, "onSampleStarted", {e.index}); break;
-        case Kind::SampleStopped: jb::InvokeListener(listener, "onSampleStopped", {e.index}); break;
+        case Kind::SampleStarted:
+            jb::InvokeListener(listener, "onSampleStarted", {e.index});
+            break;
+        case Kind::SampleStopped:
+            jb::InvokeListener(listener, "onSampleStopped", {e.index});
+            break;
         case Kind::PlayerLoadingChanged:
             jb::InvokeListener(listener, "onLoadingStateChanged", {e.index, e.value != 0});
             break;
         case Kind::PlayerPlayingChanged:
             jb::InvokeListener(listener, "onPlayingStateChanged", {e.index, e.value != 0});
             break;
-        case Kind::PlayerEndOfFile: jb::InvokeListener(listener, "onEndOfFileReached", {e.index}); break;
+        case Kind::PlayerEndOfFile:
+            jb::InvokeListener(listener, "onEndOfFileReached", {e.index});
+            break;
         case Kind::RecorderStateChanged:
             jb::InvokeListener(listener, "onRecorderStateChanged",
                                {StateConstant(static_cast<audio::RecorderState>(e.value))});
@@ -161,7 +175,8 @@ void EngineCore::Deliver(const audio::AudioEvent& e) {
             jb::InvokeListener(listener, "onRecorderEncodingFinished", {e.text});
             break;
         case Kind::RecorderError:
-            jb::InvokeListener(listener, "onRecorderError", {ResultConstant(static_cast<audio::RecorderResult>(e.value))});
+            jb::InvokeListener(listener, "onRecorderError",
+                               {ResultConstant(static_cast<audio::RecorderResult>(e.value))});
             break;
     }
 }
@@ -171,10 +186,12 @@ void EngineCore::Deliver(const audio::AudioEvent& e) {
 void MultiPlayerUnitObject::loadMusic(std::int32_t player, std::string uri) {
     if (!Valid(player)) return;
     const audio::ResolvedPath resolved = audio::ResolveMediaPath(uri, core_->assetsRoot);
-    if (!resolved.Ok()) kLog.Error("Cannot load music for player " + std::to_string(player) + ": " + resolved.error);
+    if (!resolved.Ok())
+        kLog.Error("Cannot load music for player " + std::to_string(player) + ": " + resolved.error);
     // An address that does not resolve still goes through the loader, which then fails the
     // load like any unreadable file: loading false, and a negative duration.
-    core_->With([&](audio::AudioSystem& s) { s.LoadMusic(player, resolved.Ok() ? resolved.path : std::string()); });
+    core_->With(
+        [&](audio::AudioSystem& s) { s.LoadMusic(player, resolved.Ok() ? resolved.path : std::string()); });
 }
 
 void MultiPlayerUnitObject::playMusic(std::int32_t player) {
@@ -185,17 +202,21 @@ void MultiPlayerUnitObject::pauseMusic(std::int32_t player) {
 }
 void MultiPlayerUnitObject::seek(std::int32_t player, float seconds) {
     if (Valid(player))
-        core_->With([&](audio::AudioSystem& s) { s.GetMixer().SeekPlayer(player, std::max(0.0, static_cast<double>(seconds))); });
+        core_->With([&](audio::AudioSystem& s) {
+            s.GetMixer().SeekPlayer(player, std::max(0.0, static_cast<double>(seconds)));
+        });
 }
 void MultiPlayerUnitObject::setVolume(std::int32_t player, float volume) {
-    if (Valid(player)) core_->With([&](audio::AudioSystem& s) { s.GetMixer().SetPlayerVolume(player, volume); });
+    if (Valid(player))
+        core_->With([&](audio::AudioSystem& s) { s.GetMixer().SetPlayerVolume(player, volume); });
 }
 float MultiPlayerUnitObject::getVolume(std::int32_t player) {
     if (!Valid(player)) return 0.0f;
     return core_->With([&](audio::AudioSystem& s) { return s.GetMixer().PlayerVolume(player); }, 0.0f);
 }
 void MultiPlayerUnitObject::setSpeed(std::int32_t player, float speed) {
-    if (Valid(player)) core_->With([&](audio::AudioSystem& s) { s.GetMixer().SetPlayerSpeed(player, speed); });
+    if (Valid(player))
+        core_->With([&](audio::AudioSystem& s) { s.GetMixer().SetPlayerSpeed(player, speed); });
 }
 float MultiPlayerUnitObject::getSpeed(std::int32_t player) {
     if (!Valid(player)) return 0.0f;
@@ -214,7 +235,8 @@ bool MultiPlayerUnitObject::isPlaying(std::int32_t player) {
     return core_->With([&](audio::AudioSystem& s) { return s.GetMixer().PlayerPlaying(player); }, false);
 }
 void MultiPlayerUnitObject::setRepeat(std::int32_t player, bool repeat) {
-    if (Valid(player)) core_->With([&](audio::AudioSystem& s) { s.GetMixer().SetPlayerRepeat(player, repeat); });
+    if (Valid(player))
+        core_->With([&](audio::AudioSystem& s) { s.GetMixer().SetPlayerRepeat(player, repeat); });
 }
 bool MultiPlayerUnitObject::isRepeat(std::int32_t player) {
     if (!Valid(player)) return false;
@@ -277,11 +299,13 @@ InstrumentObject::InstrumentObject(bool internal, std::string configPath, const 
         for (const auto& n : config.at("notes")) {
             const int note = n.at("note").get<int>();
             const fs::path file(n.at("file").get<std::string>());
-            if (note < 0 || note > 127) throw std::runtime_error("note " + std::to_string(note) + " is outside 0 to 127");
+            if (note < 0 || note > 127)
+                throw std::runtime_error("note " + std::to_string(note) + " is outside 0 to 127");
             // Note files stay inside the instrument's folder.
             if (file.empty() || file.is_absolute() ||
                 std::any_of(file.begin(), file.end(), [](const fs::path& p) { return p == ".."; }))
-                throw std::runtime_error("note file \"" + file.string() + "\" is not inside the instrument's folder");
+                throw std::runtime_error("note file \"" + file.string() +
+                                         "\" is not inside the instrument's folder");
             notes_.emplace_back(note, (folder / file).string());
         }
     } catch (const std::exception& e) {
@@ -299,10 +323,12 @@ std::vector<std::string> InstrumentObject::getNoteFilePaths() const {
 }
 
 std::shared_ptr<InstrumentObject> SamplingSynthUnitObject::createInternalInstrument(std::string configPath) {
-    return jb::JavaBridge::Make<InstrumentObject>(names::kInstrument, true, std::move(configPath), core_->assetsRoot);
+    return jb::JavaBridge::Make<InstrumentObject>(names::kInstrument, true, std::move(configPath),
+                                                  core_->assetsRoot);
 }
 std::shared_ptr<InstrumentObject> SamplingSynthUnitObject::createExternalInstrument(std::string configPath) {
-    return jb::JavaBridge::Make<InstrumentObject>(names::kInstrument, false, std::move(configPath), core_->assetsRoot);
+    return jb::JavaBridge::Make<InstrumentObject>(names::kInstrument, false, std::move(configPath),
+                                                  core_->assetsRoot);
 }
 
 void SamplingSynthUnitObject::load(std::shared_ptr<InstrumentObject> instrument) {
@@ -310,7 +336,8 @@ void SamplingSynthUnitObject::load(std::shared_ptr<InstrumentObject> instrument)
     auto cache = Tonvex::SynthCache();
     auto table = std::make_shared<audio::NoteTable>();
     for (const auto& [note, path] : instrument->Notes()) {
-        const audio::ResolvedPath resolved = ResolveFile(instrument->isInternalInstrument(), path, core_->assetsRoot);
+        const audio::ResolvedPath resolved =
+            ResolveFile(instrument->isInternalInstrument(), path, core_->assetsRoot);
         if (!resolved.Ok()) {
             kLog.Error("Note " + std::to_string(note) + ": " + resolved.error);
             continue;
@@ -358,8 +385,8 @@ void AudioRecorderUnitObject::deletePendingRecord() {
     core_->With([](audio::AudioSystem& s) { s.GetRecorder()->DeletePendingRecord(); });
 }
 std::shared_ptr<jb::EnumObject> AudioRecorderUnitObject::getRecorderState() {
-    return StateConstant(
-        core_->With([](audio::AudioSystem& s) { return s.GetRecorder()->State(); }, audio::RecorderState::Idle));
+    return StateConstant(core_->With([](audio::AudioSystem& s) { return s.GetRecorder()->State(); },
+                                     audio::RecorderState::Idle));
 }
 float AudioRecorderUnitObject::getRecordingTimeInSeconds() {
     return core_->With([](audio::AudioSystem& s) { return s.GetRecorder()->RecordingTimeInSeconds(); }, 0.0f);
@@ -382,7 +409,8 @@ AudioEngineObject::AudioEngineObject(std::shared_ptr<jb::ObjectBase> context,
 
     core_->assetsRoot = folders.assets;
     core_->players = players ? CheckCount("numberPlayers", players->getNumberPlayers(), kMaxPlayers) : 0;
-    core_->samplerSlots = sampler ? CheckCount("nbSamplePlayer", sampler->getNbSamplePlayer(), kMaxSamplerSlots) : 0;
+    core_->samplerSlots =
+        sampler ? CheckCount("nbSamplePlayer", sampler->getNbSamplePlayer(), kMaxSamplerSlots) : 0;
     core_->synthTracks = synth ? CheckCount("numberTracks", synth->getNumberTracks(), kMaxTracks) : 0;
 
     audio::AudioSystemConfig config;
@@ -390,15 +418,17 @@ AudioEngineObject::AudioEngineObject(std::shared_ptr<jb::ObjectBase> context,
     config.mixer.players = core_->players;
     config.mixer.synthTracks = core_->synthTracks;
     config.mixer.clipVoices = engine::audio::AudioDevice::kClipVoices;
-    if (synth) config.mixer.synthMaxNotes = std::max(1, CheckCount("maxNumberSimultaneousNotes",
-                                                                   synth->getMaxNumberSimultaneousNotes(), kMaxNotes));
+    if (synth)
+        config.mixer.synthMaxNotes = std::max(
+            1, CheckCount("maxNumberSimultaneousNotes", synth->getMaxNumberSimultaneousNotes(), kMaxNotes));
     config.output.kind = settings.output;
     config.output.bufferFrames = settings.bufferFrames;
     config.enableRecorder = recorder;
     // Each live engine has a take folder of its own: a recorder clears stale takes from its
     // folder when it starts, and numbers its takes from 1.
     static std::atomic<int> engines{0};
-    config.workFolder = (fs::path(folders.cache) / "tonvex" / "records" / ("engine-" + std::to_string(++engines))).string();
+    config.workFolder =
+        (fs::path(folders.cache) / "tonvex" / "records" / ("engine-" + std::to_string(++engines))).string();
     config.extractionWorkers = 1;  // the engine decodes through the SDK's caches, not its own
     core_->Start(std::move(config));
     if (core_->synthTracks > 0)
@@ -410,7 +440,9 @@ AudioEngineObject::AudioEngineObject(std::shared_ptr<jb::ObjectBase> context,
     if (recorder) recorder_ = jb::JavaBridge::Make<AudioRecorderUnitObject>(names::kAudioRecorderUnit, core_);
 }
 
-AudioEngineObject::~AudioEngineObject() { core_->Stop(); }
+AudioEngineObject::~AudioEngineObject() {
+    core_->Stop();
+}
 
 void AudioEngineObject::destroy() {
     if (core_->Stop()) Tonvex::CountDestroy();
@@ -432,7 +464,9 @@ void AudioEngineObject::FlushEvents() {
 
 std::string AudioEngineObject::PendingTakePath() {
     return core_->With(
-        [](audio::AudioSystem& s) { return s.GetRecorder() ? s.GetRecorder()->PendingTakePath() : std::string(); },
+        [](audio::AudioSystem& s) {
+            return s.GetRecorder() ? s.GetRecorder()->PendingTakePath() : std::string();
+        },
         std::string());
 }
 

@@ -66,9 +66,11 @@ TEST(MixerSampler, TwoVoicesStartedAtKnownFramesSumExactly) {
     const auto out = Render(mixer, 1200);
     for (std::ptrdiff_t f = 0; f < 1200; ++f)
         for (int ch = 0; ch < kChannels; ++ch)
-            ASSERT_EQ(out[static_cast<std::size_t>(f) * 2 + ch], At(a, f - 100, ch) + At(b, f - 300, ch)) << "frame " << f;
-    EXPECT_EQ(Plain(Events(mixer)), (std::vector<Ev>{{Started, 0, 0, 100}, {Started, 1, 0, 300},
-                                                      {Stopped, 1, 0, 700}, {Stopped, 0, 0, 800}}));
+            ASSERT_EQ(out[static_cast<std::size_t>(f) * 2 + ch], At(a, f - 100, ch) + At(b, f - 300, ch))
+                << "frame " << f;
+    EXPECT_EQ(Plain(Events(mixer)),
+              (std::vector<Ev>{
+                  {Started, 0, 0, 100}, {Started, 1, 0, 300}, {Stopped, 1, 0, 700}, {Stopped, 0, 0, 800}}));
 }
 
 TEST(MixerSampler, AStopMidBufferSilencesTheRestAndSignalsOnce) {
@@ -79,7 +81,8 @@ TEST(MixerSampler, AStopMidBufferSilencesTheRestAndSignalsOnce) {
     mixer.StopSample(0, 200);
     mixer.StopSample(0, 220);  // stopping an idle slot is harmless and silent
     const auto out = Render(mixer, 512, 512);
-    for (std::ptrdiff_t f = 0; f < 512; ++f) ASSERT_EQ(out[static_cast<std::size_t>(f) * 2], f < 200 ? At(a, f, 0) : 0.0f) << f;
+    for (std::ptrdiff_t f = 0; f < 512; ++f)
+        ASSERT_EQ(out[static_cast<std::size_t>(f) * 2], f < 200 ? At(a, f, 0) : 0.0f) << f;
     EXPECT_EQ(Plain(Events(mixer)), (std::vector<Ev>{{Started, 0, 0, 0}, {Stopped, 0, 0, 200}}));
 }
 
@@ -92,7 +95,8 @@ TEST(MixerSampler, RestartingASlotStopsThenStartsOneVoiceFromTheTop) {
     const auto out = Render(mixer, 400);
     for (std::ptrdiff_t f = 0; f < 400; ++f)
         ASSERT_EQ(out[static_cast<std::size_t>(f) * 2], f < 150 ? At(a, f, 0) : At(a, f - 150, 0)) << f;
-    EXPECT_EQ(Plain(Events(mixer)), (std::vector<Ev>{{Started, 0, 0, 0}, {Stopped, 0, 0, 150}, {Started, 0, 0, 150}}));
+    EXPECT_EQ(Plain(Events(mixer)),
+              (std::vector<Ev>{{Started, 0, 0, 0}, {Stopped, 0, 0, 150}, {Started, 0, 0, 150}}));
 }
 
 TEST(MixerSampler, IndicesOutsideTheSlotsOrTheTableAreIgnored) {
@@ -123,7 +127,8 @@ TEST(MixerSampler, ANewTableStopsPlayingSlotsAndTheOldOneIsFreedOffTheAudioThrea
     mixer.PlaySample(0);
     const auto out = Render(mixer, 256);
     EXPECT_EQ(out[0], At(second, 0, 0));
-    EXPECT_EQ(Plain(Events(mixer)), (std::vector<Ev>{{Stopped, 0, 0, 256}, {Stopped, 1, 0, 256}, {Started, 0, 0, 256}}));
+    EXPECT_EQ(Plain(Events(mixer)),
+              (std::vector<Ev>{{Stopped, 0, 0, 256}, {Stopped, 1, 0, 256}, {Started, 0, 0, 256}}));
     mixer.CollectGarbage();
     EXPECT_TRUE(watch.expired());
 }
@@ -168,13 +173,15 @@ TEST_F(MixerPlayer, PlaysSeeksAndReportsItsPosition) {
 
     mixer.SeekPlayer(1, 0.05);  // frame 2400
     out = Render(mixer, 256);
-    for (std::ptrdiff_t f = 0; f < 256; ++f) ASSERT_EQ(out[static_cast<std::size_t>(f) * 2 + 1], At(track, 2400 + f, 1));
+    for (std::ptrdiff_t f = 0; f < 256; ++f)
+        ASSERT_EQ(out[static_cast<std::size_t>(f) * 2 + 1], At(track, 2400 + f, 1));
     EXPECT_DOUBLE_EQ(mixer.PlayerPosition(1), (2400.0 + 256.0) / kSampleRate);
 
     mixer.PausePlayer(1);
     out = Render(mixer, 256);
     EXPECT_EQ(out[0], 0.0f);
-    EXPECT_EQ(Plain(Events(mixer)), (std::vector<Ev>{{PlayingChanged, 1, 1, 256}, {PlayingChanged, 1, 0, 1024}}));
+    EXPECT_EQ(Plain(Events(mixer)),
+              (std::vector<Ev>{{PlayingChanged, 1, 1, 256}, {PlayingChanged, 1, 0, 1024}}));
 }
 
 TEST_F(MixerPlayer, EndOfFileStopsAtPositionZeroAndSignalsPlayingThenEnd) {
@@ -185,7 +192,9 @@ TEST_F(MixerPlayer, EndOfFileStopsAtPositionZeroAndSignalsPlayingThenEnd) {
     EXPECT_EQ(out[2 * 100], 0.0f);
     EXPECT_EQ(mixer.PlayerPosition(1), 0.0);
     EXPECT_FALSE(mixer.PlayerPlaying(1));
-    EXPECT_EQ(Plain(Events(mixer)), (std::vector<Ev>{{PlayingChanged, 1, 1, 256}, {PlayingChanged, 1, 0, 356}, {EndOfFile, 1, 0, 356}}));
+    EXPECT_EQ(
+        Plain(Events(mixer)),
+        (std::vector<Ev>{{PlayingChanged, 1, 1, 256}, {PlayingChanged, 1, 0, 356}, {EndOfFile, 1, 0, 356}}));
 }
 
 TEST_F(MixerPlayer, RepeatLoopsWithoutAnEndAndVolumeAndSpeedApply) {
@@ -217,7 +226,8 @@ TEST_F(MixerPlayer, ANewTrackStopsThePlayerAndANullTrackLeavesNothingToPlay) {
     mixer.PlayPlayer(1);
     const auto out = Render(mixer, 256);
     EXPECT_EQ(out[0], 0.0f);
-    EXPECT_EQ(Plain(Events(mixer)), (std::vector<Ev>{{PlayingChanged, 1, 1, 256}, {PlayingChanged, 1, 0, 512}}));
+    EXPECT_EQ(Plain(Events(mixer)),
+              (std::vector<Ev>{{PlayingChanged, 1, 1, 256}, {PlayingChanged, 1, 0, 512}}));
 }
 
 class MixerSynth : public ::testing::Test {
