@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -67,6 +68,89 @@ TEST(AudioOutputs, WithoutASoundCardSdlFallsBackToTheNullDeviceWithAWarning) {
     EXPECT_TRUE(WaitUntil([&] { return mixer.FrameClock() > 0; }));
 }
 
+// A sound card that can be unplugged and refused; an open device renders from its own thread.
+class FakeCard final : public CardDriver {
+public:
+    struct State {
+        std::atomic<bool> available{true};
+        std::atomic<bool> unplugged{false};
+        std::atomic<int> opens{0};
+        std::atomic<int> rendering{0};  // open devices calling into the mixer
+    };
+    explicit FakeCard(std::shared_ptr<State> state) : state_(std::move(state)) {}
+    ~FakeCard() override { Close(1); }
+
+    std::uint32_t Open(Mixer& mixer, int& frames, std::string& error) override {
+        if (!state_->available) {
+            error = "refused";
+            return 0;
+        }
+        ++state_->opens;
+        state_->unplugged = false;
+        running_ = true;
+        ++state_->rendering;
+        thread_ = std::thread([this, &mixer, frames] {
+            std::vector<float> block(static_cast<std::size_t>(frames) * kChannels);
+            while (running_) {
+                mixer.Render(block.data(), frames);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        return 1;
+    }
+    bool Lost(std::uint32_t) override { return state_->unplugged; }
+    void Close(std::uint32_t) override {
+        if (!thread_.joinable()) return;
+        running_ = false;
+        thread_.join();
+        --state_->rendering;
+    }
+    std::string Name() override { return "fake"; }
+
+private:
+    std::shared_ptr<State> state_;
+    std::atomic<bool> running_{false};
+    std::thread thread_;
+};
+
+int Warnings(const engine::LogCapture& log) {
+    return static_cast<int>(log.Messages(engine::LogSeverity::Warning).size());
+}
+
+TEST(AudioOutputs, ALostCardIsReopenedElseTheNullDeviceTakesOverUntilItIsBack) {
+    engine::LogCapture log;
+    auto card = std::make_shared<FakeCard::State>();
+    Mixer mixer;
+    std::string error;
+    auto output = OpenCardOutput(mixer, 256, std::make_unique<FakeCard>(card), error,
+                                 std::chrono::milliseconds(5), std::chrono::milliseconds(20));
+    ASSERT_NE(output, nullptr);
+    EXPECT_EQ(output->Name(), "fake");
+
+    card->unplugged = true;  // the sound server restarts
+    ASSERT_TRUE(WaitUntil([&] { return log.Contains("The audio device was lost; reopened fake"); }));
+    EXPECT_EQ(card->opens, 2);
+    EXPECT_EQ(output->Name(), "fake");
+
+    card->available = false;  // unplugged for good
+    card->unplugged = true;
+    ASSERT_TRUE(WaitUntil([&] { return log.Contains("playing on the null device"); }));
+    EXPECT_EQ(output->Name(), "null");
+    EXPECT_EQ(card->rendering, 0);
+    const std::uint64_t at = mixer.FrameClock();
+    ASSERT_TRUE(WaitUntil([&] { return mixer.FrameClock() > at + 2048; }));  // still rendered
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));             // several refused retries
+    EXPECT_EQ(Warnings(log), 2);
+    EXPECT_TRUE(log.Contains("cannot be reopened (refused); playing on the null device"));
+
+    card->available = true;  // plugged back in
+    ASSERT_TRUE(WaitUntil([&] { return log.Contains("The audio device is back: fake"); }));
+    EXPECT_EQ(output->Name(), "fake");
+    EXPECT_EQ(card->rendering, 1);
+    output.reset();
+    EXPECT_EQ(card->rendering, 0);
+}
+
 TEST(AudioOutputs, SdlsDiskDriverReceivesTheMixedOutput) {
     engine::testing::TestFolders folders;
     const std::string file = (folders.root() / "out.raw").string();
@@ -84,7 +168,8 @@ TEST(AudioOutputs, SdlsDiskDriverReceivesTheMixedOutput) {
     std::vector<float> frames(fs::file_size(file) / sizeof(float));
     in.clear();
     in.seekg(0);
-    in.read(reinterpret_cast<char*>(frames.data()), static_cast<std::streamsize>(frames.size() * sizeof(float)));
+    in.read(reinterpret_cast<char*>(frames.data()),
+            static_cast<std::streamsize>(frames.size() * sizeof(float)));
     auto first = std::find_if(frames.begin(), frames.end(), [](float v) { return v != 0.0f; });
     ASSERT_NE(first, frames.end()) << "the disk driver received only silence";
     const auto at = static_cast<std::size_t>(first - frames.begin());
@@ -101,16 +186,19 @@ TEST(AudioOutputs, TheEnvironmentOverridesTheDeviceAndItsBufferSize) {
         int wantFrames;
     };
     const Case cases[] = {
-        {nullptr, nullptr, OutputKind::Sdl, 256},
-        {"null", "512", OutputKind::Null, 512},
-        {"offline", "32", OutputKind::Offline, 32},
-        {"alsa", "16", OutputKind::Sdl, 256},
-        {"sdl", "256x", OutputKind::Sdl, 256},
-        {"", "9000", OutputKind::Sdl, 256},
+        {nullptr, nullptr, OutputKind::Sdl, 256},   {"null", "512", OutputKind::Null, 512},
+        {"offline", "32", OutputKind::Offline, 32}, {"alsa", "16", OutputKind::Sdl, 256},
+        {"sdl", "256x", OutputKind::Sdl, 256},      {"", "9000", OutputKind::Sdl, 256},
     };
     for (const Case& c : cases) {
-        if (c.kind) setenv("ORVIX_AUDIO_OUTPUT", c.kind, 1); else unsetenv("ORVIX_AUDIO_OUTPUT");
-        if (c.frames) setenv("ORVIX_AUDIO_BUFFER_FRAMES", c.frames, 1); else unsetenv("ORVIX_AUDIO_BUFFER_FRAMES");
+        if (c.kind)
+            setenv("ORVIX_AUDIO_OUTPUT", c.kind, 1);
+        else
+            unsetenv("ORVIX_AUDIO_OUTPUT");
+        if (c.frames)
+            setenv("ORVIX_AUDIO_BUFFER_FRAMES", c.frames, 1);
+        else
+            unsetenv("ORVIX_AUDIO_BUFFER_FRAMES");
         const OutputConfig config = OutputConfigFromEnvironment();
         EXPECT_EQ(config.kind, c.wantKind) << (c.kind ? c.kind : "unset");
         EXPECT_EQ(config.bufferFrames, c.wantFrames) << (c.frames ? c.frames : "unset");
