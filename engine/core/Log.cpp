@@ -14,6 +14,40 @@ struct LogState {
     LogSeverity printLevel = LogSeverity::Info;
 };
 
+// Length of the well-formed UTF-8 sequence starting at text[i] (overlong forms and surrogates
+// refused), or 0.
+std::size_t Utf8SequenceAt(std::string_view text, std::size_t i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const std::size_t length = c < 0x80                 ? 1
+                               : c >= 0xC2 && c <= 0xDF ? 2
+                               : c >= 0xE0 && c <= 0xEF ? 3
+                               : c >= 0xF0 && c <= 0xF4 ? 4
+                                                        : 0;
+    if (length <= 1 || i + length > text.size()) return length == 1 ? 1 : 0;
+    for (std::size_t k = 1; k < length; ++k)
+        if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 0;
+    const auto second = static_cast<unsigned char>(text[i + 1]);
+    if ((c == 0xE0 && second < 0xA0) || (c == 0xED && second > 0x9F) || (c == 0xF0 && second < 0x90) ||
+        (c == 0xF4 && second > 0x8F))
+        return 0;
+    return length;
+}
+
+void AppendHex(std::string& out, unsigned value, const char* open, const char* close) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    out += open;
+    out += kDigits[(value >> 4) & 0xF];
+    out += kDigits[value & 0xF];
+    out += close;
+}
+
+bool NeedsNoChange(std::string_view text) {
+    return text.size() <= kMaxLogLineBytes && std::all_of(text.begin(), text.end(), [](char ch) {
+               const auto c = static_cast<unsigned char>(ch);
+               return c >= 0x20 && c < 0x7F;
+           });
+}
+
 LogState& State() {
     static LogState* state = new LogState();  // never destroyed: logging works during exit
     return *state;
@@ -23,20 +57,62 @@ LogState& State() {
 
 std::string_view ToString(LogSeverity severity) {
     switch (severity) {
-        case LogSeverity::Debug: return "debug";
-        case LogSeverity::Info: return "info";
-        case LogSeverity::Warning: return "warning";
-        case LogSeverity::Error: return "error";
-        case LogSeverity::Breadcrumb: return "breadcrumb";
+        case LogSeverity::Debug:
+            return "debug";
+        case LogSeverity::Info:
+            return "info";
+        case LogSeverity::Warning:
+            return "warning";
+        case LogSeverity::Error:
+            return "error";
+        case LogSeverity::Breadcrumb:
+            return "breadcrumb";
     }
     return "?";
 }
 
-void Log::Debug(std::string_view m) { Write(LogSeverity::Debug, m); }
-void Log::Info(std::string_view m) { Write(LogSeverity::Info, m); }
-void Log::Warning(std::string_view m) { Write(LogSeverity::Warning, m); }
-void Log::Error(std::string_view m) { Write(LogSeverity::Error, m); }
-void Log::Breadcrumb(std::string_view m) { Write(LogSeverity::Breadcrumb, m); }
+std::string SafeLogText(std::string_view text) {
+    if (NeedsNoChange(text)) return std::string(text);
+    std::string out;
+    out.reserve(std::min(text.size(), kMaxLogLineBytes) + 16);
+    std::size_t i = 0;
+    while (i < text.size() && out.size() < kMaxLogLineBytes) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const std::size_t length = Utf8SequenceAt(text, i);
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (length == 0 || c < 0x20 || c == 0x7F) {
+            AppendHex(out, c, "\\x", "");
+        } else if (c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) {
+            AppendHex(out, static_cast<unsigned char>(text[i + 1]), "\\u{", "}");
+        } else {
+            out.append(text.substr(i, length));
+        }
+        i += length == 0 ? 1 : length;
+    }
+    if (i < text.size()) out += "\u2026 (" + std::to_string(text.size() - i) + " bytes cut)";
+    return out;
+}
+
+void Log::Debug(std::string_view m) {
+    Write(LogSeverity::Debug, m);
+}
+void Log::Info(std::string_view m) {
+    Write(LogSeverity::Info, m);
+}
+void Log::Warning(std::string_view m) {
+    Write(LogSeverity::Warning, m);
+}
+void Log::Error(std::string_view m) {
+    Write(LogSeverity::Error, m);
+}
+void Log::Breadcrumb(std::string_view m) {
+    Write(LogSeverity::Breadcrumb, m);
+}
 
 void Log::Exception(const std::exception& e, std::string_view context) {
     std::string line = context.empty() ? std::string() : std::string(context) + ": ";
@@ -54,7 +130,8 @@ void Log::Exception(std::exception_ptr e, std::string_view context) {
     }
 }
 
-void Log::Write(LogSeverity severity, std::string_view message) {
+void Log::Write(LogSeverity severity, std::string_view text) {
+    const std::string message = SafeLogText(text);
     LogState& s = State();
     std::vector<std::pair<int, Sink>> sinks;
     LogSeverity printLevel;
@@ -72,7 +149,7 @@ void Log::Write(LogSeverity severity, std::string_view message) {
         line += '\n';
         std::fputs(line.c_str(), stderr);
     }
-    LogEntry entry{severity, std::string(message)};
+    LogEntry entry{severity, message};
     for (auto& [id, sink] : sinks) sink(entry);
 }
 
@@ -103,7 +180,9 @@ LogCapture::LogCapture() {
     });
 }
 
-LogCapture::~LogCapture() { Log::RemoveSink(sinkId_); }
+LogCapture::~LogCapture() {
+    Log::RemoveSink(sinkId_);
+}
 
 std::vector<LogEntry> LogCapture::Entries() const {
     std::lock_guard lock(mutex_);

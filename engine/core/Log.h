@@ -2,6 +2,10 @@
 // Process-wide logging. Lines carry a bracketed component tag ("[PadPresenter] ...") that the
 // caller writes or that a Logger adds. Sinks see every line; the crash reporter's breadcrumb log
 // is one such sink and also receives Log::Breadcrumb lines.
+//
+// Every line is made safe to read before any sink sees it: control characters (line breaks
+// included) and bytes that are not UTF-8 are escaped, so text from outside cannot forge a line
+// or turn the log into binary, and a line longer than kMaxLogLineBytes is cut.
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -15,6 +19,12 @@ namespace engine {
 enum class LogSeverity : std::uint8_t { Debug = 0, Info = 1, Warning = 2, Error = 3, Breadcrumb = 4 };
 
 std::string_view ToString(LogSeverity severity);
+
+inline constexpr std::size_t kMaxLogLineBytes = 4096;
+
+// The text as a log line shows it: "\n", "\r", "\t", "\xNN" for other control characters and
+// broken UTF-8, "\u{NN}" for C1 controls; beyond kMaxLogLineBytes, cut with "… (N bytes cut)".
+std::string SafeLogText(std::string_view text);
 
 struct LogEntry {
     LogSeverity severity;

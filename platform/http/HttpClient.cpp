@@ -28,12 +28,48 @@ std::string_view Trim(std::string_view s) {
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
 bool HasHeader(const std::vector<WebRequest::Header>& headers, std::string_view name) {
-    return std::any_of(headers.begin(), headers.end(), [&](const auto& h) { return EqualsIgnoreCase(h.first, name); });
+    return std::any_of(headers.begin(), headers.end(),
+                       [&](const auto& h) { return EqualsIgnoreCase(h.first, name); });
+}
+
+bool IsSecretHeader(std::string_view name) {
+    std::string lower(name);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    return lower == "authorization" || lower == "cookie" || lower.starts_with("x-app-key") ||
+           lower.find("token") != std::string::npos;
+}
+
+// "scheme://host:port" with the scheme's default port filled in; empty when the URL does not parse.
+std::string OriginOf(const std::string& url) {
+    CURLU* parsed = curl_url();
+    std::string origin;
+    if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+        char *scheme = nullptr, *host = nullptr, *port = nullptr;
+        if (curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+            curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+            curl_url_get(parsed, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
+            std::string lowerHost(host);
+            std::transform(lowerHost.begin(), lowerHost.end(), lowerHost.begin(),
+                           [](unsigned char c) { return std::tolower(c); });
+            origin = std::string(scheme) + "://" + lowerHost + ":" + port;
+        }
+        curl_free(scheme);
+        curl_free(host);
+        curl_free(port);
+    }
+    curl_url_cleanup(parsed);
+    return origin;
+}
+
+bool IsRedirect(long status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 }  // namespace
 
@@ -100,6 +136,15 @@ void HttpClient::HookCurrentEngine() {
 }
 
 void HttpClient::Start(WebRequest& r) {
+    r.hopUrl_ = r.url_;
+    r.hopMethod_ = r.method_;
+    r.hopHeaders_ = r.headers_;
+    r.hopBody_ = r.body_.has_value();
+    r.sentAt_ = SteadyNow();
+    StartHop(r, r.timeout_);
+}
+
+void HttpClient::StartHop(WebRequest& r, double timeout) {
     HookCurrentEngine();
     CURL* easy = curl_easy_init();
     if (!easy) {
@@ -110,25 +155,24 @@ void HttpClient::Start(WebRequest& r) {
     r.lastActivity_ = SteadyNow();
     r.errorBuffer_[0] = '\0';
 
-    curl_easy_setopt(easy, CURLOPT_URL, r.url_.c_str());
+    curl_easy_setopt(easy, CURLOPT_URL, r.hopUrl_.c_str());
     curl_easy_setopt(easy, CURLOPT_PRIVATE, &r);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, r.errorBuffer_);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, r.redirectLimit_ > 0 ? 1L : 0L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(r.redirectLimit_));
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);  // followed here, hop by hop
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &CurlCallbacks::Write);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &r);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &CurlCallbacks::Header);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &r);
-    if (r.timeout_ > 0)
-        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, std::max(1L, static_cast<long>(r.timeout_ * 1000.0)));
+    if (timeout > 0)
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, std::max(1L, static_cast<long>(timeout * 1000.0)));
 
-    const std::string& m = r.method_;
-    if (r.body_) {
+    const std::string& m = r.hopMethod_;
+    if (r.body_ && r.hopBody_) {
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body_->size()));
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, r.body_->data());
         if (m != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, m.c_str());
@@ -144,14 +188,15 @@ void HttpClient::Start(WebRequest& r) {
     }
 
     curl_slist* list = nullptr;
-    for (const auto& [name, value] : r.headers_) {
+    for (const auto& [name, value] : r.hopHeaders_) {
         // "Name;" is curl's spelling of a header sent with an empty value.
         std::string line = value.empty() ? name + ";" : name + ": " + value;
         list = curl_slist_append(list, line.c_str());
     }
     // curl would add a form content type to a body and an Expect to a large one.
-    if (r.body_ && !HasHeader(r.headers_, "Content-Type")) list = curl_slist_append(list, "Content-Type:");
-    if (!HasHeader(r.headers_, "Expect")) list = curl_slist_append(list, "Expect:");
+    if (r.body_ && r.hopBody_ && !HasHeader(r.hopHeaders_, "Content-Type"))
+        list = curl_slist_append(list, "Content-Type:");
+    if (!HasHeader(r.hopHeaders_, "Expect")) list = curl_slist_append(list, "Expect:");
     r.headerList_ = list;
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list);
 
@@ -174,18 +219,55 @@ void HttpClient::Detach(WebRequest& r) {
     r.headerList_ = nullptr;
 }
 
+bool HttpClient::FollowRedirect(WebRequest& r, long status) {
+    char* location = nullptr;
+    if (!IsRedirect(status) || r.redirectLimit_ == 0 ||
+        curl_easy_getinfo(static_cast<CURL*>(r.easy_), CURLINFO_REDIRECT_URL, &location) != CURLE_OK ||
+        !location)
+        return false;
+    const std::string next = location;
+    Detach(r);
+    if (r.redirectCount_ >= r.redirectLimit_) {
+        r.Finish(WebRequestResult::ConnectionError,
+                 "Maximum (" + std::to_string(r.redirectLimit_) + ") redirects followed");
+        return true;
+    }
+    double timeout = 0.0;
+    if (r.timeout_ > 0) {
+        timeout = r.timeout_ - (SteadyNow() - r.sentAt_);
+        if (timeout <= 0) {
+            r.Finish(WebRequestResult::ConnectionError, "Request timeout");
+            return true;
+        }
+    }
+    if (OriginOf(next).empty() || OriginOf(next) != OriginOf(r.hopUrl_))
+        std::erase_if(r.hopHeaders_, [](const auto& h) { return IsSecretHeader(h.first); });
+    if (status == 303 || ((status == 301 || status == 302) && r.hopMethod_ == "POST")) {
+        if (r.hopMethod_ != "HEAD") r.hopMethod_ = "GET";
+        r.hopBody_ = false;
+        std::erase_if(r.hopHeaders_, [](const auto& h) { return EqualsIgnoreCase(h.first, "Content-Type"); });
+    }
+    ++r.redirectCount_;
+    r.hopUrl_ = next;
+    r.finalUrl_ = next;
+    r.response_.clear();
+    r.downloadedBytes_ = 0;
+    StartHop(r, timeout);
+    return true;
+}
+
 void HttpClient::Complete(WebRequest& r, int curlCode) {
     CURL* easy = static_cast<CURL*>(r.easy_);
     long status = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     r.responseCode_ = status;
+    if (static_cast<CURLcode>(curlCode) == CURLE_OK && FollowRedirect(r, status)) return;
     char* effective = nullptr;
-    if (curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective) r.finalUrl_ = effective;
-    long redirects = 0;
-    curl_easy_getinfo(easy, CURLINFO_REDIRECT_COUNT, &redirects);
-    r.redirectCount_ = static_cast<int>(redirects);
-    const std::string clientError = r.errorBuffer_[0] ? std::string(r.errorBuffer_)
-                                                      : std::string(curl_easy_strerror(static_cast<CURLcode>(curlCode)));
+    if (curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
+        r.finalUrl_ = effective;
+    const std::string clientError = r.errorBuffer_[0]
+                                        ? std::string(r.errorBuffer_)
+                                        : std::string(curl_easy_strerror(static_cast<CURLcode>(curlCode)));
     Detach(r);
 
     const auto code = static_cast<CURLcode>(curlCode);

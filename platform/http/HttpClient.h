@@ -34,6 +34,10 @@ private:
     ~HttpClient();
 
     void Start(WebRequest& request);
+    // One hop of a request, at hopUrl_, within what is left of its time-out.
+    void StartHop(WebRequest& request, double timeout);
+    // Starts the next hop when the answer is a redirect to follow; false when it is the answer.
+    bool FollowRedirect(WebRequest& request, long status);
     // Takes a request out of the multi handle; it stays unfinished.
     void Detach(WebRequest& request);
     void HookCurrentEngine();

@@ -25,8 +25,11 @@
 //   SetStallTimeout  the longest time without a single byte received; each byte that arrives
 //                    restarts it, so a slow but moving download never trips it.
 //
-// Redirects are followed (up to redirectLimit, http and https only); the headers set travel with
-// them, except Authorization and Cookie, which curl keeps from other hosts. TLS peers are verified.
+// Redirects are followed (up to redirectLimit, http and https only), hop by hop, under the one
+// time-out of the request. The headers set travel with them, except that a hop leaving the
+// request's origin (scheme, host and port) drops the secrets: Authorization, Cookie, the X-App-Key
+// headers and any header whose name holds "Token". 303, and 301/302 after a POST, go on as a GET without a
+// body, as browsers do. TLS peers are verified.
 // The layer adds no content type of its own: a raw body goes out with exactly the headers set.
 #include <cstdint>
 #include <functional>
@@ -174,6 +177,11 @@ private:
     bool tooLarge_ = false;
 
     // Transfer state, owned by HttpClient while in flight.
+    std::string hopUrl_;  // what the current hop asks, after redirects
+    std::string hopMethod_;
+    std::vector<Header> hopHeaders_;
+    bool hopBody_ = false;
+    double sentAt_ = 0.0;  // steady seconds of Send
     void* easy_ = nullptr;
     void* headerList_ = nullptr;
     double lastActivity_ = 0.0;  // steady seconds of the last byte received (or of Send)

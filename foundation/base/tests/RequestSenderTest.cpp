@@ -75,8 +75,8 @@ protected:
                 request->SetRequestHeader("Authorization", "Bearer " + token);  // read at every build
                 return request;
             },
-            nullptr, WebRequestRetryWrapper::UnimportantRequestTimeout, WebRequestRetryWrapper::StandardRequestTimeout,
-            0);
+            nullptr, WebRequestRetryWrapper::UnimportantRequestTimeout,
+            WebRequestRetryWrapper::StandardRequestTimeout, 0);
     }
 
     std::unique_ptr<RefreshTokenRequestSender> Sender(LogLevel level) {
@@ -87,7 +87,8 @@ protected:
             request->SetRawBody(R"({"refresh":"SECRET-REFRESH"})");
             return request;
         });
-        sender->SetIsTokenErrorFunction([](IWebRequestRetryWrapper& w) { return w.Request()->responseCode() == 401; });
+        sender->SetIsTokenErrorFunction(
+            [](IWebRequestRetryWrapper& w) { return w.Request()->responseCode() == 401; });
         sender->SetOnTokenRequestSuccess([this](const std::string& body) {
             ++tokenUpdates;
             token = nlohmann::json::parse(body).at("access").get<std::string>();
@@ -102,7 +103,10 @@ protected:
             [&out](const RequestError& e) { out.failures.push_back(e); }, dispose);
     }
 
-    bool Settled(const Outcome& out) { return PumpUntil([&] { return out.successes + out.failures.size() > 0 && executor->HeldJobCount() == 0; }); }
+    bool Settled(const Outcome& out) {
+        return PumpUntil(
+            [&] { return out.successes + out.failures.size() > 0 && executor->HeldJobCount() == 0; });
+    }
 
     std::vector<std::string> InfoLines() { return log.Messages(engine::LogSeverity::Info); }
 };
@@ -111,15 +115,18 @@ TEST_F(RequestSenderTest, EachVariantDeliversOnceOnSuccessOrFailure) {
     BasicRequestSender sender(executor, LogLevel::Production, "Basic");
 
     Outcome text;
-    sender.RequestJob(Wrapper("/text"), RequestSender::OnText([&](const std::string& s) { ++text.successes, text.text = s; }),
-                      [&](const RequestError& e) { text.failures.push_back(e); }, false);
+    sender.RequestJob(
+        Wrapper("/text"),
+        RequestSender::OnText([&](const std::string& s) { ++text.successes, text.text = s; }),
+        [&](const RequestError& e) { text.failures.push_back(e); }, false);
     ASSERT_TRUE(Settled(text));
     EXPECT_EQ(text.successes, 1);
     EXPECT_EQ(text.text, "plain words");
 
     Outcome done;
-    sender.RequestJob(Wrapper("/text"), RequestSender::OnDone([&] { ++done.successes; }),
-                      [&](const RequestError& e) { done.failures.push_back(e); }, false);
+    sender.RequestJob(
+        Wrapper("/text"), RequestSender::OnDone([&] { ++done.successes; }),
+        [&](const RequestError& e) { done.failures.push_back(e); }, false);
     ASSERT_TRUE(Settled(done));
     EXPECT_EQ(done.successes, 1);
 
@@ -162,8 +169,9 @@ TEST_F(RequestSenderTest, DisposeAfterCallbackOnlyWhenAsked) {
     for (bool dispose : {true, false}) {
         Outcome out;
         auto wrapper = Wrapper("/text");
-        sender.RequestJob(wrapper, RequestSender::OnDone([&] { ++out.successes; }),
-                          [&](const RequestError& e) { out.failures.push_back(e); }, dispose);
+        sender.RequestJob(
+            wrapper, RequestSender::OnDone([&] { ++out.successes; }),
+            [&](const RequestError& e) { out.failures.push_back(e); }, dispose);
         ASSERT_TRUE(Settled(out));
         EXPECT_EQ(wrapper->Request()->isDisposed(), dispose);
     }
@@ -250,7 +258,8 @@ TEST_F(RequestSenderTest, DebugTracesAreExactAndCarryNoSecret) {
     log.Clear();
     server.Route("GET", "/pad", Reply{403, "token SECRET-NEW is not allowed", "text/plain", {}});
     Outcome denied;
-    std::string secretUrl = "http://user:SECRET-PW@127.0.0.1:" + std::to_string(server.port()) + "/pad?key=SECRET-KEY";
+    std::string secretUrl =
+        "http://user:SECRET-PW@127.0.0.1:" + std::to_string(server.port()) + "/pad?key=SECRET-KEY";
     auto wrapper = std::make_shared<WebRequestRetryWrapper>(
         [&] {
             auto r = WebRequest::Get(secretUrl);
@@ -261,15 +270,18 @@ TEST_F(RequestSenderTest, DebugTracesAreExactAndCarryNoSecret) {
     SendPad(*sender, wrapper, denied);
     ASSERT_TRUE(Settled(denied));
     ASSERT_EQ(denied.failures.size(), 1u);
-    EXPECT_EQ(denied.failures[0].serverDetail, "token SECRET-NEW is not allowed");  // the caller still gets it
+    EXPECT_EQ(denied.failures[0].serverDetail,
+              "token SECRET-NEW is not allowed");  // the caller still gets it
     const std::string safeUrl = "http://***@127.0.0.1:" + std::to_string(server.port()) + "/pad?key=***";
-    EXPECT_EQ(InfoLines(), (std::vector<std::string>{
-                               h + " Send request : " + safeUrl,
-                               h + " Fail request : " + safeUrl +
-                                   "  Error :\nRequest error :\nstatus : HttpError\nhttpError : 403\n"
-                                   "detail : HTTP/1.1 403 Forbidden\nserver detail : (not logged)",
-                           }));
-    for (const auto& entry : log.Entries()) EXPECT_EQ(entry.message.find("SECRET"), std::string::npos) << entry.message;
+    EXPECT_EQ(InfoLines(),
+              (std::vector<std::string>{
+                  h + " Send request : " + safeUrl,
+                  engine::SafeLogText(h + " Fail request : " + safeUrl +
+                                      "  Error :\nRequest error :\nstatus : HttpError\nhttpError : 403\n"
+                                      "detail : HTTP/1.1 403 Forbidden\nserver detail : (not logged)"),
+              }));
+    for (const auto& entry : log.Entries())
+        EXPECT_EQ(entry.message.find("SECRET"), std::string::npos) << entry.message;
 }
 
 TEST_F(RequestSenderTest, ProductionLogsOnlyTheTokenLine) {
@@ -281,7 +293,8 @@ TEST_F(RequestSenderTest, ProductionLogsOnlyTheTokenLine) {
     SendPad(*sender, Wrapper("/missing"), failed);
     ASSERT_TRUE(Settled(failed));
     EXPECT_EQ(InfoLines(), std::vector<std::string>{"[Request Sender] token Error -> Ask for refresh token"});
-    for (const auto& entry : log.Entries()) EXPECT_EQ(entry.message.find("SECRET"), std::string::npos) << entry.message;
+    for (const auto& entry : log.Entries())
+        EXPECT_EQ(entry.message.find("SECRET"), std::string::npos) << entry.message;
 }
 
 }  // namespace

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "backend/Backend.h"
-#include "platform/http/NetworkReachability.h"
-#include "engine/core/GameObject.h"
 #include "engine/core/Exception.h"
+#include "engine/core/GameObject.h"
 #include "engine/testing/EngineTest.h"
 #include "foundation/base/AsyncJobExecutorBehaviour.h"
 #include "foundation/files/OrvixFilesModule.h"
+#include "platform/http/NetworkReachability.h"
 
 namespace {
 
@@ -30,8 +30,8 @@ protected:
         server = std::make_unique<backend::Backend>(backend::BackendOptions{data, 0, {}});
         executor = engine::GameObject::Create("executor")
                        ->AddComponent<Orvix::Kit::BaseKit::Async::AsyncJobExecutorBehaviour>();
-        OrvixFilesModule::Initialise(executor, server->BaseUrl() + "/", "backend-key", "app-key", "android", "1.0.0",
-                                     "14", OrvixFilesRootDataPath::TemporaryCachePath);
+        OrvixFilesModule::Initialise(executor, server->BaseUrl() + "/", "backend-key", "app-key", "android",
+                                     "1.0.0", "14", OrvixFilesRootDataPath::TemporaryCachePath);
         files = OrvixFilesModule::GetOrvixFilesManager();
     }
     void TearDown() override { OrvixFilesModule::Reset(); }
@@ -59,14 +59,18 @@ TEST_F(OrvixFilesManagerTest, DownloadsOnceThenServesFromTheStore) {
     auto sent = server->server().Requests();
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(sent[0].path, "/v1/file/pack-1/redirect");
-    for (auto [name, value] : {std::pair{"X-App-Key-Backend", "backend-key"}, {"X-Device-Type", "android"},
-                               {"X-App-Version", "1.0.0"}, {"X-OS-Version", "14"}, {"X-App-Key", "app-key"}})
+    for (auto [name, value] : {std::pair{"X-App-Key-Backend", "backend-key"},
+                               {"X-Device-Type", "android"},
+                               {"X-App-Version", "1.0.0"},
+                               {"X-OS-Version", "14"},
+                               {"X-App-Key", "app-key"}})
         EXPECT_EQ(sent[0].Header(name), value) << name;
 
     // A stored id answers during the call, with no request.
     server->server().ClearRequests();
     bool called = false;
-    files->RequestFilePath("pack-1", [&](const OrvixFileData&) { called = true; }, [](const RequestError&) {});
+    files->RequestFilePath(
+        "pack-1", [&](const OrvixFileData&) { called = true; }, [](const RequestError&) {});
     EXPECT_TRUE(called);
     EXPECT_EQ(server->server().RequestCount(), 0u);
 
@@ -82,7 +86,8 @@ TEST_F(OrvixFilesManagerTest, FailuresReachOnFailAndLeaveTheStoreAlone) {
     ASSERT_TRUE(missing.error);
     EXPECT_EQ(missing.error->errorStatus, RequestErrorStatus::HttpError);
     EXPECT_EQ(missing.error->httpError, 404);
-    EXPECT_TRUE(log.ContainsError("[OrvixFile] Download error : " + server->BaseUrl() + "/v1/file/absent/redirect\n"));
+    EXPECT_TRUE(log.ContainsError("[OrvixFile] Download error : " + server->BaseUrl() +
+                                  "/v1/file/absent/redirect\\n"));
     EXPECT_FALSE(files->IsFileStoredLocally("absent"));
 
     server->server().SetFaults("GET", "/files/pack-1", {.dropConnection = true});
@@ -100,8 +105,9 @@ TEST_F(OrvixFilesManagerTest, FailuresReachOnFailAndLeaveTheStoreAlone) {
 TEST_F(OrvixFilesManagerTest, RequestsForOneIdShareOneDownload) {
     std::vector<std::string> paths;
     for (int i = 0; i < 3; ++i)
-        files->RequestFilePath("pack-1", [&](const OrvixFileData& f) { paths.push_back(f.filePath); },
-                               [](const RequestError&) {});
+        files->RequestFilePath(
+            "pack-1", [&](const OrvixFileData& f) { paths.push_back(f.filePath); },
+            [](const RequestError&) {});
     PumpUntil([&] { return paths.size() == 3; });
     ASSERT_EQ(paths.size(), 3u);
     EXPECT_EQ(server->server().RequestCount("/files/pack-1"), 1u);
@@ -116,8 +122,10 @@ TEST(OrvixFilesUrl, JoinsThePathPartsWithOneSlash) {
     engine::Engine engine;
     OrvixFilesPathManager paths(OrvixFilesRootDataPath::TemporaryCachePath);
     OrvixFilesStorage storage(&paths);
-    EXPECT_EQ(OrvixFilesManager(&downloader, &storage, "http://h/api").FileUrl("x"), "http://h/api/v1/file/x/redirect");
-    EXPECT_EQ(OrvixFilesManager(&downloader, &storage, "http://h/api/").FileUrl("x"), "http://h/api/v1/file/x/redirect");
+    EXPECT_EQ(OrvixFilesManager(&downloader, &storage, "http://h/api").FileUrl("x"),
+              "http://h/api/v1/file/x/redirect");
+    EXPECT_EQ(OrvixFilesManager(&downloader, &storage, "http://h/api/").FileUrl("x"),
+              "http://h/api/v1/file/x/redirect");
     EXPECT_THROW(OrvixFilesManager(&downloader, &storage, ""), engine::Exception);
 }
 

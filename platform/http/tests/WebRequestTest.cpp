@@ -103,6 +103,77 @@ TEST_F(WebRequestTest, RedirectIsFollowed) {
     EXPECT_EQ(*r->text(), "hello body");
 }
 
+// The secrets of a request stay with its origin: a hop to another port (another origin on the
+// same host) drops them, a hop within the origin keeps them; other headers travel everywhere.
+TEST_F(WebRequestTest, RedirectLeavingTheOriginDropsTheSecrets) {
+    HttpTestServer other;
+    other.Route("GET", "/landing", Reply{200, "landed", "text/plain", {}});
+    other.Route("POST", "/landing", Reply{200, "posted", "text/plain", {}});
+    server.Route("GET", "/away", Reply{302, "", "text/plain", {{"Location", other.Url("/hop")}}});
+    server.Route("POST", "/away", Reply{303, "", "text/plain", {{"Location", other.Url("/landing")}}});
+    other.Route("GET", "/hop", Reply{307, "", "text/plain", {{"Location", "/landing"}}});
+    server.Route("GET", "/stay", Reply{301, "", "text/plain", {{"Location", "/text"}}});
+    auto withSecrets = [](std::unique_ptr<WebRequest> r) {
+        r->SetRequestHeader("X-App-Key", "app-secret");
+        r->SetRequestHeader("X-App-Key-Backend", "backend-secret");
+        r->SetRequestHeader("Authorization", "Bearer t0ken");
+        r->SetRequestHeader("X-Refresh-Token", "r3fresh");
+        r->SetRequestHeader("X-App-Version", "1.2.3");
+        return r;
+    };
+    auto secretsOf = [](const RecordedRequest& received) {
+        std::string held;
+        for (const char* name : {"X-App-Key", "X-App-Key-Backend", "Authorization", "X-Refresh-Token"})
+            if (received.Header(name)) held += std::string(name) + ";";
+        return held;
+    };
+
+    auto away = Run(withSecrets(WebRequest::Get(server.Url("/away"))));
+    EXPECT_EQ(away->result(), R::Success);
+    EXPECT_EQ(*away->text(), "landed");
+    EXPECT_EQ(away->redirectCount(), 2);
+    EXPECT_EQ(away->finalUrl(), other.Url("/landing"));
+    EXPECT_EQ(secretsOf(server.Requests().back()),
+              "X-App-Key;X-App-Key-Backend;Authorization;X-Refresh-Token;");
+    ASSERT_EQ(other.Requests().size(), 2u);
+    for (const RecordedRequest& received : other.Requests()) {
+        EXPECT_EQ(secretsOf(received), "") << received.path;
+        EXPECT_EQ(received.Header("X-App-Version"), "1.2.3") << received.path;
+    }
+    EXPECT_EQ(away->requestHeaders().size(), 5u) << "the request as built keeps its headers";
+
+    auto stay = Run(withSecrets(WebRequest::Get(server.Url("/stay"))));
+    EXPECT_EQ(*stay->text(), "hello body");
+    EXPECT_EQ(secretsOf(server.Requests().back()),
+              "X-App-Key;X-App-Key-Backend;Authorization;X-Refresh-Token;");
+
+    auto post = withSecrets(std::make_unique<WebRequest>(server.Url("/away"), "POST"));
+    post->AttachResponseBuffer();
+    post->SetRawBody("{\"installation_id\":\"x\"}");
+    auto posted = Run(std::move(post));
+    EXPECT_EQ(posted->text().value_or(""), "landed");
+    EXPECT_EQ(other.Requests().back().method, "GET");
+    EXPECT_EQ(other.Requests().back().body, "");
+    EXPECT_EQ(secretsOf(other.Requests().back()), "");
+}
+
+TEST_F(WebRequestTest, RedirectLimitsHold) {
+    server.Route("GET", "/loop", Reply{302, "", "text/plain", {{"Location", "/loop"}}});
+    auto request = WebRequest::Get(server.Url("/loop"));
+    request->SetRedirectLimit(3);
+    auto looped = Run(std::move(request));
+    EXPECT_EQ(looped->result(), R::ConnectionError);
+    EXPECT_EQ(looped->error(), "Maximum (3) redirects followed");
+    EXPECT_EQ(server.Requests().size(), 4u);
+
+    auto unfollowed = WebRequest::Get(server.Url("/redirect"));
+    unfollowed->SetRedirectLimit(0);
+    auto answered = Run(std::move(unfollowed));
+    EXPECT_EQ(answered->result(), R::Success);
+    EXPECT_EQ(answered->responseCode(), 302);
+    EXPECT_EQ(answered->GetResponseHeader("Location"), "/text");
+}
+
 struct OutcomeCase {
     const char* name;
     std::function<void(HttpTestServer&)> arrange;
@@ -118,15 +189,16 @@ TEST_F(WebRequestTest, OutcomeTable) {
         return [path](HttpTestServer& s) { return WebRequest::Get(s.Url(path)); };
     };
     std::vector<OutcomeCase> cases = {
-        {"protocol error keeps body", nullptr, get("/missing"), R::ProtocolError, 404, "=HTTP/1.1 404 Not Found",
-         "no such thing"},
+        {"protocol error keeps body", nullptr, get("/missing"), R::ProtocolError, 404,
+         "=HTTP/1.1 404 Not Found", "no such thing"},
         {"forced 503", [](HttpTestServer& s) { s.SetFaults("GET", "/text", {.status = 503}); }, get("/text"),
          R::ProtocolError, 503, "503", "hello body"},
         {"unknown route", nullptr, get("/nowhere"), R::ProtocolError, 404, "404", "not found"},
         {"truncated body", [](HttpTestServer& s) { s.SetFaults("GET", "/big", {.truncateBody = true}); },
          get("/big"), R::ConnectionError, 200, "", std::nullopt},
-        {"dropped connection", [](HttpTestServer& s) { s.SetFaults("GET", "/text", {.dropConnection = true}); },
-         get("/text"), R::ConnectionError, 0, "", std::nullopt},
+        {"dropped connection",
+         [](HttpTestServer& s) { s.SetFaults("GET", "/text", {.dropConnection = true}); }, get("/text"),
+         R::ConnectionError, 0, "", std::nullopt},
         {"refused", nullptr,
          [](HttpTestServer&) {
              HttpTestServer closed;
@@ -162,7 +234,8 @@ TEST_F(WebRequestTest, OutcomeTable) {
         {"processor refuses", nullptr,
          [](HttpTestServer& s) {
              auto r = WebRequest::Get(s.Url("/text"));
-             r->SetResponseProcessor([](std::span<const std::uint8_t>) { return std::string("not a picture"); });
+             r->SetResponseProcessor(
+                 [](std::span<const std::uint8_t>) { return std::string("not a picture"); });
              return r;
          },
          R::DataProcessingError, 200, "=not a picture", "hello body"},
@@ -320,7 +393,8 @@ TEST_F(WebRequestTest, UntrustedTlsPeerIsRefused) {
     const auto key = folders.root() / "peer.key";
     std::ofstream(certificate) << kSelfSignedCertificate;
     std::ofstream(key) << kSelfSignedKey;
-    HttpTestServer tls(HttpTestServer::Options{.certificateFile = certificate.string(), .privateKeyFile = key.string()});
+    HttpTestServer tls(
+        HttpTestServer::Options{.certificateFile = certificate.string(), .privateKeyFile = key.string()});
     tls.Route("GET", "/secret", Reply{200, "should not arrive", "text/plain", {}});
     ASSERT_TRUE(tls.BaseUrl().starts_with("https://"));
 
