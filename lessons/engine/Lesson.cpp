@@ -6,7 +6,8 @@
 
 namespace StompwellScripts::Lessons {
 
-LessonStep::LessonStep(float time, std::vector<PadSample*> samples) : _time(time), _samples(std::move(samples)) {
+LessonStep::LessonStep(float time, std::vector<PadSample*> samples)
+    : _time(time), _samples(std::move(samples)) {
     _duration = 0.0f;
     for (const PadSample* s : _samples) _duration = std::max(_duration, s->Duration);
 }

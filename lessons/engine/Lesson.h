@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "lessons/engine/LessonScore.h"
 #include "pad/samples/Deck.h"
 #include "pad/samples/PadSample.h"
 
@@ -56,7 +57,9 @@ public:
     using LessonStep::LessonStep;
 };
 
-inline bool IsDeckStep(const LessonStep& step) { return dynamic_cast<const LessonStepDeck*>(&step) != nullptr; }
+inline bool IsDeckStep(const LessonStep& step) {
+    return dynamic_cast<const LessonStepDeck*>(&step) != nullptr;
+}
 
 class Lesson {
 public:
@@ -102,9 +105,9 @@ struct LessonConstants {
 
 struct LessonScoreResult {
     // Throws engine::Exception ("Object is null") without a lesson.
-    LessonScoreResult(std::shared_ptr<const Lesson> lesson, std::string navigationOrigin, float currentScorePercent,
-                      float bestScorePercent, int missingInputs, int errorInputs, int tooFastInputs, int tooSlowInputs,
-                      int goodInputs, int perfectInputs);
+    LessonScoreResult(std::shared_ptr<const Lesson> lesson, std::string navigationOrigin,
+                      float currentScorePercent, float bestScorePercent, int missingInputs, int errorInputs,
+                      int tooFastInputs, int tooSlowInputs, int goodInputs, int perfectInputs);
 
     std::shared_ptr<const Lesson> lesson;
     std::string NavigationOrigin;
@@ -125,6 +128,13 @@ public:
     static float GetLoaderToleranceDuration(bool shortLesson) {
         return shortLesson ? LessonConstants::GoodThresholdForShortLesson : LessonConstants::GoodThreshold;
     }
+    // The class of a press whose interval from the previous step is userInterval where the
+    // lesson asks for perfectInterval; a count below 5 makes the lesson short.
+    static LessonInputScore ComputeInputScore(float perfectInterval, float userInterval,
+                                              int lessonInputsCount);
+    // One press's share of the score, between minInputScore and maxInputScore.
+    static float GetScoreForInput(const LessonInputScore& input, float minInputScore, float maxInputScore,
+                                  bool isShortLesson);
 };
 
 }  // namespace StompwellScripts::Lessons

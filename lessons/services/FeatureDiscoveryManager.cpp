@@ -6,31 +6,50 @@ namespace StompwellScripts::Lessons {
 
 std::string ToString(Feature feature) {
     switch (feature) {
-        case Feature::OpenCatalog: return "OpenCatalog";
-        case Feature::IncentivePopupClosed: return "IncentivePopupClosed";
-        case Feature::OpenLesson: return "OpenLesson";
-        case Feature::PlayVideo: return "PlayVideo";
-        case Feature::StartLesson: return "StartLesson";
-        case Feature::LessonDemoFirstTime: return "LessonDemoFirstTime";
-        case Feature::LessonRythmDemo: return "LessonRythmDemo";
-        case Feature::LessonMelodyDemo: return "LessonMelodyDemo";
-        case Feature::LessonSynchroDemo: return "LessonSynchroDemo";
-        case Feature::ManualLessonStep: return "ManualLessonStep";
-        case Feature::LessonRythmManual: return "LessonRythmManual";
-        case Feature::LessonMelodyManual: return "LessonMelodyManual";
-        case Feature::LessonSynchroManual: return "LessonSynchroManual";
-        case Feature::PopupHandPlacementBeat: return "PopupHandPlacementBeat";
-        case Feature::PopupHandPlacementMelody: return "PopupHandPlacementMelody";
-        case Feature::PopupHandPlacementBeatAndMelody: return "PopupHandPlacementBeatAndMelody";
+        case Feature::OpenCatalog:
+            return "OpenCatalog";
+        case Feature::IncentivePopupClosed:
+            return "IncentivePopupClosed";
+        case Feature::OpenLesson:
+            return "OpenLesson";
+        case Feature::PlayVideo:
+            return "PlayVideo";
+        case Feature::StartLesson:
+            return "StartLesson";
+        case Feature::LessonDemoFirstTime:
+            return "LessonDemoFirstTime";
+        case Feature::LessonRythmDemo:
+            return "LessonRythmDemo";
+        case Feature::LessonMelodyDemo:
+            return "LessonMelodyDemo";
+        case Feature::LessonSynchroDemo:
+            return "LessonSynchroDemo";
+        case Feature::ManualLessonStep:
+            return "ManualLessonStep";
+        case Feature::LessonRythmManual:
+            return "LessonRythmManual";
+        case Feature::LessonMelodyManual:
+            return "LessonMelodyManual";
+        case Feature::LessonSynchroManual:
+            return "LessonSynchroManual";
+        case Feature::PopupHandPlacementBeat:
+            return "PopupHandPlacementBeat";
+        case Feature::PopupHandPlacementMelody:
+            return "PopupHandPlacementMelody";
+        case Feature::PopupHandPlacementBeatAndMelody:
+            return "PopupHandPlacementBeatAndMelody";
     }
     return std::to_string(static_cast<int>(feature));
 }
 
 std::string ToString(DiscoveryState state) {
     switch (state) {
-        case DiscoveryState::NotToDiscover: return "NotToDiscover";
-        case DiscoveryState::ToDiscover: return "ToDiscover";
-        case DiscoveryState::Discovered: return "Discovered";
+        case DiscoveryState::NotToDiscover:
+            return "NotToDiscover";
+        case DiscoveryState::ToDiscover:
+            return "ToDiscover";
+        case DiscoveryState::Discovered:
+            return "Discovered";
     }
     return std::to_string(static_cast<int>(state));
 }
@@ -42,7 +61,8 @@ std::size_t FeatureDiscoveryManagerInMemory::Index(Feature feature) {
     return static_cast<std::size_t>(value);
 }
 
-FeatureDiscoveryManagerInMemory::FeatureDiscoveryManagerInMemory(const std::map<Feature, DiscoveryState>& initial) {
+FeatureDiscoveryManagerInMemory::FeatureDiscoveryManagerInMemory(
+    const std::map<Feature, DiscoveryState>& initial) {
     _states.fill(DiscoveryState::ToDiscover);
     _states[Index(Feature::ManualLessonStep)] = DiscoveryState::NotToDiscover;
     for (const auto& [feature, state] : initial) {
@@ -64,7 +84,8 @@ DiscoveryState FeatureDiscoveryManagerInMemory::GetDiscoveryState(Feature featur
 
 void FeatureDiscoveryManagerInMemory::SetDiscoveryState(Feature feature, DiscoveryState state) {
     if (state == DiscoveryState::Discovered)
-        throw engine::Exception("[FeatureDiscovery] To set a feature as discovered use MarkFeatureAsDiscovered instead");
+        throw engine::Exception(
+            "[FeatureDiscovery] To set a feature as discovered use MarkFeatureAsDiscovered instead");
     _states[Index(feature)] = state;
     DiscoveryStateChangeEvent.Raise(feature, state);
 }
@@ -80,7 +101,8 @@ void FeatureDiscoveryManagerInMemory::MarkLessonSuggestionShownForPack(const std
     _suggestionShown.insert(packId);
 }
 
-bool FeatureDiscoveryManagerInMemory::GetLessonSuggestionHasBeenShownForPack(const std::string& packId) const {
+bool FeatureDiscoveryManagerInMemory::GetLessonSuggestionHasBeenShownForPack(
+    const std::string& packId) const {
     return _suggestionShown.contains(packId);
 }
 

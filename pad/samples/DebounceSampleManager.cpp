@@ -8,15 +8,19 @@
 
 namespace StompwellScripts::Sample {
 
-DebounceSampleManager::~DebounceSampleManager() { Unsubscribe(); }
+DebounceSampleManager::~DebounceSampleManager() {
+    Unsubscribe();
+}
 
 void DebounceSampleManager::Awake() {
     // After the frame's input, updates and update-phase routines; before its end-of-frame work.
-    _postUpdateHook = engine::Engine::Current().AddHook(engine::FrameHook::PostUpdate, [this] { _closedGroups.clear(); });
+    _postUpdateHook =
+        engine::Engine::Current().AddHook(engine::FrameHook::PostUpdate, [this] { _closedGroups.clear(); });
 }
 
 void DebounceSampleManager::OnDestroy() {
-    if (_postUpdateHook != 0 && engine::Engine::HasCurrent()) engine::Engine::Current().RemoveHook(_postUpdateHook);
+    if (_postUpdateHook != 0 && engine::Engine::HasCurrent())
+        engine::Engine::Current().RemoveHook(_postUpdateHook);
     _postUpdateHook = 0;
     _lastStatesOfFrame.clear();
 }
@@ -42,9 +46,10 @@ void DebounceSampleManager::SetSampleManager(ISampleManager* sampleManager) {
     _sampleManager = sampleManager;
     if (_sampleManager == nullptr) return;
     // Relayed at once; nothing is raised on an event without subscribers.
-    _subscriptions[0] = _sampleManager->CurrentSamplePackIdChangedEvent.Subscribe([this](const std::string& id) {
-        if (!CurrentSamplePackIdChangedEvent.Empty()) CurrentSamplePackIdChangedEvent.Raise(id);
-    });
+    _subscriptions[0] =
+        _sampleManager->CurrentSamplePackIdChangedEvent.Subscribe([this](const std::string& id) {
+            if (!CurrentSamplePackIdChangedEvent.Empty()) CurrentSamplePackIdChangedEvent.Raise(id);
+        });
     _subscriptions[1] = _sampleManager->SampleStateChangedEvent.Subscribe(
         [this](PadSample* pad, SampleState state) { OnInnerStateChanged(pad, state); });
     _subscriptions[2] = _sampleManager->PadSamplePlayingEvent.Subscribe([this](PadSample* pad) {
@@ -53,9 +58,10 @@ void DebounceSampleManager::SetSampleManager(ISampleManager* sampleManager) {
     _subscriptions[3] = _sampleManager->PadSampleStoppedEvent.Subscribe([this](PadSample* pad) {
         if (!PadSampleStoppedEvent.Empty()) PadSampleStoppedEvent.Raise(pad);
     });
-    _subscriptions[4] = _sampleManager->OnNewSamplePackStateChangedEvent.Subscribe([this](const std::string& id) {
-        if (!OnNewSamplePackStateChangedEvent.Empty()) OnNewSamplePackStateChangedEvent.Raise(id);
-    });
+    _subscriptions[4] =
+        _sampleManager->OnNewSamplePackStateChangedEvent.Subscribe([this](const std::string& id) {
+            if (!OnNewSamplePackStateChangedEvent.Empty()) OnNewSamplePackStateChangedEvent.Raise(id);
+        });
 }
 
 void DebounceSampleManager::AdoptSampleManager(std::unique_ptr<ISampleManager> sampleManager) {
@@ -66,6 +72,8 @@ void DebounceSampleManager::AdoptSampleManager(std::unique_ptr<ISampleManager> s
 void DebounceSampleManager::PlaySample(const ISample& sample) {
     ISampleManager& inner = Inner();
     if (auto* pad = dynamic_cast<const PadSample*>(&sample)) {
+        // Told before the same-frame rule: the lesson engine counts a press the rule drops.
+        if (!PadSampleAskedToPlayEvent.Empty()) PadSampleAskedToPlayEvent.Raise(const_cast<PadSample*>(pad));
         if (std::find(_closedGroups.begin(), _closedGroups.end(), pad->Group) != _closedGroups.end()) return;
         if (pad->ShouldStopOtherSampleWithinSameGroup) _closedGroups.push_back(pad->Group);
     }

@@ -3,7 +3,8 @@
 // adds two per-frame rules. Once a pad sample that interrupts its group has been played, further
 // pad samples of that group are dropped until the frame's updates are over; and pad state
 // changes are announced once per pad, with its last state, at the end of the frame. Everything
-// else passes straight through.
+// else passes straight through. PadSampleAskedToPlayEvent is the front's own, raised for every pad
+// sample asked to play before the rule above.
 //
 // It relies on the engine's frame order: input, updates and update-phase routines first, then
 // the post-update hooks (the closed groups are cleared), then the end-of-frame routines (the

@@ -36,6 +36,9 @@ public:
     engine::Event<std::string> CurrentSamplePackIdChangedEvent;
     // Each time a pad sample is asked to play, right after the engine was asked.
     engine::Event<PadSample*> PadSamplePlayingEvent;
+    // Each time a pad sample is asked to play, also one that a rule of the front then drops:
+    // raised before the sample is played.
+    engine::Event<PadSample*> PadSampleAskedToPlayEvent;
     // A playing pad sample stopped by StopAllSamples or reported stopped by the engine.
     engine::Event<PadSample*> PadSampleStoppedEvent;
     engine::Event<PadSample*, SampleState> SampleStateChangedEvent;

@@ -16,7 +16,8 @@ namespace {
 const engine::Logger kLog("SampleManager");
 }
 
-SampleManager::SampleManager(Audio::NativeAudioManager* nativeAudioManager, ISamplePackManager* samplePackManager,
+SampleManager::SampleManager(Audio::NativeAudioManager* nativeAudioManager,
+                             ISamplePackManager* samplePackManager,
                              const std::vector<Content::Data::Raw::SamplePackRaw>& samplePackRaws,
                              const SampleConfigs* sampleConfigs,
                              ILastUsedSamplePackStorage* lastUsedSamplePackStorage,
@@ -45,8 +46,10 @@ SampleManager::SampleManager(Audio::NativeAudioManager* nativeAudioManager, ISam
     _playedSamplePackIds = _samplePacksPlayedStorage->ReadSamplePacksIdsPlayed();
     _applicationSamples = Audio::NativeSamplesList::GetAllApplicationSamples();
     for (const auto& [id, sample] : _applicationSamples) _applicationSamplesById.emplace(id, sample);
-    _stoppedId = _nativeAudioManager->SampleStoppedEvent.Subscribe([this](const SamplePtr& s) { OnSampleStopped(s); });
-    _startedId = _nativeAudioManager->SampleStartedEvent.Subscribe([this](const SamplePtr& s) { OnSampleStarted(s); });
+    _stoppedId =
+        _nativeAudioManager->SampleStoppedEvent.Subscribe([this](const SamplePtr& s) { OnSampleStopped(s); });
+    _startedId =
+        _nativeAudioManager->SampleStartedEvent.Subscribe([this](const SamplePtr& s) { OnSampleStarted(s); });
 }
 
 SampleManager::~SampleManager() {
@@ -57,6 +60,8 @@ SampleManager::~SampleManager() {
 // ---- play and stop ----------------------------------------------------------------------------
 
 void SampleManager::PlaySample(const ISample& sample) {
+    if (auto* pad = dynamic_cast<const PadSample*>(&sample); pad && !PadSampleAskedToPlayEvent.Empty())
+        PadSampleAskedToPlayEvent.Raise(const_cast<PadSample*>(pad));
     _nativeAudioManager->PlaySample(sample);
     // Pad samples are the only sounds that are not built-in ones.
     if (auto* pad = dynamic_cast<const PadSample*>(&sample)) {
@@ -64,7 +69,9 @@ void SampleManager::PlaySample(const ISample& sample) {
     }
 }
 
-void SampleManager::PlaySample(ApplicationSoundIngame id) { PlaySample(*GetApplicationSample(id)); }
+void SampleManager::PlaySample(ApplicationSoundIngame id) {
+    PlaySample(*GetApplicationSample(id));
+}
 
 void SampleManager::PlaySample(ApplicationSoundUI id) {
     if (!_audioManager->UISourceEnabled()) return;
@@ -76,10 +83,18 @@ void SampleManager::PlaySample(ApplicationSoundOther id) {
     PlaySample(*GetApplicationSample(id));
 }
 
-void SampleManager::StopSample(const ISample& sample) { _nativeAudioManager->StopSample(sample); }
-void SampleManager::StopSample(ApplicationSoundIngame id) { StopSample(*GetApplicationSample(id)); }
-void SampleManager::StopSample(ApplicationSoundUI id) { StopSample(*GetApplicationSample(id)); }
-void SampleManager::StopSample(ApplicationSoundOther id) { StopSample(*GetApplicationSample(id)); }
+void SampleManager::StopSample(const ISample& sample) {
+    _nativeAudioManager->StopSample(sample);
+}
+void SampleManager::StopSample(ApplicationSoundIngame id) {
+    StopSample(*GetApplicationSample(id));
+}
+void SampleManager::StopSample(ApplicationSoundUI id) {
+    StopSample(*GetApplicationSample(id));
+}
+void SampleManager::StopSample(ApplicationSoundOther id) {
+    StopSample(*GetApplicationSample(id));
+}
 
 void SampleManager::StopAllSamples() {
     std::vector<SamplePtr> playing;
@@ -135,7 +150,8 @@ bool SampleManager::SetCurrentSamplePackId(const std::string& samplePackId, Scre
         return false;
     }
     if (!_samplePackManager->LoadSamplePackData(samplePackId)) {
-        kLog.Error("The data of pack " + samplePackId + " cannot be used; " + _currentSamplePackId + " stays current");
+        kLog.Error("The data of pack " + samplePackId + " cannot be used; " + _currentSamplePackId +
+                   " stays current");
         return false;
     }
 
@@ -168,12 +184,18 @@ bool SampleManager::SetCurrentSamplePackId(const std::string& samplePackId, Scre
 
 std::optional<From> SampleManager::SourceOf(ScreenNavigationEnum origin, Detail fromDetail) {
     switch (origin) {
-        case ScreenNavigationEnum::CatalogueScreen: return fromDetail == Detail::NewContent ? From::NewContent : From::Catalog;
-        case ScreenNavigationEnum::SuggestionPack: return From::SamplePackSuggestion;
-        case ScreenNavigationEnum::RecordScreen: return From::RecentlyPlayed;
-        case ScreenNavigationEnum::TutorialResultScreen: return From::FinishTutorial;
-        case ScreenNavigationEnum::TutorialSkipScreen: return From::SkipTutorial;
-        default: return std::nullopt;
+        case ScreenNavigationEnum::CatalogueScreen:
+            return fromDetail == Detail::NewContent ? From::NewContent : From::Catalog;
+        case ScreenNavigationEnum::SuggestionPack:
+            return From::SamplePackSuggestion;
+        case ScreenNavigationEnum::RecordScreen:
+            return From::RecentlyPlayed;
+        case ScreenNavigationEnum::TutorialResultScreen:
+            return From::FinishTutorial;
+        case ScreenNavigationEnum::TutorialSkipScreen:
+            return From::SkipTutorial;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -211,8 +233,8 @@ std::shared_ptr<engine::ui::Sprite> SampleManager::GetDefaultSprite(const PadSam
 SampleState SampleManager::GetSampleState(const PadSample& padSample) const {
     auto it = _padStates.find(&padSample);
     if (it == _padStates.end()) {
-        throw engine::ArgumentException("The pad sample " + padSample.FileName() + " is not of the current pack " +
-                                        _currentSamplePackId);
+        throw engine::ArgumentException("The pad sample " + padSample.FileName() +
+                                        " is not of the current pack " + _currentSamplePackId);
     }
     return it->second;
 }
@@ -241,7 +263,8 @@ void SampleManager::EnableAllPads() {
 
 const std::shared_ptr<ApplicationSample>& SampleManager::FindApplicationSample(const std::string& id) const {
     auto it = _applicationSamplesById.find(id);
-    if (it == _applicationSamplesById.end()) throw engine::ArgumentException("Could not find application sample " + id);
+    if (it == _applicationSamplesById.end())
+        throw engine::ArgumentException("Could not find application sample " + id);
     return it->second;
 }
 

@@ -6,6 +6,7 @@
 #include "engine/core/Exception.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "foundation/base/AsyncJobExecutorBehaviour.h"
 #include "foundation/base/Precondition.h"
 #include "pad/samples/SampleModule.h"
 
@@ -16,9 +17,13 @@ using Orvix::Kit::BaseKit::Utils::Precondition;
 PadSceneGraph* PadSceneGraph::_instance = nullptr;
 bool PadSceneGraph::_initialized = false;
 
-PadSceneGraph::~PadSceneGraph() { Release(); }
+PadSceneGraph::~PadSceneGraph() {
+    Release();
+}
 
-void PadSceneGraph::OnDestroy() { Release(); }
+void PadSceneGraph::OnDestroy() {
+    Release();
+}
 
 void PadSceneGraph::Release() {
     // These follow the sample front, which may go before this component.
@@ -38,7 +43,8 @@ void PadSceneGraph::Release() {
 PadSceneGraph& PadSceneGraph::Get() {
     if (!_instance)
         throw engine::Exception(
-            "Pad Scene graph not instantiated. The pad scene graph behaviour must be attached to the PadScene.");
+            "Pad Scene graph not instantiated. The pad scene graph behaviour must be attached to the "
+            "PadScene.");
     if (!_initialized) throw engine::Exception("Pad Scene graph not initialized. You should not Get it now.");
     return *_instance;
 }
@@ -56,7 +62,8 @@ void PadSceneGraph::Initialise() {
     Precondition::CheckNotNull(_wiring.sampleFront);
     Precondition::CheckNotNull(_wiring.screenManager);
     Precondition::CheckNotNull(_wiring.nativeAudioManager);
-    Precondition::CheckNotNull(_wiring.gdprDisplayer, "A GDPRDiplayer must be provided to the pad scene graph");
+    Precondition::CheckNotNull(_wiring.gdprDisplayer,
+                               "A GDPRDiplayer must be provided to the pad scene graph");
     Precondition::CheckNotNull(_wiring.dynamicScreenHelper);
     Precondition::CheckNotNull(_wiring.globalInputManager);
     Precondition::CheckNotNull(_wiring.adminPanel);
@@ -78,8 +85,10 @@ void PadSceneGraph::Initialise() {
     _loaderDisplayer = std::make_unique<Ads::LoaderDisplayer>(_wiring.screenManager);
     _wiring.adsManager->SetLoaderDisplayer(_loaderDisplayer.get());
     Audio::NativeAudioManager* audio = _wiring.nativeAudioManager;
-    _adsDisplayingSubscription = _wiring.adsManager->AdsDisplaying.Subscribe([audio] { audio->SetAudioRendering(false); });
-    _adsClosingSubscription = _wiring.adsManager->AdsClosing.Subscribe([audio] { audio->SetAudioRendering(true); });
+    _adsDisplayingSubscription =
+        _wiring.adsManager->AdsDisplaying.Subscribe([audio] { audio->SetAudioRendering(false); });
+    _adsClosingSubscription =
+        _wiring.adsManager->AdsClosing.Subscribe([audio] { audio->SetAudioRendering(true); });
 
     // Discoveries are not stored yet: each run starts with the first-use hint due.
     _featureDiscoveryManager = std::make_unique<Lessons::FeatureDiscoveryManagerInMemory>(
@@ -88,22 +97,21 @@ void PadSceneGraph::Initialise() {
     if (_wiring.catalogue) _categoryManager = std::make_unique<Content::CategoryManager>(*_wiring.catalogue);
 
     Sample::SampleModule::SetupDebounceSampleManager(
-        _wiring.sampleFront, _wiring.nativeAudioManager, _wiring.samplePackManager, _wiring.catalogueSamplePacks,
-        _wiring.sampleConfigs, _wiring.lastUsedStorage, _wiring.playedStorage, _wiring.amplitudeSender,
-        _wiring.eventManager, _wiring.engineAudioManager, _wiring.defaultSamplePackId);
+        _wiring.sampleFront, _wiring.nativeAudioManager, _wiring.samplePackManager,
+        _wiring.catalogueSamplePacks, _wiring.sampleConfigs, _wiring.lastUsedStorage, _wiring.playedStorage,
+        _wiring.amplitudeSender, _wiring.eventManager, _wiring.engineAudioManager,
+        _wiring.defaultSamplePackId);
 
     _playerManager = Player::PlayerModule(_wiring.nativeAudioManager).ProvidePlayerManager();
-    if (!_wiring.lessonManager) {
-        _ownedLessonManager = std::make_unique<Lessons::LessonManagerInMemory>(_wiring.sampleFront);
-        _wiring.lessonManager = _ownedLessonManager.get();
-    }
+    if (!_wiring.lessonManager) BuildLessonManager();
     _recentlyUsedModule =
         std::make_unique<RecentlyUsed::RecentlyUsedModule>(_wiring.sampleFront, _wiring.defaultSamplePackId);
     _recentlyUsedManager = _recentlyUsedModule->CreateRecentlyUsedSamplePackManager();
 
     if (_wiring.samplePackContentManager && _wiring.hapticsManager)
         _unlockHelper = std::make_unique<Sample::UnlockSamplePackFlowHelper>(
-            _wiring.sampleFront, _wiring.screenManager, _wiring.hapticsManager, _wiring.samplePackContentManager);
+            _wiring.sampleFront, _wiring.screenManager, _wiring.hapticsManager,
+            _wiring.samplePackContentManager);
 
     // The advert bridges show nothing until the ads kit runs adverts.
     _bannerManager = std::make_unique<Ads::LoggingBannerManager>();
@@ -111,12 +119,40 @@ void PadSceneGraph::Initialise() {
 
     _launcher = std::make_unique<PadSceneLauncher>(
         _wiring.sampleFront, _wiring.eventManager, _wiring.amplitudeSender, _wiring.dynamicScreenHelper,
-        _wiring.screenManager, _featureDiscoveryManager.get(), _wiring.pushScreenDisplayManager, _wiring.adsManager,
-        _wiring.gdprDisplayer, _wiring.defaultSamplePackId);
+        _wiring.screenManager, _featureDiscoveryManager.get(), _wiring.pushScreenDisplayManager,
+        _wiring.adsManager, _wiring.gdprDisplayer, _wiring.defaultSamplePackId);
 
     _initialized = true;
 
     SetStartSamplePack();
+}
+
+void PadSceneGraph::BuildLessonManager() {
+    // The clock, the scheduler and a job executor of its own (when the application gave none)
+    // live on this object, so they go with the scene.
+    if (!_wiring.asyncJobExecutor)
+        _wiring.asyncJobExecutor =
+            gameObject().AddComponent<Orvix::Kit::BaseKit::Async::AsyncJobExecutorBehaviour>();
+    auto* scheduler = gameObject().AddComponent<Lessons::LessonStepSchedulerBehaviour>();
+    scheduler->SetServices(_wiring.sampleFront, _deckManager.get());
+    auto* timer = gameObject().AddComponent<Lessons::LessonTimerBehaviour>();
+    _lessonScoreStorage = std::make_unique<Lessons::FileLessonScoreStorage>();
+    Lessons::LessonManagerImpl::Services services;
+    services.sampleManager = _wiring.sampleFront;
+    services.deckManager = _deckManager.get();
+    services.nativeAudioManager = _wiring.nativeAudioManager;
+    services.eventManager = _wiring.eventManager;
+    services.amplitudeSender = _wiring.amplitudeSender;
+    services.scoreStorage = _lessonScoreStorage.get();
+    services.scheduler = scheduler;
+    services.timer = timer;
+    services.statistics = _wiring.statistics;
+    services.jobExecutor = _wiring.asyncJobExecutor;
+    services.featureDiscovery = _featureDiscoveryManager.get();
+    services.samplePackManager = _wiring.samplePackManager;
+    services.defaultSamplePackId = _wiring.defaultSamplePackId;
+    _ownedLessonManager = std::make_unique<Lessons::LessonManagerImpl>(std::move(services));
+    _wiring.lessonManager = _ownedLessonManager.get();
 }
 
 void PadSceneGraph::OnApplicationFocus(bool hasFocus) {
@@ -126,17 +162,20 @@ void PadSceneGraph::OnApplicationFocus(bool hasFocus) {
         return;
     }
     int lessonNumber = -1;
-    const std::string packId = _wiring.lessonManager->DidUserStartedALessonDuringSessionForCurrentPack(lessonNumber);
+    const std::string packId =
+        _wiring.lessonManager->DidUserStartedALessonDuringSessionForCurrentPack(lessonNumber);
     if (packId.empty() || _wiring.lessonManager->IsSamplePackComplete(packId)) return;
     auto pack = _wiring.sampleFront->GetSamplePack(packId);
-    _wiring.localNotificationManager->ScheduleLessonUnfinished(packId, pack ? pack->Title : packId, lessonNumber);
+    _wiring.localNotificationManager->ScheduleLessonUnfinished(packId, pack ? pack->Title : packId,
+                                                               lessonNumber);
 }
 
 engine::Routine PadSceneGraph::LaunchScene() {
     engine::Engine::Current().scenes().SetActiveScene(gameObject().scene());
     co_await engine::WaitUntil([] { return _initialized; });
     if (!_launcher) {
-        engine::Log::Error("[PadSceneGraph] the launch was asked of a pad scene graph that was not initialised");
+        engine::Log::Error(
+            "[PadSceneGraph] the launch was asked of a pad scene graph that was not initialised");
         co_return;
     }
     co_await _launcher->LaunchScene();
@@ -151,8 +190,9 @@ void PadSceneGraph::SetStartSamplePack() {
     for (const std::string& id : candidates) {
         if (std::find(tried.begin(), tried.end(), id) != tried.end()) continue;
         tried.push_back(id);
-        if (_wiring.sampleFront->SetCurrentSamplePackId(id, Common::ScreenNavigationEnum::LaunchScreen, false,
-                                                        Event::EventEnums::PadScreenArrivedFromDetail::Unspecified))
+        if (_wiring.sampleFront->SetCurrentSamplePackId(
+                id, Common::ScreenNavigationEnum::LaunchScreen, false,
+                Event::EventEnums::PadScreenArrivedFromDetail::Unspecified))
             return;
         engine::Log::Error("[PadSceneGraph] start pack " + id + " could not be made current");
     }
@@ -165,7 +205,8 @@ std::string PadSceneGraph::ChooseStartSamplePack() const {
         if (!_wiring.samplePackContentManager ||
             _wiring.samplePackContentManager->IsSamplePackUpToDate(*samples.GetSamplePack(lastUsed)))
             return lastUsed;
-        engine::Log::Info("[PadSceneGraph] last used pack " + lastUsed + " is out of date, starting on the default pack");
+        engine::Log::Info("[PadSceneGraph] last used pack " + lastUsed +
+                          " is out of date, starting on the default pack");
     }
     return _wiring.defaultSamplePackId;
 }

@@ -13,7 +13,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Routine.h"
 #include "lessons/services/FeatureDiscoveryManager.h"
-#include "lessons/services/LessonManager.h"
+#include "lessons/services/LessonManagerImpl.h"
 #include "pad/content/PackStores.h"
 #include "pad/content/SamplePackContentManager.h"
 #include "pad/content/SamplePackManager.h"
@@ -67,7 +67,8 @@ public:
         // Stores of the last used and the played packs; the files in the data folder when null.
         Sample::ILastUsedSamplePackStorage* lastUsedStorage = nullptr;
         Sample::ISamplePacksIdsPlayedStorage* playedStorage = nullptr;
-        // The lesson service; one that runs no lesson when null.
+        // The lesson service; the scene's own over its clock, scheduler and the score files when
+        // null.
         Lessons::LessonManager* lessonManager = nullptr;
         // The application's screens helper, push screen queue and ads manager, and the scene's
         // consent displayer; all required.
@@ -82,7 +83,7 @@ public:
         // The application's debug switches, review prompt and usage counters; all required.
         Admin::IAdminPanel* adminPanel = nullptr;
         Rating::RatingManagerInterface* ratingManager = nullptr;
-        const ::Rating::Statistics* statistics = nullptr;
+        ::Rating::Statistics* statistics = nullptr;
         // Served to the scene's screens as they are.
         Audio::Preview::IPreviewManager* previewManager = nullptr;
         Toasts::ToastManager* toastManager = nullptr;
@@ -155,7 +156,10 @@ private:
     std::unique_ptr<Sample::ILastUsedSamplePackStorage> _ownedLastUsed;
     std::unique_ptr<Sample::ISamplePacksIdsPlayedStorage> _ownedPlayed;
     std::unique_ptr<Player::PlayerManager> _playerManager;
-    std::unique_ptr<Lessons::LessonManagerInMemory> _ownedLessonManager;
+    void BuildLessonManager();
+
+    std::unique_ptr<Lessons::LessonScoreStorage> _lessonScoreStorage;
+    std::unique_ptr<Lessons::LessonManagerImpl> _ownedLessonManager;
     std::unique_ptr<Sample::IUnlockSamplePackFlowHelper> _unlockHelper;
     std::unique_ptr<Ads::LoaderDisplayer> _loaderDisplayer;
     engine::SubscriptionId _adsDisplayingSubscription = 0;

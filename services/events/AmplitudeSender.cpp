@@ -112,4 +112,14 @@ void LoggingAmplitudeSender::SendLessonCloseClick(const std::string& samplePackI
     Send("Lesson Back Clicked", p.dump());
 }
 
+void LoggingAmplitudeSender::SendLessonStart(const std::string& samplePackId, const std::string& lessonId,
+                                             ScreenNavigationEnum origin) {
+    ordered p;
+    p["Sample Pack id"] = samplePackId;
+    p["Lesson id"] = lessonId;
+    p["From"] = Common::ToString(origin);
+    Send("Start Lesson", p.dump());
+    kLog.Info("user property Lessons Started +1");
+}
+
 }  // namespace StompwellScripts::Analytics

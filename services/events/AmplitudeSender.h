@@ -33,6 +33,9 @@ public:
                                     int nbInputsTooSlow) = 0;
     virtual void SendLessonButtonClick() = 0;
     virtual void SendLessonCloseClick(const std::string& samplePackId, const std::string& lessonId) = 0;
+    // "Start Lesson", and one more "Lessons Started" in the user properties.
+    virtual void SendLessonStart(const std::string& samplePackId, const std::string& lessonId,
+                                 ScreenNavigationEnum origin) = 0;
 };
 
 // Stands in for the product-analytics client until it exists: writes each event with its
@@ -59,6 +62,8 @@ public:
                             int nbInputsTooSlow) override;
     void SendLessonButtonClick() override;
     void SendLessonCloseClick(const std::string& samplePackId, const std::string& lessonId) override;
+    void SendLessonStart(const std::string& samplePackId, const std::string& lessonId,
+                         ScreenNavigationEnum origin) override;
 
 private:
     void Send(const std::string& eventName, const std::string& properties);

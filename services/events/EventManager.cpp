@@ -114,4 +114,15 @@ void LoggingEventManager::SendLessonCloseClick(const std::string& samplePackId, 
     SendActivity("lesson_back_clicked", value.dump());
 }
 
+void LoggingEventManager::SendStartLesson(const std::string& samplePackId, const std::string& lessonId,
+                                          ScreenNavigationEnum origin) {
+    const auto from = Common::ScreenNavigation::GetNavigationOriginStringOrLog(origin, "user_start_lesson");
+    if (!from) return;
+    ordered value;
+    value["sample_pack_id"] = samplePackId;
+    value["lesson_id"] = lessonId;
+    value["from"] = *from;
+    SendActivity("user_start_lesson", value.dump());
+}
+
 }  // namespace StompwellScripts::Event

@@ -36,6 +36,9 @@ public:
                                      ScreenNavigationEnum reason) = 0;
     virtual void SendLessonPreviewStateChange(PreviewLessonStateEnum state, const std::string& lessonId) = 0;
     virtual void SendLessonCloseClick(const std::string& samplePackId, const std::string& lessonId) = 0;
+    // "user_start_lesson"; an origin without analytics text is logged and the event dropped.
+    virtual void SendStartLesson(const std::string& samplePackId, const std::string& lessonId,
+                                 ScreenNavigationEnum origin) = 0;
 };
 
 // Wire text of a free-pad dismiss reason.
@@ -60,6 +63,8 @@ public:
                              ScreenNavigationEnum reason) override;
     void SendLessonPreviewStateChange(PreviewLessonStateEnum state, const std::string& lessonId) override;
     void SendLessonCloseClick(const std::string& samplePackId, const std::string& lessonId) override;
+    void SendStartLesson(const std::string& samplePackId, const std::string& lessonId,
+                         ScreenNavigationEnum origin) override;
 
 private:
     // An activity report: "activity_report" with {"activity_report_kind", "activity_report_content"}.

@@ -79,17 +79,22 @@ TEST_F(DebounceSampleManagerTest, SameFrameRuleWithinAGroup) {
         {"two groups", {leadCut, bassCut}, {}, {"leadCut", "bassCut"}},
         {"plain samples never close", {lead, lead, lead}, {}, {"lead", "lead", "lead"}},
     };
+    std::size_t asked = 0;
+    const auto askedId = front->PadSampleAskedToPlayEvent.Subscribe([&](PadSample*) { ++asked; });
     for (const auto& c : cases) {
         audio.calls.clear();
         journal.clear();
+        asked = 0;
         for (const auto& s : c.frame1) front->PlaySample(*s);
         Frame();
         for (const auto& s : c.frame2) front->PlaySample(*s);
         Frame();
         EXPECT_EQ(Plays(), c.played) << c.name;
-        // A dropped press raises nothing either.
+        // A dropped press raises nothing either, but that it was asked for.
         EXPECT_EQ(journal.size(), c.played.size()) << c.name;
+        EXPECT_EQ(asked, c.frame1.size() + c.frame2.size()) << c.name;
     }
+    front->PadSampleAskedToPlayEvent.Unsubscribe(askedId);
 }
 
 TEST_F(DebounceSampleManagerTest, BuiltInSoundsPassAClosedGroup) {

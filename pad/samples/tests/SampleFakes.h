@@ -107,6 +107,10 @@ public:
     void SendLessonFinished(const std::string&, const std::string&, float, bool, int, int, int, int) override {}
     void SendLessonButtonClick() override {}
     void SendLessonCloseClick(const std::string&, const std::string&) override {}
+    void SendLessonStart(const std::string& packId, const std::string& lessonId,
+                         Common::ScreenNavigationEnum origin) override {
+        _journal.push_back("amplitude:start_lesson:" + packId + ":" + lessonId + ":" + Common::ToString(origin));
+    }
 
 private:
     std::vector<std::string>& _journal;
@@ -131,6 +135,10 @@ public:
     void SendFreePadUsageEnd(int, float, const std::string&, Common::ScreenNavigationEnum) override {}
     void SendLessonPreviewStateChange(Event::PreviewLessonStateEnum, const std::string&) override {}
     void SendLessonCloseClick(const std::string&, const std::string&) override {}
+    void SendStartLesson(const std::string& packId, const std::string& lessonId,
+                         Common::ScreenNavigationEnum origin) override {
+        _journal.push_back("start_lesson:" + packId + ":" + lessonId + ":" + Common::ToString(origin));
+    }
 
 private:
     std::vector<std::string>& _journal;

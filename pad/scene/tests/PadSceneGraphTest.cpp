@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/GameObject.h"
+#include "engine/io/File.h"
 #include "engine/testing/EngineTest.h"
 #include "pad/scene/tests/SceneFakes.h"
 #include "screens_kit/bridge/LocalDynamicScreenHelper.h"
@@ -162,6 +163,18 @@ TEST_F(PadSceneGraphTest, LosingFocusAfterStartingALessonOfTheCurrentPackSchedul
                                         Event::EventEnums::PadScreenArrivedFromDetail::Catalog);
     engine->SetApplicationFocus(false);
     EXPECT_EQ(reminders.Scheduled(), "");
+    engine::GameObject::Destroy(scene);
+}
+
+TEST_F(PadSceneGraphTest, ADamagedScoreFileDoesNotStopTheScene) {
+    ASSERT_TRUE(engine::io::File::WriteAtomic(Lessons::FileLessonScoreStorage::BestScoresPath(),
+                                              std::string_view("not a score file")));
+    engine::GameObject* scene = engine::GameObject::Create("Scene", root);
+    auto* front = scene->AddComponent<Sample::DebounceSampleManager>();
+    scene->AddComponent<PadSceneGraph>(Wiring(front));
+    EXPECT_TRUE(PadSceneGraph::Initialized());
+    EXPECT_TRUE(log.ContainsError("unreadable score file"));
+    EXPECT_EQ(PadSceneGraph::GetLessonManager()->GetBestScore("Devevuz1"), 0.0f);
     engine::GameObject::Destroy(scene);
 }
 

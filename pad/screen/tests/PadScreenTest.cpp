@@ -66,6 +66,21 @@ public:
         return {};
     }
     bool IsSamplePackComplete(const std::string&) const override { return false; }
+    bool IsSamplePackComplete(const Content::Data::SamplePack&) const override { return false; }
+    Lessons::StepPtr GetFirstMelodyStep() const override { return nullptr; }
+    Lessons::StepPtr GetFirstRhythmStep() const override { return nullptr; }
+    Lessons::StepPtr GetPreviousLessonStepWhichIsNotDeckStep(
+        const std::vector<std::shared_ptr<LessonStep>>&) const override {
+        return nullptr;
+    }
+    bool IsLessonUnlocked(const Lessons::Lesson&) const override { return true; }
+    void ForceCompleteLastStep(std::function<void()>) override {}
+    bool NoMoreLessonFeedback() const override { return false; }
+    int GetLatestPlayableLesson(const std::string&) const override { return 0; }
+    bool IsLessonComplete(const std::string&) const override { return false; }
+    float GetProgress() const override { return 0.0f; }
+    void AdminUnlockAllLessons() override {}
+    void AdminLockAllLessons() override {}
 };
 
 class PadScreenTest : public engine::testing::EngineTest, protected PadScene::testing::SceneFakes {

@@ -1,0 +1,109 @@
+#include "lessons/engine/LessonScore.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Exception.h"
+#include "lessons/engine/Lesson.h"
+
+namespace StompwellScripts::Lessons {
+
+namespace {
+float Clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
+float Lerp(float a, float b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
+}  // namespace
+
+LessonInputScore LessonUtils::ComputeInputScore(float perfectInterval, float userInterval,
+                                                int lessonInputsCount) {
+    const JudgementBounds& bounds = JudgementTable::For(lessonInputsCount);
+    const float d = userInterval - perfectInterval;
+    const float a = std::fabs(d);
+    StepAccuracyStatus status = StepAccuracyStatus::Wrong;
+    if (a < bounds.perfect)
+        status = StepAccuracyStatus::Perfect;
+    else if (a < bounds.good)
+        status = StepAccuracyStatus::Good;
+    else if (a < bounds.average)
+        status = d > 0.0f ? StepAccuracyStatus::TooSlow : StepAccuracyStatus::TooFast;
+    return {d, status};
+}
+
+float LessonUtils::GetScoreForInput(const LessonInputScore& input, float minInputScore, float maxInputScore,
+                                    bool isShortLesson) {
+    const JudgementBounds& bounds = isShortLesson ? JudgementTable::Short : JudgementTable::Normal;
+    const float a = std::fabs(input.Accuracy);
+    const float half = (maxInputScore - minInputScore) / 2.0f;
+    switch (input.Status) {
+        case StepAccuracyStatus::Perfect:
+            return maxInputScore;
+        case StepAccuracyStatus::Good:
+            return Lerp(minInputScore + half, maxInputScore,
+                        1.0f - Clamp01((a - bounds.perfect) / (bounds.good - bounds.perfect)));
+        case StepAccuracyStatus::TooFast:
+        case StepAccuracyStatus::TooSlow:
+            return Lerp(minInputScore, maxInputScore - half,
+                        1.0f - Clamp01((a - bounds.good) / JudgementTable::LateRampWidth));
+        default:
+            return minInputScore;
+    }
+}
+
+void LessonScoreRecorder::BeginNewLesson(int lessonInputCount) {
+    _playerInputs.clear();
+    _lessonInputsCount = lessonInputCount;
+    _completedInputs = 0;
+    _missedInputs = 0;
+    ErrorCount = TooFastInputs = TooSlowInputs = GoodInputs = PerfectInputs = 0;
+}
+
+void LessonScoreRecorder::AddInput(const LessonInputScore& input, int lessonStepId, int samplePosition) {
+    switch (input.Status) {
+        case StepAccuracyStatus::Perfect:
+            ++PerfectInputs;
+            break;
+        case StepAccuracyStatus::Good:
+            ++GoodInputs;
+            break;
+        case StepAccuracyStatus::TooFast:
+            ++TooFastInputs;
+            break;
+        case StepAccuracyStatus::TooSlow:
+            ++TooSlowInputs;
+            break;
+        case StepAccuracyStatus::Wrong:
+            ++_missedInputs;
+            break;
+        default:
+            throw engine::ArgumentOutOfRangeException(
+                "Unknown step accuracy status " + std::to_string(static_cast<int>(input.Status)), "input");
+    }
+    const std::string id = GetInputId(lessonStepId, samplePosition);
+    if (!_playerInputs.contains(id)) ++_completedInputs;
+    _playerInputs[id] = input;
+}
+
+float LessonScoreRecorder::GetLessonScore() const {
+    const float n = static_cast<float>(_lessonInputsCount);
+    const float balance = COMPLETION_OR_ACCURACY_BALANCE;
+    const float divisor =
+        balance <= 0.5f ? n
+                        : (1.0f - (balance - 0.5f) * 2.0f) * (n - static_cast<float>(_completedInputs)) +
+                              static_cast<float>(_completedInputs);
+    const float max = 1.0f / divisor;
+    const float min = balance < 0.5f ? max * (1.0f - 2.0f * balance) : 0.0f;
+    const bool isShort = _lessonInputsCount <= JudgementTable::MaxCountOfShortLesson;
+    float score = 0.0f;
+    for (const auto& [id, input] : _playerInputs)
+        score += LessonUtils::GetScoreForInput(input, min, max, isShort);
+    return score;
+}
+
+std::string LessonScoreRecorder::GetInputId(int lessonStepId, int padPosition) {
+    return std::to_string(lessonStepId) + "_" + std::to_string(padPosition);
+}
+
+}  // namespace StompwellScripts::Lessons
