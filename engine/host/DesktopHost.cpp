@@ -11,6 +11,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/host/HostLoop.h"
+#include "engine/render/AppLogo.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/UiRenderer.h"
 #include "engine/ui/EventSystem.h"
@@ -85,6 +86,7 @@ bool DesktopHost::Open(const HostOptions& options) {
         return false;
     }
     SDL_SetWindowMinimumSize(window_, 180, 320);
+    SetIcon();
     renderer_ = render::Renderer::CreateForWindow(window_);
     if (!renderer_) return false;
     ui_ = std::make_unique<render::UiRenderer>(*renderer_);
@@ -94,6 +96,19 @@ bool DesktopHost::Open(const HostOptions& options) {
               " pixels at " + std::to_string(static_cast<int>(ui::Screen::dpi())) + " dpi on the " + driver +
               " video driver");
     return true;
+}
+
+// The window switcher and the task bar show the app's logo rather than a generic picture.
+void DesktopHost::SetIcon() {
+    const auto logo = render::DrawAppLogo(128);
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(logo->rgba.data(), logo->width, logo->height, 32,
+                                                           logo->width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!icon) {
+        Log::Warning(std::string("[Host] no window icon: ") + SDL_GetError());
+        return;
+    }
+    SDL_SetWindowIcon(window_, icon);  // SDL keeps its own copy
+    SDL_FreeSurface(icon);
 }
 
 float DesktopHost::PixelRatioX() const {

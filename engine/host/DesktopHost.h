@@ -44,6 +44,7 @@ public:
 
 private:
     void UpdateScreen();
+    void SetIcon();
     float PixelRatioX() const;
     float PixelRatioY() const;
     void Pointer(int phase, int id, float windowX, float windowY, float scrollX = 0, float scrollY = 0);

@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "shell/graph/ApplicationGraph.h"
+#include "shell/launch/LaunchView.h"
 #include "shell/launch/PadSceneEntry.h"
 
 namespace StompwellScripts::Launch {
@@ -65,7 +66,7 @@ engine::Routine PatchLoadingScreen::LaunchRoutine() {
 
     auto* deviceManager = ApplicationGraph::GetDeviceManager();
     if (_canvasScaler && deviceManager->GetScreenRatio() == ScreenRatio::ratio_4_3) {
-        _canvasScaler->SetReferenceResolution({2484.0f, 3312.0f});
+        _canvasScaler->SetReferenceResolution(kTabletReference);
     }
     _patchLoadingPresenter = std::make_unique<PatchLoadingPresenter>(
         ApplicationGraph::GetEventManager(), ApplicationGraph::GetAsyncJobExecutorBehaviour(),

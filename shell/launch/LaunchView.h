@@ -1,0 +1,27 @@
+#pragma once
+// The launch screen's look: the app's logo and name over a dark backdrop, and the progress bar
+// (a rounded track, its fill in the pads' colours and a glowing tip on the fill's head) near the
+// bottom. Laid out for the phone reference resolution; a 4:3 screen swaps the scaler's reference
+// and the same layout holds.
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+
+namespace StompwellScripts::Launch {
+
+struct LaunchView {
+    engine::ui::CanvasScaler* scaler = nullptr;
+    engine::ui::Image* logo = nullptr;
+    engine::ui::Text* title = nullptr;
+    engine::ui::Image* track = nullptr;
+    engine::ui::Image* fill = nullptr;         // filled horizontally by the loader
+    engine::ui::RectTransform* tip = nullptr;  // anchored by the loader on the fill's head
+};
+
+// The canvas's reference resolution on 4:3 screens.
+inline constexpr engine::ui::Vector2 kTabletReference{2484.0f, 3312.0f};
+
+LaunchView BuildLaunchView();
+
+}  // namespace StompwellScripts::Launch
