@@ -1,5 +1,7 @@
 #include "backend/Backend.h"
 
+#include "backend/AnalyticsRoutes.h"
+
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
@@ -60,16 +62,20 @@ std::optional<std::pair<std::string, std::string>> ParseKitBody(const std::strin
 
 }  // namespace
 
-Backend::Backend(BackendOptions options) : options_(std::move(options)) {
+Backend::Backend(BackendOptions options, std::string databasePath) : options_(std::move(options)) {
     platform::http::testing::HttpTestServer::Options serverOptions;
     serverOptions.port = options_.port;
     server_ = std::make_unique<platform::http::testing::HttpTestServer>(serverOptions);
     server_->Route("POST", "/v1", [this](const Request& r) { return Logged(r, AbTest(r)); });
     server_->Route("POST", "/remote-config", [this](const Request& r) { return Logged(r, RemoteConfig(r)); });
-    database_ = std::make_unique<Database>(
-        options_.databasePath.empty() ? options_.dataDir + "/backend.sqlite3" : options_.databasePath);
+    database_ = std::make_unique<Database>(databasePath.empty() ? options_.dataDir + "/backend.sqlite3"
+                                                                : databasePath);
     routes_ = std::make_unique<Routes>(*server_, *database_, options_.appKeys);
     // Route modules over the database, one line each.
+    Add<EventRoutes>();
+    Add<PingRoutes>();
+    Add<ProductAnalyticsRoutes>();
+    Add<SocialRoutes>();
     Reload();
     kLog.Info("serving " + options_.dataDir + " on " + BaseUrl());
 }

@@ -27,14 +27,13 @@ struct BackendOptions {
     // Application keys accepted in "X-App-Key"; empty accepts any. Requests with a key that is
     // not listed are refused with 401.
     std::vector<std::string> appKeys;
-    // The SQLite store; empty: <dataDir>/backend.sqlite3. Tests serving a shared read-only data
-    // folder point it at a folder of their own.
-    std::string databasePath;
 };
 
 class Backend {
 public:
-    explicit Backend(BackendOptions options);
+    // The SQLite store is `databasePath`, or <dataDir>/backend.sqlite3 when it is empty (tests
+    // serving a shared data folder keep theirs in a folder of their own).
+    explicit Backend(BackendOptions options, std::string databasePath = {});
     ~Backend();
 
     int port() const { return server_->port(); }

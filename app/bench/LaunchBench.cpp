@@ -86,8 +86,8 @@ fs::path MakeTempRoot(const std::string& name) {
 }
 
 backend::Backend StartBackend(const fs::path& root) {
-    return backend::Backend(
-        backend::BackendOptions{std::string(ORVIX_GENERATED_DIR) + "/backend", 0, {}, (root / "backend.sqlite3").string()});
+    return backend::Backend(backend::BackendOptions{std::string(ORVIX_GENERATED_DIR) + "/backend", 0, {}},
+                            (root / "backend.sqlite3").string());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -92,8 +92,8 @@ protected:
 };
 
 TEST_F(AppEndToEndTest, APressOnThePadScreenPlaysItsSampleAndTheScreenShowsTwelvePads) {
-    server = std::make_unique<backend::Backend>(backend::BackendOptions{
-        std::string(ORVIX_GENERATED_DIR) + "/backend", 0, {}, folders.root().string() + "/backend.sqlite3"});
+    server = std::make_unique<backend::Backend>(backend::BackendOptions{std::string(ORVIX_GENERATED_DIR) + "/backend", 0, {}},
+                                                folders.root().string() + "/backend.sqlite3");
     StartAppOn(server->port());
     ASSERT_TRUE(ReachPadScreen());
     EXPECT_TRUE(log.Contains("[Launch] handed over to the pad scene"));

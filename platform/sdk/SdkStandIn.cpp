@@ -97,4 +97,6 @@ void SdkStandIn::Answer(std::function<void(bool failed)> answer) {
     thread_.Post(settings.delaySeconds, [answer = std::move(answer), failed = settings.fail] { answer(failed); });
 }
 
+void SdkStandIn::RunOnThread(std::function<void()> work) { thread_.Post(0.0, std::move(work)); }
+
 }  // namespace platform::sdk

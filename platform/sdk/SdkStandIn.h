@@ -61,6 +61,8 @@ protected:
     // Delivers the answer on the stand-in's thread, honouring the settings; the argument says
     // whether the answer is a failure.
     void Answer(std::function<void(bool failed)> answer);
+    // Runs work on the stand-in's thread, whatever the settings.
+    void RunOnThread(std::function<void()> work);
 
 private:
     std::string name_;

@@ -1,6 +1,10 @@
 #include "platform/sdk/Sdks.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/sdk/InAppReview.h"
+#include "platform/sdk/ProductAnalytics.h"
+#include "platform/sdk/SdkUpload.h"
 
 namespace platform::sdk {
 
@@ -69,10 +73,33 @@ void SocialSdk::Init(std::function<void()> completion) {
 
 void SocialSdk::ActivateApp() { Record("ActivateApp"); }
 
+void SocialSdk::LogAppEvent(const std::string& name, const std::vector<std::pair<std::string, std::string>>& parameters) {
+    nlohmann::ordered_json params = nlohmann::ordered_json::object();
+    for (const auto& [k, v] : parameters) params[k] = v;
+    std::string url;
+    {
+        std::lock_guard lock(stateMutex_);
+        if (!initialized_) return;
+        url = uploadUrl_;
+    }
+    Record("LogAppEvent " + name + " " + params.dump());
+    if (url.empty()) return;
+    nlohmann::ordered_json body;
+    body["event"] = name;
+    body["parameters"] = params;
+    RunOnThread([url, text = body.dump()] { PostJson(url, text, {}); });
+}
+
+void SocialSdk::SetUploadUrl(std::string url) {
+    std::lock_guard lock(stateMutex_);
+    uploadUrl_ = std::move(url);
+}
+
 void SocialSdk::Reset() {
     SdkStandIn::Reset();
     std::lock_guard lock(stateMutex_);
     initialized_ = false;
+    uploadUrl_.clear();
 }
 
 Attribution& Attribution::Shared() {
@@ -96,10 +123,47 @@ bool Attribution::HasDevKey() const {
     return hasKey_;
 }
 
+void Attribution::SetIsDebug(bool debug) { Record(debug ? "SetIsDebug true" : "SetIsDebug false"); }
+void Attribution::SetHost(const std::string& prefix, const std::string& host) { Record("SetHost " + prefix + " " + host); }
+void Attribution::InitSdk(const std::string& devKey, const std::string& appId) {
+    Record("InitSdk " + appId);
+    std::lock_guard lock(stateMutex_);
+    hasKey_ = !devKey.empty();
+}
+void Attribution::SetCustomerUserId(const std::string& id) { Record("SetCustomerUserId " + id); }
+void Attribution::StartSdk() {
+    Record("StartSdk");
+    std::lock_guard lock(stateMutex_);
+    started_ = hasKey_;
+}
+std::string Attribution::GetAppsFlyerId() const {
+    std::lock_guard lock(stateMutex_);
+    return started_ ? "1766793600000-4242424242424242424" : "";
+}
+
 void Attribution::Reset() {
     SdkStandIn::Reset();
     std::lock_guard lock(stateMutex_);
     hasKey_ = false;
+    started_ = false;
+}
+
+AdvertisingId& AdvertisingId::Shared() {
+    static AdvertisingId instance;
+    return instance;
+}
+
+void AdvertisingId::RequestAdvertisingIdentifierAsync(
+    std::function<void(const std::string&, bool, const std::string&)> done) {
+    Record("RequestAdvertisingIdentifierAsync");
+    Answer([done = std::move(done)](bool failed) {
+        if (!done) return;
+        if (failed) {
+            done("", false, "advertising id unavailable");
+        } else {
+            done(Identifier, true, "");
+        }
+    });
 }
 
 AdMediation& AdMediation::Shared() {
@@ -137,6 +201,8 @@ void ResetAll() {
     Attribution::Shared().Reset();
     AdMediation::Shared().Reset();
     InAppReview::Shared().Reset();
+    AdvertisingId::Shared().Reset();
+    ProductAnalytics::Shared().Reset();
 }
 
 }  // namespace platform::sdk

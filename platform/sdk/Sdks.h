@@ -4,6 +4,8 @@
 // callbacks from its own thread; callers bring the answers to the main thread themselves.
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/sdk/SdkStandIn.h"
 
@@ -47,11 +49,17 @@ public:
     // A failing answer leaves the SDK uninitialised and never calls the completion.
     void Init(std::function<void()> completion);
     void ActivateApp();
+    // An app event with its parameters (recorded as "LogAppEvent <name> <parameters as JSON>");
+    // sent to the upload URL, when one is set, from the SDK's thread. Dropped while uninitialised.
+    void LogAppEvent(const std::string& name, const std::vector<std::pair<std::string, std::string>>& parameters);
+    // Where app events go (development builds: the local back end); empty sends nothing.
+    void SetUploadUrl(std::string url);
     void Reset() override;
 
 private:
     mutable std::mutex stateMutex_;
     bool initialized_ = false;
+    std::string uploadUrl_;
 };
 
 // Attribution: started once with the developer key, which is never recorded nor logged.
@@ -63,11 +71,32 @@ public:
     // The callback, when given, hears whether the start succeeded.
     void Start(const std::string& devKey, std::function<void(bool)> started = nullptr);
     bool HasDevKey() const;
+    void SetIsDebug(bool debug);
+    // The China distribution's host ("SetHost <prefix> <host>").
+    void SetHost(const std::string& prefix, const std::string& host);
+    void InitSdk(const std::string& devKey, const std::string& appId);
+    void SetCustomerUserId(const std::string& id);
+    // Starts with the key given to InitSdk; the device id is known from then on.
+    void StartSdk();
+    // The SDK's device id, "" before the start.
+    std::string GetAppsFlyerId() const;
     void Reset() override;
 
 private:
     mutable std::mutex stateMutex_;
     bool hasKey_ = false;
+    bool started_ = false;
+};
+
+// The platform's advertising identifier, answered from its own thread with (identifier,
+// tracking enabled, error text).
+class AdvertisingId final : public SdkStandIn {
+public:
+    static AdvertisingId& Shared();
+    AdvertisingId() : SdkStandIn("AdvertisingId") {}
+    static constexpr const char* Identifier = "38400000-8cf0-11bd-b23e-10b96e40000d";
+
+    void RequestAdvertisingIdentifierAsync(std::function<void(const std::string&, bool, const std::string&)> done);
 };
 
 // Ad mediation: initialised with the SDK key; always reports its initialisation, successful or not.

@@ -3,6 +3,8 @@
 // product-analytics sender, with their wire texts.
 #include <string>
 
+#include "foundation/eventkit/AppTrackingTransparency.h"
+
 namespace StompwellScripts::Event {
 
 struct EventEnums {
@@ -36,12 +38,3 @@ std::string StringValue(PreviewLessonStateEnum state);
 
 }  // namespace StompwellScripts::Event
 
-namespace Orvix::Kit::EventKit {
-
-struct AppTrackingTransparency {
-    enum class AuthorizationStatus { NOT_DETERMINED = 0, RESTRICTED = 1, DENIED = 2, AUTHORIZED = 3 };
-    // Set false by the composition root before the event sender is initialised.
-    static inline bool ForceRequestTracking = false;
-};
-
-}  // namespace Orvix::Kit::EventKit

@@ -52,8 +52,8 @@ TEST_F(GeneratedContentTest, EmbeddedContentInstallsAndParses) {
 
 TEST_F(GeneratedContentTest, BackEndCatalogueDownloadsAndUnpacksEveryPack) {
     platform::http::ScopedReachability reachable{true};
-    backend::Backend server(
-        {std::string(ORVIX_GENERATED_DIR) + "/backend", 0, {}, folders.root().string() + "/backend.sqlite3"});
+    backend::Backend server({std::string(ORVIX_GENERATED_DIR) + "/backend", 0, {}},
+                            folders.root().string() + "/backend.sqlite3");
     auto remote = nlohmann::json::parse(*File::ReadAllText(std::string(ORVIX_GENERATED_DIR) + "/backend/remote-config.json"));
     const std::string catalogId = remote.at("catalog_file_id");
     auto text = File::ReadAllText(std::string(ORVIX_GENERATED_DIR) + "/backend/files/" + catalogId);

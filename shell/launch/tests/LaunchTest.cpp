@@ -72,8 +72,8 @@ protected:
 };
 
 TEST_F(LaunchTest, ReachesTheHandOverAgainstTheLocalBackEndWithEveryStepDone) {
-    server = std::make_unique<backend::Backend>(backend::BackendOptions{
-        std::string(ORVIX_GENERATED_DIR) + "/backend", 0, {}, folders.root().string() + "/backend.sqlite3"});
+    server = std::make_unique<backend::Backend>(backend::BackendOptions{std::string(ORVIX_GENERATED_DIR) + "/backend", 0, {}},
+                                                folders.root().string() + "/backend.sqlite3");
     UseBackend(server->port());
     const int before = PatchLoadingScreen::HandOverCount();
     StartApp();

@@ -1,0 +1,97 @@
+#include "foundation/eventkit/Event.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Exception.h"
+
+namespace Orvix::Kit::EventKit {
+
+namespace {
+using ordered = nlohmann::ordered_json;
+
+ordered ToJsonValue(const Fields& fields) {
+    ordered object = ordered::object();
+    for (const auto& [name, value] : fields) {
+        std::visit([&object, &name](const auto& v) { object[name] = v; }, value);
+    }
+    return object;
+}
+
+const std::string* Lookup(const EventColumnAdditionalDataProvider::ConfigMap& map, std::string_view key) {
+    for (const auto& [k, v] : map)
+        if (k == key) return &v;
+    return nullptr;
+}
+}  // namespace
+
+Event::Builder::Builder(std::string eventType, std::string eventValue) {
+    fields_.reserve(12);
+    fields_.emplace_back("event_type", std::move(eventType));
+    fields_.emplace_back("value", std::move(eventValue));
+}
+
+bool Event::Builder::Has(std::string_view fieldName) const {
+    return std::any_of(fields_.begin(), fields_.end(), [&](const auto& f) { return f.first == fieldName; });
+}
+
+Event::Builder& Event::Builder::Put(std::string fieldName, FieldValue fieldValue) {
+    if (Has(fieldName)) throw engine::Exception("Key already put: " + fieldName);
+    fields_.emplace_back(std::move(fieldName), std::move(fieldValue));
+    return *this;
+}
+
+const FieldValue* Event::Find(std::string_view name) const {
+    for (const auto& [k, v] : fields_)
+        if (k == name) return &v;
+    return nullptr;
+}
+
+std::string Event::ToJsonObject() const {
+    return ToJsonValue(fields_).dump();
+}
+
+std::string Event::ToJson(const std::vector<Event>& events) {
+    ordered list = ordered::array();
+    for (const Event& e : events) list.push_back(ToJsonValue(e.fields_));
+    ordered body;
+    body["events"] = std::move(list);
+    return body.dump();
+}
+
+void ConfigEventInterceptor::Intercept(Event::Builder& builder) {
+    builder.Put(ColumnName, GetConfigs());
+}
+
+std::string ConfigEventInterceptor::GetConfigs() const {
+    ordered result = ordered::array();
+    std::vector<std::string> keys;
+    for (const auto* provider : providers_) {
+        for (const auto& map : provider->GetAppConfigs()) {
+            if (map.empty()) continue;
+            const std::string* key = Lookup(map, "key");
+            const std::string* value = Lookup(map, "value");
+            if (!key) throw engine::Exception("Config should contains \"key\". " + DictionaryToString(map));
+            if (!value)
+                throw engine::Exception("Config should contains \"value\". " + DictionaryToString(map));
+            if (std::find(keys.begin(), keys.end(), *key) != keys.end())
+                throw engine::Exception("Config with key " + *key + " duplicated");
+            keys.push_back(*key);
+            ordered entry = ordered::object();
+            entry["key"] = *key;
+            entry["value"] = *value;
+            result.push_back(std::move(entry));
+        }
+    }
+    return result.dump();
+}
+
+std::string ConfigEventInterceptor::DictionaryToString(
+    const EventColumnAdditionalDataProvider::ConfigMap& map) {
+    std::string text = "{";
+    for (const auto& [k, v] : map) text += "\"" + k + "\" : \"" + v + "\", ";
+    while (!text.empty() && (text.back() == ' ' || text.back() == ',')) text.pop_back();
+    return text + "}";
+}
+
+}  // namespace Orvix::Kit::EventKit

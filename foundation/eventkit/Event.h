@@ -1,0 +1,85 @@
+#pragma once
+// Events of the event kit: one flat, ordered map of columns per event, built once by a Builder
+// and immutable afterwards, written to the event back end as a JSON batch
+// {"events":[{...},{...}]} with every column in insertion order.
+//
+// Interceptors add columns to every event while it is built; providers give the "configs"
+// column its {"key", "value"} entries.
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace Orvix::Kit::EventKit {
+
+// A column value: text, 64-bit integer or boolean. Structured values are JSON text.
+using FieldValue = std::variant<std::string, std::int64_t, bool>;
+using Fields = std::vector<std::pair<std::string, FieldValue>>;
+
+class Event {
+public:
+    class Builder {
+    public:
+        // Puts "event_type" then "value".
+        Builder(std::string eventType, std::string eventValue);
+        // Throws engine::Exception "Key already put: <name>" for a column already present.
+        Builder& Put(std::string fieldName, FieldValue fieldValue);
+        bool Has(std::string_view fieldName) const;
+        Event Build() const& { return Event(fields_); }
+        Event Build() && { return Event(std::move(fields_)); }
+
+    private:
+        Fields fields_;
+    };
+
+    explicit Event(Fields fields) : fields_(std::move(fields)) {}
+    const Fields& fields() const { return fields_; }
+    // The value of a column, or nullptr.
+    const FieldValue* Find(std::string_view name) const;
+
+    // {"events":[...]} without indentation; texts as JSON strings, integers and booleans as such.
+    static std::string ToJson(const std::vector<Event>& events);
+    // One event as a JSON object.
+    std::string ToJsonObject() const;
+
+    friend bool operator==(const Event&, const Event&) = default;
+
+private:
+    Fields fields_;
+};
+
+class EventInterceptor {
+public:
+    virtual ~EventInterceptor() = default;
+    virtual void Intercept(Event::Builder& builder) = 0;
+};
+
+// Entries of the "configs" column; each map is meant to hold exactly "key" and "value".
+class EventColumnAdditionalDataProvider {
+public:
+    using ConfigMap = std::vector<std::pair<std::string, std::string>>;
+    virtual ~EventColumnAdditionalDataProvider() = default;
+    virtual std::vector<ConfigMap> GetAppConfigs() const = 0;
+};
+
+// Puts "configs": the JSON array of every provider's maps, in order ("[]" without any).
+class ConfigEventInterceptor final : public EventInterceptor {
+public:
+    static constexpr const char* ColumnName = "configs";
+
+    // The provider must outlive the interceptor.
+    void AddConfigProvider(const EventColumnAdditionalDataProvider* provider) {
+        providers_.push_back(provider);
+    }
+    void Intercept(Event::Builder& builder) override;
+    // Throws engine::Exception for a map without "key" or "value", or a key given twice.
+    std::string GetConfigs() const;
+    // {"k" : "v", "k2" : "v2"}
+    static std::string DictionaryToString(const EventColumnAdditionalDataProvider::ConfigMap& map);
+
+private:
+    std::vector<const EventColumnAdditionalDataProvider*> providers_;
+};
+
+}  // namespace Orvix::Kit::EventKit

@@ -1,0 +1,37 @@
+#pragma once
+// The offline events: the whole list kept in one MS-NRBF file, rewritten whole (temporary file,
+// then rename) on every change. Only this kit reads the file: its root is an array of
+// "Orvix.Kit.EventKit.Event" objects, each with the column names ("names", string[]) and their
+// values ("values", object[] of strings, Int64 and Boolean).
+//
+// A file that cannot be read is logged, set aside and read as an empty list; a write that fails
+// is logged and reported as false, the caller keeping its events in memory.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "foundation/eventkit/Event.h"
+
+namespace Orvix::Kit::EventKit {
+
+class EventStorage {
+public:
+    // The persistent data folder + "/event-storage-path-4.dat".
+    static std::string DefaultPath();
+
+    explicit EventStorage(std::string path = DefaultPath()) : path_(std::move(path)) {}
+
+    std::vector<Event> GetSavedEvents() const;
+    bool SaveEvents(const std::vector<Event>& events) const;
+    const std::string& path() const { return path_; }
+
+    static std::vector<std::uint8_t> Encode(const std::vector<Event>& events);
+    // Throws platform::nrbf::FormatError for anything but a list written by Encode.
+    static std::vector<Event> Decode(std::span<const std::uint8_t> bytes);
+
+private:
+    std::string path_;
+};
+
+}  // namespace Orvix::Kit::EventKit

@@ -1,0 +1,375 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Application.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/WallClock.h"
+#include "engine/io/File.h"
+#include "engine/testing/EngineTest.h"
+#include "foundation/base/testing/FakeDeviceManager.h"
+#include "foundation/eventkit/AdvertisingIdUtils.h"
+#include "foundation/eventkit/EventSender.h"
+#include "foundation/eventkit/SessionPinger.h"
+#include "platform/http/NetworkReachability.h"
+#include "platform/http/WebRequest.h"
+#include "platform/http/testing/HttpTestServer.h"
+#include "platform/sdk/Sdks.h"
+
+namespace {
+
+using namespace Orvix::Kit::EventKit;
+using engine::io::File;
+using nlohmann::json;
+using platform::http::testing::HttpTestServer;
+using platform::http::testing::RouteFaults;
+
+struct Host : engine::Behaviour {};
+
+struct Store : Orvix::Kit::BaseKit::MarketDistributions::MarketDistributionProvider {
+    Orvix::Kit::BaseKit::MarketDistributions::StoreDistribution GetStoreDistribution() const override {
+        return Orvix::Kit::BaseKit::MarketDistributions::StoreDistribution::Google;
+    }
+    Orvix::Kit::BaseKit::MarketDistributions::CountryDistribution GetCountryDistribution() const override {
+        return Orvix::Kit::BaseKit::MarketDistributions::CountryDistribution::WorldWide;
+    }
+};
+
+struct FixedColumn : EventInterceptor {
+    std::string name;
+    explicit FixedColumn(std::string n) : name(std::move(n)) {}
+    void Intercept(Event::Builder& builder) override { builder.Put(name, std::string("x")); }
+};
+
+struct Configs : EventColumnAdditionalDataProvider {
+    std::vector<ConfigMap> maps;
+    std::vector<ConfigMap> GetAppConfigs() const override { return maps; }
+};
+
+class EventKitTest : public engine::testing::EngineTest {
+protected:
+    platform::http::ScopedReachability network{true};
+    HttpTestServer server;
+    Host* host = nullptr;
+    Orvix::Kit::BaseKit::Devices::testing::FakeDeviceManager device;
+    std::unique_ptr<Orvix::Kit::BaseKit::InstallationIdProvider> ids;
+    Store store;
+    StoreDistributionEventColumnAdditionalDataProvider storeColumn{&store};
+    ConfigEventInterceptor configs;
+    std::unique_ptr<EventSender> sender;
+    std::string storagePath = folders.root().string() + "/data/event-storage-path-4.dat";
+    const std::string appToken = "token-that-must-never-be-logged-0123456789";
+
+    void SetUp() override {
+        platform::sdk::ResetAll();
+        AdvertisingIdUtils::Reset();
+        platform::sdk::AdvertisingId::Shared().Configure({.neverAnswer = true});
+        server.Route("POST", "/ev", {200, "{}", "application/json", {}});
+        host = engine::GameObject::Create("root")->AddComponent<Host>();
+        ids = std::make_unique<Orvix::Kit::BaseKit::InstallationIdProvider>();
+        configs.AddConfigProvider(&storeColumn);
+        engine::WallClock::Set(engine::WallClock::TimePoint(std::chrono::milliseconds(1766793600123)));
+    }
+    void TearDown() override {
+        sender.reset();
+        engine::WallClock::Set(std::nullopt);
+        EXPECT_FALSE(log.Contains(appToken));
+    }
+    void Start() {
+        sender = std::make_unique<EventSender>(host, &device);
+        sender->Initialize(ids.get(), false, true, "dev-key", server.Url("/ev"), appToken, "", storagePath);
+        sender->AddInterceptor(&configs);
+    }
+    // The events of every batch received so far, batch by batch.
+    std::vector<json> Batches() {
+        std::vector<json> out;
+        for (const auto& r : server.Requests())
+            if (r.path == "/ev") out.push_back(json::parse(r.body).at("events"));
+        return out;
+    }
+    std::vector<std::string> Values(const json& events) {
+        std::vector<std::string> v;
+        for (const auto& e : events) v.push_back(e.at("value"));
+        return v;
+    }
+    bool WaitForBatches(std::size_t n) {
+        return PumpUntil([&] { return server.RequestCount("/ev") >= n && sender->postsInFlight() == 0; },
+                         20.0);
+    }
+};
+
+TEST_F(EventKitTest, OnlineEventsMergeIntoOneBatchAfterTheLastOneAndOfflineOnesFollowIt) {
+    Start();
+    sender->SendEvent("t", "offline-1");
+    network.Set(false);
+    sender->SendEvent("t", "offline-1");
+    sender->SendEvent("t", "offline-2");
+    network.Set(true);
+    // The first event was online: its debounce sends it with the two stored after it.
+    Frames(100, 0.1);
+    ASSERT_TRUE(WaitForBatches(1));
+    server.ClearRequests();
+
+    for (const char* v : {"a", "b", "c"}) {
+        sender->SendEvent("t", v);
+        Frames(5, 0.1);
+    }
+    Frames(9, 0.1);  // 1.4 s after the third
+    EXPECT_EQ(server.RequestCount("/ev"), 0u);
+    Frames(2, 0.1);
+    ASSERT_TRUE(WaitForBatches(1));
+    auto batches = Batches();
+    ASSERT_EQ(batches.size(), 1u);
+    EXPECT_EQ(Values(batches[0]), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_TRUE(sender->persistedEvents().empty());
+    EXPECT_TRUE(EventStorage(storagePath).GetSavedEvents().empty());
+}
+
+TEST_F(EventKitTest, StoredEventsGoOutBehindTheNextOnlineEventAndTheFileIsEmptiedForIt) {
+    Start();
+    network.Set(false);
+    sender->SendEvent("t", "stored-1");
+    sender->SendEvent("t", "stored-2");
+    EXPECT_EQ(EventStorage(storagePath).GetSavedEvents().size(), 2u);
+    network.Set(true);
+    sender->SendEvent("t", "online");
+    Frames(20, 0.1);
+    ASSERT_TRUE(WaitForBatches(1));
+    auto batch = Batches().at(0);
+    EXPECT_EQ(Values(batch), (std::vector<std::string>{"online", "stored-1", "stored-2"}));
+    EXPECT_EQ(batch[0]["online"], true);
+    EXPECT_EQ(batch[1]["online"], false);
+    EXPECT_TRUE(File::Exists(storagePath));
+    EXPECT_TRUE(EventStorage(storagePath).GetSavedEvents().empty());
+}
+
+TEST_F(EventKitTest, TheGoldenBatchKeepsItsHeadersColumnsAndTypes) {
+    platform::http::WebRequest request("http://127.0.0.1/ev", "POST");
+    Query::AddCustomHeaders(request, "key-1");
+    const std::string id = engine::Application::identifier(), version = engine::Application::version();
+    const std::vector<platform::http::WebRequest::Header> headers = {
+        {"Content-Type", "application/json"},
+        {"X-APP-ID", id},
+        {"X-Device-Type", "android"},
+        {"X-App-Version", version},
+        {"X-App-Key", "key-1"},
+        {"User-Agent", id + "-android-" + version}};
+    EXPECT_EQ(request.requestHeaders(), headers);
+
+    Start();
+    FixedColumn late("dynamic_screens");
+    sender->AddInterceptor(&late);
+    sender->AddInterceptor(&late);
+    sender->SendActivityReportEvent("ui_click", R"({"button":"play"})");
+    Frames(20, 0.1);
+    ASSERT_TRUE(WaitForBatches(1));
+    const auto r = server.Requests().at(0);
+    EXPECT_EQ(r.Header("X-App-Key"), appToken);
+    EXPECT_EQ(r.Header("User-Agent"), id + "-android-" + version);
+    const json event = json::parse(r.body).at("events").at(0);
+    std::vector<std::string> columns;
+    const auto ordered = nlohmann::ordered_json::parse(r.body);
+    for (const auto& [column, value] : ordered["events"][0].items()) columns.push_back(column);
+    EXPECT_EQ(columns, (std::vector<std::string>{"event_type", "value", "installation_id", "local_ts_millis",
+                                                 "online", "vendor_id", "apps_flyer_id", "os_version",
+                                                 "configs", "dynamic_screens"}));
+    EXPECT_EQ(event["event_type"], "activity_report");
+    EXPECT_TRUE(event["local_ts_millis"].is_number_integer());
+    EXPECT_EQ(event["local_ts_millis"], 1766793600123);
+    EXPECT_TRUE(event["online"].is_boolean());
+    EXPECT_EQ(event["installation_id"], ids->GetInstallationId());
+    EXPECT_EQ(event["vendor_id"], "android-vendor-id");
+    EXPECT_EQ(event["os_version"], "14");
+    EXPECT_EQ(event["apps_flyer_id"], platform::sdk::Attribution::Shared().GetAppsFlyerId());
+    EXPECT_EQ(
+        event["configs"],
+        R"([{"key":"store_distribution","value":"google"},{"key":"mobile_services","value":"google"}])");
+    // The report is JSON text, and its content JSON text inside it.
+    ASSERT_TRUE(event["value"].is_string());
+    EXPECT_EQ(event["value"],
+              R"({"activity_report_kind":"ui_click","activity_report_content":"{\"button\":\"play\"}"})");
+    EXPECT_EQ(
+        json::parse(
+            json::parse(event["value"].get<std::string>())["activity_report_content"].get<std::string>()),
+        json({{"button", "play"}}));
+}
+
+TEST_F(EventKitTest, TheOfflineFileKeepsTheNewest300AndSurvivesARestart) {
+    Start();
+    network.Set(false);
+    for (int i = 0; i < 301; ++i) sender->SendEvent("t", std::to_string(i));
+    ASSERT_EQ(sender->persistedEvents().size(), 300u);
+    EXPECT_EQ(std::get<std::string>(*sender->persistedEvents().front().Find("value")), "1");
+    sender.reset();
+    Start();
+    ASSERT_EQ(sender->persistedEvents().size(), 300u);
+    EXPECT_EQ(std::get<std::string>(*sender->persistedEvents().back().Find("value")), "300");
+    EXPECT_EQ(sender->persistedEvents().front().fields().size(), 9u);
+    EXPECT_EQ(*sender->persistedEvents().front().Find("online"), FieldValue(false));
+}
+
+TEST_F(EventKitTest, ADamagedFileIsReadAsEmptyAndAFailedWriteKeepsTheEventsInMemory) {
+    for (const std::string& damaged :
+         {std::string("garbage"), std::string("\0\1\0\0\0\xff\xff\xff\xff", 9), std::string()}) {
+        File::WriteAtomic(storagePath, damaged);
+        sender.reset();
+        Start();
+        EXPECT_TRUE(sender->persistedEvents().empty());
+    }
+    EXPECT_TRUE(log.ContainsError("are damaged"));
+
+    // A folder where the file should be: every write fails.
+    sender.reset();
+    File::Delete(storagePath);
+    std::filesystem::create_directories(storagePath + "/blocked");
+    Start();
+    network.Set(false);
+    EXPECT_NO_THROW(sender->SendEvent("t", "kept"));
+    EXPECT_EQ(sender->persistedEvents().size(), 1u);
+    EXPECT_TRUE(log.ContainsError("they stay in memory"));
+}
+
+TEST_F(EventKitTest, ABatchThatGetsNoAnswerOrA5xxIsStoredAgainWhileA4xxIsDropped) {
+    struct Case {
+        const char* name;
+        RouteFaults faults;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"dropped connection", {.dropConnection = true}, true},
+        {"truncated answer", {.truncateBody = true}, true},
+        {"server error", {.status = 503}, true},
+        {"time-out", {.delaySeconds = 40}, true},
+        {"refused", {.status = 400}, false},
+    };
+    for (const auto& c : cases) {
+        File::Delete(storagePath);
+        sender.reset();
+        server.ClearRequests();
+        server.Route("POST", "/ev",
+                     {200, "{\"ok\":true,\"padding\":\"0123456789\"}", "application/json", {}});
+        server.SetFaults("POST", "/ev", c.faults);
+        Start();
+        sender->SendEvent("t", c.name);
+        Frames(20, 0.1);
+        ASSERT_TRUE(PumpUntil([&] { return sender->postsInFlight() == 0; }, 20.0, 1.0)) << c.name;
+        EXPECT_EQ(sender->persistedEvents().size(), c.kept ? 1u : 0u) << c.name;
+        EXPECT_EQ(EventStorage(storagePath).GetSavedEvents().size(), c.kept ? 1u : 0u) << c.name;
+        server.ClearFaults();
+    }
+    EXPECT_TRUE(log.ContainsError("refused a batch"));
+}
+
+TEST_F(EventKitTest, PendingEventsMoveIntoTheFileWhenTheNetworkGoesDuringTheDebounce) {
+    Start();
+    sender->SendEvent("t", "a");
+    sender->SendEvent("t", "b");
+    network.Set(false);
+    Frames(20, 0.1);
+    EXPECT_EQ(server.RequestCount("/ev"), 0u);
+    EXPECT_TRUE(sender->pendingEvents().empty());
+    EXPECT_EQ(EventStorage(storagePath).GetSavedEvents().size(), 2u);
+}
+
+TEST_F(EventKitTest, ProgrammingErrorsThrowTheirTexts) {
+    auto message = [](const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const std::exception& e) {
+            return std::string(e.what());
+        }
+        return std::string("no throw");
+    };
+    EventSender early(host, &device);
+    FixedColumn duplicate("installation_id");
+    Configs noKey, noValue, twice;
+    noKey.maps = {{{"value", "v"}}};
+    noValue.maps = {{{"key", "k"}}};
+    twice.maps = {{{"key", "k"}, {"value", "1"}}, {}, {{"key", "k"}, {"value", "2"}}};
+    ConfigEventInterceptor a, b, c;
+    a.AddConfigProvider(&noKey);
+    b.AddConfigProvider(&noValue);
+    c.AddConfigProvider(&twice);
+    Start();
+    const std::pair<std::function<void()>, std::string> cases[] = {
+        {[&] { early.SendEvent("t", "v"); },
+         "Game Event Sender is not yet initialized, please call `initialize()` before any other call"},
+        {[&] { early.AddInterceptor(&duplicate); },
+         "Game Event Sender is not yet initialized, please call `initialize()` before any other call"},
+        {[&] { sender->Initialize(ids.get(), false, true, "k", "u", "x", "", storagePath); },
+         "Initialize can't be called twice"},
+        {[&] { a.GetConfigs(); }, "Config should contains \"key\". {\"value\" : \"v\"}"},
+        {[&] { b.GetConfigs(); }, "Config should contains \"value\". {\"key\" : \"k\"}"},
+        {[&] { c.GetConfigs(); }, "Config with key k duplicated"},
+        {[&] {
+             sender->AddInterceptor(&duplicate);
+             sender->SendEvent("t", "v");
+         },
+         "Key already put: installation_id"},
+    };
+    for (const auto& [call, text] : cases) EXPECT_EQ(message(call), text);
+    EXPECT_EQ(message([&] {
+                  EventSender keyless(host, &device);
+                  keyless.Initialize(ids.get(), false, true, "", "u", "x", "", storagePath);
+              }),
+              "The attribution dev key is missing from the attribution settings");
+}
+
+TEST_F(EventKitTest, InitialisationStartsAttributionAndSendsTheAdvertisingIdOnce) {
+    platform::sdk::AdvertisingId::Shared().Configure({});
+    sender = std::make_unique<EventSender>(host, &device);
+    sender->Initialize(ids.get(), false, false, "dev-key", server.Url("/ev"), appToken, "", storagePath);
+    auto calls = platform::sdk::Attribution::Shared().Calls();
+    EXPECT_EQ(calls, (std::vector<std::string>{"SetIsDebug false", "SetHost  appsflyersdk.cn", "InitSdk ",
+                                               "SetCustomerUserId " + ids->GetInstallationId(), "StartSdk"}));
+    ASSERT_TRUE(PumpUntil([&] { return !sender->pendingEvents().empty(); }));
+    EXPECT_EQ(std::get<std::string>(*sender->pendingEvents()[0].Find("value")),
+              platform::sdk::AdvertisingId::Identifier);
+    AdvertisingIdUtils::GetAsyncAdvertisingId(nullptr);
+    Frames(3);
+    EXPECT_EQ(platform::sdk::AdvertisingId::Shared().Calls().size(), 1u);
+    EXPECT_TRUE(log.Contains("Game Event Sender URL: " + server.Url("/ev")));
+
+    int called = 0;
+    sender->EnableTrackingTransparency(true, [&](AppTrackingTransparency::AuthorizationStatus s) {
+        EXPECT_EQ(s, AppTrackingTransparency::AuthorizationStatus::NOT_DETERMINED);
+        ++called;
+    });
+    EXPECT_EQ(called, 1);
+    EXPECT_TRUE(log.Contains("ATT is currently only supported on iOs"));
+}
+
+TEST_F(EventKitTest, ThePingLeavesAtOnceThenTenSecondsAfterEachAnswerWithItsHeaders) {
+    server.Route("POST", "/ping", {200, "", "text/plain", {}});
+    Sessions::SessionPingerImpl pinger(host, "iid-1", server.Url("/ping"), "stompwell",
+                                       Orvix::Kit::BaseKit::Devices::DeviceTarget::Android, 10);
+    const std::vector<platform::http::WebRequest::Header> headers = {
+        {"X-Installation-Id", "iid-1"},
+        {"X-Server-App-Key", "stompwell"},
+        {"X-Device-Type", "android"},
+        {"X-App-Version", engine::Application::version()},
+        {"X-Sdk-Version", "orvixengine-1.00.00"}};
+    EXPECT_EQ(pinger.CreatePing()->requestHeaders(), headers);
+    EXPECT_FALSE(pinger.CreatePing()->rawBody().has_value());
+
+    pinger.StartPing();
+    pinger.StartPing();
+    // The restart's ping only: the first loop stopped with its request.
+    ASSERT_TRUE(PumpUntil([&] { return server.RequestCount("/ping") >= 1; }, 10.0, 0.001));
+    Frames(5);
+    EXPECT_EQ(server.RequestCount("/ping"), 1u);
+    server.ClearRequests();
+    Frames(9, 1.0);
+    EXPECT_EQ(server.RequestCount("/ping"), 0u);
+    Frames(2, 1.0);
+    ASSERT_TRUE(PumpUntil([&] { return server.RequestCount("/ping") >= 1; }, 10.0, 0.001));
+    Frames(5);
+    EXPECT_EQ(server.RequestCount("/ping"), 1u);
+    pinger.StopPing();
+
+    Sessions::SessionPingerImpl unsupported(host, "i", server.Url("/ping"), "stompwell",
+                                            Orvix::Kit::BaseKit::Devices::DeviceTarget::NotSupported, 10);
+    EXPECT_THROW(unsupported.CreatePing(), engine::ArgumentOutOfRangeException);
+}
+
+}  // namespace
