@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -26,15 +27,19 @@ bool File::DirectoryExists(const std::string& path) {
 namespace {
 // Reads a whole file; nullopt when it cannot be opened or read.
 template <class Buffer>
-std::optional<Buffer> ReadWhole(const std::string& path) {
+std::optional<Buffer> ReadWhole(const std::string& path, int* failure = nullptr) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    if (fd < 0) {
+        if (failure) *failure = errno;
+        return std::nullopt;
+    }
     Buffer out;
     char chunk[65536];
     while (true) {
         ssize_t n = ::read(fd, chunk, sizeof chunk);
         if (n < 0) {
             if (errno == EINTR) continue;
+            if (failure) *failure = errno;
             ::close(fd);
             return std::nullopt;
         }
@@ -46,9 +51,21 @@ std::optional<Buffer> ReadWhole(const std::string& path) {
 }
 }  // namespace
 
-std::optional<Bytes> File::ReadAllBytes(const std::string& path) { return ReadWhole<Bytes>(path); }
+std::optional<Bytes> File::ReadAllBytes(const std::string& path) {
+    return ReadWhole<Bytes>(path);
+}
 
-std::optional<std::string> File::ReadAllText(const std::string& path) { return ReadWhole<std::string>(path); }
+std::optional<std::string> File::ReadAllText(const std::string& path) {
+    return ReadWhole<std::string>(path);
+}
+
+std::optional<Bytes> File::ReadAllBytes(const std::string& path, std::string& error) {
+    int failure = 0;
+    auto bytes = ReadWhole<Bytes>(path, &failure);
+    error = bytes || failure == ENOENT || failure == ENOTDIR ? std::string()
+                                                             : std::string(std::strerror(failure));
+    return bytes;
+}
 
 namespace {
 std::string TempName(const fs::path& target) {
@@ -122,13 +139,32 @@ std::vector<std::string> File::ListFiles(const std::string& folder) {
     return out;
 }
 
-std::string File::FileName(const std::string& path) { return fs::path(path).filename().string(); }
+std::optional<std::vector<std::string>> File::TryListFiles(const std::string& folder) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(folder, ec);
+    if (status.type() == fs::file_type::not_found) return std::vector<std::string>{};
+    if (ec || status.type() != fs::file_type::directory) return std::nullopt;
+    std::vector<std::string> out;
+    fs::directory_iterator it(folder, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        const bool regular = it->is_regular_file(ec);
+        if (ec) return std::nullopt;
+        if (regular) out.push_back(it->path().filename().string());
+    }
+    if (ec) return std::nullopt;
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::string File::FileName(const std::string& path) {
+    return fs::path(path).filename().string();
+}
 
 bool File::IsPlainName(std::string_view name) {
     if (name.empty() || name.size() > 255 || name.front() == '.') return false;
     for (char c : name) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-                        c == '_' || c == '-';
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                        c == '.' || c == '_' || c == '-';
         if (!ok) return false;
     }
     return true;
@@ -144,6 +180,12 @@ std::string File::SetAside(const std::string& path) {
         return ec ? std::string() : aside;
     }
     return {};
+}
+
+std::string File::SetAsideForLog(const std::string& path, bool& setAside) {
+    const std::string aside = SetAside(path);
+    setAside = !aside.empty();
+    return setAside ? "kept as " + aside : "it could not be set aside";
 }
 
 }  // namespace engine::io

@@ -19,6 +19,10 @@ public:
     static bool DirectoryExists(const std::string& path);
     static std::optional<Bytes> ReadAllBytes(const std::string& path);
     static std::optional<std::string> ReadAllText(const std::string& path);
+    // As ReadAllBytes, telling why nothing came back: `error` is left empty when the file is
+    // absent, and names the failure when it may be there but could not be read (an I/O or
+    // permission error, which says nothing of its contents: such a file is never replaced).
+    static std::optional<Bytes> ReadAllBytes(const std::string& path, std::string& error);
 
     // Creates missing parent folders. Returns false (and logs) on failure; the previous file,
     // if any, is then left as it was.
@@ -35,6 +39,10 @@ public:
     static bool DeleteDirectory(const std::string& path);  // recursive
     // Names (not paths) of the regular files directly inside a folder, sorted.
     static std::vector<std::string> ListFiles(const std::string& folder);
+    // As ListFiles, but nullopt when the folder may be there and cannot be listed in full (an
+    // I/O or permission error, or a path that is not a folder); an absent folder lists empty.
+    // A caller that deletes what a listing leaves out must use this one.
+    static std::optional<std::vector<std::string>> TryListFiles(const std::string& folder);
     static std::string FileName(const std::string& path);
 
     // One path component of letters, digits, '.', '_' and '-', not starting with '.': the only
@@ -46,6 +54,10 @@ public:
     // there: none is replaced) so it is kept for inspection but no longer read. Returns the new
     // path, or empty when it could not be moved.
     static std::string SetAside(const std::string& path);
+    // SetAside for the log line that reports the damage: "kept as <aside path>", or "it could
+    // not be set aside" (then the caller writes its defaults over it, so the damage is reported
+    // once).
+    static std::string SetAsideForLog(const std::string& path, bool& setAside);
 };
 
 }  // namespace engine::io

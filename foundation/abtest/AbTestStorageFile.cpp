@@ -13,7 +13,8 @@ namespace nrbf = platform::nrbf;
 namespace {
 const engine::Logger kLog("AbTestStorage");
 constexpr const char* kValueClass = "Orvix.Kit.AbtestKit.AbTestValue";
-constexpr const char* kLibrary = "com.orvix.kits.abtest-kit, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
+constexpr const char* kLibrary =
+    "com.orvix.kits.abtest-kit, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
 }  // namespace
 
 std::string AbTestStorageFile::AbTestStorageDataPath() {
@@ -33,18 +34,25 @@ AbTestStorageFile::AbTestStorageFile(const std::string& storageVersion)
             _abTestValues.push_back(std::move(v));
         }
     } catch (const std::exception& e) {
+        // Set aside (or overwritten with the empty store), so the damage is reported once.
         _abTestValues.clear();
-        kLog.Error("unreadable state file " + _filePath + " (" + e.what() + "), starting empty");
+        bool setAside = false;
+        const std::string aside = engine::io::File::SetAsideForLog(_filePath, setAside);
+        kLog.Error("damaged state file " + _filePath + " (" + e.what() + "), starting empty; " + aside);
+        if (!setAside) Write();
     }
 }
 
 std::optional<AbTestValue> AbTestStorageFile::GetSavedValue(const std::string& key) const {
-    auto it = std::find_if(_abTestValues.begin(), _abTestValues.end(), [&](const auto& v) { return v.key == key; });
+    auto it =
+        std::find_if(_abTestValues.begin(), _abTestValues.end(), [&](const auto& v) { return v.key == key; });
     if (it == _abTestValues.end()) return std::nullopt;
     return *it;
 }
 
-std::vector<AbTestValue> AbTestStorageFile::GetAllSavedValues() const { return _abTestValues; }
+std::vector<AbTestValue> AbTestStorageFile::GetAllSavedValues() const {
+    return _abTestValues;
+}
 
 void AbTestStorageFile::SaveValue(const AbTestValue& value) {
     auto it = std::find_if(_abTestValues.begin(), _abTestValues.end(),
@@ -74,7 +82,8 @@ void AbTestStorageFile::Write() const {
         entries.emplace_back(v.key, nrbf::Value(std::move(c)));
     }
     try {
-        auto root = nrbf::MakeStringDictionary(nrbf::DictionaryValueType::Class(kValueClass, kLibrary), entries);
+        auto root =
+            nrbf::MakeStringDictionary(nrbf::DictionaryValueType::Class(kValueClass, kLibrary), entries);
         engine::io::File::WriteAtomic(_filePath, nrbf::Write(root));
     } catch (const std::exception& e) {
         kLog.Error("could not write " + _filePath + ": " + e.what());

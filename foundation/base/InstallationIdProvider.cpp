@@ -21,20 +21,27 @@ InstallationIdProvider::InstallationIdProvider() : _installationId(GetOrGenerate
 
 std::string InstallationIdProvider::GetOrGenerateInstallationId() {
     const std::string path = InstallationIdFilePath();
-    if (engine::io::File::Exists(path)) {
+    std::string readError;
+    const auto bytes = engine::io::File::ReadAllBytes(path, readError);
+    if (!readError.empty()) {
+        // The file may be there and good: it stays, and only this run goes without it.
+        kLog.Error("Cannot read the installation id file " + path + " (" + readError +
+                   "); this run uses a temporary id and the file is left as it is");
+        return platform::guid::NewGuidV4();
+    }
+    if (bytes) {
         std::string problem;
-        if (auto bytes = engine::io::File::ReadAllBytes(path)) {
-            try {
-                std::string id = platform::nrbf::ReadStringRoot(*bytes);
-                if (platform::guid::IsGuidText(id)) return id;
-                problem = "its text is not an installation id";
-            } catch (const platform::nrbf::FormatError& e) {
-                problem = e.what();
-            }
-        } else {
-            problem = "it cannot be read";
+        try {
+            std::string id = platform::nrbf::ReadStringRoot(*bytes);
+            if (platform::guid::IsGuidText(id)) return id;
+            problem = "its text is not an installation id";
+        } catch (const platform::nrbf::FormatError& e) {
+            problem = e.what();
         }
-        kLog.Error("Damaged installation id file " + path + " (" + problem + "); a new id replaces it");
+        bool setAside = false;
+        const std::string aside = engine::io::File::SetAsideForLog(path, setAside);
+        kLog.Error("Damaged installation id file " + path + " (" + problem + "), " + aside +
+                   "; a new id replaces it");
     }
     std::string id = platform::guid::NewGuidV4();
     if (!engine::io::File::WriteAtomic(path, platform::nrbf::WriteStringRoot(id))) {

@@ -12,7 +12,8 @@ using Orvix::Kit::BaseKit::Utils::Precondition;
 
 namespace {
 const engine::Logger kLog("OrvixFilesStorage");
-}
+using Names = std::vector<std::string>;
+}  // namespace
 
 OrvixFilesStorage::OrvixFilesStorage(const IOrvixFilesPathManager* pathManager) : _pathManager(pathManager) {
     Precondition::CheckNotNull(pathManager, "[OrvixFilesStorage] Path Manager is null");
@@ -39,14 +40,15 @@ void OrvixFilesStorage::Load() {
             const auto& mime = entry.at("mimeType");
             if (!mime.is_null()) raw.mimeType = mime.get<std::string>();
             // Rebuilt below the current folder: the store survives a move of the data folder.
-            raw.filePath = _pathManager->SaveFolderPath() + File::FileName(entry.at("filePath").get<std::string>());
+            raw.filePath =
+                _pathManager->SaveFolderPath() + File::FileName(entry.at("filePath").get<std::string>());
             _cache[id] = std::move(raw);
         }
     } catch (const std::exception& e) {
         // The files themselves are intact: rebuild the index from them rather than lose them.
         kLog.Error("damaged index " + path + " (" + e.what() + "); rebuilt from the stored files");
         _cache.clear();
-        for (const std::string& name : File::ListFiles(_pathManager->SaveFolderPath())) {
+        for (const std::string& name : File::TryListFiles(_pathManager->SaveFolderPath()).value_or(Names{})) {
             if (!File::IsPlainName(name)) continue;
             _cache[name] = {name, std::nullopt, _pathManager->SaveFolderPath() + name};
         }
@@ -55,16 +57,18 @@ void OrvixFilesStorage::Load() {
 
 void OrvixFilesStorage::Verify() {
     const std::string& folder = _pathManager->SaveFolderPath();
-    if (File::DirectoryExists(folder)) {
-        const auto names = File::ListFiles(folder);
-        for (const std::string& name : names)
-            if (!_cache.contains(name)) File::Delete(folder + name);
-        std::erase_if(_cache, [&](const auto& entry) {
-            return !std::binary_search(names.begin(), names.end(), entry.first);
-        });
-    } else {
-        _cache.clear();
+    const auto names = File::TryListFiles(folder);
+    if (!names) {
+        // An empty answer here would empty the index, and the next start would delete every
+        // stored file: the store stays as it is until the folder can be listed again.
+        kLog.Error("cannot list the stored files in " + folder + "; the index is kept as it is");
+        return;
     }
+    for (const std::string& name : *names)
+        if (!_cache.contains(name)) File::Delete(folder + name);
+    std::erase_if(_cache, [&](const auto& entry) {
+        return !std::binary_search(names->begin(), names->end(), entry.first);
+    });
     SaveIndex();
 }
 
@@ -73,7 +77,8 @@ bool OrvixFilesStorage::SaveIndex() const {
     for (const auto& [id, raw] : _cache) {
         nlohmann::ordered_json entry;
         entry["fileId"] = raw.fileId;
-        entry["mimeType"] = raw.mimeType ? nlohmann::ordered_json(*raw.mimeType) : nlohmann::ordered_json(nullptr);
+        entry["mimeType"] =
+            raw.mimeType ? nlohmann::ordered_json(*raw.mimeType) : nlohmann::ordered_json(nullptr);
         entry["filePath"] = raw.filePath;
         doc[id] = std::move(entry);
     }
@@ -86,7 +91,9 @@ std::optional<OrvixFileData> OrvixFilesStorage::GetFile(const std::string& fileI
     return OrvixFileData{it->second.fileId, it->second.filePath, it->second.mimeType};
 }
 
-bool OrvixFilesStorage::IsFileStoredLocally(const std::string& fileId) const { return _cache.contains(fileId); }
+bool OrvixFilesStorage::IsFileStoredLocally(const std::string& fileId) const {
+    return _cache.contains(fileId);
+}
 
 bool OrvixFilesStorage::StoreNewFile(const std::string& fileId, const engine::io::Bytes& rawData,
                                      const std::optional<std::string>& mimeType) {

@@ -28,8 +28,12 @@ RemoteConfigStorageFile::RemoteConfigStorageFile(const std::string& storageVersi
             _remoteConfigValues[name] = std::move(v);
         }
     } catch (const std::exception& e) {
+        // Set aside (or overwritten with the empty store), so the damage is reported once.
         _remoteConfigValues.clear();
-        kLog.Error("unreadable state file " + _filePath + " (" + e.what() + "), starting empty");
+        bool setAside = false;
+        const std::string aside = engine::io::File::SetAsideForLog(_filePath, setAside);
+        kLog.Error("damaged state file " + _filePath + " (" + e.what() + "), starting empty; " + aside);
+        if (!setAside) Write();
     }
 }
 

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "backend/Backend.h"
-#include "platform/http/NetworkReachability.h"
 #include "engine/core/GameObject.h"
 #include "engine/io/File.h"
 #include "engine/testing/EngineTest.h"
 #include "foundation/abtest/AbTestResolver.h"
 #include "foundation/base/testing/FakeDeviceManager.h"
+#include "platform/http/NetworkReachability.h"
 
 namespace {
 
@@ -30,8 +30,8 @@ protected:
         File::WriteAtomic(data + "/abtest.json", std::string_view(R"({"NewFtue": "B"})"));
         server = std::make_unique<backend::Backend>(backend::BackendOptions{data, 0, {"token"}});
         storage = std::make_unique<AbTestStorageFile>("_v2");
-        resolver = std::make_unique<AbTestResolverNetwork>(&device, storage.get(), server->BaseUrl() + "/v1", "token",
-                                                           "iid-1", 15);
+        resolver = std::make_unique<AbTestResolverNetwork>(&device, storage.get(), server->BaseUrl() + "/v1",
+                                                           "token", "iid-1", 15);
         host = engine::GameObject::Create("host")->AddComponent<Host>();
     }
     void Resolve(const std::string& key, VariationValidator validator = nullptr) {
@@ -66,9 +66,13 @@ TEST_F(AbTestKitTest, EveryFailureStoresTheDefaultAsLocal) {
     };
     const Case cases[] = {
         {"unknown test (HTTP error)", [] {}, nullptr},
-        {"dropped connection", [&] { server->server().SetFaults("POST", "/v1", {.dropConnection = true}); }, nullptr},
+        {"dropped connection", [&] { server->server().SetFaults("POST", "/v1", {.dropConnection = true}); },
+         nullptr},
         {"success without a variation",
-         [&] { server->server().Route("POST", "/v1", Reply{200, "not json", "text/plain", {}}); }, nullptr},
+         [&] {
+             server->server().Route("POST", "/v1", Reply{200, "not json", "text/plain", {}});
+         },
+         nullptr},
         {"variation refused", [] {}, [](const std::string& v) { return v == "A"; }},
     };
     for (const auto& c : cases) {
@@ -81,15 +85,25 @@ TEST_F(AbTestKitTest, EveryFailureStoresTheDefaultAsLocal) {
     }
 }
 
-TEST_F(AbTestKitTest, DamagedStateFileReadsEmptyAndIsReplaced) {
-    for (std::string damaged : {std::string(), std::string("\x00\x01\x00\x00", 4), std::string(300, '\xff')}) {
-        File::WriteAtomic(AbTestStorageFile::AbTestStorageDataPath() + "_v2", damaged);
+// A damaged file is reported once: set aside for inspection, and the store starts empty.
+TEST_F(AbTestKitTest, DamagedStateFileIsSetAsideReportedOnceAndReplaced) {
+    const std::string path = AbTestStorageFile::AbTestStorageDataPath() + "_v2";
+    for (std::string damaged :
+         {std::string(), std::string("\x00\x01\x00\x00", 4), std::string(300, '\xff')}) {
+        log.Clear();
+        File::Delete(path + ".damaged");
+        File::WriteAtomic(path, damaged);
         AbTestStorageFile broken("_v2");
         EXPECT_TRUE(broken.GetAllSavedValues().empty());
+        EXPECT_TRUE(AbTestStorageFile("_v2").GetAllSavedValues().empty());
+        ASSERT_EQ(log.Errors().size(), 1u) << "reported once";
+        EXPECT_TRUE(log.ContainsError("damaged state file " + path));
+        EXPECT_EQ(File::ReadAllText(path + ".damaged"), damaged);
         broken.SaveValue({"k", "A", false});
         broken.SaveValue({"j", "B", true});
         AbTestStorageFile reread("_v2");
-        EXPECT_EQ(reread.GetAllSavedValues(), (std::vector<AbTestValue>{{"k", "A", false}, {"j", "B", true}}));
+        EXPECT_EQ(reread.GetAllSavedValues(),
+                  (std::vector<AbTestValue>{{"k", "A", false}, {"j", "B", true}}));
     }
 }
 

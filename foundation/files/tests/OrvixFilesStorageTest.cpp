@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/core/Exception.h"
 #include "engine/testing/EngineTest.h"
 
@@ -22,8 +24,10 @@ protected:
 TEST_F(OrvixFilesStorageTest, RootFoldersAreTheOtherWayRound) {
     EXPECT_EQ(paths.RootFolder(), folders.data());
     EXPECT_EQ(paths.ConfigPath(), folders.data() + "/OrvixFiles/Config/config.json");
-    EXPECT_EQ(OrvixFilesPathManager(OrvixFilesRootDataPath::PersistentDataPath).RootFolder(), folders.cache());
-    EXPECT_THROW(OrvixFilesPathManager(static_cast<OrvixFilesRootDataPath>(7)), engine::ArgumentOutOfRangeException);
+    EXPECT_EQ(OrvixFilesPathManager(OrvixFilesRootDataPath::PersistentDataPath).RootFolder(),
+              folders.cache());
+    EXPECT_THROW(OrvixFilesPathManager(static_cast<OrvixFilesRootDataPath>(7)),
+                 engine::ArgumentOutOfRangeException);
 }
 
 TEST_F(OrvixFilesStorageTest, StoresReadsAndRemovesWithTheIndexInStep) {
@@ -34,7 +38,8 @@ TEST_F(OrvixFilesStorageTest, StoresReadsAndRemovesWithTheIndexInStep) {
     ASSERT_TRUE(file);
     EXPECT_EQ(file->filePath, paths.SaveFolderPath() + "pack1");
     EXPECT_EQ(File::ReadAllBytes(file->filePath), (engine::io::Bytes{1, 2, 3}));
-    EXPECT_EQ(Index(), "{\"pack1\":{\"fileId\":\"pack1\",\"mimeType\":null,\"filePath\":\"" + file->filePath + "\"}}");
+    EXPECT_EQ(Index(),
+              "{\"pack1\":{\"fileId\":\"pack1\",\"mimeType\":null,\"filePath\":\"" + file->filePath + "\"}}");
 
     storage.RemoveStoredFile("pack1");
     storage.RemoveStoredFile("never-stored");
@@ -61,7 +66,8 @@ TEST_F(OrvixFilesStorageTest, StartUpReconcilesIndexAndFolder) {
          },
          {"kept"}},
         {"no files folder empties the index",
-         [&] { File::WriteAtomic(paths.ConfigPath(), "{" + entry("a", "/x/a") + "}"); }, {}},
+         [&] { File::WriteAtomic(paths.ConfigPath(), "{" + entry("a", "/x/a") + "}"); },
+         {}},
         {"damaged index is rebuilt from the files",
          [&] {
              Put("a", "1");
@@ -72,7 +78,8 @@ TEST_F(OrvixFilesStorageTest, StartUpReconcilesIndexAndFolder) {
         {"unsafe ids in the index are dropped",
          [&] {
              Put("good", "g");
-             File::WriteAtomic(paths.ConfigPath(), "{" + entry("../evil", "/x/evil") + "," + entry("good", "/x/good") + "}");
+             File::WriteAtomic(paths.ConfigPath(),
+                               "{" + entry("../evil", "/x/evil") + "," + entry("good", "/x/good") + "}");
          },
          {"good"}},
     };
@@ -94,6 +101,35 @@ TEST_F(OrvixFilesStorageTest, StartUpReconcilesIndexAndFolder) {
         for (const auto& id : c.expectedIds) EXPECT_TRUE(again.IsFileStoredLocally(id)) << c.name;
     }
     EXPECT_TRUE(log.ContainsError("damaged index"));
+}
+
+// A files folder that cannot be listed says nothing of what it holds: the index stays, and once
+// the folder can be listed again every stored file is still there.
+TEST_F(OrvixFilesStorageTest, AFolderThatCannotBeListedKeepsTheStore) {
+    {
+        OrvixFilesStorage storage(&paths);
+        ASSERT_TRUE(storage.StoreNewFile("pack1", {1, 2, 3}, std::string("application/zip")));
+    }
+    const std::string index = Index();
+    std::string folder = paths.SaveFolderPath();
+    if (folder.back() == '/') folder.pop_back();
+    std::filesystem::rename(folder, folder + ".real");
+    std::filesystem::create_symlink(folder, folder);  // listing it loops
+    {
+        OrvixFilesStorage blind(&paths);
+        EXPECT_TRUE(blind.IsFileStoredLocally("pack1"));
+    }
+    EXPECT_TRUE(log.ContainsError("cannot list the stored files in " + paths.SaveFolderPath()));
+    EXPECT_EQ(Index(), index);
+
+    std::filesystem::remove(folder);
+    std::filesystem::rename(folder + ".real", folder);
+    for (int start = 0; start < 2; ++start) {
+        OrvixFilesStorage storage(&paths);
+        ASSERT_TRUE(storage.IsFileStoredLocally("pack1")) << "start " << start;
+        EXPECT_EQ(storage.GetFile("pack1")->mimetype, "application/zip");
+        EXPECT_EQ(File::ReadAllBytes(paths.SaveFolderPath() + "pack1"), (engine::io::Bytes{1, 2, 3}));
+    }
 }
 
 TEST_F(OrvixFilesStorageTest, UnsafeIdsAndFailedWritesChangeNothing) {

@@ -26,13 +26,23 @@ TEST_F(RemoteConfigStorageFileTest, WritesTheCompactFormatAndReadsItBack) {
     EXPECT_EQ(File::ReadAllText(storage.FilePath()), "{}");
 }
 
-TEST_F(RemoteConfigStorageFileTest, UnreadableFilesStartEmptyAndAreReplacedOnSave) {
+// A damaged file is reported once: set aside for inspection, and the store starts empty.
+TEST_F(RemoteConfigStorageFileTest, DamagedFilesAreSetAsideAndReportedOnce) {
+    const std::string path = RemoteConfigStorageFile::RemoteConfigStorageDataPath() + "v1";
     for (const char* damaged : {"", "{\"k\":{\"key\":1}}", "[]", "{\"k\":"}) {
-        File::WriteAtomic(RemoteConfigStorageFile::RemoteConfigStorageDataPath() + "v1", std::string_view(damaged));
+        SCOPED_TRACE(damaged);
+        log.Clear();
+        File::Delete(path + ".damaged");
+        File::WriteAtomic(path, std::string_view(damaged));
         RemoteConfigStorageFile storage("v1");
-        EXPECT_TRUE(storage.GetAllSavedValues().empty()) << damaged;
+        EXPECT_TRUE(storage.GetAllSavedValues().empty());
+        EXPECT_TRUE(RemoteConfigStorageFile("v1").GetAllSavedValues().empty());
+        ASSERT_EQ(log.Errors().size(), 1u);
+        EXPECT_TRUE(log.ContainsError("damaged state file " + path));
+        EXPECT_EQ(File::ReadAllText(path + ".damaged"), damaged);
         storage.SaveValue({"k", "v", "2026-12-25T10:00:00+00:00", true});
-        EXPECT_TRUE(RemoteConfigStorageFile("v1").GetSavedValue("k")) << damaged;
+        EXPECT_TRUE(RemoteConfigStorageFile("v1").GetSavedValue("k"));
+        EXPECT_EQ(log.Errors().size(), 1u);
     }
 }
 
