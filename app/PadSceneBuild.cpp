@@ -7,6 +7,7 @@
 #include "foundation/base/AsyncJobExecutorBehaviour.h"
 #include "pad/preview/PreviewManager.h"
 #include "pad/screen/PadSprites.h"
+#include "pad/settings/SettingsScreen.h"
 #include "services/ads/GdprDisplayer.h"
 #include "shell/graph/ApplicationGraph.h"
 #include "shell/launch/PadSceneEntry.h"
@@ -108,6 +109,13 @@ PadSceneParts BuildPadScene() {
                 PadScene::PadSceneGraph::GetPlayerManager()};
         }));
     parts.graph = serviceObject->AddComponent<PadScene::PadSceneGraph>(std::move(wiring));
+
+    // The settings tab's screen, over this scene's sample front and sound switches.
+    Sample::ISampleManager* front = parts.sampleFront;
+    SettingsScreen::SettingsScreenBehaviour::RegisterTemplate([front, engineAudio] {
+        return SettingsScreen::SettingsScreenServices{ApplicationGraph::GetHapticsManager(), front, engineAudio,
+                                                      SettingsScreen::ConfiguredLinks()};
+    });
 
     Launch::PadSceneEntry::Register([] { return PadScene::PadSceneGraph::Initialized(); }, LaunchPadScene);
     engine::Log::Info("[App] pad scene built");

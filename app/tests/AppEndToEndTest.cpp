@@ -14,11 +14,14 @@
 #include "app/PadSceneBuild.h"
 #include "audio/android/AndroidTonvexAudioEngine.h"
 #include "backend/Backend.h"
+#include "engine/io/PlayerPrefs.h"
 #include "engine/render/testing/UiShot.h"
 #include "engine/testing/EngineTest.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Screen.h"
+#include "pad/settings/SettingsScreen.h"
 #include "platform/http/NetworkReachability.h"
+#include "platform/os/Browser.h"
 #include "platform/sdk/Sdks.h"
 #include "platform/tonvex/AudioEngineObject.h"
 #include "platform/tonvex/Tonvex.h"
@@ -30,6 +33,7 @@ namespace {
 
 using namespace StompwellScripts;
 using ApplicationPackage::ApplicationConstants;
+using Common::ScreenNavigationEnum;
 using engine::ui::Vector2;
 using platform::tonvex::Tonvex;
 
@@ -145,6 +149,31 @@ TEST_F(AppEndToEndTest, StartsOnTheEmbeddedPackWithTheBackEndDown) {
     ASSERT_TRUE(ReachPadScreen());
     EXPECT_EQ(pad.sampleFront->GetCurrentSamplePackId(), "Devevuz");
     for (Pad::PadView* view : pad.padScreen->parts().deckA->pads()) ASSERT_NE(view->GetModel(), nullptr);
+}
+
+TEST_F(AppEndToEndTest, TheSettingsTabOpensTheSettingsScreenOverTheSceneServices) {
+    std::vector<std::string> opened;
+    platform::os::Browser::SetOpenerForTests([&](const std::string& url) { opened.push_back(url); });
+    StartAppOn(1);
+    ASSERT_TRUE(ReachPadScreen());
+    pad.screens->screenManager->ShowSettingsScreen(ScreenNavigationEnum::CatalogueScreen,
+                                                    Screen::ScreenBehaviour::TransitionOrientation::NoTransition);
+    Frames(30);
+    SettingsScreen::SettingsScreenBehaviour* settings = nullptr;
+    for (engine::GameObject* root :
+         engine->scenes().GetSceneByBuildIndex(Launch::PatchLoadingScreen::PadSceneIndex)->GetRootGameObjects()) {
+        if (!settings) settings = root->GetComponentInChildren<SettingsScreen::SettingsScreenBehaviour>(true);
+    }
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->GetCurrentVisibility(), Screen::ScreenBehaviour::Visibility::Shown);
+
+    // The sound switch turns the scene's UI sounds off and stores it; the terms open in the browser.
+    ASSERT_TRUE(settings->refs()._soundToggle->isOn());
+    settings->refs()._soundToggle->SetIsOn(false);
+    EXPECT_EQ(engine::io::PlayerPrefs::GetInt(Audio::EngineAudioManagerImpl::UI_SOURCE_ENABLED, -1), 0);
+    settings->refs()._termsOfServiceButton->Press();
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://www.orvix.com/products/stompwell/tos"}));
+    platform::os::Browser::SetOpenerForTests(nullptr);
 }
 
 TEST_F(AppEndToEndTest, WithoutAnInitialisedRootTheLaunchEndsAtOnce) {
