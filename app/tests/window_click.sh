@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A real click in the app's window under a virtual display: the app starts on its embedded
 # content (no back end), hands over to the pad screen, and a mouse click on the middle pad
-# starts that pad's sound.
+# starts that pad's sound. Then the app is asked to quit, and it must end cleanly: exit status
+# 0 and no sanitizer report in its log.
 # usage: window_click.sh APP WORKDIR
 set -euo pipefail
 app="$1"
@@ -59,13 +60,40 @@ end=$((SECONDS + 30))
 while ((SECONDS < end)); do
   xdotool mousemove --window "$window" 270 480 click 1
   for _ in $(seq 10); do
-    if grep -q "sample started" "$log"; then
-      grep "sample started" "$log" | head -1
-      exit 0
-    fi
+    grep -q "sample started" "$log" && break 2
     sleep 0.1
   done
 done
-echo "the click started no sound"
-cat "$log"
-exit 1
+if ! grep -q "sample started" "$log"; then
+  echo "the click started no sound"
+  cat "$log"
+  exit 1
+fi
+grep "sample started" "$log" | head -1
+
+# SDL turns SIGTERM into a quit event: the app leaves its loop and shuts down as on a window close,
+# so the sanitizers' exit reports (leaks included) reach the log.
+kill -TERM "$app_pid"
+status=0
+for _ in $(seq 300); do
+  kill -0 "$app_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$app_pid" 2>/dev/null; then
+  echo "the app did not end within 30 s of its quit request"
+  cat "$log"
+  exit 1
+fi
+wait "$app_pid" || status=$?
+app_pid=""
+if grep -qE "Sanitizer|runtime error" "$log"; then
+  echo "the app's log holds a sanitizer report"
+  cat "$log"
+  exit 1
+fi
+if ((status != 0)); then
+  echo "the app ended with status $status"
+  cat "$log"
+  exit 1
+fi
+echo "the app ended cleanly"
