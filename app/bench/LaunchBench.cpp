@@ -2,9 +2,12 @@
 // pad screen (headless, the default pack already installed by an earlier, untimed run into the
 // same data folders), against the headless host's process starting and drawing one frame over
 // no scene. Medians of processes run in turns, so both see the same machine load.
-// launch.press_to_sound_ms: in process, the app on a real-time 60 Hz loop that draws off-screen
-// and the null output at 256 frames; from a pointer-down on a pad, arriving at a random moment
-// of a frame, to the first sounding sample of the mixer's output. Median over the presses.
+// launch.press_to_sound_ms and launch.press_to_sound_p95_ms: in process, the app on a real-time
+// 60 Hz loop that draws off-screen and the null output at 256 frames; from a pointer-down on a
+// pad, sent from another thread at a random moment of a frame as the window system would, to the
+// first sounding sample of the mixer's output. The loop waits for input as the desktop host
+// does, so the press's frame runs at once. Median and 95th percentile over the presses; the log
+// also has the idle pad screen's CPU use with and without the wait for input.
 //
 // Both run the app on the in-process back end, served from the generated back-end data.
 #include <fcntl.h>
@@ -14,13 +17,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <string>
@@ -76,7 +84,9 @@ double Percentile(std::vector<double> v, double p) {
     return v[std::min(at, v.size() - 1)];
 }
 
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double Ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
 
 fs::path MakeTempRoot(const std::string& name) {
     fs::path root = fs::temp_directory_path() / (name + "_" + std::to_string(::getpid()));
@@ -101,8 +111,8 @@ struct Run {
 
 // Spawns `exe` with `env`, its stderr on a pipe; stamps the moment `marker` arrives, then reads
 // on to the end and reaps the child.
-Run Spawn(const std::string& exe, const std::vector<std::string>& arguments, const std::vector<std::string>& env,
-          const std::string& marker) {
+Run Spawn(const std::string& exe, const std::vector<std::string>& arguments,
+          const std::vector<std::string>& env, const std::string& marker) {
     Run run;
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) return run;
@@ -132,7 +142,8 @@ Run Spawn(const std::string& exe, const std::vector<std::string>& arguments, con
     char buffer[4096];
     bool timedOut = false;
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) {
             timedOut = true;
             break;
@@ -167,7 +178,8 @@ std::vector<std::string> ChildEnvironment(const fs::path& root, int backendPort)
         const std::string entry = *e;
         const std::string name = entry.substr(0, entry.find('='));
         if (name == "ORVIX_AUDIO_BUFFER_FRAMES") continue;
-        if (std::none_of(ours.begin(), ours.end(), [&](const auto& o) { return o.first == name; })) env.push_back(entry);
+        if (std::none_of(ours.begin(), ours.end(), [&](const auto& o) { return o.first == name; }))
+            env.push_back(entry);
     }
     for (const auto& [name, value] : ours) env.push_back(name + "=" + value);
     return env;
@@ -180,7 +192,8 @@ std::string Tail(const std::string& text, std::size_t chars = 3000) {
 // The child's error lines, one after the other.
 std::string ErrorLines(const std::string& output) {
     std::string lines;
-    for (std::size_t at = output.find("error: "); at != std::string::npos; at = output.find("error: ", at + 1)) {
+    for (std::size_t at = output.find("error: "); at != std::string::npos;
+         at = output.find("error: ", at + 1)) {
         if (at != 0 && output[at - 1] != '\n') continue;
         const std::size_t end = output.find('\n', at);
         lines += "\n  " + output.substr(at, end == std::string::npos ? std::string::npos : end - at);
@@ -197,11 +210,14 @@ bool StartRatio() {
     // The first run installs the default pack into the data folders; it is not timed.
     const Run install = Spawn(ORVIX_APP_EXE, appArgs, env, kAppMarker);
     if (!install.ok) {
-        std::fprintf(stderr, "launch: the installing run did not reach the pad screen:\n%s\n", Tail(install.output).c_str());
+        std::fprintf(stderr, "launch: the installing run did not reach the pad screen:\n%s\n",
+                     Tail(install.output).c_str());
         return false;
     }
-    const bool packInstalled = fs::exists(root / "data") && install.output.find("Devevuz") != std::string::npos;
-    std::fprintf(stderr, "launch: installing run %.1f ms (pack \"Devevuz\" named in its log: %s); its errors:%s\n",
+    const bool packInstalled =
+        fs::exists(root / "data") && install.output.find("Devevuz") != std::string::npos;
+    std::fprintf(stderr,
+                 "launch: installing run %.1f ms (pack \"Devevuz\" named in its log: %s); its errors:%s\n",
                  install.markerMs, packInstalled ? "yes" : "no", ErrorLines(install.output).c_str());
     server.server().ClearRequests();
 
@@ -211,7 +227,8 @@ bool StartRatio() {
         const Run a = Spawn(ORVIX_APP_EXE, appArgs, env, kAppMarker);
         const Run b = Spawn(ORVIX_BASELINE_EXE, {}, env, kBaselineMarker);
         if (!a.ok || !b.ok) {
-            std::fprintf(stderr, "launch: a timed run failed:\n%s\n", Tail(a.ok ? b.output : a.output).c_str());
+            std::fprintf(stderr, "launch: a timed run failed:\n%s\n",
+                         Tail(a.ok ? b.output : a.output).c_str());
             return false;
         }
         app.push_back(a.markerMs);
@@ -220,14 +237,15 @@ bool StartRatio() {
     }
     fs::remove_all(root);
     const double appMs = Median(app), hostMs = Median(host);
-    std::fprintf(stderr,
-                 "launch: start-up over %d runs each, on the in-process back end (port %d), null audio output: app to "
-                 "its first pad screen frame median %.1f ms (min %.1f, max %.1f); host drawing one empty frame median "
-                 "%.1f ms (min %.1f, max %.1f); %zu back-end requests a run; errors of the last app run:%s\n",
-                 kStartRuns, server.port(), appMs, *std::min_element(app.begin(), app.end()),
-                 *std::max_element(app.begin(), app.end()), hostMs, *std::min_element(host.begin(), host.end()),
-                 *std::max_element(host.begin(), host.end()), server.server().Requests().size() / kStartRuns,
-                 ErrorLines(lastAppOutput).c_str());
+    std::fprintf(
+        stderr,
+        "launch: start-up over %d runs each, on the in-process back end (port %d), null audio output: app to "
+        "its first pad screen frame median %.1f ms (min %.1f, max %.1f); host drawing one empty frame median "
+        "%.1f ms (min %.1f, max %.1f); %zu back-end requests a run; errors of the last app run:%s\n",
+        kStartRuns, server.port(), appMs, *std::min_element(app.begin(), app.end()),
+        *std::max_element(app.begin(), app.end()), hostMs, *std::min_element(host.begin(), host.end()),
+        *std::max_element(host.begin(), host.end()), server.server().Requests().size() / kStartRuns,
+        ErrorLines(lastAppOutput).c_str());
     bench::Figure("launch.start_ratio", appMs / hostMs, "x");
     return true;
 }
@@ -258,7 +276,8 @@ public:
         loop_ = std::make_unique<engine::HostLoop>(engine_, options_);
     }
     ~PacedApp() {
-        for (int index : {Launch::PatchLoadingScreen::PadSceneIndex, Launch::PatchLoadingScreen::LaunchSceneIndex})
+        for (int index :
+             {Launch::PatchLoadingScreen::PadSceneIndex, Launch::PatchLoadingScreen::LaunchSceneIndex})
             if (engine_.scenes().GetSceneByBuildIndex(index)) engine_.scenes().UnloadSceneAsync(index);
         for (int i = 0; i < 3; ++i) Step();
         if (drawHook_) engine_.RemoveHook(drawHook_);
@@ -271,20 +290,24 @@ public:
         if (renderer_) renderer_->EndFrame();
     }
     void Pace() { loop_->Pace(); }
+    void Pace(const engine::HostLoop::InputWait& wait) { loop_->Pace(wait); }
     void Step() {
         Frame();
         Pace();
     }
     Clock::time_point frameStart() const { return frameStart_; }
     Clock::duration framePeriod() const {
-        return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / engine_.targetFrameRate));
+        return std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(1.0 / engine_.targetFrameRate));
     }
 
     bool ReachPadScreen(const engine::LogCapture& log) {
         const auto deadline = Clock::now() + std::chrono::seconds(60);
         while (Clock::now() < deadline) {
             Step();
-            if (pad_ && app::PadScreenShown(engine_, *pad_) && log.Contains("AndroidSampler : Loading finished")) return true;
+            if (pad_ && app::PadScreenShown(engine_, *pad_) &&
+                log.Contains("AndroidSampler : Loading finished"))
+                return true;
         }
         return false;
     }
@@ -313,6 +336,55 @@ std::int64_t Nanos(Clock::time_point t) {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
 }
 
+// Presses sent from a thread of their own, as the window system sends its events, and taken by
+// the loop's wait for input on the main thread.
+class Presser {
+public:
+    ~Presser() { Join(); }
+    // Sends one press at `at`; the time it was sent is `sent()` once it is taken.
+    void PressAt(Clock::time_point at) {
+        Join();
+        thread_ = std::thread([this, at] {
+            std::this_thread::sleep_until(at);
+            {
+                std::lock_guard lock(mutex_);
+                sent_ = Clock::now();
+                pending_ = true;
+            }
+            wake_.notify_one();
+        });
+    }
+    // HostLoop::InputWait, with `deliver` run on the loop's thread for a press.
+    bool Wait(Clock::time_point deadline, const std::function<void()>& deliver) {
+        std::unique_lock lock(mutex_);
+        if (!wake_.wait_until(lock, deadline, [this] { return pending_; })) return false;
+        pending_ = false;
+        lock.unlock();
+        deliver();
+        return true;
+    }
+    Clock::time_point sent() {
+        std::lock_guard lock(mutex_);
+        return sent_;
+    }
+    void Join() {
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool pending_ = false;
+    Clock::time_point sent_;
+    std::thread thread_;
+};
+
+double ProcessCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
 bool PressToSound() {
     ::unsetenv("ORVIX_AUDIO_OUTPUT");
     ::unsetenv("ORVIX_AUDIO_BUFFER_FRAMES");
@@ -328,7 +400,8 @@ bool PressToSound() {
     {
         PacedApp app(server.port());
         if (!app.ReachPadScreen(log)) {
-            std::fprintf(stderr, "launch: the in-process app did not reach the pad screen with its sounds loaded\n");
+            std::fprintf(stderr,
+                         "launch: the in-process app did not reach the pad screen with its sounds loaded\n");
             return false;
         }
         platform::tonvex::AudioEngineObject* native = app.NativeEngine();
@@ -367,6 +440,33 @@ bool PressToSound() {
         std::uniform_real_distribution<double> phase(0.0, 1.0);
         std::uniform_int_distribution<std::size_t> which(0, pads.size() - 1);
         const auto period = app.framePeriod();
+        Presser presser;
+        // The idle pad screen's CPU use over two seconds of frames, paced by sleeping to each
+        // tick and by waiting for input up to it (no press comes).
+        std::vector<double> frameMs;
+        auto idleCpu = [&](const engine::HostLoop::InputWait& wait) {
+            const double cpu = ProcessCpuSeconds();
+            const auto start = Clock::now();
+            while (Clock::now() - start < std::chrono::seconds(2)) {
+                app.Frame();
+                frameMs.push_back(
+                    std::chrono::duration<double, std::milli>(Clock::now() - app.frameStart()).count());
+                if (wait)
+                    app.Pace(wait);
+                else
+                    app.Pace();
+            }
+            return 100.0 * (ProcessCpuSeconds() - cpu) /
+                   std::chrono::duration<double>(Clock::now() - start).count();
+        };
+        const double sleepingCpu = idleCpu({});
+        const double waitingCpu =
+            idleCpu([&](Clock::time_point deadline) { return presser.Wait(deadline, [] {}); });
+        std::fprintf(stderr,
+                     "launch: idle pad screen CPU, whole process: %.1f%% of a core sleeping to each tick, "
+                     "%.1f%% waiting "
+                     "for input up to it; a frame's work (drawing included) median %.2f ms, p95 %.2f ms\n",
+                     sleepingCpu, waitingCpu, Median(frameMs), Percentile(frameMs, 0.95));
         for (int press = 0; press < kPresses; ++press) {
             if (!waitQuiet()) {
                 // The presses not made count as missed: a short run is no figure to trust.
@@ -375,19 +475,30 @@ bool PressToSound() {
                 break;
             }
             const engine::ui::Vector2 at = pads[which(random)]->rectTransform().worldRect().center();
-            // The press arrives at a random moment of this frame and is handled by the next one,
-            // as the host queues what arrived since the last frame before running it.
+            // The press is sent at a random moment of this frame; the loop's wait takes it, hands
+            // it to the UI and runs its frame at once.
             app.Frame();
-            const Clock::time_point pressed = app.frameStart() +
-                std::chrono::duration_cast<Clock::duration>(period * phase(random));
-            if (Clock::now() < pressed) std::this_thread::sleep_until(pressed);
             arm();
-            events->PointerDown(0, at);
-            app.Pace();
+            presser.PressAt(app.frameStart() +
+                            std::chrono::duration_cast<Clock::duration>(period * phase(random)));
+            bool taken = false;
+            for (int frame = 0; frame < 3 && !taken; ++frame) {
+                app.Pace([&](Clock::time_point deadline) {
+                    return presser.Wait(deadline, [&] {
+                        events->PointerDown(0, at);
+                        taken = true;
+                    });
+                });
+                if (!taken) app.Frame();
+            }
+            presser.Join();
+            const Clock::time_point pressed = presser.sent();
             std::optional<std::int64_t> heard;
             for (int frame = 0; frame < 60 && !(heard = onset()); ++frame) app.Step();
-            if (heard) latencies.push_back(static_cast<double>(*heard - Nanos(pressed)) / 1e6);
-            else ++missed;
+            if (heard)
+                latencies.push_back(static_cast<double>(*heard - Nanos(pressed)) / 1e6);
+            else
+                ++missed;
             events->PointerUp(0, at);
             app.Step();
         }
@@ -398,14 +509,18 @@ bool PressToSound() {
         std::fprintf(stderr, "launch: no press was heard (%d missed)\n", missed);
         return false;
     }
-    std::fprintf(stderr,
-                 "launch: press to sound over %zu presses (%d not heard within a second), in process on the in-process "
-                 "back end, 60 Hz loop drawing off-screen, null output at 256 frames (%.2f ms): median %.2f ms, p95 "
-                 "%.2f ms, min %.2f ms, max %.2f ms\n",
-                 latencies.size(), missed, 256.0 * 1000.0 / platform::audio::kSampleRate, Median(latencies),
-                 Percentile(latencies, 0.95), *std::min_element(latencies.begin(), latencies.end()),
-                 *std::max_element(latencies.begin(), latencies.end()));
+    std::fprintf(
+        stderr,
+        "launch: press to sound over %zu presses (%d not heard within a second), in process on the "
+        "in-process "
+        "back end, 60 Hz loop drawing off-screen and waking for input (a press runs its frame at once), null "
+        "output at 256 frames (%.2f ms): median %.2f ms, p95 "
+        "%.2f ms, min %.2f ms, max %.2f ms\n",
+        latencies.size(), missed, 256.0 * 1000.0 / platform::audio::kSampleRate, Median(latencies),
+        Percentile(latencies, 0.95), *std::min_element(latencies.begin(), latencies.end()),
+        *std::max_element(latencies.begin(), latencies.end()));
     bench::Figure("launch.press_to_sound_ms", Median(latencies), "ms");
+    bench::Figure("launch.press_to_sound_p95_ms", Percentile(latencies, 0.95), "ms");
     return missed == 0;
 }
 

@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <thread>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -29,15 +30,23 @@ constexpr float kFallbackDpi = 96.0f;
 ui::KeyCode KeyOf(SDL_Keycode key) {
     switch (key) {
         case SDLK_ESCAPE:
-        case SDLK_AC_BACK: return ui::KeyCode::Escape;
+        case SDLK_AC_BACK:
+            return ui::KeyCode::Escape;
         case SDLK_RETURN:
-        case SDLK_KP_ENTER: return ui::KeyCode::Return;
-        case SDLK_BACKSPACE: return ui::KeyCode::Backspace;
-        case SDLK_DELETE: return ui::KeyCode::Delete;
-        case SDLK_LEFT: return ui::KeyCode::LeftArrow;
-        case SDLK_RIGHT: return ui::KeyCode::RightArrow;
-        case SDLK_TAB: return ui::KeyCode::Tab;
-        default: return ui::KeyCode::None;
+        case SDLK_KP_ENTER:
+            return ui::KeyCode::Return;
+        case SDLK_BACKSPACE:
+            return ui::KeyCode::Backspace;
+        case SDLK_DELETE:
+            return ui::KeyCode::Delete;
+        case SDLK_LEFT:
+            return ui::KeyCode::LeftArrow;
+        case SDLK_RIGHT:
+            return ui::KeyCode::RightArrow;
+        case SDLK_TAB:
+            return ui::KeyCode::Tab;
+        default:
+            return ui::KeyCode::None;
     }
 }
 
@@ -92,8 +101,9 @@ bool DesktopHost::Open(const HostOptions& options) {
     ui_ = std::make_unique<render::UiRenderer>(*renderer_);
     render::UiRenderer::InstallFontMetrics();
     UpdateScreen();
-    Log::Info("[Host] window of " + std::to_string(ui::Screen::width()) + "x" + std::to_string(ui::Screen::height()) +
-              " pixels at " + std::to_string(static_cast<int>(ui::Screen::dpi())) + " dpi on the " + driver +
+    Log::Info("[Host] window of " + std::to_string(ui::Screen::width()) + "x" +
+              std::to_string(ui::Screen::height()) + " pixels at " +
+              std::to_string(static_cast<int>(ui::Screen::dpi())) + " dpi on the " + driver +
               " video driver");
     return true;
 }
@@ -127,7 +137,8 @@ void DesktopHost::UpdateScreen() {
     if (!window_ || !renderer_) return;
     float dpi = 0;
     const int display = SDL_GetWindowDisplayIndex(window_);
-    if (display < 0 || SDL_GetDisplayDPI(display, &dpi, nullptr, nullptr) != 0 || !(dpi > 0)) dpi = kFallbackDpi;
+    if (display < 0 || SDL_GetDisplayDPI(display, &dpi, nullptr, nullptr) != 0 || !(dpi > 0))
+        dpi = kFallbackDpi;
     ui::Screen::SetSize(renderer_->width(), renderer_->height());
     ui::Screen::SetDpi(dpi * PixelRatioX());
 }
@@ -157,7 +168,8 @@ void DesktopHost::HandleEvent(const SDL_Event& e) {
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
             mouseX_ = static_cast<float>(e.button.x);
             mouseY_ = static_cast<float>(e.button.y);
-            Pointer(static_cast<int>(e.type == SDL_MOUSEBUTTONDOWN ? Phase::Down : Phase::Up), -1, mouseX_, mouseY_);
+            Pointer(static_cast<int>(e.type == SDL_MOUSEBUTTONDOWN ? Phase::Down : Phase::Up), -1, mouseX_,
+                    mouseY_);
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;
@@ -167,7 +179,8 @@ void DesktopHost::HandleEvent(const SDL_Event& e) {
             break;
         case SDL_MOUSEWHEEL:
             if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
-            Pointer(static_cast<int>(Phase::Scroll), -1, mouseX_, mouseY_, e.wheel.preciseX, e.wheel.preciseY);
+            Pointer(static_cast<int>(Phase::Scroll), -1, mouseX_, mouseY_, e.wheel.preciseX,
+                    e.wheel.preciseY);
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
@@ -181,21 +194,28 @@ void DesktopHost::HandleEvent(const SDL_Event& e) {
             } else if (e.type == SDL_FINGERDOWN) {
                 // The lowest touch id not held, as a phone numbers its fingers.
                 id = 0;
-                while (std::any_of(fingers_.begin(), fingers_.end(), [&](const auto& f) { return f.second == id; })) ++id;
+                while (std::any_of(fingers_.begin(), fingers_.end(),
+                                   [&](const auto& f) { return f.second == id; }))
+                    ++id;
                 fingers_[static_cast<long long>(e.tfinger.fingerId)] = id;
             } else {
                 break;  // a finger that went down before the window saw it
             }
-            const Phase phase = e.type == SDL_FINGERDOWN ? Phase::Down : e.type == SDL_FINGERUP ? Phase::Up : Phase::Move;
-            Pointer(static_cast<int>(phase), id, e.tfinger.x * static_cast<float>(ww), e.tfinger.y * static_cast<float>(wh));
+            const Phase phase = e.type == SDL_FINGERDOWN ? Phase::Down
+                                : e.type == SDL_FINGERUP ? Phase::Up
+                                                         : Phase::Move;
+            Pointer(static_cast<int>(phase), id, e.tfinger.x * static_cast<float>(ww),
+                    e.tfinger.y * static_cast<float>(wh));
             if (e.type == SDL_FINGERUP) fingers_.erase(static_cast<long long>(e.tfinger.fingerId));
             break;
         }
         case SDL_KEYDOWN:
             if (events && !e.key.repeat) {
                 const ui::KeyCode key = KeyOf(e.key.keysym.sym);
-                if (key == ui::KeyCode::Escape) events->QueueBackKey();
-                else if (key != ui::KeyCode::None) events->QueueKey(key);
+                if (key == ui::KeyCode::Escape)
+                    events->QueueBackKey();
+                else if (key != ui::KeyCode::None)
+                    events->QueueKey(key);
             }
             break;
         case SDL_TEXTINPUT:
@@ -242,6 +262,47 @@ void DesktopHost::PumpEvents() {
     while (SDL_PollEvent(&e)) HandleEvent(e);
 }
 
+namespace {
+bool IsPress(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_FINGERDOWN:
+            return true;
+        case SDL_KEYDOWN:
+            return e.key.repeat == 0;
+        default:
+            return false;
+    }
+}
+}  // namespace
+
+bool DesktopHost::WaitForInput(std::chrono::steady_clock::time_point deadline) {
+    using clock = std::chrono::steady_clock;
+    SDL_Event e;
+    for (;;) {
+        const auto left = deadline - clock::now();
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(left).count();
+        // SDL waits in whole milliseconds: the last fraction is slept, then what came is taken.
+        // Taken by peeking rather than polling, which would stop at SDL's end-of-poll marker and
+        // leave what arrived after it for later.
+        bool got = false;
+        if (ms > 0) {
+            got = SDL_WaitEventTimeout(&e, static_cast<int>(ms)) != 0;
+        } else {
+            SDL_PumpEvents();
+            got = SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+        }
+        if (got) {
+            HandleEvent(e);
+            if (IsPress(e)) return true;
+            continue;
+        }
+        if (ms > 0) continue;
+        if (clock::now() >= deadline) return false;
+        std::this_thread::sleep_until(deadline);
+    }
+}
+
 long DesktopHost::Run(const HostOptions& options) {
     screenshotWritten_ = false;
     if (!Open(options)) return 0;
@@ -258,8 +319,10 @@ long DesktopHost::Run(const HostOptions& options) {
         loop.Frame();
         if (loop.ScreenshotDue()) {
             screenshotWritten_ = renderer_->SavePng(*options.screenshotPath);
-            if (screenshotWritten_) Log::Info("[Host] screenshot written to " + *options.screenshotPath);
-            else Log::Error("[Host] screenshot not written to " + *options.screenshotPath);
+            if (screenshotWritten_)
+                Log::Info("[Host] screenshot written to " + *options.screenshotPath);
+            else
+                Log::Error("[Host] screenshot not written to " + *options.screenshotPath);
             engine_.Quit();
         }
         {
@@ -268,7 +331,7 @@ long DesktopHost::Run(const HostOptions& options) {
 #endif
             renderer_->EndFrame();
         }
-        loop.Pace();
+        loop.Pace([this](std::chrono::steady_clock::time_point deadline) { return WaitForInput(deadline); });
     }
     engine_.RemoveHook(draw);
     return loop.frames();

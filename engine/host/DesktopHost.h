@@ -3,7 +3,9 @@
 // the mouse and touches fed to the UI's event system as pointers (mouse -1, touches 0 and up,
 // y measured from the bottom), Escape and the Android back key as the back key, the window's
 // size and density given to the UI screen, focus and minimising reported to the engine as
-// application focus and pause, and the frame loop paced at the engine's target frame rate.
+// application focus and pause, and the frame loop paced at the engine's target frame rate,
+// waking at once for a press.
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -37,6 +39,9 @@ public:
 
     // Handles every pending window event, or one event as the loop would.
     void PumpEvents();
+    // Handles window events as they arrive until `deadline`; true as soon as one was a
+    // pointer-down or a key press (HostLoop::InputWait).
+    bool WaitForInput(std::chrono::steady_clock::time_point deadline);
     void HandleEvent(const SDL_Event& event);
 
     SDL_Window* window() const { return window_; }

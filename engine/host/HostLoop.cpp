@@ -10,10 +10,14 @@ namespace engine {
 
 namespace {
 std::atomic<bool> g_signalled{false};
-void OnSignal(int) { g_signalled = true; }
+void OnSignal(int) {
+    g_signalled = true;
+}
 }  // namespace
 
-bool HostLoop::Signalled() { return g_signalled; }
+bool HostLoop::Signalled() {
+    return g_signalled;
+}
 
 void HostLoop::InstallSignalHandlers() {
     std::signal(SIGINT, OnSignal);
@@ -46,24 +50,39 @@ bool HostLoop::Continue() {
 
 void HostLoop::Frame() {
     const int fps = engine_.targetFrameRate > 0 ? engine_.targetFrameRate : 60;
-    if (engine_.manualClock()) engine_.Step(1.0 / fps);
-    else engine_.RunFrame();
+    if (engine_.manualClock())
+        engine_.Step(1.0 / fps);
+    else
+        engine_.RunFrame();
     ++frames_;
 }
 
-void HostLoop::Pace() {
+void HostLoop::Pace(const InputWait& wait) {
     // No wait for a frame that will not come: the host ends right after its last frame.
-    if (engine_.manualClock() || Ending()) return;
+    if (Ending()) return;
     using clock = std::chrono::steady_clock;
+    if (engine_.manualClock()) {
+        if (wait && wait(clock::now())) ++inputFrames_;
+        return;
+    }
     const int fps = engine_.targetFrameRate > 0 ? engine_.targetFrameRate : 60;
     next_ += std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / fps));
     const auto now = clock::now();
     if (next_ < now) next_ = now;  // running late: do not try to catch up in a burst
-    std::this_thread::sleep_until(next_);
+    if (!wait) {
+        std::this_thread::sleep_until(next_);
+        return;
+    }
+    if (wait(next_)) {
+        // The press's frame runs now; the next one comes a whole period after it.
+        ++inputFrames_;
+        next_ = clock::now();
+    }
 }
 
 bool HostLoop::ScreenshotDue() {
-    if (screenshotTaken_ || !options_.screenshotPath || Elapsed() < options_.screenshotAfterSeconds) return false;
+    if (screenshotTaken_ || !options_.screenshotPath || Elapsed() < options_.screenshotAfterSeconds)
+        return false;
     screenshotTaken_ = true;
     return true;
 }

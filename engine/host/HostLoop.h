@@ -19,14 +19,23 @@ public:
     bool Continue();
     // Runs one frame of the engine.
     void Frame();
+    // How a host wakes for input: waits until `deadline` at the latest, handing on the window
+    // system's events as they come, and answers true as soon as one is a pointer-down or a key
+    // press. A deadline already past only takes what is pending.
+    using InputWait = std::function<bool(std::chrono::steady_clock::time_point deadline)>;
+
     // Waits for the next frame's time (nothing on a manual clock, nor once the loop is ending).
-    void Pace();
+    // With `wait`, a press ends the wait so that its frame runs at once, and the frames after it
+    // are paced from then; on a manual clock `wait` only takes what is pending.
+    void Pace(const InputWait& wait = {});
     // Seconds since the loop started, on the engine's clock when it is manual.
     double Elapsed() const;
     // True once, on the first frame at or after the screenshot delay.
     bool ScreenshotDue();
 
     long frames() const { return frames_; }
+    // Frames run at once for a press instead of at their tick.
+    long inputFrames() const { return inputFrames_; }
     // Raised by SIGINT and SIGTERM once InstallSignalHandlers ran.
     static bool Signalled();
     static void InstallSignalHandlers();
@@ -41,6 +50,7 @@ private:
     std::chrono::steady_clock::time_point next_;
     double manualStart_ = 0.0;
     long frames_ = 0;
+    long inputFrames_ = 0;
     bool screenshotTaken_ = false;
 };
 

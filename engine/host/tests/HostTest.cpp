@@ -2,11 +2,16 @@
 
 #include <SDL2/SDL.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
+#include "engine/core/Time.h"
 #include "engine/host/DesktopHost.h"
 #include "engine/host/HeadlessHost.h"
+#include "engine/host/HostLoop.h"
 #include "engine/render/ImageDecoder.h"
 #include "engine/render/Renderer.h"
 #include "engine/testing/EngineTest.h"
@@ -27,8 +32,8 @@ struct ArgsCase {
 
 TEST(HostOptionsTest, ParsesTheHostArguments) {
     HostOptions o;
-    const char* argv[] = {"app", "--headless", "--screenshot", "/tmp/s.png", "--after", "1.5",
-                          "--quit-after", "3", "--frames", "10", "--size", "300x600"};
+    const char* argv[] = {"app",          "--headless", "--screenshot", "/tmp/s.png", "--after", "1.5",
+                          "--quit-after", "3",          "--frames",     "10",         "--size",  "300x600"};
     ASSERT_EQ(ParseHostArguments(12, argv, o), std::nullopt);
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(o.screenshotPath, "/tmp/s.png");
@@ -243,6 +248,61 @@ TEST_F(DesktopHostTest, EscapeIsTheBackKeyAndWindowStateReachesTheEngine) {
     quit.type = SDL_QUIT;
     host->HandleEvent(quit);
     EXPECT_TRUE(engine->quitRequested());
+}
+
+// Notes, in its frame's Update and LateUpdate, whether the button is held.
+class PressProbe final : public Behaviour {
+public:
+    std::vector<std::string> seen;
+
+protected:
+    void Update() override { Note("update"); }
+    void LateUpdate() override { Note("late"); }
+
+private:
+    void Note(const char* phase) {
+        if (ui::Input::GetMouseButton(0))
+            seen.push_back(std::string(phase) + "@" + std::to_string(Time::frameCount()));
+    }
+};
+
+TEST_F(DesktopHostTest, APressEndsTheWaitAndItsFrameRunsInTheUsualOrder) {
+    auto* probe = GameObject::Create("Probe")->AddComponent<PressProbe>();
+    HostLoop loop(*engine, options);
+    auto wait = [this](std::chrono::steady_clock::time_point deadline) {
+        return host->WaitForInput(deadline);
+    };
+    loop.Frame();
+
+    SDL_Event motion = Mouse(SDL_MOUSEMOTION, 60, 340);
+    SDL_PushEvent(&motion);
+    loop.Pace(wait);
+    EXPECT_EQ(loop.inputFrames(), 0);  // moving is no press
+
+    SDL_Event down = Mouse(SDL_MOUSEBUTTONDOWN, 50, 350);
+    SDL_PushEvent(&down);
+    loop.Pace(wait);
+    EXPECT_EQ(loop.inputFrames(), 1);
+    EXPECT_TRUE(probe->seen.empty());  // handed to the UI, for the frame to take in its Input phase
+    const auto before = engine->time();
+    loop.Frame();
+    const std::string frame = std::to_string(engine->time().frameCount);
+    EXPECT_EQ(probe->seen, (std::vector<std::string>{"update@" + frame, "late@" + frame}));
+    EXPECT_GE(engine->time().time, before.time);
+
+    SDL_Event up = Mouse(SDL_MOUSEBUTTONUP, 50, 350);
+    SDL_PushEvent(&up);
+    loop.Pace(wait);
+    loop.Frame();
+    EXPECT_EQ(clicks, 1);
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_ESCAPE;
+    SDL_PushEvent(&key);
+    loop.Pace(wait);
+    loop.Frame();
+    EXPECT_EQ(loop.inputFrames(), 2);
+    EXPECT_EQ(backs, 1);
 }
 
 TEST_F(DesktopHostTest, WindowSizeChangesReachTheScreen) {
