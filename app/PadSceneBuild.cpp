@@ -1,5 +1,6 @@
 #include "app/PadSceneBuild.h"
 
+#include "catalogue/CatalogueTemplates.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Canvas.h"
@@ -55,6 +56,7 @@ PadSceneParts BuildPadScene() {
 
     parts.padScreen = Pad::PadScreen::Build(parts.root);
     PadSceneServices& services = *parts.services;
+    Catalogue::RegisterTemplates();
     services._screens = Screen::ScreenScene::Build(parts.root, parts.padScreen);
     parts.screens = &services._screens;
 

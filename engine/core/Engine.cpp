@@ -138,17 +138,18 @@ void Engine::LeftLive(Behaviour& b) {
 }
 
 void Engine::RunStarts() {
-    while (!starting_.empty()) {
-        std::vector<Behaviour*> batch;
-        batch.swap(starting_);
-        for (Behaviour* b : batch) {
-            if (!b) continue;
-            b->startSlot_ = npos;
-            b->started_ = true;
-            CallSafely([b] { b->Start(); }, "Start");
-            if (b->live_ && !b->IsDestroyed()) BecameLive(*b);
-        }
+    // Slots stay valid while a Start runs: one that deactivates another behaviour still waiting
+    // for its Start clears that slot, and behaviours made live meanwhile are appended and run too.
+    for (std::size_t i = 0; i < starting_.size(); ++i) {
+        Behaviour* b = starting_[i];
+        if (!b) continue;
+        starting_[i] = nullptr;
+        b->startSlot_ = npos;
+        b->started_ = true;
+        CallSafely([b] { b->Start(); }, "Start");
+        if (b->live_ && !b->IsDestroyed()) BecameLive(*b);
     }
+    starting_.clear();
 }
 
 void Engine::DropFromUpdates(Behaviour& b, bool late) {

@@ -28,7 +28,9 @@ void RecyclerViewBehaviour::Awake() {
     }
     if (settings_._magnetismConfig.AutomaticCenteredExtremities &&
         (settings_._startMargin > 0 || settings_._endMargin > 0))
-        engine::Log::Warning("Since AutomaticCenteredExtremities is active, it will override any given 'start/end Margin' parameter");
+        engine::Log::Warning(
+            "Since AutomaticCenteredExtremities is active, it will override any given 'start/end Margin' "
+            "parameter");
     if (engine::ui::ScrollRect* scroll = settings_._scrollRect) {
         scrollSubscription_ = scroll->onValueChanged.Subscribe([this](engine::ui::Vector2) { OnScrollValueChanged(); });
         scroll->horizontal = settings_._direction == Axis::Horizontal;
@@ -59,14 +61,16 @@ void RecyclerViewBehaviour::MeasureOffset() {
 }
 
 float RecyclerViewBehaviour::GetRecyclerOffset() {
-    if (!_positionOffset) MeasureOffset();
+    // Measured at each use: a screen made this frame is laid out only after its lists were
+    // enabled, and a window can be resized.
+    MeasureOffset();
     return *_positionOffset;
 }
 
 void RecyclerViewBehaviour::OnScrollValueChanged() {
     engine::ui::RectTransform* content = GetVisibleRoot();
     if (!content || !_presenter) return;
-    const float position = content->localPosition().xy()[mainAxis()] - _positionOffset.value_or(0.0f);
+    const float position = content->localPosition().xy()[mainAxis()] - GetRecyclerOffset();
     const float diff = position - _previousPosition;
     if (diff > -0.5f && diff < 0.5f) return;
     const bool scrolledUp = settings_._direction == Axis::Vertical ? diff > 0 : diff < 0;

@@ -49,6 +49,11 @@ void LoggingInterstitialManager::ShowInterstitialIfAppropriate(Common::ButtonNav
     if (completionCallback) completionCallback(false);
 }
 
-void LoggingBannerManager::Show() { engine::Logger("BannerManager").Info("Show"); }
+void LoggingBannerManager::Show() {
+    engine::Logger("BannerManager").Info("Show");
+}
+void LoggingBannerManager::Hide() {
+    engine::Logger("BannerManager").Info("Hide");
+}
 
 }  // namespace StompwellScripts::Ads

@@ -53,6 +53,7 @@ class IBannerManager {
 public:
     virtual ~IBannerManager() = default;
     virtual void Show() = 0;
+    virtual void Hide() = 0;
 };
 
 // Initialises at once, asks for no consent and shows no advert.
@@ -88,6 +89,7 @@ public:
 class LoggingBannerManager final : public IBannerManager {
 public:
     void Show() override;
+    void Hide() override;
 };
 
 }  // namespace StompwellScripts::Ads

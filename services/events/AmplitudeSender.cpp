@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Exception.h"
 #include "engine/core/Log.h"
 #include "engine/io/PlayerPrefs.h"
 #include "services/events/EventManager.h"
@@ -120,6 +121,35 @@ void LoggingAmplitudeSender::SendLessonStart(const std::string& samplePackId, co
     p["From"] = Common::ToString(origin);
     Send("Start Lesson", p.dump());
     kLog.Info("user property Lessons Started +1");
+}
+
+std::string TabLabel(Screen::BottomTabBarTab tab) {
+    switch (tab) {
+        case Screen::BottomTabBarTab::Catalogue:
+            return "Catalog";
+        case Screen::BottomTabBarTab::Records:
+            return "My Music";
+        case Screen::BottomTabBarTab::Progression:
+            return "Progress";
+        case Screen::BottomTabBarTab::Settings:
+            return "Settings";
+    }
+    throw engine::ArgumentOutOfRangeException("Unknown tab " + std::to_string(static_cast<int>(tab)),
+                                              "choice");
+}
+
+void LoggingAmplitudeSender::SendTapBarSwitch(Screen::BottomTabBarTab choice) {
+    ordered p;
+    p["TapBar item Click"] = TabLabel(choice);
+    Send("TapBar Switch", p.dump());
+}
+
+void LoggingAmplitudeSender::SendBannerClicked(EventEnums::BannerClickedEnum type,
+                                               const std::optional<std::string>& samplePackId) {
+    ordered p;
+    p["Type"] = EventEnums::StringValue(type);
+    if (samplePackId) p["Sample pack id"] = *samplePackId;
+    Send("Banner Clicked", p.dump());
 }
 
 }  // namespace StompwellScripts::Analytics

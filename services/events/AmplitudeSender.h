@@ -1,8 +1,10 @@
 #pragma once
 // The product-analytics sender: named events with properties, and user properties.
+#include <optional>
 #include <string>
 
 #include "services/events/EventEnums.h"
+#include "shell/screens/BottomTabBarTab.h"
 #include "shell/screens/ScreenNavigationEnum.h"
 
 namespace StompwellScripts::Analytics {
@@ -36,7 +38,15 @@ public:
     // "Start Lesson", and one more "Lessons Started" in the user properties.
     virtual void SendLessonStart(const std::string& samplePackId, const std::string& lessonId,
                                  ScreenNavigationEnum origin) = 0;
+    // "TapBar Switch" with the tab's label.
+    virtual void SendTapBarSwitch(Screen::BottomTabBarTab choice) = 0;
+    // "Banner Clicked"; the pack id goes with it only when it is given.
+    virtual void SendBannerClicked(EventEnums::BannerClickedEnum type,
+                                   const std::optional<std::string>& samplePackId) = 0;
 };
+
+// "Catalog", "My Music", "Progress" or "Settings"; anything else throws "Unknown tab " + value.
+std::string TabLabel(Screen::BottomTabBarTab tab);
 
 // Stands in for the product-analytics client until it exists: writes each event with its
 // properties to the log ("[AmplitudeSender] <event> <properties>").
@@ -64,6 +74,9 @@ public:
     void SendLessonCloseClick(const std::string& samplePackId, const std::string& lessonId) override;
     void SendLessonStart(const std::string& samplePackId, const std::string& lessonId,
                          ScreenNavigationEnum origin) override;
+    void SendTapBarSwitch(Screen::BottomTabBarTab choice) override;
+    void SendBannerClicked(EventEnums::BannerClickedEnum type,
+                           const std::optional<std::string>& samplePackId) override;
 
 private:
     void Send(const std::string& eventName, const std::string& properties);

@@ -51,6 +51,16 @@ std::string EventEnums::StringValue(CustomOnboardingSlide slide) {
     OutOfRange("type", static_cast<int>(slide));
 }
 
+std::string EventEnums::StringValue(BannerClickedEnum type) {
+    switch (type) {
+        case BannerClickedEnum::CrossPromo:
+            return "cross_promo";
+        case BannerClickedEnum::NewContent:
+            return "new_content";
+    }
+    OutOfRange("type", static_cast<int>(type));
+}
+
 std::string StringValue(PreviewLessonStateEnum state) {
     switch (state) {
         case PreviewLessonStateEnum::Listen: return "listen";

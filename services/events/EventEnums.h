@@ -24,12 +24,15 @@ struct EventEnums {
         LessonList,
     };
     enum class CustomOnboardingSlide { WelcomeScreen, FavouriteGenreScreen, ContentScreen, GameplayScreen };
+    enum class BannerClickedEnum { CrossPromo, NewContent };
 
     // Wire texts; a value outside its enumeration throws engine::ArgumentOutOfRangeException
     // naming "source", "origin" and "type" in turn.
     static std::string StringValue(SamplePackClickedFrom from);
     static std::string StringValue(PadScreenArrivedFromDetail detail);
     static std::string StringValue(CustomOnboardingSlide slide);
+    // "cross_promo" or "new_content"; anything else throws naming "type".
+    static std::string StringValue(BannerClickedEnum type);
 };
 
 enum class PreviewLessonStateEnum { Listen = 0, Stop = 1 };

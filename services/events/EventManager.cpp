@@ -125,4 +125,22 @@ void LoggingEventManager::SendStartLesson(const std::string& samplePackId, const
     SendActivity("user_start_lesson", value.dump());
 }
 
+void LoggingEventManager::SendUiClickEvent(const std::string& buttonIdentifier) {
+    SendActivity("ui_click", buttonIdentifier);
+}
+
+void LoggingEventManager::SendBottomBarClicked(const std::string& target) {
+    ordered value;
+    value["target"] = target;
+    SendActivity("user_click_bottom_bar", value.dump());
+}
+
+void LoggingEventManager::SendBannerClicked(EventEnums::BannerClickedEnum type,
+                                            const std::optional<std::string>& samplePackId) {
+    ordered value;
+    value["type"] = EventEnums::StringValue(type);
+    if (samplePackId) value["sample_pack_id"] = *samplePackId;
+    SendActivity("banner_clicked", value.dump());
+}
+
 }  // namespace StompwellScripts::Event

@@ -2,6 +2,7 @@
 // The app's analytics facade: one operation per product event. Callers never build event names
 // themselves, and no operation reports a failure to its caller.
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "pad/content/CatalogFormats.h"
@@ -10,9 +11,10 @@
 
 namespace StompwellScripts::Event {
 
-using Content::Data::SamplePack;
 using Common::ScreenNavigationEnum;
-using TrackingCallback = std::function<void(Orvix::Kit::EventKit::AppTrackingTransparency::AuthorizationStatus)>;
+using Content::Data::SamplePack;
+using TrackingCallback =
+    std::function<void(Orvix::Kit::EventKit::AppTrackingTransparency::AuthorizationStatus)>;
 
 class EventManager {
 public:
@@ -39,6 +41,11 @@ public:
     // "user_start_lesson"; an origin without analytics text is logged and the event dropped.
     virtual void SendStartLesson(const std::string& samplePackId, const std::string& lessonId,
                                  ScreenNavigationEnum origin) = 0;
+    virtual void SendUiClickEvent(const std::string& buttonIdentifier) = 0;
+    virtual void SendBottomBarClicked(const std::string& target) = 0;
+    // The pack id goes with the event only when it is given.
+    virtual void SendBannerClicked(EventEnums::BannerClickedEnum type,
+                                   const std::optional<std::string>& samplePackId) = 0;
 };
 
 // Wire text of a free-pad dismiss reason.
@@ -65,6 +72,10 @@ public:
     void SendLessonCloseClick(const std::string& samplePackId, const std::string& lessonId) override;
     void SendStartLesson(const std::string& samplePackId, const std::string& lessonId,
                          ScreenNavigationEnum origin) override;
+    void SendUiClickEvent(const std::string& buttonIdentifier) override;
+    void SendBottomBarClicked(const std::string& target) override;
+    void SendBannerClicked(EventEnums::BannerClickedEnum type,
+                           const std::optional<std::string>& samplePackId) override;
 
 private:
     // An activity report: "activity_report" with {"activity_report_kind", "activity_report_content"}.

@@ -47,6 +47,8 @@ struct ScreenTemplateNames {
     static constexpr const char* Settings = "SettingsScreen";
     static constexpr const char* IncentivePhone = "IncentiveLessonPopup";
     static constexpr const char* IncentiveTablet = "IncentiveLessonPopupTablet";
+    // Optional: the plain bar of the screen framework stands in while it is not registered.
+    static constexpr const char* BottomBar = "BottomTabBar";
 };
 
 class PlaceholderScreens {

@@ -125,6 +125,10 @@ void ScreenManagerBehavior::ShowSamplePackListScreen(const std::vector<std::stri
     for (const auto& id : samplePacksIdsList) ids += (ids.empty() ? "" : ",") + id;
     RecordOn(screen, "title:" + title);
     RecordOn(screen, "ids:" + ids);
+    if (auto* list = dynamic_cast<SamplePackListScreenBase*>(screen)) {
+        list->Show(samplePacksIdsList, title, origin, orientation);
+        return;
+    }
     screen->Show(origin, orientation);
 }
 

@@ -12,6 +12,7 @@
 #include "engine/core/Event.h"
 #include "engine/ui/Canvas.h"
 #include "foundation/base/DeviceManager.h"
+#include "shell/screens/BottomTabBarTab.h"
 #include "shell/screens/LoadingScreen.h"
 #include "shell/screens/PlaceholderScreen.h"
 #include "shell/screens/ScreenBehaviour.h"
@@ -42,14 +43,33 @@ private:
     bool _isRetry = false;
 };
 
-// The bottom tab bar: shown or hidden through its canvas.
+// The list of packs a genre row opens, shown with the row's ids and title.
+class SamplePackListScreenBase : public ScreenBehaviour {
+public:
+    virtual void Show(const std::vector<std::string>& samplePackIds, const std::string& screenTitle,
+                      ScreenNavigationEnum origin, Orientation orientation) = 0;
+    using ScreenBehaviour::Show;
+};
+
+// The bottom tab bar: shown or hidden through its canvas. It tells its listeners which tab was
+// clicked and draws the selection it is given; the catalogue's bar draws the tabs themselves.
 class BottomTabBar : public engine::Behaviour {
 public:
+    using Tab = BottomTabBarTab;
+    engine::Event<Tab> TabClicked;
+
+    virtual void SetSelectedTab(Tab selectedTab) { _activeTab = selectedTab; }
+    Tab GetActiveTab() const { return _activeTab; }
+    virtual void SetTabVisibility(Tab, bool) {}
+
     void SetVisible(bool visible) {
         if (engine::ui::Canvas* canvas = _canvas.Get()) canvas->SetEnabled(visible);
     }
     bool IsVisible() const { return _canvas && _canvas->enabled(); }
     void SetCanvas(engine::ui::Canvas* canvas) { _canvas = canvas; }
+
+protected:
+    Tab _activeTab = Tab::Catalogue;
 
 private:
     engine::WeakRef<engine::ui::Canvas> _canvas;

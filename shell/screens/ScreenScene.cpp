@@ -1,5 +1,7 @@
 #include "shell/screens/ScreenScene.h"
 
+#include "engine/core/Exception.h"
+#include "engine/core/Templates.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -28,6 +30,13 @@ PadScreenBase* BuildPadPlaceholder(engine::GameObject* parent) {
 }
 
 BottomTabBar* BuildBottomBar(engine::GameObject* parent) {
+    if (engine::Templates::Has(ScreenTemplateNames::BottomBar)) {
+        engine::GameObject* made = engine::Templates::Instantiate(ScreenTemplateNames::BottomBar, parent);
+        if (BottomTabBar* bar = made != nullptr ? made->GetComponentInChildren<BottomTabBar>(true) : nullptr)
+            return bar;
+        throw engine::Exception(std::string("The template ") + ScreenTemplateNames::BottomBar +
+                                " holds no bar");
+    }
     engine::GameObject* object = CreateUIObject("BottomTabBar", parent);
     object->SetActive(false);
     RectTransform& rect = RectTransform::Of(*object);

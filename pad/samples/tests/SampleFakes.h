@@ -111,6 +111,14 @@ public:
                          Common::ScreenNavigationEnum origin) override {
         _journal.push_back("amplitude:start_lesson:" + packId + ":" + lessonId + ":" + Common::ToString(origin));
     }
+    void SendTapBarSwitch(Screen::BottomTabBarTab tab) override {
+        _journal.push_back("amplitude:tapbar " + Analytics::TabLabel(tab));
+    }
+    void SendBannerClicked(Event::EventEnums::BannerClickedEnum type,
+                           const std::optional<std::string>& id) override {
+        _journal.push_back("amplitude:banner " + Event::EventEnums::StringValue(type) +
+                           (id ? " " + *id : ""));
+    }
 
 private:
     std::vector<std::string>& _journal;
@@ -138,6 +146,14 @@ public:
     void SendStartLesson(const std::string& packId, const std::string& lessonId,
                          Common::ScreenNavigationEnum origin) override {
         _journal.push_back("start_lesson:" + packId + ":" + lessonId + ":" + Common::ToString(origin));
+    }
+    void SendUiClickEvent(const std::string& id) override { _journal.push_back("ui_click " + id); }
+    void SendBottomBarClicked(const std::string& target) override {
+        _journal.push_back("bottom_bar " + target);
+    }
+    void SendBannerClicked(Event::EventEnums::BannerClickedEnum type,
+                           const std::optional<std::string>& id) override {
+        _journal.push_back("banner " + Event::EventEnums::StringValue(type) + (id ? " " + *id : ""));
     }
 
 private:

@@ -14,6 +14,8 @@ public:
     using Detail = Screen::PadScreenArrivedFromDetail;
 
     std::vector<std::string> calls;
+    // What GetBottomBar hands out.
+    Screen::BottomTabBar* bar = nullptr;
 
     engine::SubscriptionId SubscribeOnScreenVisibilityChanged(
         Screen::ScreenBehaviour::VisibilityHandler) override {
@@ -25,7 +27,7 @@ public:
         Call("ShowPadScreen", origin, o, " " + std::to_string(detail) + (isRetry ? " retry" : ""));
     }
     void HidePadScreen(Nav destination, Orientation o) override { Call("HidePadScreen", destination, o); }
-    Screen::BottomTabBar* GetBottomBar() override { return nullptr; }
+    Screen::BottomTabBar* GetBottomBar() override { return bar; }
     void ShowDefaultViewPadScreen(Nav origin, Detail detail, Orientation o) override {
         Call("ShowDefaultViewPadScreen", origin, o,
              " " + Event::EventEnums::StringValue(

@@ -1,0 +1,140 @@
+#include "catalogue/PadPlayer.h"
+
+#include "catalogue/CatalogueUi.h"
+#include "engine/core/Log.h"
+#include "foundation/base/Precondition.h"
+
+namespace StompwellScripts::PadPlayer {
+
+using Common::ScreenNavigationEnum;
+using engine::ui::RectTransform;
+using Orvix::Kit::BaseKit::Utils::Precondition;
+using Screen::Orientation;
+
+PadPlayerPresenter::PadPlayerPresenter(Screen::ScreenManager* screenManager,
+                                       Sample::ISampleManager* sampleManager,
+                                       Ads::IInterstitialManager* interstitialManager,
+                                       PadPlayerContract::View* view)
+    : _screenManager(screenManager),
+      _sampleManager(sampleManager),
+      _interstitialManager(interstitialManager),
+      _view(view) {
+    Precondition::CheckNotNull(_screenManager);
+    Precondition::CheckNotNull(_sampleManager);
+    Precondition::CheckNotNull(_interstitialManager);
+    Precondition::CheckNotNull(_view);
+}
+
+PadPlayerPresenter::~PadPlayerPresenter() {
+    OnDestroy();
+}
+
+void PadPlayerPresenter::OnStart() {
+    SetupPadPlayer(_sampleManager->GetCurrentSamplePackId());
+    if (!_packSubscription)
+        _packSubscription = _sampleManager->CurrentSamplePackIdChangedEvent.Subscribe(
+            [this](const std::string& id) { SetupPadPlayer(id); });
+}
+
+void PadPlayerPresenter::OnDestroy() {
+    if (_packSubscription) _sampleManager->CurrentSamplePackIdChangedEvent.Unsubscribe(_packSubscription);
+    _packSubscription = 0;
+}
+
+void PadPlayerPresenter::SetupPadPlayer(const std::string& samplePackId) {
+    if (!_sampleManager->IsSamplePackAvailable(samplePackId)) {
+        engine::Log::Warning("[PadPlayer] no catalogue pack " + samplePackId + " to show");
+        _view->SetUpPadPlayer("", "");
+        return;
+    }
+    const Catalogue::SamplePackPtr pack = _sampleManager->GetSamplePack(samplePackId);
+    _view->SetUpPadPlayer(pack->Title, Catalogue::SmallCoverId(*pack));
+}
+
+void PadPlayerPresenter::OnPadPlayerClicked() {
+    Screen::ScreenManager* screens = _screenManager;
+    _interstitialManager->ShowInterstitialIfAppropriate(
+        Common::ButtonNavigationEnum::CatalogButtonPad, [screens](bool) {
+            screens->ShowDefaultViewPadScreen(ScreenNavigationEnum::CatalogueScreen,
+                                              static_cast<Screen::PadScreenArrivedFromDetail>(
+                                                  Event::EventEnums::PadScreenArrivedFromDetail::Catalog),
+                                              Orientation::Bottom);
+            screens->HideCatalogueScreen(ScreenNavigationEnum::LessonList, Orientation::HideDelayed);
+            screens->HideNavigationBottomBar();
+        });
+}
+
+void PadPlayerBehaviour::Start() {
+    StartRoutine(StartWhenReady());
+}
+
+engine::Routine PadPlayerBehaviour::StartWhenReady() {
+    while (!Catalogue::CatalogueServices::Ready()) co_await engine::WaitForNextFrame{};
+    _services = &Catalogue::CatalogueServices::Get();
+    _presenter = std::make_unique<PadPlayerPresenter>(_services->screenManager, _services->sampleManager,
+                                                      _services->interstitialManager, this);
+    if (_parts.padPlayerButton) _click = _parts.padPlayerButton->onClick.Subscribe([this] { OnTap(); });
+    _presenter->OnStart();
+}
+
+void PadPlayerBehaviour::OnDestroy() {
+    if (_presenter) _presenter->OnDestroy();
+    if (_parts.padPlayerButton && !_parts.padPlayerButton->IsDestroyed())
+        _parts.padPlayerButton->onClick.Unsubscribe(_click);
+}
+
+void PadPlayerBehaviour::SetUpPadPlayer(const std::string& title, const std::string& imageUrl) {
+    if (_parts.title) _parts.title->SetText(title);
+    if (!_parts.cover || !_services) return;
+    const Catalogue::Sprite& placeholder = _services->coverPlaceholder;
+    if (imageUrl.empty() || !_services->textureDisplayer) {
+        _parts.cover->SetSprite(placeholder);
+        return;
+    }
+    _services->textureDisplayer->DisplayOrvixFileTexture(imageUrl, _parts.cover, placeholder, nullptr);
+}
+
+void PadPlayerBehaviour::OnTap() {
+    if (!_presenter) return;
+    if (_services->hapticsManager) _services->hapticsManager->Haptic(platform::os::HapticType::LightImpact);
+    _presenter->OnPadPlayerClicked();
+    _services->sampleManager->PlaySample(Audio::ApplicationSoundUI::PlayerOpen);
+}
+
+engine::GameObject* BuildPadPlayer(engine::GameObject* parent) {
+    using namespace Catalogue::Ui;
+    engine::GameObject* bar = Child("PadPlayer", parent);
+    RectTransform& rect = RectTransform::Of(*bar);
+    rect.SetAnchors({0, 0}, {1, 0});
+    rect.SetPivot({0.5f, 0});
+    rect.SetSizeDelta({0, PadPlayerHeight});
+    PadPlayerBehaviour::Parts p;
+    engine::GameObject* card = Child("Card", bar);
+    Stretch(*card, 14);
+    auto* background = MakeImage(*card, "rounded_rect", Surface, true);
+    p.padPlayerButton = MakeButton(*card, background);
+
+    engine::GameObject* cover = Child("Cover", card);
+    Place(*cover, {0, 0.5f}, {118, 118}, {16, 0});
+    p.cover = MakeImage(*cover, "", Color::white());
+    p.cover->SetPreserveAspect(true);
+
+    engine::GameObject* caption = Child("Caption", card);
+    Place(*caption, {0, 0.5f}, {760, 44}, {160, 28});
+    MakeText(*caption, 30, Lavender)->SetText(Catalogue::Localized("pad_player_now_playing"));
+    engine::GameObject* title = Child("Title", card);
+    Place(*title, {0, 0.5f}, {760, 60}, {160, -24});
+    p.title = MakeText(*title, 44, Color::white(), engine::ui::TextAnchor::MiddleLeft, true);
+
+    engine::GameObject* icon = Child("Open", card);
+    Place(*icon, {1, 0.5f}, {90, 90}, {-30, 0});
+    MakeImage(*icon, "circle", Accent);
+    engine::GameObject* glyph = Child("Icon", icon);
+    Stretch(*glyph, 24);
+    MakeImage(*glyph, "icon_play", Color::white());
+
+    bar->AddComponent<PadPlayerBehaviour>(p);
+    return bar;
+}
+
+}  // namespace StompwellScripts::PadPlayer

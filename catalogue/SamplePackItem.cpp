@@ -1,0 +1,300 @@
+#include "catalogue/SamplePackItem.h"
+
+#include <cmath>
+
+#include "catalogue/CatalogueUi.h"
+#include "engine/anim/Tween.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/render/UiRenderer.h"
+
+namespace StompwellScripts::Catalogue {
+
+using engine::anim::Tweens;
+using engine::ui::RectTransform;
+using engine::ui::TextAnchor;
+
+// ---- view
+
+void PreviewPulse::Play() {
+    _playing = true;
+    _time = 0;
+}
+
+void PreviewPulse::Stop() {
+    _playing = false;
+    RectTransform::Of(gameObject()).SetLocalScale({1, 1, 1});
+}
+
+void PreviewPulse::Update() {
+    if (!_playing) return;
+    _time += engine::Time::deltaTime();
+    const float scale = 1.0f + 0.12f * (0.5f + 0.5f * std::sin(_time * 6.2831853f * 1.2f));
+    RectTransform::Of(gameObject()).SetLocalScale({scale, scale, 1});
+}
+
+void SamplePackListItemBehaviour::Awake() {
+    if (_parts.coverButton) _coverClick = _parts.coverButton->onClick.Subscribe([this] { OnCoverClicked(); });
+    if (_parts.previewButton)
+        _previewClick = _parts.previewButton->onClick.Subscribe([this] { HandlePreviewClick(); });
+}
+
+void SamplePackListItemBehaviour::OnDestroy() {
+    if (_presenter) _presenter->ViewDestroyed();
+    _presenter = nullptr;
+    if (_parts.coverButton && !_parts.coverButton->IsDestroyed())
+        _parts.coverButton->onClick.Unsubscribe(_coverClick);
+    if (_parts.previewButton && !_parts.previewButton->IsDestroyed())
+        _parts.previewButton->onClick.Unsubscribe(_previewClick);
+}
+
+void SamplePackListItemBehaviour::SetCover(const Sprite& sprite) {
+    if (_parts.cover) _parts.cover->SetSprite(sprite);
+}
+
+void SamplePackListItemBehaviour::SetTitle(const std::string& text) {
+    if (_parts.title) _parts.title->SetText(text);
+}
+
+void SamplePackListItemBehaviour::SetSubtitle(const std::string& text) {
+    if (_parts.subtitle) _parts.subtitle->SetText(text);
+}
+
+void SamplePackListItemBehaviour::SetDifficulty(const std::string& text) {
+    if (_parts.difficulty) _parts.difficulty->SetText(text);
+}
+
+void SamplePackListItemBehaviour::SetPreviewIndicator(bool isPlaying) {
+    if (_parts.previewIcon)
+        _parts.previewIcon->SetSprite(engine::render::AppSprite(isPlaying ? "icon_pause" : "icon_play"));
+}
+
+void SamplePackListItemBehaviour::SetPreviewIndicatorVisibility(bool visible) {
+    if (_parts.previewContainer) _parts.previewContainer->SetActive(visible);
+}
+
+void SamplePackListItemBehaviour::SetPreviewPlaying(bool playing) {
+    if (_parts.previewAnimationGroup && playing) _parts.previewAnimationGroup->SetActive(true);
+    SetPreviewIndicator(playing);
+    if (_parts.previewAnimation) {
+        if (playing)
+            _parts.previewAnimation->Play();
+        else
+            _parts.previewAnimation->Stop();
+    }
+    if (_parts.previewAnimationGroup && !playing) _parts.previewAnimationGroup->SetActive(false);
+}
+
+void SamplePackListItemBehaviour::SetSelected(bool selected) {
+    _selected = selected;
+    // A pooled view may still run the fades of the pack it showed before.
+    if (_parts.selectionBackground) {
+        Tweens::Kill(_parts.selectionBackground);
+        Tweens::Fade(*_parts.selectionBackground, selected ? 1.0f : 0.0f, 0.5f);
+    }
+    if (_parts.cover) {
+        RectTransform& cover = RectTransform::Of(_parts.cover->gameObject());
+        Tweens::Kill(&cover);
+        const float scale = selected ? SelectedCoverScale : 1.0f;
+        Tweens::Scale(cover, {scale, scale, 1}, 0.3f);
+    }
+}
+
+void SamplePackListItemBehaviour::OnCoverClicked() {
+    if (_presenter) _presenter->OnCoverClicked();
+}
+
+void SamplePackListItemBehaviour::HandlePreviewClick() {
+    if (_presenter) _presenter->HandlePreviewClicked();
+}
+
+// ---- presenter
+
+SamplePackListItemPresenter::~SamplePackListItemPresenter() {
+    Unsubscribe();
+}
+
+void SamplePackListItemPresenter::Unsubscribe() {
+    if (_statusSubscription && _previewManager)
+        _previewManager->PreviewStatusChanged.Unsubscribe(_statusSubscription);
+    _statusSubscription = 0;
+}
+
+void SamplePackListItemPresenter::HandleDataChange() {
+    const auto* data = dynamic_cast<const SamplePackItemData*>(Config().get());
+    if (!data || !data->References) return;
+    _itemType = data->ItemType;
+    _samplePackId = data->SamplePackId;
+    _coverId = data->CoverId;
+    _previewManager = data->References->PreviewManager;
+    _sampleManager = data->References->SampleManager;
+    _displayer = data->References->DistantTextureDisplayer;
+    _placeHolder = data->References->PlaceHolder;
+    _itemClickedCallback = data->OnItemClicked;
+    _itemFocusedCallback = data->OnItemFocused;
+    // Lists keep unknown ids out; an item given one anyway shows no pack.
+    _samplePack = _sampleManager && _sampleManager->IsSamplePackAvailable(_samplePackId)
+                      ? _sampleManager->GetSamplePack(_samplePackId)
+                      : nullptr;
+}
+
+void SamplePackListItemPresenter::PrepareView(const std::shared_ptr<RecyclableEntryConfig>&) {
+    engine::GameObject* holder = Holder();
+    auto* view = holder ? holder->GetComponent<SamplePackListItemBehaviour>() : nullptr;
+    if (!view) return;
+    _view = view;
+    view->SetPresenter(this);
+    if (_displayer && !_coverId.empty()) {
+        _displayer->DisplayOrvixFileTexture(_coverId, view->parts().cover, _placeHolder, nullptr);
+    } else {
+        view->SetCover(_placeHolder);
+    }
+    view->SetTitle(_samplePack ? _samplePack->Title : "");
+    view->SetSubtitle(_samplePack ? _samplePack->Artist : "");
+    view->SetDifficulty(_samplePack ? _samplePack->GetTranslatedDifficulty() : "");
+    SyncWithPreviewStatus(_samplePack && _previewManager ? _previewManager->GetPreviewStatus(*_samplePack)
+                                                         : PreviewStatus::Stopped);
+    if (_previewManager && !_statusSubscription)
+        _statusSubscription = _previewManager->PreviewStatusChanged.Subscribe(
+            [this](const Content::Data::SamplePack& pack, PreviewStatus status) {
+                PreviewManagerOnPreviewStatusChanged(pack, status);
+            });
+}
+
+void SamplePackListItemPresenter::AbandonView() {
+    SamplePackListItemBehaviour* view = _view.Get();
+    if (!view) {
+        Unsubscribe();
+        return;
+    }
+    if (_displayer && !_coverId.empty()) _displayer->CancelOrvixFileDisplay(_coverId);
+    view->SetSelected(false);
+    view->SetPresenter(nullptr);
+    view->SetTitle("");
+    view->SetSubtitle("");
+    view->SetDifficulty("");
+    view->SetCover(_placeHolder);
+    _view.Reset();
+    Unsubscribe();
+}
+
+void SamplePackListItemPresenter::ViewDestroyed() {
+    _view.Reset();
+    Unsubscribe();
+}
+
+void SamplePackListItemPresenter::OnCoverClicked() {
+    if (_itemClickedCallback && _samplePack) _itemClickedCallback(_samplePack);
+}
+
+void SamplePackListItemPresenter::HandlePreviewClicked() {
+    if (!_itemFocusedCallback) return;
+    const bool stopped = !_samplePack || !_previewManager ||
+                         _previewManager->GetPreviewStatus(*_samplePack) == PreviewStatus::Stopped;
+    _itemFocusedCallback(stopped ? _samplePack : nullptr);
+}
+
+void SamplePackListItemPresenter::SetFocus(bool focused) {
+    if (_previewManager) {
+        if (focused && _samplePack)
+            _previewManager->StartPreview(_samplePack, GetPageName(_itemType));
+        else if (!focused)
+            _previewManager->StopPreview();
+    }
+    if (SamplePackListItemBehaviour* view = _view.Get()) {
+        view->SetPreviewPlaying(focused);
+        view->SetSelected(focused);
+    }
+}
+
+void SamplePackListItemPresenter::SyncWithPreviewStatus(PreviewStatus newPreviewStatus) {
+    SamplePackListItemBehaviour* view = _view.Get();
+    if (!view) return;
+    if (!_samplePack) {
+        view->SetPreviewPlaying(false);
+        view->SetSelected(false);
+        view->SetPreviewIndicator(false);
+        view->SetPreviewIndicatorVisibility(false);
+        return;
+    }
+    const bool playing =
+        newPreviewStatus == PreviewStatus::Loading || newPreviewStatus == PreviewStatus::Playing;
+    view->SetPreviewPlaying(playing);
+    view->SetSelected(playing);
+    view->SetPreviewIndicator(playing);
+    view->SetPreviewIndicatorVisibility(true);
+}
+
+void SamplePackListItemPresenter::PreviewManagerOnPreviewStatusChanged(
+    const Content::Data::SamplePack& samplePack, PreviewStatus newPreviewStatus) {
+    if (_samplePack && samplePack.Id == _samplePack->Id) SyncWithPreviewStatus(newPreviewStatus);
+}
+
+std::string SamplePackListItemPresenter::GetPageName(std::optional<SamplePackItemType> itemType) {
+    if (!itemType) return "Unknown";
+    switch (*itemType) {
+        case SamplePackItemType::Catalog:
+            return "catalog";
+        case SamplePackItemType::CatalogSeeAll:
+            return "catalog_see_all";
+        case SamplePackItemType::RecentlyUsed:
+            return "recently_played";
+        case SamplePackItemType::SamplePackSuggestion:
+            return "sample_pack_suggestion";
+    }
+    return "Unknown";
+}
+
+// ---- holder
+
+engine::GameObject* BuildSamplePackItem(engine::GameObject* parent) {
+    using namespace Ui;
+    engine::GameObject* holder = Child("SamplePackItem", parent);
+    RectTransform::Of(*holder).SetSizeDelta(SamplePackItemSize);
+    SamplePackListItemBehaviour::Parts p;
+
+    engine::GameObject* selection = Child("SelectionBackground", holder);
+    Stretch(*selection, 4);
+    p.selectionBackground = MakeImage(*selection, "rounded_rect", WithAlpha(Accent, 0.35f));
+    p.selectionBackground->SetColor(WithAlpha(p.selectionBackground->color(), 0));
+
+    engine::GameObject* cover = Child("Cover", holder);
+    Place(*cover, {0.5f, 1}, {320, 320}, {0, -20});
+    RectTransform::Of(*cover).SetPivot({0.5f, 0.5f});
+    RectTransform::Of(*cover).SetAnchoredPosition({0, -180});
+    p.cover = MakeImage(*cover, "", Color::white(), true);
+    p.cover->SetPreserveAspect(true);
+    p.coverButton = MakeButton(*cover, p.cover);
+
+    engine::GameObject* container = Child("Preview", holder);
+    Place(*container, {1, 1}, {110, 110}, {-14, -236});
+    p.previewContainer = container;
+    engine::GameObject* group = Child("PreviewAnimation", container);
+    Stretch(*group, -14);
+    MakeImage(*group, "ring", Accent);
+    p.previewAnimation = group->AddComponent<PreviewPulse>();
+    p.previewAnimationGroup = group;
+    group->SetActive(false);
+    engine::GameObject* disc = Child("PreviewButton", container);
+    Stretch(*disc);
+    auto* discImage = MakeImage(*disc, "circle", WithAlpha(Background, 0.85f), true);
+    p.previewButton = MakeButton(*disc, discImage);
+    engine::GameObject* icon = Child("PreviewIcon", disc);
+    Stretch(*icon, 30);
+    p.previewIcon = MakeImage(*icon, "icon_play", Color::white());
+
+    engine::GameObject* title = Child("Title", holder);
+    Place(*title, {0, 0}, {320, 56}, {20, 118});
+    p.title = MakeText(*title, 40, Color::white(), TextAnchor::MiddleLeft, true);
+    engine::GameObject* subtitle = Child("Subtitle", holder);
+    Place(*subtitle, {0, 0}, {320, 44}, {20, 72});
+    p.subtitle = MakeText(*subtitle, 32, Lavender);
+    engine::GameObject* difficulty = Child("Difficulty", holder);
+    Place(*difficulty, {0, 0}, {320, 36}, {20, 30});
+    p.difficulty = MakeText(*difficulty, 26, Accent, TextAnchor::MiddleLeft, true);
+
+    holder->AddComponent<SamplePackListItemBehaviour>(p);
+    return holder;
+}
+
+}  // namespace StompwellScripts::Catalogue

@@ -1,0 +1,80 @@
+#pragma once
+// The catalogue screen and bar built from their templates over the recording stand-ins, on the
+// manual clock: eight packs in three genres, the new and the all-packs categories.
+#include <functional>
+#include <string>
+
+#include "catalogue/BannerCarousel.h"
+#include "catalogue/CatalogueScreen.h"
+#include "catalogue/CatalogueTab.h"
+#include "catalogue/tests/CatalogueFakes.h"
+#include "engine/render/UiRenderer.h"
+#include "engine/testing/EngineTest.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Screen.h"
+#include "shell/i18n/LocalizationManager.h"
+
+namespace StompwellScripts::Catalogue::testing {
+
+class CatalogueSceneFixture : public engine::testing::EngineTest {
+protected:
+    CatalogueFakes fakes;
+    engine::GameObject* root = nullptr;
+    CatalogueScreen* screen = nullptr;
+    BottomTabBarView* bar = nullptr;
+    int width = 540, height = 960;
+
+    static inline const std::vector<std::string> kPacks = {"Devevuz", "Lumora",  "Kassiva", "Nordhal",
+                                                           "Tessaro", "Mirabel", "Quenvo",  "Zafira"};
+
+    void SetUpCatalogue() {
+        i18n::LocalizationManager::LoadLanguageFile(i18n::LocalizationManager::Language::English, false);
+        for (const auto& id : kPacks) fakes.samples.Add(id);
+        fakes.samples.current = "Devevuz";
+        fakes.categories.categories = {
+            {"catalog_category_new", {"Zafira", "Quenvo"}},
+            {"catalog_category_hip_hop", {"Devevuz", "Tessaro"}},
+            {"catalog_category_electro", {"Kassiva", "Quenvo", "Lumora", "Mirabel"}},
+            {"catalog_category_chill", {"Lumora", "Mirabel"}},
+            {"catalog_category_all", kPacks},
+        };
+        fakes.displayer.picture = [](const std::string& id) { return Picture(id); };
+    }
+
+    void BuildAndShow() {
+        engine::ui::Screen::SetSize(width, height);
+        root = engine::GameObject::Create("Scene");
+        bar = BuildBottomTabBar(root)->GetComponent<BottomTabBarView>();
+        fakes.screens.bar = bar;
+        bar->SetVisible(true);
+        screen = BuildCatalogueScreen(root)->GetComponent<CatalogueScreen>();
+        screen->Show(Common::ScreenNavigationEnum::LaunchScreen, Screen::Orientation::NoTransition);
+        engine::ui::Canvas::ForceUpdateCanvases();
+        Frame();
+        engine::ui::Canvas::ForceUpdateCanvases();
+        Frame();
+        fakes.Take();
+    }
+
+    void TearDown() override {
+        if (root) engine::GameObject::Destroy(root);
+    }
+
+    CatalogueTabPresenter& tab() { return *screen->parts().catalogueTabView->presenter(); }
+    RecyclerView& list() { return screen->parts().catalogueTabView->recycler()->LetMeTalkToYourManager(); }
+    CatalogueHorizontalRowPresenter& row(std::size_t i) { return *tab().rows().at(i); }
+
+    // A picture per file id: a vertical gradient of a colour taken from the id.
+    static Sprite Picture(const std::string& id) {
+        std::size_t h = std::hash<std::string>{}(id);
+        const float r = static_cast<float>(h % 200) / 255.0f + 0.2f;
+        const float g = static_cast<float>((h / 200) % 200) / 255.0f + 0.2f;
+        const float b = static_cast<float>((h / 40000) % 200) / 255.0f + 0.2f;
+        return engine::render::MakeUiSprite(
+            engine::render::SpriteFactory::Gradient(64, 64, {r, g, b, 1}, {r * 0.4f, g * 0.4f, b * 0.6f, 1},
+                                                    true),
+            id);
+    }
+};
+
+}  // namespace StompwellScripts::Catalogue::testing
