@@ -215,6 +215,6 @@ private:
 
 // The carousel's holder, as wide as the catalogue list.
 engine::GameObject* BuildBannerCarousel(engine::GameObject* parent);
-inline constexpr float BannerCarouselHeight = 760;
+inline constexpr float BannerCarouselHeight = 640;
 
 }  // namespace StompwellScripts::Catalogue

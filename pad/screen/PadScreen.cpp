@@ -71,6 +71,27 @@ PadGridView* BuildDeck(const std::string& name, RectTransform* container) {
     return rect->gameObject().AddComponent<PadGridView>(layout, std::move(pads));
 }
 
+// The way to the catalogue, at the top left of the navigation bar's area.
+engine::ui::Button* BuildCatalogueButton(RectTransform* root) {
+    RectTransform* rect = engine::ui::CreateRect("CatalogueButton", root);
+    rect->SetAnchors({0, 1}, {0, 1});
+    rect->SetPivot({0, 1});
+    rect->SetSizeDelta({150, 150});
+    rect->SetAnchoredPosition({50, -60});
+    auto* disc = rect->gameObject().AddComponent<engine::ui::Image>();
+    disc->SetSprite(engine::render::AppSprite("circle"));
+    disc->SetColor({0.45f, 0.36f, 1.0f, 1});
+    auto* button = rect->gameObject().AddComponent<engine::ui::Button>();
+    button->SetTargetGraphic(disc);
+    RectTransform* icon = Stretched("Icon", rect);
+    icon->SetOffsetMin({38, 38});
+    icon->SetOffsetMax({-38, -38});
+    auto* glyph = icon->gameObject().AddComponent<engine::ui::Image>();
+    glyph->SetSprite(engine::render::AppSprite("icon_menu"));
+    glyph->SetRaycastTarget(false);
+    return button;
+}
+
 }  // namespace
 
 PadScreen* PadScreen::Build(engine::GameObject* parent) {
@@ -84,6 +105,7 @@ PadScreen* PadScreen::Build(engine::GameObject* parent) {
     parts.gridDecksContainer = Stretched("GridDecksContainer", root);
     parts.deckA = BuildDeck("DeckA", parts.gridDecksContainer);
     parts.deckB = BuildDeck("DeckB", parts.gridDecksContainer);
+    parts.catalogueButton = BuildCatalogueButton(root);
     // Hidden until the screen manager shows it. The scaler takes effect when the screen is a
     // root canvas (as in the app) and switches to the tablet reference on 4:3 screens.
     auto* canvas = root->gameObject().AddComponent<engine::ui::Canvas>();
@@ -128,6 +150,10 @@ void PadScreen::FinishStart() {
     _deckBSubscription = _parts.deckB->PadPressed.Subscribe(forward);
     _visibilitySubscription = SubscribeVisibilityChanged(
         [this](const Screen::ScreenVisibilityData& data) { _presenter->OnViewStateChanged(data); });
+    _catalogueButton = _parts.catalogueButton;
+    if (_parts.catalogueButton)
+        _catalogueSubscription = _parts.catalogueButton->onClick.Subscribe(
+            [this] { _presenter->OnCatalogueButtonClicked(Common::ScreenNavigationEnum::FreePad); });
     _started = true;
 }
 
@@ -171,6 +197,7 @@ void PadScreen::Unsubscribe() {
     // The decks are children of the screen and may already be gone when the screen goes.
     if (PadGridView* deck = _deckA.Get()) deck->PadPressed.Unsubscribe(_deckASubscription);
     if (PadGridView* deck = _deckB.Get()) deck->PadPressed.Unsubscribe(_deckBSubscription);
+    if (engine::ui::Button* button = _catalogueButton.Get()) button->onClick.Unsubscribe(_catalogueSubscription);
     UnsubscribeVisibilityChanged(_visibilitySubscription);
 }
 

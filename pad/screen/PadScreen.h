@@ -8,6 +8,7 @@
 
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Selectable.h"
 #include "pad/screen/PadGridView.h"
 #include "pad/screen/PadPresenter.h"
 #include "pad/screen/PadScreenView.h"
@@ -32,6 +33,8 @@ public:
         engine::ui::RectTransform* gridDecksContainer = nullptr;
         PadGridView* deckA = nullptr;
         PadGridView* deckB = nullptr;
+        // Opens the catalogue; optional.
+        engine::ui::Button* catalogueButton = nullptr;
     };
 
     explicit PadScreen(Parts parts);
@@ -98,6 +101,8 @@ private:
     float _zoomStep = 0.0f;
     bool _started = false;
     engine::SubscriptionId _deckASubscription = 0, _deckBSubscription = 0, _visibilitySubscription = 0;
+    engine::SubscriptionId _catalogueSubscription = 0;
+    engine::WeakRef<engine::ui::Button> _catalogueButton;
 };
 
 }  // namespace StompwellScripts::Pad

@@ -109,6 +109,8 @@ void ScreenManagerBehavior::HideCatalogueScreen(ScreenNavigationEnum destination
 
 void ScreenManagerBehavior::ShowNavigationBottomBar() { _refs.bottomBar->SetVisible(true); }
 
+void ScreenManagerBehavior::HideNavigationBottomBar() { _refs.bottomBar->SetVisible(false); }
+
 void ScreenManagerBehavior::ShowLoadingScreen(ScreenNavigationEnum origin, Orientation orientation) {
     _refs.loadingScreen->Show(origin, orientation);
 }

@@ -186,7 +186,8 @@ public:
     void ShowCatalogueScreen(ScreenNavigationEnum origin, Orientation orientation) override;
     void HideCatalogueScreen(ScreenNavigationEnum destination, Orientation orientation) override;
     void ShowNavigationBottomBar() override;
-    void HideNavigationBottomBar() override {}
+    // The pad screen opens under the bar otherwise, which then covers its bottom row.
+    void HideNavigationBottomBar() override;
     void ShowLoadingScreen(ScreenNavigationEnum origin, Orientation orientation) override;
     void HideLoadingScreen(ScreenNavigationEnum destination, Orientation orientation) override;
     void ShowSamplePackListScreen(const std::vector<std::string>& samplePacksIdsList, const std::string& title,

@@ -141,6 +141,11 @@ void Run(const fs::path& assets, const fs::path& backend, const fs::path& fixtur
     const std::string embeddedCatalog =
         tools::packgen::CatalogJson("embedded-1", embeddedJson, Categories(embedded, {"Lumora"}, {"Devevuz", "Lumora"}))
             .dump();
+    // The catalogue's banner for another app of the studio, named in assets/config/common.json.
+    tools::synth::WriteBytes(files / "crosspromo-banner-phone-1",
+                             tools::synth::EncodePng(tools::packgen::PackArt(9001, 960, 432)));
+    tools::synth::WriteBytes(files / "crosspromo-banner-tablet-1",
+                             tools::synth::EncodePng(tools::packgen::PackArt(9001, 1024, 576)));
     tools::synth::WriteText(files / catalogId, catalog);
     tools::synth::WriteText(files / embeddedCatalogId, embeddedCatalog);
     ordered_json rc;

@@ -119,14 +119,13 @@ TEST_F(ScreenManagerTest, TrophyHideCarriesTheDestination) {
                                                 "Hidden TrophyUnlockedScreen>LessonResult"}));
 }
 
-TEST_F(ScreenManagerTest, SettingsAndProgressShowTheBottomBarWhichHidingLeavesVisible) {
+TEST_F(ScreenManagerTest, SettingsAndProgressShowTheBottomBarAndHidingHidesIt) {
     Build(Refs());
     EXPECT_FALSE(bar->IsVisible());
     manager->ShowSettingsScreen(E::FreePad, O::NoTransition);
     EXPECT_TRUE(bar->IsVisible());
     manager->HideNavigationBottomBar();
-    EXPECT_TRUE(bar->IsVisible());
-    bar->SetVisible(false);
+    EXPECT_FALSE(bar->IsVisible());
     manager->ShowProgressScreen(E::FreePad, O::NoTransition);
     EXPECT_TRUE(bar->IsVisible());
     EXPECT_EQ(manager->GetBottomBar(), bar);
