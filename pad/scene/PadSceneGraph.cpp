@@ -28,6 +28,8 @@ void PadSceneGraph::OnDestroy() {
 void PadSceneGraph::Release() {
     // These follow the sample front, which may go before this component.
     _recentlyUsedManager.reset();
+    _trophyManager.reset();
+    _statisticsManager.reset();
     if (_ownedLessonManager) _ownedLessonManager->Detach();
     if (_wiring.adsManager && _loaderDisplayer) {
         _wiring.adsManager->AdsDisplaying.Unsubscribe(_adsDisplayingSubscription);
@@ -104,6 +106,7 @@ void PadSceneGraph::Initialise() {
 
     _playerManager = Player::PlayerModule(_wiring.nativeAudioManager).ProvidePlayerManager();
     if (!_wiring.lessonManager) BuildLessonManager();
+    BuildProgression();
     _recentlyUsedModule =
         std::make_unique<RecentlyUsed::RecentlyUsedModule>(_wiring.sampleFront, _wiring.defaultSamplePackId);
     _recentlyUsedManager = _recentlyUsedModule->CreateRecentlyUsedSamplePackManager();
@@ -125,6 +128,17 @@ void PadSceneGraph::Initialise() {
     _initialized = true;
 
     SetStartSamplePack();
+}
+
+// Statistics over the lesson manager's results, and the trophies unlocked from them.
+void PadSceneGraph::BuildProgression() {
+    _trophyRepository = std::make_unique<Lessons::TrophyRepositoryImpl>(_wiring.adminPanel);
+    _statisticsStorage = std::make_unique<Lessons::StatisticsStorageImpl>();
+    _statisticsManager = std::make_unique<Lessons::StatisticsManagerImpl>(*_wiring.lessonManager, *_statisticsStorage,
+                                                                          *_wiring.sampleFront);
+    _trophyStorage = std::make_unique<Lessons::TrophyStorageImpl>();
+    _trophyManager = std::make_unique<Lessons::TrophyManagerImpl>(_statisticsManager.get(), _wiring.screenManager,
+                                                                  _trophyStorage.get(), _trophyRepository.get());
 }
 
 void PadSceneGraph::BuildLessonManager() {

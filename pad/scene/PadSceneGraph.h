@@ -13,6 +13,8 @@
 #include "engine/core/Event.h"
 #include "engine/core/Routine.h"
 #include "lessons/services/FeatureDiscoveryManager.h"
+#include "lessons/progression/Statistics.h"
+#include "lessons/progression/Trophies.h"
 #include "lessons/services/LessonManagerImpl.h"
 #include "pad/content/PackStores.h"
 #include "pad/content/SamplePackContentManager.h"
@@ -101,6 +103,9 @@ public:
 
     static Sample::ISampleManager* GetSampleManager() { return Get()._wiring.sampleFront; }
     static Lessons::LessonManager* GetLessonManager() { return Get()._wiring.lessonManager; }
+    static Lessons::StatisticsManager* GetStatisticsManager() { return Get()._statisticsManager.get(); }
+    static Lessons::TrophyManager* GetTrophyManager() { return Get()._trophyManager.get(); }
+    static Lessons::TrophyRepository* GetTrophyRepository() { return Get()._trophyRepository.get(); }
     static Screen::ScreenManager* GetScreenManager() { return Get()._wiring.screenManager; }
     static Deck::IDeckManager* GetDeckManager() { return Get()._deckManager.get(); }
     static Player::PlayerManager* GetPlayerManager() { return Get()._playerManager.get(); }
@@ -160,6 +165,12 @@ private:
 
     std::unique_ptr<Lessons::LessonScoreStorage> _lessonScoreStorage;
     std::unique_ptr<Lessons::LessonManagerImpl> _ownedLessonManager;
+    void BuildProgression();
+    std::unique_ptr<Lessons::TrophyRepositoryImpl> _trophyRepository;
+    std::unique_ptr<Lessons::StatisticsStorageImpl> _statisticsStorage;
+    std::unique_ptr<Lessons::StatisticsManagerImpl> _statisticsManager;
+    std::unique_ptr<Lessons::TrophyStorageImpl> _trophyStorage;
+    std::unique_ptr<Lessons::TrophyManagerImpl> _trophyManager;
     std::unique_ptr<Sample::IUnlockSamplePackFlowHelper> _unlockHelper;
     std::unique_ptr<Ads::LoaderDisplayer> _loaderDisplayer;
     engine::SubscriptionId _adsDisplayingSubscription = 0;

@@ -17,11 +17,16 @@ public:
     // What GetBottomBar hands out.
     Screen::BottomTabBar* bar = nullptr;
 
+    // Raised by the test in place of the screens' own visibility changes.
+    engine::Event<const Screen::ScreenVisibilityData&> visibility;
+
     engine::SubscriptionId SubscribeOnScreenVisibilityChanged(
-        Screen::ScreenBehaviour::VisibilityHandler) override {
-        return 0;
+        Screen::ScreenBehaviour::VisibilityHandler handler) override {
+        return visibility.Subscribe(std::move(handler));
     }
-    bool UnsubscribeOnScreenVisibilityChanged(engine::SubscriptionId) override { return false; }
+    bool UnsubscribeOnScreenVisibilityChanged(engine::SubscriptionId id) override {
+        return visibility.Unsubscribe(id);
+    }
 
     void ShowPadScreen(Nav origin, Detail detail, Orientation o, bool isRetry) override {
         Call("ShowPadScreen", origin, o, " " + std::to_string(detail) + (isRetry ? " retry" : ""));
@@ -97,8 +102,8 @@ public:
     void HideProgressScreen(Nav d, Orientation o) override { Call("HideProgressScreen", d, o); }
     void ShowSettingsScreen(Nav origin, Orientation o) override { Call("ShowSettingsScreen", origin, o); }
     void HideSettingsScreen(Nav d, Orientation o) override { Call("HideSettingsScreen", d, o); }
-    void ShowTrophyUnlockedScreen(const std::string&, Nav origin, Orientation o) override {
-        Call("ShowTrophyUnlockedScreen", origin, o);
+    void ShowTrophyUnlockedScreen(const std::string& trophy, Nav origin, Orientation o) override {
+        Call("ShowTrophyUnlockedScreen", origin, o, " " + trophy);
     }
     void HideTrophyUnlockedScreen(Nav d, Orientation o) override { Call("HideTrophyUnlockedScreen", d, o); }
     void ShowIncentiveLessonPopup(Nav origin, Orientation o) override {

@@ -1,0 +1,55 @@
+#include "lessons/progression/ProgressionFiles.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/io/File.h"
+#include "engine/io/Paths.h"
+
+namespace StompwellScripts::Lessons::ProgressionFiles {
+
+namespace {
+const engine::Logger kLog("Progression");
+}
+
+std::string Directory() {
+    return engine::io::Paths::persistentDataPath() + "/Progression";
+}
+
+std::string PathOf(const std::string& name) {
+    return Directory() + "/" + name;
+}
+
+std::optional<nlohmann::json> ReadJson(const std::string& path, const std::string& what) {
+    if (!engine::io::File::Exists(path)) return std::nullopt;
+    const auto text = engine::io::File::ReadAllText(path);
+    if (!text) {
+        // Unreadable is not damaged: leave the file for a later run.
+        kLog.Error("the " + what + " file " + path + " cannot be read; defaults are used for this run");
+        return std::nullopt;
+    }
+    auto object = nlohmann::json::parse(*text, nullptr, false);
+    if (object.is_discarded() || !object.is_object()) {
+        SetAsideDamaged(path, what, "not a JSON object");
+        return std::nullopt;
+    }
+    return object;
+}
+
+void SetAsideDamaged(const std::string& path, const std::string& what, const std::string& reason) {
+    const std::string aside = engine::io::File::SetAside(path);
+    kLog.Error("the " + what + " file " + path + " is damaged (" + reason + "); defaults are used" +
+               (aside.empty() ? std::string() : ", the file is kept as " + aside));
+}
+
+bool Write(const std::string& path, const std::string& text) {
+    if (!engine::io::File::DirectoryExists(Directory()) && !engine::io::File::CreateDirectory(Directory())) {
+        kLog.Error("could not create " + Directory());
+        return false;
+    }
+    if (engine::io::File::WriteAtomic(path, text)) return true;
+    kLog.Error("could not write " + path);
+    return false;
+}
+
+}  // namespace StompwellScripts::Lessons::ProgressionFiles
