@@ -362,7 +362,9 @@ TEST_F(EventKitTest, ThePingLeavesAtOnceThenTenSecondsAfterEachAnswerWithItsHead
     Frames(9, 1.0);
     EXPECT_EQ(server.RequestCount("/ping"), 0u);
     Frames(2, 1.0);
-    ASSERT_TRUE(PumpUntil([&] { return server.RequestCount("/ping") >= 1; }, 10.0, 0.001));
+    // Under load the first answer can come in a few frames late, and the next ping waits ten
+    // seconds from it: pump whole frames, not milliseconds.
+    ASSERT_TRUE(PumpUntil([&] { return server.RequestCount("/ping") >= 1; }, 10.0));
     Frames(5);
     EXPECT_EQ(server.RequestCount("/ping"), 1u);
     pinger.StopPing();
