@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -65,7 +66,9 @@ Archive OpenBytes(std::span<const std::uint8_t> bytes) {
     return Archive(za);
 }
 
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+bool IsSeparator(char c) {
+    return c == '/' || c == '\\';
+}
 
 std::vector<ZipEntry> List(zip_t* za) {
     zip_int64_t count = zip_get_num_entries(za, 0);
@@ -80,6 +83,7 @@ std::vector<ZipEntry> List(zip_t* za) {
         ZipEntry e;
         e.name = st.name;
         e.size = (st.valid & ZIP_STAT_SIZE) != 0 ? st.size : 0;
+        e.compressedSize = (st.valid & ZIP_STAT_COMP_SIZE) != 0 ? st.comp_size : 0;
         e.isDirectory = !e.name.empty() && IsSeparator(e.name.back());
         zip_uint8_t opsys = 0;
         zip_uint32_t attributes = 0;
@@ -102,19 +106,34 @@ struct Planned {
     ZipEntry entry;
 };
 
+void CheckEntrySize(const ZipEntry& e, const ExtractLimits& limits) {
+    if (e.size > limits.maxEntryBytes)
+        throw ZipError("zip entry \"" + e.name + "\" expands past its size limit");
+    if (e.size > limits.ratioCheckedFromBytes &&
+        e.size / std::max<std::uint64_t>(e.compressedSize, 1) > limits.maxRatio)
+        throw ZipError("zip entry \"" + e.name + "\" inflates " +
+                       std::to_string(e.size / std::max<std::uint64_t>(e.compressedSize, 1)) +
+                       " times its size");
+}
+
 std::vector<Planned> Plan(zip_t* za, const ExtractLimits& limits) {
     std::vector<ZipEntry> entries = List(za);
-    if (entries.size() > limits.maxEntries) throw ZipError("zip archive has too many entries (" + std::to_string(entries.size()) + ")");
+    if (entries.size() > limits.maxEntries)
+        throw ZipError("zip archive has too many entries (" + std::to_string(entries.size()) + ")");
     std::vector<Planned> plan;
     std::uint64_t total = 0;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const ZipEntry& e = entries[i];
         if (e.isSymlink) throw ZipError("zip entry \"" + e.name + "\" is a symbolic link");
         // A folder entry for the archive's own root ("./") adds nothing.
-        if (e.isDirectory && e.name.front() == '.' && e.name.find_first_not_of("./\\") == std::string::npos && e.name.find("..") == std::string::npos) continue;
+        if (e.isDirectory && e.name.front() == '.' && e.name.find_first_not_of("./\\") == std::string::npos &&
+            e.name.find("..") == std::string::npos)
+            continue;
         fs::path path = SafeRelativePath(e.name);
         if (!e.isDirectory) {
-            if (e.size > limits.maxTotalBytes - total) throw ZipError("zip archive expands past its size limit");
+            CheckEntrySize(e, limits);
+            if (e.size > limits.maxTotalBytes - total)
+                throw ZipError("zip archive expands past its size limit");
             total += e.size;
         }
         plan.push_back({static_cast<zip_uint64_t>(i), std::move(path), e});
@@ -152,7 +171,8 @@ void WriteAll(int fd, const char* data, std::size_t size, const std::string& nam
     }
 }
 
-void ExtractFile(zip_t* za, const Planned& p, const fs::path& target, std::uint64_t& total, const ExtractLimits& limits) {
+void ExtractFile(zip_t* za, const Planned& p, const fs::path& target, std::uint64_t& total,
+                 const ExtractLimits& limits) {
     std::error_code ec;
     fs::create_directories(target.parent_path(), ec);
     if (ec) throw ZipError("cannot create the folder of \"" + p.entry.name + "\": " + ec.message());
@@ -178,8 +198,10 @@ void ExtractFile(zip_t* za, const Planned& p, const fs::path& target, std::uint6
         }
         WriteAll(fd, buffer, static_cast<std::size_t>(n), p.entry.name);
     }
-    if (written != p.entry.size) throw ZipError("zip entry \"" + p.entry.name + "\" is shorter than it declares");
-    if (::close(closer.Release()) != 0) throw ZipError("cannot write \"" + p.entry.name + "\": " + std::strerror(errno));
+    if (written != p.entry.size)
+        throw ZipError("zip entry \"" + p.entry.name + "\" is shorter than it declares");
+    if (::close(closer.Release()) != 0)
+        throw ZipError("cannot write \"" + p.entry.name + "\": " + std::strerror(errno));
 }
 
 fs::path NormalisedDestination(const fs::path& destination) {
@@ -187,7 +209,8 @@ fs::path NormalisedDestination(const fs::path& destination) {
     fs::path dest = fs::absolute(destination, ec).lexically_normal();
     if (ec) throw ZipError("bad destination " + destination.string() + ": " + ec.message());
     if (dest.filename().empty()) dest = dest.parent_path();
-    if (dest.filename().empty() || dest == dest.root_path()) throw ZipError("bad destination " + destination.string());
+    if (dest.filename().empty() || dest == dest.root_path())
+        throw ZipError("bad destination " + destination.string());
     return dest;
 }
 
@@ -196,14 +219,17 @@ std::vector<std::string> ExtractArchive(zip_t* za, const fs::path& destination, 
     std::error_code ec;
     auto status = fs::symlink_status(dest, ec);
     bool exists = !ec && fs::exists(status);
-    if (exists && !fs::is_directory(status)) throw ZipError("destination " + dest.string() + " is not a folder");
+    if (exists && !fs::is_directory(status))
+        throw ZipError("destination " + dest.string() + " is not a folder");
 
     std::vector<Planned> plan = Plan(za, limits);
 
     fs::create_directories(dest.parent_path(), ec);
     if (ec) throw ZipError("cannot create " + dest.parent_path().string() + ": " + ec.message());
-    std::string pattern = (dest.parent_path() / ("." + dest.filename().string() + ".extract-XXXXXX")).string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw ZipError("cannot create a folder next to " + dest.string() + ": " + std::strerror(errno));
+    std::string pattern =
+        (dest.parent_path() / ("." + dest.filename().string() + ".extract-XXXXXX")).string();
+    if (::mkdtemp(pattern.data()) == nullptr)
+        throw ZipError("cannot create a folder next to " + dest.string() + ": " + std::strerror(errno));
     const fs::path staging = pattern;
 
     std::vector<std::string> files;
@@ -221,7 +247,9 @@ std::vector<std::string> ExtractArchive(zip_t* za, const fs::path& destination, 
         }
         fs::path old;
         if (exists) {
-            old = dest.parent_path() / ("." + dest.filename().string() + ".old-" + staging.filename().string().substr(staging.filename().string().size() - 6));
+            old = dest.parent_path() /
+                  ("." + dest.filename().string() + ".old-" +
+                   staging.filename().string().substr(staging.filename().string().size() - 6));
             fs::rename(dest, old, ec);
             if (ec) throw ZipError("cannot move " + dest.string() + " aside: " + ec.message());
         }
@@ -244,8 +272,8 @@ std::vector<std::string> ExtractArchive(zip_t* za, const fs::path& destination, 
 
 fs::path SafeRelativePath(const std::string& entryName) {
     if (entryName.empty()) throw ZipError("zip entry with an empty name");
-    if (IsSeparator(entryName.front()) ||
-        (entryName.size() >= 2 && entryName[1] == ':' && std::isalpha(static_cast<unsigned char>(entryName[0])))) {
+    if (IsSeparator(entryName.front()) || (entryName.size() >= 2 && entryName[1] == ':' &&
+                                           std::isalpha(static_cast<unsigned char>(entryName[0])))) {
         throw ZipError("zip entry \"" + entryName + "\" has an absolute path");
     }
     fs::path path;
@@ -262,6 +290,33 @@ fs::path SafeRelativePath(const std::string& entryName) {
     return path;
 }
 
+namespace {
+// ".<name>.extract-XXXXXX" and ".<name>.old-XXXXXX", as made above.
+bool IsLeftoverName(const std::string& name) {
+    if (name.size() < 2 || name.front() != '.') return false;
+    for (const char* marker : {".extract-", ".old-"}) {
+        const std::size_t at = name.rfind(marker);
+        if (at != std::string::npos && at > 1 && name.size() - at - std::strlen(marker) == 6) return true;
+    }
+    return false;
+}
+}  // namespace
+
+std::size_t RemoveLeftovers(const fs::path& folder) {
+    std::error_code ec;
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        std::error_code typeError;
+        if (entry.is_directory(typeError) && !entry.is_symlink(typeError) &&
+            IsLeftoverName(entry.path().filename().string()))
+            found.push_back(entry.path());
+    }
+    std::size_t removed = 0;
+    for (const auto& path : found)
+        if (fs::remove_all(path, ec) != static_cast<std::uintmax_t>(-1) && !ec) ++removed;
+    return removed;
+}
+
 std::vector<ZipEntry> ListEntries(const fs::path& archive) {
     Archive za = OpenFile(archive);
     return List(za.get());
@@ -272,12 +327,14 @@ std::vector<ZipEntry> ListEntries(std::span<const std::uint8_t> bytes) {
     return List(za.get());
 }
 
-std::vector<std::string> Extract(const fs::path& archive, const fs::path& destination, const ExtractLimits& limits) {
+std::vector<std::string> Extract(const fs::path& archive, const fs::path& destination,
+                                 const ExtractLimits& limits) {
     Archive za = OpenFile(archive);
     return ExtractArchive(za.get(), destination, limits);
 }
 
-std::vector<std::string> Extract(std::span<const std::uint8_t> bytes, const fs::path& destination, const ExtractLimits& limits) {
+std::vector<std::string> Extract(std::span<const std::uint8_t> bytes, const fs::path& destination,
+                                 const ExtractLimits& limits) {
     Archive za = OpenBytes(bytes);
     return ExtractArchive(za.get(), destination, limits);
 }

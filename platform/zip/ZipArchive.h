@@ -21,15 +21,23 @@ public:
 };
 
 struct ZipEntry {
-    std::string name;          // as stored in the archive
-    std::uint64_t size = 0;    // uncompressed
+    std::string name;        // as stored in the archive
+    std::uint64_t size = 0;  // uncompressed
+    std::uint64_t compressedSize = 0;
     bool isDirectory = false;
     bool isSymlink = false;
 };
 
+// The defaults fit sample packs and screen packages: a few hundred files of tens of megabytes
+// at most. An entry that would inflate past `maxEntryBytes`, or that is larger than
+// `ratioCheckedFromBytes` and more than `maxRatio` times its compressed size (a zip bomb), refuses
+// the archive; sizes are checked as declared and again as the bytes are inflated.
 struct ExtractLimits {
-    std::size_t maxEntries = 100000;
-    std::uint64_t maxTotalBytes = std::uint64_t{4} << 30;
+    std::size_t maxEntries = 4096;
+    std::uint64_t maxTotalBytes = std::uint64_t{512} << 20;
+    std::uint64_t maxEntryBytes = std::uint64_t{128} << 20;
+    std::uint64_t ratioCheckedFromBytes = std::uint64_t{1} << 20;
+    std::uint64_t maxRatio = 100;
 };
 
 // Throws ZipError when the archive cannot be opened or read.
@@ -39,10 +47,14 @@ std::vector<ZipEntry> ListEntries(std::span<const std::uint8_t> bytes);
 // Replaces `destination` (a folder, created with its parents when missing) by the contents of
 // the archive. Returns the relative paths of the files written, in archive order. Throws ZipError,
 // leaving `destination` unchanged.
-std::vector<std::string> Extract(const std::filesystem::path& archive, const std::filesystem::path& destination,
-                                 const ExtractLimits& limits = {});
-std::vector<std::string> Extract(std::span<const std::uint8_t> bytes, const std::filesystem::path& destination,
-                                 const ExtractLimits& limits = {});
+std::vector<std::string> Extract(const std::filesystem::path& archive,
+                                 const std::filesystem::path& destination, const ExtractLimits& limits = {});
+std::vector<std::string> Extract(std::span<const std::uint8_t> bytes,
+                                 const std::filesystem::path& destination, const ExtractLimits& limits = {});
+
+// Removes what an interrupted extraction left directly inside `folder` (its hidden staging and
+// set-aside folders). Returns how many were removed; errors are ignored.
+std::size_t RemoveLeftovers(const std::filesystem::path& folder);
 
 // The relative path an entry name stands for, or a ZipError saying why it is refused.
 std::filesystem::path SafeRelativePath(const std::string& entryName);

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "engine/io/File.h"
 #include "engine/testing/TestFolders.h"
@@ -16,13 +22,18 @@ namespace fs = std::filesystem;
 using testing::EntrySpec;
 using testing::MakeZip;
 
-std::string ReadText(const fs::path& p) { return engine::io::File::ReadAllText(p.string()).value_or("<unreadable>"); }
+std::string ReadText(const fs::path& p) {
+    return engine::io::File::ReadAllText(p.string()).value_or("<unreadable>");
+}
 
-std::vector<std::uint8_t> ReadBytes(const fs::path& p) { return engine::io::File::ReadAllBytes(p.string()).value_or(engine::io::Bytes{}); }
+std::vector<std::uint8_t> ReadBytes(const fs::path& p) {
+    return engine::io::File::ReadAllBytes(p.string()).value_or(engine::io::Bytes{});
+}
 
 std::vector<std::string> Tree(const fs::path& root) {
     std::vector<std::string> names;
-    for (const auto& e : fs::recursive_directory_iterator(root)) names.push_back(fs::relative(e.path(), root).generic_string());
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        names.push_back(fs::relative(e.path(), root).generic_string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -40,7 +51,8 @@ protected:
     }
     // The destination holds only what it held before, and nothing else appeared around it.
     void ExpectUntouched() {
-        EXPECT_EQ(Tree(work), (std::vector<std::string>{"out", "out/Samples", "out/Samples/old.opus", "pack.zip"}));
+        EXPECT_EQ(Tree(work),
+                  (std::vector<std::string>{"out", "out/Samples", "out/Samples/old.opus", "pack.zip"}));
         EXPECT_EQ(ReadText(dest / "old.opus"), "previous");
     }
 };
@@ -58,9 +70,11 @@ TEST_F(ZipArchiveTest, ExtractsFoldersAndFilesAndReplacesTheDestination) {
     EXPECT_EQ(entries[2].size, 9u);
     EXPECT_FALSE(entries[2].isSymlink);
 
-    EXPECT_EQ(Extract(archive, dest), (std::vector<std::string>{"kick.opus", "deck_b/bass.opus", "nested/deep/lead.opus"}));
-    EXPECT_EQ(Tree(work), (std::vector<std::string>{"out", "out/Samples", "out/Samples/deck_b", "out/Samples/deck_b/bass.opus",
-                                                    "out/Samples/kick.opus", "out/Samples/nested", "out/Samples/nested/deep",
+    EXPECT_EQ(Extract(archive, dest),
+              (std::vector<std::string>{"kick.opus", "deck_b/bass.opus", "nested/deep/lead.opus"}));
+    EXPECT_EQ(Tree(work), (std::vector<std::string>{"out", "out/Samples", "out/Samples/deck_b",
+                                                    "out/Samples/deck_b/bass.opus", "out/Samples/kick.opus",
+                                                    "out/Samples/nested", "out/Samples/nested/deep",
                                                     "out/Samples/nested/deep/lead.opus", "pack.zip"}));
     EXPECT_EQ(ReadText(dest / "deck_b" / "bass.opus"), "BASS-BASS");
     EXPECT_EQ(ReadText(dest / "nested/deep/lead.opus"), "");
@@ -114,7 +128,8 @@ TEST_F(ZipArchiveTest, BrokenArchivesFailAndLeaveNothingBehind) {
 
     std::vector<std::uint8_t> badCrc = good;
     badCrc[static_cast<std::size_t>(at - good.begin()) + 3] ^= 0x20;
-    std::vector<std::uint8_t> truncated(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2));
+    std::vector<std::uint8_t> truncated(good.begin(),
+                                        good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2));
     std::vector<std::uint8_t> garbage(200, 0x41);
 
     MakeZip(work / "dup.zip", {{"a.opus", "1"}, {"./a.opus", "2"}});
@@ -145,10 +160,61 @@ TEST_F(ZipArchiveTest, LimitsAndDestinationChecks) {
     EXPECT_THROW(Extract(archive, dest, ExtractLimits{1, 1u << 20}), ZipError);
     ExpectUntouched();
     EXPECT_EQ(Extract(archive, dest, ExtractLimits{2, 2000}).size(), 2u);
+    ExtractLimits perEntry;
+    perEntry.maxEntryBytes = 999;
+    EXPECT_THROW(Extract(archive, dest, perEntry), ZipError);
 
     std::ofstream(work / "plain") << "x";
     EXPECT_THROW(Extract(archive, work / "plain"), ZipError);
     EXPECT_EQ(ReadText(work / "plain"), "x");
+}
+
+TEST_F(ZipArchiveTest, ZipBombsAreRefusedByTheDefaultLimits) {
+    const std::string zeros(24u << 20, '\0');
+    MakeZip(archive, {{"bomb.opus", zeros, EntrySpec::Kind::File, true}});
+    ASSERT_LT(fs::file_size(archive), 1u << 20) << "a small archive that inflates past 20 MiB";
+    EXPECT_THROW(Extract(archive, dest), ZipError);
+    ExpectUntouched();
+
+    // Text compresses well and stays accepted below the size where the ratio is checked.
+    MakeZip(archive, {{"layout.json", std::string(512u << 10, ' '), EntrySpec::Kind::File, true}});
+    EXPECT_EQ(Extract(archive, dest), (std::vector<std::string>{"layout.json"}));
+}
+
+TEST_F(ZipArchiveTest, AnUnpackKilledHalfwayLeavesTheDestinationAndItsLeftoversGoNextTime) {
+    std::vector<EntrySpec> entries;
+    for (int i = 0; i < 64; ++i)
+        entries.push_back(
+            {"s" + std::to_string(i) + ".opus", std::string(1u << 20, static_cast<char>('a' + i % 26))});
+    MakeZip(archive, entries);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        try {
+            Extract(archive, dest);
+        } catch (...) {
+        }
+        ::_exit(0);
+    }
+    auto staging = [&] {
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(work / "out", ec))
+            if (e.path().filename().string().starts_with(".Samples.extract-") && !fs::is_empty(e.path(), ec))
+                return true;
+        return false;
+    };
+    for (int i = 0; i < 5000 && !staging(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the unpack ended before it could be interrupted";
+    EXPECT_EQ(ReadText(dest / "old.opus"), "previous");
+
+    fs::create_directories(work / "out" / ".Samples.old-abcdef" / "x");
+    fs::create_directories(work / "out" / ".kept");
+    EXPECT_EQ(RemoveLeftovers(work / "out"), 2u);
+    EXPECT_EQ(Tree(work), (std::vector<std::string>{"out", "out/.kept", "out/Samples", "out/Samples/old.opus",
+                                                    "pack.zip"}));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
 // Builds small archives with libzip's writer for the tests and the fuzz seeds. Entries are
-// stored uncompressed so their bytes can be found and damaged on purpose.
+// stored uncompressed so their bytes can be found and damaged on purpose, unless deflated.
 #include <sys/stat.h>
 #include <zip.h>
 
@@ -16,6 +16,7 @@ struct EntrySpec {
     std::string name;
     std::string data;  // a link's target for Symlink
     Kind kind = Kind::File;
+    bool deflate = false;
 };
 
 inline void MakeZip(const std::filesystem::path& path, const std::vector<EntrySpec>& entries) {
@@ -29,8 +30,11 @@ inline void MakeZip(const std::filesystem::path& path, const std::vector<EntrySp
         } else {
             zip_source_t* source = zip_source_buffer(za, e.data.data(), e.data.size(), 0);
             index = source == nullptr ? -1 : zip_file_add(za, e.name.c_str(), source, ZIP_FL_ENC_UTF_8);
-            if (index < 0) zip_source_free(source);
-            else zip_set_file_compression(za, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+            if (index < 0)
+                zip_source_free(source);
+            else
+                zip_set_file_compression(za, static_cast<zip_uint64_t>(index),
+                                         e.deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0);
         }
         if (index < 0) {
             zip_discard(za);
