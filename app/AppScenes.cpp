@@ -2,6 +2,10 @@
 
 #include "app/PadSceneBuild.h"
 #include "app/UiDemo.h"
+#include "engine/core/Log.h"
+#include "engine/io/File.h"
+#include "engine/io/Paths.h"
+#include "pad/content/SamplePackContentManager.h"
 #include "platform/tonvex/Tonvex.h"
 #include "shell/launch/LaunchScene.h"
 #include "shell/launch/PatchLoadingScreen.h"
@@ -10,14 +14,30 @@ namespace app {
 
 using StompwellScripts::Launch::PatchLoadingScreen;
 
+namespace {
+// A run stopped in the middle of a write or an unpack leaves its temporary files and folders.
+void RemoveLeftoversOfAnEarlierRun() {
+    using engine::io::File;
+    using engine::io::Paths;
+    std::size_t removed = StompwellScripts::AdditionalContent::SamplePackContentManager::RemoveLeftovers();
+    for (const auto& folder : {Paths::persistentDataPath(), Paths::temporaryCachePath(), Paths::configPath()})
+        removed += File::RemoveWriteLeftovers(folder);
+    if (removed > 0)
+        engine::Log::Info("[App] removed " + std::to_string(removed) + " leftovers of an interrupted run");
+}
+}  // namespace
+
 void RegisterAppScenes(engine::Engine& engine, AppSceneOptions options) {
+    RemoveLeftoversOfAnEarlierRun();
     platform::tonvex::Tonvex::Register();
     auto& scenes = engine.scenes();
     const bool demo = options.uiDemo;
     auto configure = options.configureGraph;
     scenes.RegisterScene(PatchLoadingScreen::LaunchSceneIndex, "Launch", [demo, configure](engine::Scene&) {
-        if (demo) BuildUiDemo();
-        else StompwellScripts::Launch::BuildLaunchScene(configure);
+        if (demo)
+            BuildUiDemo();
+        else
+            StompwellScripts::Launch::BuildLaunchScene(configure);
     });
     auto built = options.padSceneBuilt;
     scenes.RegisterScene(PatchLoadingScreen::PadSceneIndex, "Pad", [built](engine::Scene&) {

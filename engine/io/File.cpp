@@ -170,6 +170,31 @@ bool File::IsPlainName(std::string_view name) {
     return true;
 }
 
+namespace {
+// "<name>.tmp" and 16 hexadecimal digits, as TempName makes them.
+bool IsWriteLeftover(const std::string& name) {
+    const std::size_t at = name.rfind(".tmp");
+    if (at == std::string::npos || at == 0 || name.size() - at != 4 + 16) return false;
+    return name.find_first_not_of("0123456789abcdef", at + 4) == std::string::npos;
+}
+}  // namespace
+
+std::size_t File::RemoveWriteLeftovers(const std::string& folder) {
+    std::error_code ec;
+    std::vector<fs::path> found;
+    for (auto it =
+             fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        std::error_code typeError;
+        if (it->is_regular_file(typeError) && IsWriteLeftover(it->path().filename().string()))
+            found.push_back(it->path());
+    }
+    std::size_t removed = 0;
+    for (const auto& path : found)
+        if (fs::remove(path, ec)) ++removed;
+    return removed;
+}
+
 std::string File::SetAside(const std::string& path) {
     std::error_code ec;
     if (!fs::exists(path, ec)) return {};

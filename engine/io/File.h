@@ -50,6 +50,11 @@ public:
     // a path.
     static bool IsPlainName(std::string_view name);
 
+    // Removes, in the folder and below, the temporary files of atomic writes that never finished
+    // (the process ended between the write and the rename). Run at start, before anything
+    // writes there. Returns how many were removed.
+    static std::size_t RemoveWriteLeftovers(const std::string& folder);
+
     // Moves a damaged stored file aside (path + ".damaged", or ".damaged.N" when earlier ones are
     // there: none is replaced) so it is kept for inspection but no longer read. Returns the new
     // path, or empty when it could not be moved.

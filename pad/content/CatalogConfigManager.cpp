@@ -19,7 +19,8 @@ namespace {
 const engine::Logger kLog("CatalogConfigManager");
 }
 
-CatalogConfigManager::CatalogConfigManager(AdditionalContent::ISamplePackContentManager* samplePackContentManager)
+CatalogConfigManager::CatalogConfigManager(
+    AdditionalContent::ISamplePackContentManager* samplePackContentManager)
     : _samplePackContentManager(samplePackContentManager) {
     Orvix::Kit::BaseKit::Utils::Precondition::CheckNotNull(_samplePackContentManager);
 }
@@ -38,7 +39,8 @@ std::optional<CatalogConfigRaw> CatalogConfigManager::ParseUsable(const std::str
     const bool hasDefault = std::any_of(config->SamplePacks.begin(), config->SamplePacks.end(),
                                         [](const auto& p) { return p.Id == DefaultPackId; });
     auto hasCategory = [&](const char* id) {
-        return std::any_of(config->Categories.begin(), config->Categories.end(), [&](const auto& c) { return c.Id == id; });
+        return std::any_of(config->Categories.begin(), config->Categories.end(),
+                           [&](const auto& c) { return c.Id == id; });
     };
     if (!hasDefault || !hasCategory("catalog_category_new") || !hasCategory("catalog_category_popular")) {
         if (why) *why = "it lacks the default pack or a required category";
@@ -47,26 +49,22 @@ std::optional<CatalogConfigRaw> CatalogConfigManager::ParseUsable(const std::str
     return config;
 }
 
-void CatalogConfigManager::InstallEmbeddedPacks(const SamplePackLocalContentSo& localContent) {
-    for (const auto& pack : localContent.SamplePackContentData) {
+engine::Routine CatalogConfigManager::InstallEmbeddedPacks(
+    std::shared_ptr<const SamplePackLocalContentSo> localContent) {
+    for (const auto& pack : localContent->SamplePackContentData) {
         if (_samplePackContentManager->IsSamplePackUpToDate(pack)) continue;
         // The packaged files are read in place: they are files of the asset folder already.
-        if (!_samplePackContentManager->StoreData(pack.SamplePackId, pack.DataPath) ||
-            !_samplePackContentManager->StoreSamplesZip(pack.SamplePackId, pack.AudioOpusZipPath)) {
-            kLog.Error("could not install the embedded pack " + pack.SamplePackId);
-            continue;
-        }
-        // Record what is on disk now, keeping a preview already fetched.
-        auto* manager = dynamic_cast<AdditionalContent::SamplePackContentManager*>(_samplePackContentManager);
-        if (manager) {
-            auto previous = manager->ReadIds(pack.SamplePackId);
-            manager->WriteIds(pack.SamplePackId,
-                              {pack.DataId, previous ? previous->PreviewId : "", pack.AudioOpusZipId});
-        }
+        auto ok = std::make_shared<bool>(false);
+        // Made before the co_await: GCC 12 destroys temporaries of a co_await expression twice.
+        engine::Routine install = _samplePackContentManager->InstallPack(
+            pack.SamplePackId, pack.DataPath, pack.DataId, pack.AudioOpusZipPath, pack.AudioOpusZipId, ok);
+        co_await std::move(install);
+        if (!*ok) kLog.Error("could not install the embedded pack " + pack.SamplePackId);
     }
 }
 
-CatalogConfigRaw CatalogConfigManager::MostSuitableFallback(const SamplePackLocalContentSo& localContent) const {
+CatalogConfigRaw CatalogConfigManager::MostSuitableFallback(
+    const SamplePackLocalContentSo& localContent) const {
     std::string why;
     auto embedded = CatalogConfigRaw::Parse(localContent.CatalogConfig, &why);
     if (!embedded) kLog.Error("the embedded catalogue does not parse: " + why);
@@ -89,13 +87,18 @@ void CatalogConfigManager::Finish(CatalogConfigRaw config, const ConfigCallback&
 void CatalogConfigManager::LoadConfig(Orvix::Kit::BaseKit::Async::AsyncJobExecutor* asyncJobExecutor,
                                       Orvix::Kit::RemoteConfigKit::RemoteConfigResolver* remoteConfigResolver,
                                       Orvix::Kit::OrvixFiles::IOrvixFilesManager* filesManager,
-                                      const SamplePackLocalContentSo& localContent, ConfigCallback configCallback,
+                                      const SamplePackLocalContentSo& localContent,
+                                      ConfigCallback configCallback,
                                       const DynamicScreens::DynamicScreenHelper* dynamicScreenHelper) {
-    InstallEmbeddedPacks(localContent);
     auto local = std::make_shared<const SamplePackLocalContentSo>(localContent);
     auto callback = std::make_shared<ConfigCallback>(std::move(configCallback));
 
-    auto waitReady = [](const DynamicScreens::DynamicScreenHelper* helper) -> engine::Routine {
+    // The embedded packs are installed first; their unpacking keeps the frames going.
+    // Captures nothing: a coroutine lambda's captures would not outlive this call.
+    auto waitReady = [](CatalogConfigManager* self, std::shared_ptr<const SamplePackLocalContentSo> packs,
+                        const DynamicScreens::DynamicScreenHelper* helper) -> engine::Routine {
+        engine::Routine install = self->InstallEmbeddedPacks(std::move(packs));
+        co_await std::move(install);
         const double deadline = engine::Time::realtimeSinceStartupAsDouble() + ReadyDeadlineSeconds;
         auto readyOrLate = [helper, deadline] {
             return helper->IsReady() || engine::Time::realtimeSinceStartupAsDouble() >= deadline;
@@ -118,7 +121,8 @@ void CatalogConfigManager::LoadConfig(Orvix::Kit::BaseKit::Async::AsyncJobExecut
         }
         filesManager->RequestFilePath(
             configId,
-            [this, filesManager, local, callback, configId](const Orvix::Kit::OrvixFiles::OrvixFileData& file) {
+            [this, filesManager, local, callback,
+             configId](const Orvix::Kit::OrvixFiles::OrvixFileData& file) {
                 std::string why = "it cannot be read";
                 auto text = File::ReadAllText(file.filePath);
                 auto config = text ? ParseUsable(*text, &why) : std::nullopt;
@@ -133,24 +137,28 @@ void CatalogConfigManager::LoadConfig(Orvix::Kit::BaseKit::Async::AsyncJobExecut
                 File::WriteAtomic(StoragePath(), _loadedConfig->ToJson());
             },
             [this, local, callback, configId](const Orvix::Kit::BaseKit::Network::RequestError& error) {
-                engine::Log::Error("Could not download remote config (ID : " + configId + ") :" + error.detail);
+                engine::Log::Error("Could not download remote config (ID : " + configId +
+                                   ") :" + error.detail);
                 Finish(MostSuitableFallback(*local), *callback);
             });
     };
 
     asyncJobExecutor->Execute(std::make_shared<AsyncJob>(
-        waitReady(dynamicScreenHelper),
-        [this, asyncJobExecutor, remoteConfigResolver, dynamicScreenHelper, local, callback, afterResolve](bool) {
+        waitReady(this, local, dynamicScreenHelper),
+        [this, asyncJobExecutor, remoteConfigResolver, dynamicScreenHelper, local, callback,
+         afterResolve](bool) {
             if (!dynamicScreenHelper->IsReady()) {
                 kLog.Error("the server-driven screens did not get ready in time");
                 Finish(MostSuitableFallback(*local), *callback);
                 return;
             }
-            const std::string key = dynamicScreenHelper->CustomViewExists(NoFamousContent) ? CATALOG_CONFIG_ABTEST_KEY
-                                                                                           : CATALOG_CONFIG_KEY;
+            const std::string key = dynamicScreenHelper->CustomViewExists(NoFamousContent)
+                                        ? CATALOG_CONFIG_ABTEST_KEY
+                                        : CATALOG_CONFIG_KEY;
             _catalogConfigAbtestValue = key;
-            asyncJobExecutor->Execute(std::make_shared<AsyncJob>(remoteConfigResolver->ResolveConfig(key, "", nullptr),
-                                                                 [afterResolve, key](bool) { afterResolve(key); }));
+            asyncJobExecutor->Execute(
+                std::make_shared<AsyncJob>(remoteConfigResolver->ResolveConfig(key, "", nullptr),
+                                           [afterResolve, key](bool) { afterResolve(key); }));
         }));
 }
 

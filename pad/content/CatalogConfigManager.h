@@ -35,7 +35,8 @@ public:
     void LoadConfig(Orvix::Kit::BaseKit::Async::AsyncJobExecutor* asyncJobExecutor,
                     Orvix::Kit::RemoteConfigKit::RemoteConfigResolver* remoteConfigResolver,
                     Orvix::Kit::OrvixFiles::IOrvixFilesManager* filesManager,
-                    const AdditionalContent::SamplePackLocalContentSo& localContent, ConfigCallback configCallback,
+                    const AdditionalContent::SamplePackLocalContentSo& localContent,
+                    ConfigCallback configCallback,
                     const DynamicScreens::DynamicScreenHelper* dynamicScreenHelper);
 
     const std::optional<Data::Raw::CatalogConfigRaw>& LoadedConfig() const { return _loadedConfig; }
@@ -47,8 +48,10 @@ public:
     static std::optional<Data::Raw::CatalogConfigRaw> ParseUsable(const std::string& text, std::string* why);
 
 private:
-    void InstallEmbeddedPacks(const AdditionalContent::SamplePackLocalContentSo& localContent);
-    Data::Raw::CatalogConfigRaw MostSuitableFallback(const AdditionalContent::SamplePackLocalContentSo& localContent) const;
+    engine::Routine InstallEmbeddedPacks(
+        std::shared_ptr<const AdditionalContent::SamplePackLocalContentSo> localContent);
+    Data::Raw::CatalogConfigRaw MostSuitableFallback(
+        const AdditionalContent::SamplePackLocalContentSo& localContent) const;
     void Finish(Data::Raw::CatalogConfigRaw config, const ConfigCallback& callback);
 
     AdditionalContent::ISamplePackContentManager* _samplePackContentManager;

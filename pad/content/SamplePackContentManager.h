@@ -2,9 +2,11 @@
 // The packs' files on the device: one folder per pack with its ids file, data, preview and
 // unpacked samples. Pack downloads run one at a time, as jobs on the executor.
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/core/Event.h"
+#include "engine/core/Routine.h"
 #include "foundation/base/AsyncJobExecutor.h"
 #include "foundation/files/OrvixFilesManager.h"
 #include "pad/content/CatalogFormats.h"
@@ -22,13 +24,19 @@ struct SamplePackContentData {
 
 class ISamplePackContentManager {
 public:
+    struct SamplePackIds {
+        std::string DataId, PreviewId, SamplesId;
+    };
+
     virtual ~ISamplePackContentManager() = default;
     // Raised with the pack id whenever a pack's data or samples on disk were replaced, so that
     // what was read from the old files is read again.
     engine::Event<const std::string&> PackFilesReplaced;
 
-    virtual void DownloadSamplePackIfNeeded(const Content::Data::SamplePack& samplePack, std::function<void(bool)> callback) = 0;
-    virtual void DownloadPreviewIfNeeded(const Content::Data::SamplePack& samplePack, std::function<void(bool)> callback) = 0;
+    virtual void DownloadSamplePackIfNeeded(const Content::Data::SamplePack& samplePack,
+                                            std::function<void(bool)> callback) = 0;
+    virtual void DownloadPreviewIfNeeded(const Content::Data::SamplePack& samplePack,
+                                         std::function<void(bool)> callback) = 0;
     virtual std::string GetDataPath(const std::string& samplePackId) const = 0;
     virtual std::string GetPreviewPath(const std::string& samplePackId) const = 0;
     virtual bool IsSamplePackUpToDate(const SamplePackContentData& contentData) const = 0;
@@ -38,20 +46,31 @@ public:
     virtual bool StoreSamplesZip(const std::string& samplePackId, const std::string& samplesZipPath) = 0;
     virtual bool StoreData(const std::string& samplePackId, const std::string& dataPath) = 0;
     virtual bool IsDownloading() const = 0;
+
+    // Installs a pack's data file and samples archive together (an empty path keeps that part as
+    // it is, recorded under the id given): both are checked and staged off the main thread, then
+    // made current, and the ids file is written last, keeping its preview id. An unreadable data
+    // file or a refused or broken archive stores nothing. `ok` holds the outcome once the routine
+    // has ended.
+    virtual engine::Routine InstallPack(std::string samplePackId, std::string dataPath,
+                                        std::string /*dataId*/, std::string samplesZipPath,
+                                        std::string /*samplesId*/, std::shared_ptr<bool> ok) {
+        *ok = (dataPath.empty() || StoreData(samplePackId, dataPath)) &&
+              (samplesZipPath.empty() || StoreSamplesZip(samplePackId, samplesZipPath));
+        co_return;
+    }
 };
 
 class SamplePackContentManager final : public ISamplePackContentManager {
 public:
-    struct SamplePackIds {
-        std::string DataId, PreviewId, SamplesId;
-    };
-
     // Both must outlive the manager.
     SamplePackContentManager(Orvix::Kit::OrvixFiles::IOrvixFilesManager* filesManager,
                              Orvix::Kit::BaseKit::Async::AsyncJobExecutor* asyncJobExecutor);
 
-    void DownloadSamplePackIfNeeded(const Content::Data::SamplePack& samplePack, std::function<void(bool)> callback) override;
-    void DownloadPreviewIfNeeded(const Content::Data::SamplePack& samplePack, std::function<void(bool)> callback) override;
+    void DownloadSamplePackIfNeeded(const Content::Data::SamplePack& samplePack,
+                                    std::function<void(bool)> callback) override;
+    void DownloadPreviewIfNeeded(const Content::Data::SamplePack& samplePack,
+                                 std::function<void(bool)> callback) override;
     std::string GetDataPath(const std::string& samplePackId) const override;
     std::string GetPreviewPath(const std::string& samplePackId) const override;
     std::string GetIdsPath(const std::string& samplePackId) const;
@@ -61,13 +80,23 @@ public:
     bool StoreSamplesZip(const std::string& samplePackId, const std::string& samplesZipPath) override;
     bool StoreData(const std::string& samplePackId, const std::string& dataPath) override;
     bool IsDownloading() const override { return _isDownloading; }
+    engine::Routine InstallPack(std::string samplePackId, std::string dataPath, std::string dataId,
+                                std::string samplesZipPath, std::string samplesId,
+                                std::shared_ptr<bool> ok) override;
+
+    // Removes what an interrupted install or write left in the pack folders (staged files and
+    // folders, temporary files); run at start, before any install. Returns how many were removed.
+    static std::size_t RemoveLeftovers();
 
     // Nullopt for a missing or unreadable ids file.
     std::optional<SamplePackIds> ReadIds(const std::string& samplePackId) const;
     bool WriteIds(const std::string& samplePackId, const SamplePackIds& ids) const;
 
 private:
-    engine::Routine DownloadPack(std::shared_ptr<const Content::Data::SamplePack> pack, std::function<void(bool)> callback);
+    bool MakeStagedCurrent(const std::string& id, bool data, const std::string& dataId, bool samples,
+                           const std::string& samplesId);
+    engine::Routine DownloadPack(std::shared_ptr<const Content::Data::SamplePack> pack,
+                                 std::function<void(bool)> callback);
 
     Orvix::Kit::OrvixFiles::IOrvixFilesManager* _filesManager;
     Orvix::Kit::BaseKit::Async::AsyncJobExecutor* _asyncJobExecutor;

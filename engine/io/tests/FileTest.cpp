@@ -21,6 +21,18 @@ TEST_F(FileTest, AtomicWriteReplacesWholeFilesAndLeavesNoTemporaries) {
     EXPECT_EQ(File::ListFiles(folders.data() + "/nested/deeper"), (std::vector<std::string>{"state.json"}));
 }
 
+TEST_F(FileTest, TemporariesOfUnfinishedWritesAreRemovedAndNothingElse) {
+    const std::string root = folders.data();
+    const std::vector<std::string> kept = {"state.json", "notes.tmp", "a.tmp0123456789abcdeg",
+                                           "deep/b.tmp01234567"};
+    for (const auto& name : kept) ASSERT_TRUE(File::WriteAtomic(root + "/" + name, std::string_view("x")));
+    for (const auto& name : {"state.json.tmp0123456789abcdef", "deep/c.bin.tmpfedcba9876543210"})
+        ASSERT_TRUE(File::WriteAtomic(root + "/" + name, std::string_view("half")));
+    EXPECT_EQ(File::RemoveWriteLeftovers(root), 2u);
+    for (const auto& name : kept) EXPECT_TRUE(File::Exists(root + "/" + name)) << name;
+    EXPECT_EQ(File::ListFiles(root + "/deep"), (std::vector<std::string>{"b.tmp01234567"}));
+}
+
 TEST_F(FileTest, FailedWriteKeepsThePreviousStateAndIsLogged) {
     // A folder sits where the file should go: the rename fails and nothing else changes.
     const std::string path = folders.data() + "/blocked";

@@ -30,7 +30,9 @@ struct FakeScreens : DynamicScreens::DynamicScreenHelper {
 };
 
 std::string Catalogue(const std::string& version, const std::string& title, bool withDefault = true) {
-    std::string packs = withDefault ? R"({"Id":"Devevuz","Title":")" + title + R"(","DataId":"dev-data","AudioOpusId":"dev-opus"})" : R"({"Id":"Other"})";
+    std::string packs = withDefault ? R"({"Id":"Devevuz","Title":")" + title +
+                                          R"(","DataId":"dev-data","AudioOpusId":"dev-opus"})"
+                                    : R"({"Id":"Other"})";
     return R"({"Version":")" + version + R"(","SamplePacks":[)" + packs +
            R"(],"Categories":[{"Id":"catalog_category_new","OrderedPackIds":[]},{"Id":"catalog_category_popular","OrderedPackIds":[]}]})";
 }
@@ -53,12 +55,15 @@ protected:
         File::WriteAtomic(data + "/files/cat-good", Catalogue("server", "Dévé ünicode"));
         File::WriteAtomic(data + "/files/cat-broken", std::string_view("{\"SamplePacks\": [tru"));
         File::WriteAtomic(data + "/files/cat-nodefault", Catalogue("server", "x", false));
-        File::WriteAtomic(data + "/remote-config.json", std::string_view(R"({"catalog_file_id": "cat-good", "catalog_abtest_id": "cat-embedded"})"));
+        File::WriteAtomic(
+            data + "/remote-config.json",
+            std::string_view(R"({"catalog_file_id": "cat-good", "catalog_abtest_id": "cat-embedded"})"));
         server = std::make_unique<backend::Backend>(backend::BackendOptions{data, 0, {}});
         executor = engine::GameObject::Create("executor")
                        ->AddComponent<Orvix::Kit::BaseKit::Async::AsyncJobExecutorBehaviour>();
-        Orvix::Kit::OrvixFiles::OrvixFilesModule::Initialise(executor, server->BaseUrl(), "b", "k", "android", "1", "14",
-                                                             Orvix::Kit::OrvixFiles::OrvixFilesRootDataPath::TemporaryCachePath);
+        Orvix::Kit::OrvixFiles::OrvixFilesModule::Initialise(
+            executor, server->BaseUrl(), "b", "k", "android", "1", "14",
+            Orvix::Kit::OrvixFiles::OrvixFilesRootDataPath::TemporaryCachePath);
         storage = std::make_unique<Orvix::Kit::RemoteConfigKit::RemoteConfigStorageFile>("v1");
         resolver = std::make_unique<Orvix::Kit::RemoteConfigKit::RemoteConfigResolverNetwork>(
             &device, storage.get(), server->BaseUrl() + "/remote-config", "token", "iid", 15, 6);
@@ -68,23 +73,28 @@ protected:
         const std::string packZip = folders.root().string() + "/embedded/samples.zip";
         File::WriteAtomic(packData, std::string_view("{\"SamplePackId\":\"Devevuz\"}"));
         platform::zip::testing::MakeZip(packZip, {{"kick.opus", "K"}});
-        local = {"cat-embedded", Catalogue("embedded", "Embedded"), {{"Devevuz", "dev-data", packData, "dev-opus", packZip}}};
+        local = {"cat-embedded",
+                 Catalogue("embedded", "Embedded"),
+                 {{"Devevuz", "dev-data", packData, "dev-opus", packZip}}};
     }
     void TearDown() override { Orvix::Kit::OrvixFiles::OrvixFilesModule::Reset(); }
-    Orvix::Kit::OrvixFiles::IOrvixFilesManager* Files() { return Orvix::Kit::OrvixFiles::OrvixFilesModule::GetOrvixFilesManager(); }
+    Orvix::Kit::OrvixFiles::IOrvixFilesManager* Files() {
+        return Orvix::Kit::OrvixFiles::OrvixFilesModule::GetOrvixFilesManager();
+    }
 
     // Runs a launch's catalogue step and returns the chosen catalogue's first pack title.
     std::string Launch(int* callbacks = nullptr, double frameSeconds = 1.0 / 60.0) {
         CatalogConfigManager manager(content.get());
         std::optional<std::string> title;
         int calls = 0;
-        manager.LoadConfig(executor, resolver.get(), Files(), local,
-                           [&](const CatalogConfigRaw& c) {
-                               ++calls;
-                               title = c.SamplePacks.empty() ? "<none>" : c.SamplePacks[0].Title;
-                               storedAtCallback = File::Exists(CatalogConfigManager::StoragePath());
-                           },
-                           &screens);
+        manager.LoadConfig(
+            executor, resolver.get(), Files(), local,
+            [&](const CatalogConfigRaw& c) {
+                ++calls;
+                title = c.SamplePacks.empty() ? "<none>" : c.SamplePacks[0].Title;
+                storedAtCallback = File::Exists(CatalogConfigManager::StoragePath());
+            },
+            &screens);
         PumpUntil([&] { return title.has_value(); }, 20.0, frameSeconds);
         Frames(2);
         if (callbacks) *callbacks = calls;
@@ -115,8 +125,10 @@ TEST_F(CatalogConfigManagerTest, ChoosesTheCatalogueByRemoteValueAndStoredCopy) 
     const Case cases[] = {
         {"the embedded id", "cat-embedded", "Embedded", nullptr},
         {"no remote value, stored copy of this version", "", "Dévé ünicode", "Using stored config instead."},
-        {"failed download", "cat-missing", "Dévé ünicode", "Could not download remote config (ID : cat-missing)"},
-        {"download that does not parse", "cat-broken", "Dévé ünicode", "Could not download remote config (ID : cat-broken)"},
+        {"failed download", "cat-missing", "Dévé ünicode",
+         "Could not download remote config (ID : cat-missing)"},
+        {"download that does not parse", "cat-broken", "Dévé ünicode",
+         "Could not download remote config (ID : cat-broken)"},
         {"download without the default pack", "cat-nodefault", "Dévé ünicode", "lacks the default pack"},
     };
     for (const auto& c : cases) {
@@ -152,9 +164,20 @@ TEST_F(CatalogConfigManagerTest, CustomPageSwitchesTheKeyAndSlowScreensHitTheDea
 TEST_F(CatalogConfigManagerTest, EmbeddedPacksAreInstalledOnceAndRecorded) {
     AdditionalContent::SamplePackContentData pack = local.SamplePackContentData[0];
     EXPECT_FALSE(content->IsSamplePackUpToDate(pack));
+    const std::string zip = pack.AudioOpusZipPath;
+    local.SamplePackContentData[0].AudioOpusZipPath = folders.root().string() + "/embedded/broken.zip";
+    File::WriteAtomic(local.SamplePackContentData[0].AudioOpusZipPath,
+                      std::string_view("PK\x03\x04 cut short"));
+    EXPECT_EQ(Launch(), "Dévé ünicode") << "a broken packaged archive does not stop the launch";
+    EXPECT_FALSE(File::Exists(content->GetDataPath("Devevuz"))) << "nor leaves the new data file alone";
+    EXPECT_FALSE(content->IsSamplePackUpToDate(pack));
+
+    local.SamplePackContentData[0].AudioOpusZipPath = zip;
     Launch();
     EXPECT_TRUE(content->IsSamplePackUpToDate(pack));
-    EXPECT_EQ(File::ReadAllText(AdditionalContent::SamplePackContentManager::GetSamplesFolderPath("Devevuz") + "/kick.opus"), "K");
+    EXPECT_EQ(File::ReadAllText(AdditionalContent::SamplePackContentManager::GetSamplesFolderPath("Devevuz") +
+                                "/kick.opus"),
+              "K");
     int replaced = 0;
     content->PackFilesReplaced.Subscribe([&](const std::string&) { ++replaced; });
     Launch();
