@@ -1,9 +1,11 @@
 #pragma once
 // The pad samples and lessons of a pack, read once from its data file and kept by pack id.
 // Pack data that the pads and the sampler cannot use is refused when read: nothing is kept for
-// the pack and the error is logged.
+// the pack and the error is logged. Pad views, lessons and steps hold plain pointers to a pack's
+// samples, so a pack read again after its files were replaced keeps its earlier objects alive.
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,8 +24,10 @@ public:
     // Throw engine::Exception for a pack not loaded.
     virtual const PadSampleList& GetSamples(const std::string& samplePackId) const = 0;
     virtual const LessonList& GetLessons(const std::string& samplePackId) const = 0;
-    // Loads the pack's data unless already loaded; false when it could not be loaded.
+    // Loads the pack's data unless already loaded from its current files; false when it could
+    // not be loaded.
     virtual bool LoadSamplePackData(const std::string& samplePackId) = 0;
+    // True when the pack is loaded from its current files.
     virtual bool IsLoaded(const std::string& samplePackId) const = 0;
 };
 
@@ -35,33 +39,38 @@ public:
     };
 
     // The content manager must outlive this one; when it replaces a pack's files, the pack is
-    // read again at its next load.
+    // read again at its next load, and served as it was read until then.
     explicit SamplePackManager(AdditionalContent::ISamplePackContentManager* contentManager);
     ~SamplePackManager() override;
 
     const PadSampleList& GetSamples(const std::string& samplePackId) const override;
     const LessonList& GetLessons(const std::string& samplePackId) const override;
     bool LoadSamplePackData(const std::string& samplePackId) override;
-    bool IsLoaded(const std::string& samplePackId) const override { return _packs.contains(samplePackId); }
+    bool IsLoaded(const std::string& samplePackId) const override {
+        return _packs.contains(samplePackId) && !_replaced.contains(samplePackId);
+    }
 
     // Builds a pack's samples and lessons from its document, or throws engine::Exception
     // saying why the document is refused.
-    static SamplePackData Build(const Content::Data::Raw::SamplePackDataRaw& document, const std::string& samplePackId);
+    static SamplePackData Build(const Content::Data::Raw::SamplePackDataRaw& document,
+                                const std::string& samplePackId);
 
 private:
     AdditionalContent::ISamplePackContentManager* _contentManager;
     engine::SubscriptionId _replacedId = 0;
     std::map<std::string, SamplePackData> _packs;
+    std::set<std::string> _replaced;        // loaded packs whose files changed since
+    std::vector<SamplePackData> _outdated;  // what replaced packs were read as, still pointed at
 };
 
 class RawLessonParser {
 public:
     using SampleMap = std::map<std::string, Sample::PadSample*>;
-    static LessonList GetLessons(const Content::Data::Raw::SamplePackDataRaw& dataRaw, const PadSampleList& samples,
-                                 const std::string& samplePackId);
+    static LessonList GetLessons(const Content::Data::Raw::SamplePackDataRaw& dataRaw,
+                                 const PadSampleList& samples, const std::string& samplePackId);
     static std::shared_ptr<Lessons::Lesson> LessonRawToLesson(const Content::Data::Raw::LessonRaw& lessonRaw,
-                                                              const std::string& samplePackId, int lessonIndex,
-                                                              const SampleMap& map);
+                                                              const std::string& samplePackId,
+                                                              int lessonIndex, const SampleMap& map);
 };
 
 }  // namespace StompwellScripts

@@ -134,7 +134,8 @@ void SampleManager::OnSampleStopped(const SamplePtr& sample) {
 
 bool SampleManager::SetCurrentSamplePackId(const std::string& samplePackId, ScreenNavigationEnum origin,
                                            bool shouldImpactLoadingScreen, Detail fromDetail) {
-    if (samplePackId == _currentSamplePackId) return true;
+    // The current pack is made current again only when its files were replaced since it was read.
+    if (samplePackId == _currentSamplePackId && _samplePackManager->IsLoaded(samplePackId)) return true;
 
     // The pack and its data are checked before anything changes, so that a pack that cannot be
     // played leaves the current one sounding and shown.
