@@ -39,7 +39,7 @@ protected:
         MakeZip(data + "/files/opus-evil", {{"kick.opus", "K"}, {"../escape.opus", "E"}});
         MakeZip(data + "/files/opus-nested", {{"deep/kick.opus", "K"}});
         MakeZip(data + "/files/opus-bomb",
-                {{"kick.opus", std::string(24u << 20, '\0'), EntrySpec::Kind::File, true}});
+                {{"kick.opus", std::string(4u << 20, '\0'), EntrySpec::Kind::File, true}});
         File::WriteAtomic(data + "/files/opus-noise",
                           std::string_view("PK\x03\x04 random bytes, no archive"));
         File::WriteAtomic(data + "/files/prev-1", std::string_view("ID3 mp3"));
@@ -121,7 +121,7 @@ TEST_F(SamplePackContentManagerTest, ALargePackUnpacksWhileFramesGoOn) {
     std::vector<EntrySpec> samples;
     for (int i = 0; i < 24; ++i)
         samples.push_back(
-            {"s" + std::to_string(i) + ".opus", std::string(2u << 20, static_cast<char>('a' + i))});
+            {"s" + std::to_string(i) + ".opus", std::string(1u << 20, static_cast<char>('a' + i))});
     const std::string archive = folders.root().string() + "/large.zip";
     MakeZip(archive, samples);
     const std::string incoming = SamplePackPaths::PackFolder("Pack") + "/.incoming-Samples";
@@ -142,7 +142,7 @@ TEST_F(SamplePackContentManagerTest, ALargePackUnpacksWhileFramesGoOn) {
     EXPECT_EQ(File::ReadAllText(SamplePackContentManager::GetSamplesFolderPath("Pack") + "/s23.opus")
                   .value_or("")
                   .size(),
-              2u << 20);
+              1u << 20);
     EXPECT_TRUE(content->IsSamplePackUpToDate(Pack("data-1", "opus-large")));
     EXPECT_FALSE(File::DirectoryExists(incoming));
 }

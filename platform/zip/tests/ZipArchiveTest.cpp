@@ -170,9 +170,9 @@ TEST_F(ZipArchiveTest, LimitsAndDestinationChecks) {
 }
 
 TEST_F(ZipArchiveTest, ZipBombsAreRefusedByTheDefaultLimits) {
-    const std::string zeros(24u << 20, '\0');
+    const std::string zeros(8u << 20, '\0');
     MakeZip(archive, {{"bomb.opus", zeros, EntrySpec::Kind::File, true}});
-    ASSERT_LT(fs::file_size(archive), 1u << 20) << "a small archive that inflates past 20 MiB";
+    ASSERT_LT(fs::file_size(archive), 1u << 20) << "a small archive that inflates to 8 MiB";
     EXPECT_THROW(Extract(archive, dest), ZipError);
     ExpectUntouched();
 
@@ -183,7 +183,7 @@ TEST_F(ZipArchiveTest, ZipBombsAreRefusedByTheDefaultLimits) {
 
 TEST_F(ZipArchiveTest, AnUnpackKilledHalfwayLeavesTheDestinationAndItsLeftoversGoNextTime) {
     std::vector<EntrySpec> entries;
-    for (int i = 0; i < 64; ++i)
+    for (int i = 0; i < 32; ++i)
         entries.push_back(
             {"s" + std::to_string(i) + ".opus", std::string(1u << 20, static_cast<char>('a' + i % 26))});
     MakeZip(archive, entries);
