@@ -1,7 +1,8 @@
 // The app as main() starts it, on the in-process back end with the offline mixer: the launch
 // hands over to the pad screen on the default pack, a press through the event system starts its
 // pad's sample in the sampler and the mixer's output is not silent; an off-screen render of the
-// pad screen shows the 12 pads of the pack.
+// pad screen shows the 12 pads of the pack; a lesson of the default pack plays its Demo into the
+// mixer, is played by presses at its steps' times, and its best score is there after a restart.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "engine/testing/EngineTest.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Screen.h"
+#include "pad/scene/PadSceneGraph.h"
 #include "pad/settings/SettingsScreen.h"
 #include "platform/http/NetworkReachability.h"
 #include "platform/os/Browser.h"
@@ -56,7 +58,8 @@ protected:
     }
     void TearDown() override {
         // The scenes go before the back end and the audio settings they use.
-        for (int index : {Launch::PatchLoadingScreen::PadSceneIndex, Launch::PatchLoadingScreen::LaunchSceneIndex})
+        for (int index :
+             {Launch::PatchLoadingScreen::PadSceneIndex, Launch::PatchLoadingScreen::LaunchSceneIndex})
             if (engine->scenes().GetSceneByBuildIndex(index)) engine->scenes().UnloadSceneAsync(index);
         Frames(3);
         engine.reset();
@@ -80,18 +83,55 @@ protected:
 
     // The pad screen is up, the launch scene gone and the current pack's sounds are in the sampler.
     bool ReachPadScreen() {
-        return PumpUntil([&] {
-            return built && app::PadScreenShown(*engine, pad) && log.Contains("AndroidSampler : Loading finished");
-        }, 60.0);
+        return PumpUntil(
+            [&] {
+                return built && app::PadScreenShown(*engine, pad) &&
+                       log.Contains("AndroidSampler : Loading finished");
+            },
+            60.0);
     }
 
     platform::tonvex::AudioEngineObject* NativeEngine() const {
         auto& android = dynamic_cast<Orvix::Audio::Internal::Android::AndroidTonvexAudioEngine&>(
             pad.services->nativeAudio()->GetTonvexAudioEngine());
-        return dynamic_cast<platform::tonvex::AudioEngineObject*>(android.GetAudioEngine().GetAndroidJavaObject().GetRawObject());
+        return dynamic_cast<platform::tonvex::AudioEngineObject*>(
+            android.GetAudioEngine().GetAndroidJavaObject().GetRawObject());
     }
 
-    Pad::PadView* DeckAPad(int index) const { return pad.padScreen->parts().deckA->pads()[static_cast<std::size_t>(index)]; }
+    // One frame, with the mixer rendered in 256-frame blocks up to the frame's time and its events
+    // handed on.
+    void AudioFrame() {
+        Frame();
+        platform::tonvex::AudioEngineObject* native = NativeEngine();
+        const auto due = static_cast<std::int64_t>(engine->time().time * platform::audio::kSampleRate);
+        if (renderedFrames < 0) renderedFrames = due;
+        for (; renderedFrames + 256 <= due; renderedFrames += 256) native->RenderOffline(256);
+        native->FlushEvents();
+    }
+    void AudioFramesUntil(double time) {
+        while (engine->time().time + 1.0 / 60.0 < time - 1e-6) AudioFrame();
+    }
+    std::int64_t renderedFrames = -1;
+
+    void RestartApp(int port) {
+        for (int index :
+             {Launch::PatchLoadingScreen::PadSceneIndex, Launch::PatchLoadingScreen::LaunchSceneIndex})
+            if (engine->scenes().GetSceneByBuildIndex(index)) engine->scenes().UnloadSceneAsync(index);
+        Frames(3);
+        // One engine at a time: the old one goes before the new one becomes current.
+        engine.reset();
+        engine = std::make_unique<engine::Engine>();
+        platform::sdk::ResetAll();
+        Launch::PadSceneEntry::Clear();
+        Tonvex::ResetCaches();
+        built = false;
+        renderedFrames = -1;
+        StartAppOn(port);
+    }
+
+    Pad::PadView* DeckAPad(int index) const {
+        return pad.padScreen->parts().deckA->pads()[static_cast<std::size_t>(index)];
+    }
     static Vector2 Centre(const Pad::PadView* view) { return view->rectTransform().worldRect().center(); }
 };
 
@@ -107,16 +147,20 @@ TEST_F(AppEndToEndTest, APressOnThePadScreenPlaysItsSampleAndTheScreenShowsTwelv
     std::set<std::string> names;
     for (Pad::PadView* view : pad.padScreen->parts().deckA->pads()) {
         ASSERT_NE(view->GetModel(), nullptr);
-        EXPECT_NE(view->GetModel()->FullPath().find("Devevuz"), std::string::npos) << view->GetModel()->FullPath();
+        EXPECT_NE(view->GetModel()->FullPath().find("Devevuz"), std::string::npos)
+            << view->GetModel()->FullPath();
         names.insert(view->GetModel()->FileName());
     }
     EXPECT_EQ(names.size(), 12u);
     engine::render::testing::UiShot shot(kWidth, kHeight);
     ASSERT_TRUE(shot.ok());
     shot.Draw();
-    ASSERT_TRUE(shot.Save((std::filesystem::path(folders.root()) / "pad_screen.png").string(), "APP_PAD_SCREEN_PNG"));
-    const auto between = shot.Pixel({DeckAPad(0)->rectTransform().worldRect().xMax() + 2, Centre(DeckAPad(0)).y});
-    for (Pad::PadView* view : pad.padScreen->parts().deckA->pads()) EXPECT_NE(shot.Pixel(Centre(view)), between);
+    ASSERT_TRUE(
+        shot.Save((std::filesystem::path(folders.root()) / "pad_screen.png").string(), "APP_PAD_SCREEN_PNG"));
+    const auto between =
+        shot.Pixel({DeckAPad(0)->rectTransform().worldRect().xMax() + 2, Centre(DeckAPad(0)).y});
+    for (Pad::PadView* view : pad.padScreen->parts().deckA->pads())
+        EXPECT_NE(shot.Pixel(Centre(view)), between);
 
     // A press through the event system reaches the sampler on the next frame.
     std::vector<std::string> started;
@@ -142,6 +186,68 @@ TEST_F(AppEndToEndTest, APressOnThePadScreenPlaysItsSampleAndTheScreenShowsTwelv
     Frame();
     EXPECT_FALSE(target->pressed());
     EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
+}
+
+TEST_F(AppEndToEndTest, ALessonOfTheDefaultPackDemoedPlayedAndItsBestScoreKept) {
+    server = std::make_unique<backend::Backend>(backend::BackendOptions{std::string(ORVIX_GENERATED_DIR) + "/backend", 0, {}},
+                                                folders.root().string() + "/backend.sqlite3");
+    StartAppOn(server->port());
+    ASSERT_TRUE(ReachPadScreen());
+    Lessons::LessonManager* lessons = PadScene::PadSceneGraph::GetLessonManager();
+    const auto& all = PadScene::PadSceneGraph::GetSamplePackManager()->GetLessons("Devevuz");
+    ASSERT_FALSE(all.empty());
+    const std::shared_ptr<const Lessons::Lesson> lesson = all.front();
+    std::vector<std::string> expected;
+    for (const auto& step : lesson->LessonSteps)
+        for (Sample::PadSample* s : step->GetSamples()) expected.push_back(s->FileName());
+
+    // The Demo plays every sample of the lesson into the mixer, in order.
+    std::vector<std::string> started;
+    pad.services->nativeAudio()->SampleStartedEvent.Subscribe(
+        [&](const Audio::SamplePtr& sample) { started.push_back(sample->FileName()); });
+    lessons->StartLesson(lesson, Common::ScreenNavigationEnum::LessonList, Lessons::LessonMode::Demo);
+    for (int frame = 0; frame < 60 * 60 && lessons->IsLessonPlaying(); ++frame) AudioFrame();
+    ASSERT_FALSE(lessons->IsLessonPlaying());
+    for (int frame = 0; frame < 6; ++frame) AudioFrame();
+    EXPECT_EQ(started, expected);
+
+    // Manual: each step's pads pressed through the event system at the step's time.
+    std::vector<float> scores;
+    lessons->LessonFinishedEvent.Subscribe(
+        [&](const Lessons::LessonScoreResult& r, Lessons::LessonMode mode, bool) {
+            if (mode == Lessons::LessonMode::Manual) scores.push_back(r.CurrentScorePercent);
+        });
+    lessons->StartLesson(lesson, Common::ScreenNavigationEnum::LessonPad, Lessons::LessonMode::Manual);
+    AudioFrame();
+    const double start = engine->time().time + 0.5;
+    const float firstTime = lesson->LessonSteps.front()->GetTime();
+    for (const auto& step : lesson->LessonSteps) {
+        if (Lessons::IsDeckStep(*step)) continue;
+        AudioFramesUntil(start + step->GetTime() - firstTime);
+        std::vector<Vector2> points;
+        for (Sample::PadSample* s : step->GetSamples()) {
+            Pad::PadView* view = pad.padScreen->GetPadForSample(s);
+            ASSERT_NE(view, nullptr) << s->FileName();
+            points.push_back(Centre(view));
+        }
+        for (std::size_t i = 0; i < points.size(); ++i)
+            pad.screens->eventSystem->PointerDown(static_cast<int>(i), points[i]);
+        AudioFrame();
+        for (std::size_t i = 0; i < points.size(); ++i)
+            pad.screens->eventSystem->PointerUp(static_cast<int>(i), points[i]);
+        AudioFrame();
+    }
+    for (int frame = 0; frame < 60 * 5 && scores.empty(); ++frame) AudioFrame();
+    ASSERT_EQ(scores.size(), 1u);
+    EXPECT_GE(scores[0], 0.9f);
+    const float best = lessons->GetBestScore(lesson->Id);
+    EXPECT_EQ(best, scores[0]);
+
+    // Started anew over the same data folders, the app reads the best score back.
+    RestartApp(server->port());
+    ASSERT_TRUE(ReachPadScreen());
+    EXPECT_EQ(PadScene::PadSceneGraph::GetLessonManager()->GetBestScore(lesson->Id), best);
+    EXPECT_TRUE(PadScene::PadSceneGraph::GetLessonManager()->IsLessonComplete(lesson->Id));
 }
 
 TEST_F(AppEndToEndTest, StartsOnTheEmbeddedPackWithTheBackEndDown) {
