@@ -22,10 +22,14 @@ public:
     float GetTime() const { return _time; }
     // A new copy on every call.
     std::vector<PadSample*> GetSamples() const { return _samples; }
+    // The step's own list, for readers that keep nothing of it.
+    const std::vector<PadSample*>& Samples() const { return _samples; }
     float GetDuration() const { return _duration; }
     bool ContainsRhythmSample() const;
     bool ContainsMelodySample() const;
     bool ContainsSample(const PadSample* padSample) const;
+    // Only LessonStepDeck, which nothing derives from, is a deck switch.
+    virtual bool IsDeckSwitch() const { return false; }
 
 private:
     float _time;
@@ -40,6 +44,7 @@ class LessonStepDeck final : public LessonStep {
 public:
     LessonStepDeck(float time, Deck::Deck deck) : LessonStep(time, {}), _deck(deck) {}
     Deck::Deck GetDeck() const { return _deck; }
+    bool IsDeckSwitch() const override { return true; }
 
 private:
     Deck::Deck _deck;

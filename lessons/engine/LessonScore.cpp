@@ -9,6 +9,29 @@
 namespace StompwellScripts::Lessons {
 
 namespace {
+
+// The bounds of one kind of lesson, in seconds.
+struct JudgementBounds {
+    float perfect;
+    float good;
+    float average;
+};
+
+// The one table of bounds: a short lesson (below 5 on the caller's count) is judged more kindly.
+struct JudgementTable {
+    static constexpr int MaxCountOfShortLesson = LessonConstants::MaxInputsCountForShortLessons;
+    static constexpr JudgementBounds Normal{LessonConstants::PerfectThreshold, LessonConstants::GoodThreshold,
+                                            LessonConstants::AverageThreshold};
+    static constexpr JudgementBounds Short{LessonConstants::PerfectThreshold,
+                                           LessonConstants::GoodThresholdForShortLesson,
+                                           LessonConstants::AverageThresholdForShortLesson};
+    // 0.25 - 0.15 as the single-precision value the too-early and too-late ramp spans, for short
+    // and long lessons alike.
+    static constexpr float LateRampWidth = 0.099999994f;
+
+    static const JudgementBounds& For(int count) { return count <= MaxCountOfShortLesson ? Short : Normal; }
+};
+
 float Clamp01(float v) {
     return std::clamp(v, 0.0f, 1.0f);
 }
@@ -81,9 +104,8 @@ void LessonScoreRecorder::AddInput(const LessonInputScore& input, int lessonStep
             throw engine::ArgumentOutOfRangeException(
                 "Unknown step accuracy status " + std::to_string(static_cast<int>(input.Status)), "input");
     }
-    const std::string id = GetInputId(lessonStepId, samplePosition);
-    if (!_playerInputs.contains(id)) ++_completedInputs;
-    _playerInputs[id] = input;
+    const auto [entry, added] = _playerInputs.insert_or_assign({lessonStepId, samplePosition}, input);
+    if (added) ++_completedInputs;
 }
 
 float LessonScoreRecorder::GetLessonScore() const {
@@ -95,7 +117,7 @@ float LessonScoreRecorder::GetLessonScore() const {
                               static_cast<float>(_completedInputs);
     const float max = 1.0f / divisor;
     const float min = balance < 0.5f ? max * (1.0f - 2.0f * balance) : 0.0f;
-    const bool isShort = _lessonInputsCount <= JudgementTable::MaxCountOfShortLesson;
+    const bool isShort = _lessonInputsCount <= LessonConstants::MaxInputsCountForShortLessons;
     float score = 0.0f;
     for (const auto& [id, input] : _playerInputs)
         score += LessonUtils::GetScoreForInput(input, min, max, isShort);

@@ -3,6 +3,7 @@
 // presses. Every bound and constant is single precision and every bound is strict.
 #include <map>
 #include <string>
+#include <utility>
 
 namespace StompwellScripts::Lessons {
 
@@ -12,24 +13,6 @@ struct LessonInputScore {
     // Signed deviation in seconds: positive when the press came late.
     float Accuracy = 0.0f;
     StepAccuracyStatus Status = StepAccuracyStatus::Good;
-};
-
-// The bounds of one kind of lesson, in seconds.
-struct JudgementBounds {
-    float perfect;
-    float good;
-    float average;
-};
-
-// The one table of bounds: a short lesson (below 5 on the caller's count) is judged more kindly.
-struct JudgementTable {
-    static constexpr int MaxCountOfShortLesson = 4;
-    static constexpr JudgementBounds Normal{0.05f, 0.15f, 0.25f};
-    static constexpr JudgementBounds Short{0.05f, 0.25f, 0.35f};
-    // 0.25 - 0.15 as the single-precision value the too-early and too-late ramp spans.
-    static constexpr float LateRampWidth = 0.099999994f;
-
-    static const JudgementBounds& For(int count) { return count <= MaxCountOfShortLesson ? Short : Normal; }
 };
 
 // The presses of one lesson run, by input id (step index "_" pad position).
@@ -54,7 +37,8 @@ public:
     int PerfectInputs = 0;
 
 private:
-    std::map<std::string, LessonInputScore> _playerInputs;
+    // By step index and pad position, the parts of the input id.
+    std::map<std::pair<int, int>, LessonInputScore> _playerInputs;
     int _lessonInputsCount = 0;
     int _completedInputs = 0;
     int _missedInputs = 0;

@@ -199,22 +199,18 @@ void LessonManagerImpl::SetStep(int stepIndex, bool shouldInvokeEvent) {
     const StepPtr step = StepAt(stepIndex);
     if (!step) throw engine::ArgumentException("Invalid step index: " + std::to_string(stepIndex));
     const bool manual = _currentLessonMode == LessonMode::Manual;
-    _currentSamplesRemainingToPlay = step->GetSamples();
-    if (manual)
-        for (PadSample* s : _currentSamplesRemainingToPlay)
-            _s.sampleManager->SetSampleState(s, SampleState::Highlight);
+    _currentSamplesRemainingToPlay = step->Samples();
     if (shouldInvokeEvent) NewLessonStepActive.Raise(StepAt(stepIndex - 1), step);
     if (_s.timer->GetTimerState() == LessonTimerState::Paused) _s.timer->ResumeTimer();
     _currentLessonStepAnalysisIndex = stepIndex;
     _currentLessonStepDisplayIndex = stepIndex;
     _stepFirstInputTime = -1.0f;
-    for (PadSample* s : StepAt(_currentLessonStepAnalysisIndex)->GetSamples())
-        _s.sampleManager->SetSampleState(s, SampleState::Activated);
-    for (PadSample* s : StepAt(_currentLessonStepDisplayIndex)->GetSamples())
-        _s.sampleManager->SetSampleState(s, SampleState::Highlight);
+    // The step's pads end highlighted in both modes (the analysis and the display step are one):
+    // the front announces only a pad's last state of the frame, so one set per pad is enough.
+    for (PadSample* s : step->Samples()) _s.sampleManager->SetSampleState(s, SampleState::Highlight);
     // The deck manager tells of every set, so a deck step passes at once in Manual mode.
-    if (const auto* deck = dynamic_cast<const LessonStepDeck*>(step.get()); manual && deck)
-        _s.deckManager->SetCurrentDeck(deck->GetDeck());
+    if (manual && IsDeckStep(*step))
+        _s.deckManager->SetCurrentDeck(static_cast<const LessonStepDeck&>(*step).GetDeck());
 }
 
 StepPtr LessonManagerImpl::StepAt(int index) const {
@@ -290,13 +286,13 @@ void LessonManagerImpl::OnPadSamplePlayed(PadSample* sample) {
                                       sample->Position);
     if (_stepFirstInputTime < 0.0f) {
         _stepFirstInputTime = t;
-        if (manual) {
+        // A press that completes its step would end the wait at once: none is started for it.
+        if (manual && !_currentSamplesRemainingToPlay.empty())
             StartWait(_waitForOtherStepInputsJob, LessonConstants::DelayToValidateAStep, [this] {
                 FailedMultiInput.Raise(_currentSamplesRemainingToPlay);
                 CompleteCurrentStep();
             });
-            VisualStepSwitch(t);
-        }
+        if (manual) VisualStepSwitch(t);
     }
     if (_currentSamplesRemainingToPlay.empty()) CompleteCurrentStep();
 }
@@ -461,10 +457,6 @@ float LessonManagerImpl::ScoreOf(const ScoreMap& scores, const std::string& less
 
 float LessonManagerImpl::GetBestScore(const std::string& lessonId) const {
     return ScoreOf(_bestScores, lessonId);
-}
-
-float LessonManagerImpl::GetLastScore(const std::string& lessonId) const {
-    return ScoreOf(_lastScores, lessonId);
 }
 
 bool LessonManagerImpl::IsLessonComplete(const std::string& lessonId) const {

@@ -97,8 +97,6 @@ public:
     void AdminUnlockAllLessons() override { _adminUnlockedEverything = true; }
     void AdminLockAllLessons() override { _adminUnlockedEverything = false; }
 
-    float GetLastScore(const std::string& lessonId) const;
-
 private:
     using JobPtr = std::shared_ptr<Orvix::Kit::BaseKit::Async::AsyncJob>;
 
