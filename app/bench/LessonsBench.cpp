@@ -225,8 +225,8 @@ int main() {
     engine::io::Paths::Override({root / "data", root / "cache", root / "config", {}});
     platform::http::ScopedReachability reachable{true};
     platform::tonvex::Tonvex::SetSettings({platform::audio::OutputKind::Offline, kBlock, 2});
-    backend::Backend server(backend::BackendOptions{
-        std::string(ORVIX_GENERATED_DIR) + "/backend", 0, {}, (root / "backend.sqlite3").string()});
+    backend::Backend server(backend::BackendOptions{std::string(ORVIX_GENERATED_DIR) + "/backend", 0, {}},
+                            (root / "backend.sqlite3").string());
     engine::LogCapture log;
     bool ok = true;
     {
