@@ -5,19 +5,28 @@
 #include "platform/sdk/InAppReview.h"
 #include "platform/sdk/ProductAnalytics.h"
 #include "platform/sdk/SdkUpload.h"
+#include "platform/sdk/Messaging.h"
 
 namespace platform::sdk {
 
 const char* ToString(DependencyStatus status) {
     switch (status) {
-        case DependencyStatus::Available: return "Available";
-        case DependencyStatus::UnavailableDisabled: return "UnavailableDisabled";
-        case DependencyStatus::UnavailableInvalid: return "UnavailableInvalid";
-        case DependencyStatus::UnavailableMissing: return "UnavailableMissing";
-        case DependencyStatus::UnavailablePermission: return "UnavailablePermission";
-        case DependencyStatus::UnavailableUpdating: return "UnavailableUpdating";
-        case DependencyStatus::UnavailableUpdaterequired: return "UnavailableUpdaterequired";
-        case DependencyStatus::UnavailableOther: return "UnavailableOther";
+        case DependencyStatus::Available:
+            return "Available";
+        case DependencyStatus::UnavailableDisabled:
+            return "UnavailableDisabled";
+        case DependencyStatus::UnavailableInvalid:
+            return "UnavailableInvalid";
+        case DependencyStatus::UnavailableMissing:
+            return "UnavailableMissing";
+        case DependencyStatus::UnavailablePermission:
+            return "UnavailablePermission";
+        case DependencyStatus::UnavailableUpdating:
+            return "UnavailableUpdating";
+        case DependencyStatus::UnavailableUpdaterequired:
+            return "UnavailableUpdaterequired";
+        case DependencyStatus::UnavailableOther:
+            return "UnavailableOther";
     }
     return "UnavailableOther";
 }
@@ -35,8 +44,12 @@ void CrashReporting::CheckAndFixDependenciesAsync(std::function<void(DependencyS
     });
 }
 
-void CrashReporting::Log(const std::string& line) { Record("Log " + line); }
-void CrashReporting::SetUserId(const std::string& userId) { Record("SetUserId " + userId); }
+void CrashReporting::Log(const std::string& line) {
+    Record("Log " + line);
+}
+void CrashReporting::SetUserId(const std::string& userId) {
+    Record("SetUserId " + userId);
+}
 
 void CrashReporting::GetAnalyticsInstanceIdAsync(std::function<void(std::string)> continuation) {
     Record("GetAnalyticsInstanceIdAsync");
@@ -71,7 +84,40 @@ void SocialSdk::Init(std::function<void()> completion) {
     });
 }
 
-void SocialSdk::ActivateApp() { Record("ActivateApp"); }
+void SocialSdk::ActivateApp() {
+    Record("ActivateApp");
+}
+
+void SocialSdk::ScriptLogin(SocialLoginResult result) {
+    std::lock_guard lock(stateMutex_);
+    script_ = std::move(result);
+}
+
+void SocialSdk::LogInWithReadPermissions(const std::vector<std::string>& permissions,
+                                         std::function<void(SocialLoginResult)> callback) {
+    std::string call = "LogInWithReadPermissions";
+    for (const auto& p : permissions) call += " " + p;
+    Record(std::move(call));
+    Answer([this, callback = std::move(callback)](bool failed) {
+        SocialLoginResult result;
+        {
+            std::lock_guard lock(stateMutex_);
+            result = failed ? SocialLoginResult{false, "social sign-in failed", ""} : script_;
+            accessToken_ = result.cancelled || !result.error.empty() ? std::string() : result.accessToken;
+        }
+        if (callback) callback(std::move(result));
+    });
+}
+
+bool SocialSdk::IsLoggedIn() const {
+    std::lock_guard lock(stateMutex_);
+    return !accessToken_.empty();
+}
+
+std::string SocialSdk::CurrentAccessToken() const {
+    std::lock_guard lock(stateMutex_);
+    return accessToken_;
+}
 
 void SocialSdk::LogAppEvent(const std::string& name, const std::vector<std::pair<std::string, std::string>>& parameters) {
     nlohmann::ordered_json params = nlohmann::ordered_json::object();
@@ -100,6 +146,8 @@ void SocialSdk::Reset() {
     std::lock_guard lock(stateMutex_);
     initialized_ = false;
     uploadUrl_.clear();
+    script_ = SocialLoginResult{false, "no social account on this device", ""};
+    accessToken_.clear();
 }
 
 Attribution& Attribution::Shared() {
@@ -203,6 +251,7 @@ void ResetAll() {
     InAppReview::Shared().Reset();
     AdvertisingId::Shared().Reset();
     ProductAnalytics::Shared().Reset();
+    Messaging::Shared().Reset();
 }
 
 }  // namespace platform::sdk

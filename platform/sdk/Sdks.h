@@ -39,7 +39,16 @@ public:
     void LogException(const std::string& message, bool unauthorisedAccess);
 };
 
-// The social SDK: initialise once, then activate the app at each start and resume.
+// What a social sign-in ends with: cancelled, an error text, or a user whose access token is set.
+struct SocialLoginResult {
+    bool cancelled = false;
+    std::string error;
+    std::string accessToken;
+};
+
+// The social SDK: initialise once, then activate the app at each start and resume. Its sign-in
+// answers with the scripted result (by default an error: this desktop has no social account);
+// the access token is never recorded among the calls.
 class SocialSdk final : public SdkStandIn {
 public:
     static SocialSdk& Shared();
@@ -54,12 +63,19 @@ public:
     void LogAppEvent(const std::string& name, const std::vector<std::pair<std::string, std::string>>& parameters);
     // Where app events go (development builds: the local back end); empty sends nothing.
     void SetUploadUrl(std::string url);
+    void ScriptLogin(SocialLoginResult result);
+    void LogInWithReadPermissions(const std::vector<std::string>& permissions,
+                                  std::function<void(SocialLoginResult)> callback);
+    bool IsLoggedIn() const;
+    std::string CurrentAccessToken() const;
     void Reset() override;
 
 private:
     mutable std::mutex stateMutex_;
     bool initialized_ = false;
     std::string uploadUrl_;
+    SocialLoginResult script_{false, "no social account on this device", ""};
+    std::string accessToken_;
 };
 
 // Attribution: started once with the developer key, which is never recorded nor logged.

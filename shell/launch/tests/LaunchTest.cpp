@@ -10,6 +10,7 @@
 #include "foundation/base/testing/FakeDeviceManager.h"
 #include "foundation/files/OrvixFilesModule.h"
 #include "platform/http/NetworkReachability.h"
+#include "platform/sdk/Messaging.h"
 #include "platform/sdk/Sdks.h"
 #include "shell/launch/PadSceneEntry.h"
 
@@ -88,9 +89,8 @@ TEST_F(LaunchTest, ReachesTheHandOverAgainstTheLocalBackEndWithEveryStepDone) {
     EXPECT_TRUE(log.Contains("[EventManager] application_start")) << "the application-start event";
     EXPECT_TRUE(log.Contains("[AmplitudeSender] First Open")) << "the open-app event";
     EXPECT_TRUE(log.Contains("App Tracking Transparency isn't desired")) << "the consent step ran";
-    auto* push = dynamic_cast<Orvix::Kit::PushKit::LocalPushKit*>(ApplicationGraph::GetPushKitManager());
-    ASSERT_NE(push, nullptr);
-    EXPECT_TRUE(push->IsInitialized()) << "crash reporting available: reminders, then the push kit";
+    EXPECT_TRUE(platform::sdk::Messaging::Shared().WasAsked("SubscribeMessageReceived"))
+        << "crash reporting available: reminders, then the push kit";
     EXPECT_TRUE(PadSceneOnly());
     EXPECT_TRUE(ApplicationGraph::Initialized()) << "the root survives the launch scene";
 }
@@ -149,9 +149,7 @@ TEST_F(LaunchTest, WithoutCrashReportingNeitherRemindersNorThePushKitStart) {
         dynamic_cast<Notifications::ImmediateLocalNotificationManager*>(ApplicationGraph::GetLocalNotificationManager());
     ASSERT_NE(reminders, nullptr);
     EXPECT_EQ(reminders->InitializeCount(), 0);
-    auto* push = dynamic_cast<Orvix::Kit::PushKit::LocalPushKit*>(ApplicationGraph::GetPushKitManager());
-    ASSERT_NE(push, nullptr);
-    EXPECT_FALSE(push->IsInitialized());
+    EXPECT_FALSE(platform::sdk::Messaging::Shared().WasAsked("SubscribeMessageReceived")) << "the push kit waits";
     EXPECT_TRUE(log.Contains("App Tracking Transparency isn't desired")) << "consent is still asked";
 }
 

@@ -1,0 +1,184 @@
+#include "platform/sdk/Messaging.h"
+
+#include <httplib.h>
+
+#include <nlohmann/json.hpp>
+#include <random>
+
+#include "engine/core/Log.h"
+
+namespace platform::sdk {
+
+namespace {
+
+const engine::Logger kLog("Messaging");
+
+std::string NewToken() {
+    std::random_device random;
+    static const char* hex = "0123456789abcdef";
+    std::string token = "push-";
+    for (int i = 0; i < 40; ++i) token += hex[random() % 16];
+    return token;
+}
+
+// "http://host:port/path" into "http://host:port" and "/path".
+std::pair<std::string, std::string> SplitUrl(const std::string& url) {
+    const auto scheme = url.find("://");
+    const auto slash = url.find('/', scheme == std::string::npos ? 0 : scheme + 3);
+    if (slash == std::string::npos) return {url, ""};
+    return {url.substr(0, slash), url.substr(slash)};
+}
+
+}  // namespace
+
+Messaging& Messaging::Shared() {
+    static Messaging instance;
+    return instance;
+}
+
+Messaging::Messaging() : SdkStandIn("Messaging"), token_(NewToken()) {}
+
+Messaging::~Messaging() {
+    StopPolling();
+    SdkStandIn::Reset();
+}
+
+int Messaging::SubscribeTokenReceived(TokenHandler handler) {
+    Record("SubscribeTokenReceived");
+    int id = 0;
+    {
+        std::lock_guard lock(handlersMutex_);
+        id = ++lastId_;
+        tokenHandlers_.emplace_back(id, std::move(handler));
+    }
+    DeliverToken();
+    return id;
+}
+
+void Messaging::UnsubscribeTokenReceived(int id) {
+    Record("UnsubscribeTokenReceived");
+    std::lock_guard lock(handlersMutex_);
+    std::erase_if(tokenHandlers_, [id](const auto& h) { return h.first == id; });
+}
+
+int Messaging::SubscribeMessageReceived(MessageHandler handler) {
+    Record("SubscribeMessageReceived");
+    std::lock_guard lock(handlersMutex_);
+    const int id = ++lastId_;
+    messageHandlers_.emplace_back(id, std::move(handler));
+    return id;
+}
+
+void Messaging::UnsubscribeMessageReceived(int id) {
+    Record("UnsubscribeMessageReceived");
+    std::lock_guard lock(handlersMutex_);
+    std::erase_if(messageHandlers_, [id](const auto& h) { return h.first == id; });
+}
+
+std::string Messaging::Token() const {
+    std::lock_guard lock(handlersMutex_);
+    return token_;
+}
+
+void Messaging::InjectToken(std::string token) {
+    {
+        std::lock_guard lock(handlersMutex_);
+        token_ = std::move(token);
+    }
+    DeliverToken();
+}
+
+void Messaging::InjectMessage(MessageData data) {
+    Deliver(std::move(data));
+}
+
+void Messaging::DeliverToken() {
+    Answer([this](bool failed) {
+        if (failed) return;
+        std::vector<TokenHandler> handlers;
+        std::string token;
+        {
+            std::lock_guard lock(handlersMutex_);
+            for (const auto& h : tokenHandlers_) handlers.push_back(h.second);
+            token = token_;
+        }
+        for (const auto& handler : handlers) handler(token);
+    });
+}
+
+void Messaging::Deliver(MessageData data) {
+    Answer([this, data = std::move(data)](bool failed) {
+        if (failed) return;
+        std::vector<MessageHandler> handlers;
+        {
+            std::lock_guard lock(handlersMutex_);
+            for (const auto& h : messageHandlers_) handlers.push_back(h.second);
+        }
+        for (const auto& handler : handlers) handler(data);
+    });
+}
+
+void Messaging::Connect(const std::string& messagingUrl, double pollSeconds) {
+    StopPolling();
+    if (messagingUrl.empty()) return;
+    Record("Connect");
+    std::lock_guard lock(pollMutex_);
+    stopPolling_ = false;
+    poller_ = std::thread([this, messagingUrl, pollSeconds] { Poll(messagingUrl, pollSeconds); });
+}
+
+void Messaging::StopPolling() {
+    {
+        std::lock_guard lock(pollMutex_);
+        stopPolling_ = true;
+    }
+    pollWake_.notify_all();
+    if (poller_.joinable() && poller_.get_id() != std::this_thread::get_id()) poller_.join();
+}
+
+void Messaging::Poll(std::string url, double pollSeconds) {
+    bool failing = false;
+    for (;;) {
+        const bool ok = FetchOnce(url);
+        if (!ok && !failing) kLog.Warning("cannot fetch push messages from " + url + "; trying again");
+        if (ok && failing) kLog.Info("push messages fetched again");
+        failing = !ok;
+        std::unique_lock lock(pollMutex_);
+        if (pollWake_.wait_for(lock, std::chrono::duration<double>(pollSeconds),
+                               [this] { return stopPolling_; }))
+            return;
+    }
+}
+
+bool Messaging::FetchOnce(const std::string& url) {
+    auto [host, path] = SplitUrl(url);
+    httplib::Client client(host);
+    client.set_connection_timeout(2, 0);
+    client.set_read_timeout(5, 0);
+    const std::string body = nlohmann::json{{"token", Token()}}.dump();
+    auto answer = client.Post(path + "/receive", body, "application/json");
+    if (!answer || answer->status != 200) return false;
+    try {
+        auto doc = nlohmann::json::parse(answer->body);
+        for (const auto& message : doc.at("messages")) {
+            MessageData data;
+            for (const auto& [key, value] : message.at("data").items())
+                if (value.is_string()) data[key] = value.get<std::string>();
+            Deliver(std::move(data));
+        }
+    } catch (const nlohmann::json::exception&) {
+        kLog.Warning("the messaging answer is not a message list; ignored");
+    }
+    return true;
+}
+
+void Messaging::Reset() {
+    StopPolling();
+    SdkStandIn::Reset();
+    std::lock_guard lock(handlersMutex_);
+    tokenHandlers_.clear();
+    messageHandlers_.clear();
+    token_ = NewToken();
+}
+
+}  // namespace platform::sdk
