@@ -11,6 +11,7 @@
 #include "foundation/base/Precondition.h"
 #include "foundation/files/OrvixFilesModule.h"
 #include "platform/android/DeviceFacts.h"
+#include "platform/sdk/Messaging.h"
 #include "platform/sdk/Sdks.h"
 #include "shell/graph/AdsCreator.h"
 #include "shell/i18n/LocalizationManager.h"
@@ -172,7 +173,7 @@ void ApplicationGraph::Init() {
     _catalogConfigManager = std::make_unique<Content::CatalogConfigManager>(_samplePackContentManager.get());
     _samplePackManager = std::make_unique<SamplePackManager>(_samplePackContentManager.get());
 
-    _dsAccountManager = std::make_unique<DynamicScreens::LocalAccountManager>(accountReady);
+    BuildAccountKit(installationId, prod);
     _hapticsManager = std::make_unique<Haptics::HapticsManager>(_deviceManager.get());
     _dynamicScreenHelper = std::make_unique<DynamicScreens::LocalDynamicScreenHelper>();
     _abTestManager = std::make_unique<ABTest::AbTestManager>(
@@ -190,6 +191,32 @@ void ApplicationGraph::Init() {
     kLog.Info("initialized");
 }
 
+void ApplicationGraph::BuildAccountKit(const std::string& installationId, bool prod) {
+    using Orvix::Kit::BaseKit::ConfigDistribution;
+    using Orvix::Kit::BaseKit::ConfigEnvironment;
+    namespace Keys = Orvix::Kit::BaseKit::AppConfigKeys;
+    const auto& config = ApplicationConstants::Config();
+    auto url = [&config](ConfigEnvironment env, std::string_view key) {
+        return config.Get(env, ConfigDistribution::WorldWide, key);
+    };
+    const Orvix::Kit::AccountKit::AccountUrls urls{
+        url(ConfigEnvironment::Development, Keys::AccountAuthUrl), url(ConfigEnvironment::Development, Keys::AccountApiUrl),
+        url(ConfigEnvironment::Production, Keys::AccountAuthUrl), url(ConfigEnvironment::Production, Keys::AccountApiUrl)};
+    _keyStore = std::make_unique<platform::os::FileKeyStore>(platform::os::FileKeyStore::DefaultKeyPath("account"));
+    _accountManager = Orvix::Kit::AccountKit::AccountKitModule::GetOrvixAccountManager(
+        _asyncJobExecutor, _deviceManager.get(), DeviceType(_deviceManager->GetDeviceTarget()), installationId,
+        ApplicationConstants::ChooseAppId(true), ApplicationConstants::IosAppGroup(), prod,
+        prod ? Orvix::Kit::BaseKit::LogLevel::Production : Orvix::Kit::BaseKit::LogLevel::Debug, urls, _keyStore.get());
+    _dsAccountManager =
+        DynamicScreens::AccountKitBridgeModule::GetAccountManager(_accountManager.get(), _deviceManager.get());
+    _accountPushBridge = std::make_unique<DynamicScreens::AccountPushBridge>(_pushKitManager.get(), _accountManager.get());
+    _accountPushBridge->Initialize();
+    _eventPushBridge = std::make_unique<DynamicScreens::EventPushBridge>(_pushKitManager.get(), _eventManager.get());
+    _eventPushBridge->Initialize();
+    // The vendor's messaging service has no stand-in outside the local back end.
+    if (!prod) platform::sdk::Messaging::Shared().Connect(url(ConfigEnvironment::Development, Keys::MessagingUrl));
+}
+
 void ApplicationGraph::OnApplicationPause(bool paused) {
     if (!paused && _initialized && _instance == this) ActivateSocialSdk();
 }
@@ -201,6 +228,7 @@ void ApplicationGraph::OnDestroy() {
         _pushKitManager->PushOpenDynamicScreen.Unsubscribe(_pushDynamicScreenSubscription);
         _pushKitManager->Dispose();
     }
+    if (_instance == this) platform::sdk::Messaging::Shared().Connect("");
     if (_instance == this) {
         _instance = nullptr;
         _initialized = false;
@@ -253,6 +281,9 @@ Notifications::LocalNotificationManager* ApplicationGraph::GetLocalNotificationM
 ABTest::IAbTestManager* ApplicationGraph::GetAbTestManager() { return Get()._abTestManager.get(); }
 Ads::IAdsManager* ApplicationGraph::GetAdsManager() { return Get()._adsManager.get(); }
 Orvix::Kit::PushKit::IPushKit* ApplicationGraph::GetPushKitManager() { return Get()._pushKitManager.get(); }
+Orvix::Kit::AccountKit::OrvixAccountManager* ApplicationGraph::GetAccountManager() {
+    return Get()._accountManager.get();
+}
 DynamicScreens::IAccountManager* ApplicationGraph::GetDSAccountManager() { return Get()._dsAccountManager.get(); }
 DynamicScreens::DynamicScreenHelper* ApplicationGraph::GetDynamicScreenHelper() { return Get()._dynamicScreenHelper.get(); }
 DynamicScreens::PushScreenDisplayManager* ApplicationGraph::GetDistantScreenDisplayManager() {

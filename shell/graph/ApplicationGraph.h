@@ -20,6 +20,9 @@
 #include "pad/content/CatalogConfigManager.h"
 #include "pad/content/SamplePackContentManager.h"
 #include "pad/content/SamplePackManager.h"
+#include "foundation/account/OrvixAccountManager.h"
+#include "platform/os/KeyStore.h"
+#include "screens_kit/bridge/AccountKitBridges.h"
 #include "screens_kit/bridge/AccountManager.h"
 #include "screens_kit/bridge/LocalDynamicScreenHelper.h"
 #include "screens_kit/bridge/PushScreenDisplayManager.h"
@@ -47,8 +50,6 @@ public:
     Orvix::Kit::BaseKit::MarketDistributions::MarketDistributionBehaviour* _marketDistributionBehaviour = nullptr;
     // The device facts; the device module's when empty.
     std::function<std::unique_ptr<Orvix::Kit::BaseKit::Devices::DeviceManager>()> deviceManagerProvider;
-    // The account kit's readiness; ready at once when empty.
-    std::function<bool()> accountReady;
 
     static ApplicationGraph& Get();
     static bool Initialized() { return _initialized; }
@@ -73,6 +74,7 @@ public:
     static ABTest::IAbTestManager* GetAbTestManager();
     static Ads::IAdsManager* GetAdsManager();
     static Orvix::Kit::PushKit::IPushKit* GetPushKitManager();
+    static Orvix::Kit::AccountKit::OrvixAccountManager* GetAccountManager();
     static DynamicScreens::IAccountManager* GetDSAccountManager();
     static DynamicScreens::DynamicScreenHelper* GetDynamicScreenHelper();
     // The queue of screens asked for by push notifications.
@@ -102,6 +104,7 @@ private:
     void OnDependencies(bool available);
     void Init();
     static void ActivateSocialSdk();
+    void BuildAccountKit(const std::string& installationId, bool prod);
 
     static inline ApplicationGraph* _instance = nullptr;
     static inline bool _initialized = false;
@@ -128,7 +131,11 @@ private:
     std::unique_ptr<AdditionalContent::SamplePackContentManager> _samplePackContentManager;
     std::unique_ptr<Content::CatalogConfigManager> _catalogConfigManager;
     std::unique_ptr<SamplePackManager> _samplePackManager;
-    std::unique_ptr<DynamicScreens::LocalAccountManager> _dsAccountManager;
+    std::unique_ptr<platform::os::KeyStore> _keyStore;
+    std::unique_ptr<Orvix::Kit::AccountKit::OrvixAccountManager> _accountManager;
+    std::unique_ptr<DynamicScreens::IAccountManager> _dsAccountManager;
+    std::unique_ptr<DynamicScreens::AccountPushBridge> _accountPushBridge;
+    std::unique_ptr<DynamicScreens::EventPushBridge> _eventPushBridge;
     std::unique_ptr<Haptics::HapticsManager> _hapticsManager;
     std::unique_ptr<DynamicScreens::LocalDynamicScreenHelper> _dynamicScreenHelper;
     std::unique_ptr<ABTest::AbTestManager> _abTestManager;

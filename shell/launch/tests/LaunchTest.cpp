@@ -28,7 +28,6 @@ protected:
     std::unique_ptr<backend::Backend> server;
     Launch::LaunchSceneParts parts;
     Orvix::Kit::BaseKit::ScreenRatio ratio = Orvix::Kit::BaseKit::ScreenRatio::ratio_16_9;
-    bool accountReady = true;
 
     void SetUp() override {
         platform::sdk::ResetAll();
@@ -54,7 +53,6 @@ protected:
                     device->ratio = ratio;
                     return device;
                 };
-                graph.accountReady = [this] { return accountReady; };
             });
         });
         scenes.RegisterScene(PatchLoadingScreen::PadSceneIndex, "Pad", [](engine::Scene&) {});
@@ -120,8 +118,11 @@ TEST_F(LaunchTest, AStandInThatNeverAnswersIsCutAtItsDeadline) {
 }
 
 TEST_F(LaunchTest, ALateAccountBridgeHoldsTheStartEventsAndTheBarCountsSixSteps) {
-    UseBackend(1);
-    accountReady = false;
+    // A back end that holds the anonymous registration until it stops.
+    platform::http::testing::HttpTestServer holding;
+    holding.Route("POST", "/auth/user/anonymous/register", {200, "{}", "application/json", {}});
+    holding.SetFaults("POST", "/auth/user/anonymous/register", {.delaySeconds = 600});
+    UseBackend(holding.port());
     ratio = Orvix::Kit::BaseKit::ScreenRatio::ratio_4_3;
     const int before = PatchLoadingScreen::HandOverCount();
     StartApp();
@@ -134,7 +135,7 @@ TEST_F(LaunchTest, ALateAccountBridgeHoldsTheStartEventsAndTheBarCountsSixSteps)
     EXPECT_FALSE(log.Contains("Tracking Transparency"));
     EXPECT_EQ(parts.screen->_canvasScaler->referenceResolution().x, 2484.0f);
     EXPECT_EQ(parts.screen->_canvasScaler->referenceResolution().y, 3312.0f);
-    accountReady = true;
+    holding.Stop();
     ASSERT_TRUE(HandedOver(before));
 }
 

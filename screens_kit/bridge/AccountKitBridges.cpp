@@ -1,0 +1,160 @@
+#include "screens_kit/bridge/AccountKitBridges.h"
+
+#include "engine/core/Exception.h"
+#include "engine/core/Log.h"
+#include "foundation/base/Precondition.h"
+
+namespace StompwellScripts::DynamicScreens {
+
+namespace {
+
+using Orvix::Kit::BaseKit::Network::RequestError;
+using Orvix::Kit::BaseKit::Utils::Precondition;
+
+std::function<void(const RequestError&)> FailTo(const GlobalOffer::IAccountManager::Callback& callback) {
+    return [callback](const RequestError& error) { callback(false, error.ToString()); };
+}
+
+}  // namespace
+
+// ---- screens kit's account hook ----------------------------------------------------------------
+
+AccountDynamicScreenKitBridge::AccountDynamicScreenKitBridge(AccountKit::OrvixAccountManager* accountManager,
+                                                             Orvix::Kit::BaseKit::Devices::DeviceManager* deviceManager)
+    : _accountManager(accountManager), _deviceManager(deviceManager) {
+    Precondition::CheckNotNull("AccountDynamicScreenKitBridge", _accountManager, _deviceManager);
+}
+
+AccountDynamicScreenKitBridge::~AccountDynamicScreenKitBridge() {
+    if (_userLoggedSubscription) _accountManager->OnUserLogged.Unsubscribe(_userLoggedSubscription);
+}
+
+engine::Routine AccountDynamicScreenKitBridge::Initialize() {
+    if (!_userLoggedSubscription)
+        _userLoggedSubscription = _accountManager->OnUserLogged.Subscribe([this] { OnUserInfosChanged(); });
+    AccountKit::OrvixAccountManager* kit = _accountManager;
+    co_await engine::WaitUntil([kit] { return kit->IsReady(); });
+    OnUserInfosChanged();
+}
+
+GlobalOffer::UserInfos AccountDynamicScreenKitBridge::GetUserInfos() {
+    const AccountKit::OrvixUser* user = _accountManager->User();
+    if (!user) {
+        engine::Log::Warning("No User from account-kit found");
+        return {GlobalOffer::AuthType::None};
+    }
+    switch (user->authType()) {
+        case AccountKit::AuthType::Provider:
+        case AccountKit::AuthType::Email: return {GlobalOffer::AuthType::Registered};
+        case AccountKit::AuthType::Anonymous: return {GlobalOffer::AuthType::Anonymous};
+    }
+    throw engine::ArgumentOutOfRangeException(
+        "unknow value " + std::to_string(static_cast<int>(user->authType())), "accountKitAuth");
+}
+
+void AccountDynamicScreenKitBridge::AttachEmailAndOrPasswordToAnonymousUser(const std::string& email,
+                                                                            const std::string& password,
+                                                                            std::optional<bool> isRGPD,
+                                                                            Callback callback) {
+    auto done = [callback] { callback(true, ""); };
+    if (password.empty()) {
+        _accountManager->AddEmailToAnonymousUser(email, isRGPD.value_or(false), done, FailTo(callback));
+    } else {
+        _accountManager->AddEmailAndPasswordToAnonymousUser(email, password, done, FailTo(callback));
+    }
+}
+
+void AccountDynamicScreenKitBridge::SignUpEmailUser(const std::string& email, const std::string& password,
+                                                    std::optional<bool> isRGPD, Callback callback) {
+    _accountManager->RegisterUserWithEmail(
+        email, password, isRGPD.value_or(false), [callback](const AccountKit::EmailUser&) { callback(true, ""); },
+        FailTo(callback));
+}
+
+void AccountDynamicScreenKitBridge::SignInEmailUser(const std::string& email, const std::string& password,
+                                                    Callback callback) {
+    _accountManager->ConnectUser(
+        email, password, [callback](const AccountKit::EmailUser&) { callback(true, ""); }, FailTo(callback));
+}
+
+void AccountDynamicScreenKitBridge::GetMyCredentialAccountState(StateCallback callback) {
+    _accountManager->GetMyEmail(
+        [callback](const AccountKit::UserEmailState& state) { callback(true, state.email, state.needToConfirm, ""); },
+        [callback](const RequestError& error) { callback(false, "", false, error.ToString()); });
+}
+
+std::optional<std::string> AccountDynamicScreenKitBridge::GetAccessToken() {
+    const AccountKit::OrvixUser* user = _accountManager->User();
+    if (!user) {
+        engine::Log::Warning("No User from account-kit found");
+        return std::nullopt;
+    }
+    return user->token.AccessToken;
+}
+
+void AccountDynamicScreenKitBridge::SignInAppleUser(std::optional<bool> isRGPD, Callback callback) {
+    _accountManager->SigninWithProviderAndLinkToAnonymous(
+        AccountKit::ProviderEnum::Apple, isRGPD.value_or(false), [callback] { callback(true, ""); },
+        FailTo(callback));
+}
+
+std::unique_ptr<GlobalOffer::IAccountManager> AccountKitBridgeModule::GetAccountManager(
+    AccountKit::OrvixAccountManager* accountManager, Orvix::Kit::BaseKit::Devices::DeviceManager* deviceManager) {
+    return std::make_unique<AccountDynamicScreenKitBridge>(accountManager, deviceManager);
+}
+
+// ---- push token ----------------------------------------------------------------------------------
+
+AccountPushBridge::AccountPushBridge(Orvix::Kit::PushKit::IPushKit* pushKitManager,
+                                     AccountKit::OrvixAccountManager* accountManager)
+    : _pushKitManager(pushKitManager), _accountManager(accountManager) {
+    Precondition::CheckNotNull("AccountPushBridge", _pushKitManager, _accountManager);
+}
+
+AccountPushBridge::~AccountPushBridge() {
+    if (_tokenSubscription) _pushKitManager->OnTokenReceived.Unsubscribe(_tokenSubscription);
+    for (auto id : _readySubscriptions) _accountManager->OnReady.Unsubscribe(id);
+}
+
+void AccountPushBridge::Initialize() {
+    if (_tokenSubscription) return;
+    _tokenSubscription =
+        _pushKitManager->OnTokenReceived.Subscribe([this](const std::string& token) { OnTokenReceived(token); });
+}
+
+void AccountPushBridge::OnTokenReceived(const std::string& token) {
+    if (_accountManager->IsReady()) {
+        Save(token);
+    } else {
+        _readySubscriptions.push_back(_accountManager->OnReady.Subscribe([this, token] { Save(token); }));
+    }
+    engine::Log::Info("[PushAccountBridge] push token received");
+}
+
+void AccountPushBridge::Save(const std::string& token) {
+    _accountManager->SavePushId(
+        token, [] { engine::Log::Info("[PushAccountBridge] push token successfully sent"); },
+        [](const RequestError& error) {
+            engine::Log::Info("[PushAccountBridge] push token failed to be sent : " + error.ToString());
+        });
+}
+
+// ---- push events ---------------------------------------------------------------------------------
+
+EventPushBridge::EventPushBridge(Orvix::Kit::PushKit::IPushKit* pushKitManager, Event::EventManager* eventManager)
+    : _pushKitManager(pushKitManager), _eventManager(eventManager) {
+    Precondition::CheckNotNull("EventPushBridge", _pushKitManager, _eventManager);
+}
+
+EventPushBridge::~EventPushBridge() {
+    if (_subscription) _pushKitManager->SendEvent.Unsubscribe(_subscription);
+}
+
+void EventPushBridge::Initialize() {
+    if (_subscription) return;
+    _subscription = _pushKitManager->SendEvent.Subscribe([this](const Orvix::Kit::PushKit::PushEvent& event) {
+        _eventManager->SendEvent(event.EventType, event.Value.ToJson());
+    });
+}
+
+}  // namespace StompwellScripts::DynamicScreens
