@@ -12,11 +12,16 @@ namespace {
 using nlohmann::json;
 using Reply = Routes::Reply;
 
-Reply Text(int status, std::string body) { return {status, std::move(body), "text/plain", {}}; }
-Reply Json(const json& body) { return {200, body.dump(), "application/json", {}}; }
+Reply Text(int status, std::string body) {
+    return {status, std::move(body), "text/plain", {}};
+}
+Reply Json(const json& body) {
+    return {200, body.dump(), "application/json", {}};
+}
 
 std::int64_t NowSeconds() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -32,8 +37,8 @@ std::string RandomHex(std::size_t bytes) {
 // Tokens are kept only as this digest.
 std::string Digest(const std::string& token) {
     unsigned char out[crypto_generichash_BYTES];
-    crypto_generichash(out, sizeof out, reinterpret_cast<const unsigned char*>(token.data()), token.size(), nullptr,
-                       0);
+    crypto_generichash(out, sizeof out, reinterpret_cast<const unsigned char*>(token.data()), token.size(),
+                       nullptr, 0);
     std::string hex(sizeof out * 2 + 1, '\0');
     sodium_bin2hex(hex.data(), hex.size(), out, sizeof out);
     hex.pop_back();
@@ -95,8 +100,7 @@ struct AccountRoutes::Issued {
     }
 };
 
-AccountRoutes::AccountRoutes(AccountOptions options)
-    : _options(options), _lifetime(options.accessTokenLifetimeSeconds) {
+AccountRoutes::AccountRoutes() {
     if (sodium_init() < 0) throw std::runtime_error("libsodium could not start");
 }
 
@@ -104,7 +108,8 @@ void AccountRoutes::Register(Routes& routes) {
     _db = &routes.database();
     _db->Execute(
         "CREATE TABLE IF NOT EXISTS account_users (id TEXT PRIMARY KEY, app_key TEXT, device_type TEXT, "
-        "installation_id TEXT, anonymous_username TEXT UNIQUE, anonymous_password_hash TEXT, email TEXT UNIQUE, "
+        "installation_id TEXT, anonymous_username TEXT UNIQUE, anonymous_password_hash TEXT, email TEXT "
+        "UNIQUE, "
         "password_hash TEXT, lang TEXT, accept_terms INTEGER, created_ms INTEGER)");
     _db->Execute(
         "CREATE TABLE IF NOT EXISTS account_tokens (token_hash TEXT PRIMARY KEY, user_id TEXT, kind TEXT, "
@@ -112,9 +117,12 @@ void AccountRoutes::Register(Routes& routes) {
     _db->Execute(
         "CREATE TABLE IF NOT EXISTS account_providers (user_id TEXT, provider TEXT, token_hash TEXT, "
         "accept_terms INTEGER, received_ms INTEGER)");
-    _db->Execute("CREATE TABLE IF NOT EXISTS account_push_ids (push_id TEXT PRIMARY KEY, user_id TEXT, received_ms INTEGER)");
     _db->Execute(
-        "CREATE TABLE IF NOT EXISTS messaging_queue (id INTEGER PRIMARY KEY, token TEXT, data TEXT, queued_ms INTEGER)");
+        "CREATE TABLE IF NOT EXISTS account_push_ids (push_id TEXT PRIMARY KEY, user_id TEXT, received_ms "
+        "INTEGER)");
+    _db->Execute(
+        "CREATE TABLE IF NOT EXISTS messaging_queue (id INTEGER PRIMARY KEY, token TEXT, data TEXT, "
+        "queued_ms INTEGER)");
 
     routes.Post("/auth/user/anonymous/register", [this](const Request& r) { return RegisterAnonymous(r); });
     routes.Post("/auth/user/anonymous/login", [this](const Request& r) { return LoginAnonymous(r); });
@@ -134,8 +142,8 @@ void AccountRoutes::Register(Routes& routes) {
 
 std::string AccountRoutes::HashPassword(const std::string& password) const {
     char out[crypto_pwhash_STRBYTES];
-    const auto ops = _options.fastPasswordHashes ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE;
-    const auto mem = _options.fastPasswordHashes ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE;
+    const auto ops = _fastHashes ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE;
+    const auto mem = _fastHashes ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE;
     if (crypto_pwhash_str(out, password.data(), password.size(), ops, mem) != 0)
         throw std::runtime_error("password hashing ran out of memory");
     return out;
@@ -152,8 +160,9 @@ std::string AccountRoutes::IssueAccessToken(const std::string& userId, std::int6
 AccountRoutes::Issued AccountRoutes::IssueTokens(const std::string& userId) {
     Issued issued;
     issued.refreshToken = RandomHex(32);
-    _db->Run("INSERT INTO account_tokens (token_hash, user_id, kind, expires_s) VALUES (?, ?, 'refresh', NULL)",
-             {Digest(issued.refreshToken), userId});
+    _db->Run(
+        "INSERT INTO account_tokens (token_hash, user_id, kind, expires_s) VALUES (?, ?, 'refresh', NULL)",
+        {Digest(issued.refreshToken), userId});
     issued.accessToken = IssueAccessToken(userId, issued.expiresAt);
     return issued;
 }
@@ -164,8 +173,9 @@ std::string AccountRoutes::Authorised(const Request& request, Reply& refusal) {
         refusal = Text(401, "missing access token");
         return {};
     }
-    auto rows = _db->Query("SELECT user_id, expires_s FROM account_tokens WHERE token_hash = ? AND kind = 'access'",
-                           {Digest(*token)});
+    auto rows =
+        _db->Query("SELECT user_id, expires_s FROM account_tokens WHERE token_hash = ? AND kind = 'access'",
+                   {Digest(*token)});
     if (rows.empty()) {
         refusal = Text(401, "invalid access token");
         return {};
@@ -189,8 +199,8 @@ Reply AccountRoutes::RegisterAnonymous(const Request& request) {
         _db->Run(
             "INSERT INTO account_users (id, app_key, device_type, installation_id, anonymous_username, "
             "anonymous_password_hash, created_ms) VALUES (?, ?, ?, ?, ?, ?, ?)",
-            {id, *TextMember(*doc, "appKey"), *TextMember(*doc, "deviceType"), *TextMember(*doc, "installationId"),
-             username, HashPassword(password), NowMillis()});
+            {id, *TextMember(*doc, "appKey"), *TextMember(*doc, "deviceType"),
+             *TextMember(*doc, "installationId"), username, HashPassword(password), NowMillis()});
         answer = IssueTokens(id).Answer(id);
     });
     answer["anonymousUsername"] = username;
@@ -200,9 +210,11 @@ Reply AccountRoutes::RegisterAnonymous(const Request& request) {
 
 Reply AccountRoutes::LoginAnonymous(const Request& request) {
     auto doc = Object(request);
-    if (!doc || !HasTexts(*doc, {"username", "password"})) return Text(400, "expected {\"username\", \"password\"}");
-    auto rows = _db->Query("SELECT id, anonymous_password_hash FROM account_users WHERE anonymous_username = ?",
-                           {*TextMember(*doc, "username")});
+    if (!doc || !HasTexts(*doc, {"username", "password"}))
+        return Text(400, "expected {\"username\", \"password\"}");
+    auto rows =
+        _db->Query("SELECT id, anonymous_password_hash FROM account_users WHERE anonymous_username = ?",
+                   {*TextMember(*doc, "username")});
     if (rows.empty() || !PasswordMatches(DbText(rows[0][1]), *TextMember(*doc, "password")))
         return Text(401, "wrong user name or password");
     const std::string id = DbText(rows[0][0]);
@@ -226,11 +238,14 @@ Reply AccountRoutes::RegisterEmail(const Request& request) {
             return;
         }
         _db->Run(
-            "INSERT INTO account_users (id, app_key, device_type, installation_id, email, password_hash, lang, "
+            "INSERT INTO account_users (id, app_key, device_type, installation_id, email, password_hash, "
+            "lang, "
             "accept_terms, created_ms) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-            {id, *TextMember(*doc, "appKey"), *TextMember(*doc, "deviceType"), *TextMember(*doc, "installationId"),
-             email, password ? DbValue(HashPassword(*password)) : DbValue(nullptr),
-             TextMember(*doc, "lang").value_or(""), std::int64_t{TermsFlag(*doc, "acceptTerms")}, NowMillis()});
+            {id, *TextMember(*doc, "appKey"), *TextMember(*doc, "deviceType"),
+             *TextMember(*doc, "installationId"), email,
+             password ? DbValue(HashPassword(*password)) : DbValue(nullptr),
+             TextMember(*doc, "lang").value_or(""), std::int64_t{TermsFlag(*doc, "acceptTerms")},
+             NowMillis()});
         answer = IssueTokens(id).Answer(id);
     });
     if (taken) return Text(409, "an account already uses this e-mail address");
@@ -239,8 +254,10 @@ Reply AccountRoutes::RegisterEmail(const Request& request) {
 
 Reply AccountRoutes::LoginEmail(const Request& request) {
     auto doc = Object(request);
-    if (!doc || !HasTexts(*doc, {"email", "password"})) return Text(400, "expected {\"email\", \"password\"}");
-    auto rows = _db->Query("SELECT id, password_hash FROM account_users WHERE email = ?", {*TextMember(*doc, "email")});
+    if (!doc || !HasTexts(*doc, {"email", "password"}))
+        return Text(400, "expected {\"email\", \"password\"}");
+    auto rows = _db->Query("SELECT id, password_hash FROM account_users WHERE email = ?",
+                           {*TextMember(*doc, "email")});
     if (rows.empty() || !PasswordMatches(DbText(rows[0][1]), *TextMember(*doc, "password")))
         return Text(401, "wrong e-mail address or password");
     const std::string id = DbText(rows[0][0]);
@@ -254,9 +271,11 @@ Reply AccountRoutes::LinkProvider(const Request& request, const std::string& pro
     auto doc = Object(request);
     if (!doc || !HasTexts(*doc, {"token"}) || TextMember(*doc, "token")->empty())
         return Text(400, "expected {\"token\", \"accept_terms\"}");
-    _db->Run("INSERT INTO account_providers (user_id, provider, token_hash, accept_terms, received_ms) VALUES (?, ?, ?, ?, ?)",
-             {userId, provider, Digest(*TextMember(*doc, "token")), std::int64_t{TermsFlag(*doc, "accept_terms")},
-              NowMillis()});
+    _db->Run(
+        "INSERT INTO account_providers (user_id, provider, token_hash, accept_terms, received_ms) VALUES (?, "
+        "?, ?, ?, ?)",
+        {userId, provider, Digest(*TextMember(*doc, "token")), std::int64_t{TermsFlag(*doc, "accept_terms")},
+         NowMillis()});
     return Json(json::object());
 }
 
@@ -278,7 +297,8 @@ Reply AccountRoutes::AddEmail(const Request& request) {
         _db->Run("UPDATE account_users SET email = ?, accept_terms = ? WHERE id = ?",
                  {email, std::int64_t{TermsFlag(*doc, "accept_terms")}, userId});
         if (password && !password->empty())
-            _db->Run("UPDATE account_users SET password_hash = ? WHERE id = ?", {HashPassword(*password), userId});
+            _db->Run("UPDATE account_users SET password_hash = ? WHERE id = ?",
+                     {HashPassword(*password), userId});
     });
     if (taken) return Text(409, "an account already uses this e-mail address");
     return Json(json::object());
@@ -319,20 +339,22 @@ Reply AccountRoutes::MyEmail(const Request& request) {
 
 Reply AccountRoutes::SendMessage(const Request& request) {
     auto doc = Object(request);
-    auto data = doc ? doc->find("data") : json::const_iterator();
-    if (!doc || data == doc->end() || !data->is_object())
+    if (!doc || !doc->contains("data") || !(*doc)["data"].is_object())
         return Text(400, "expected {\"data\": {\"key\": \"text\", ...}, \"token\"?: \"...\"}");
+    const json* data = &(*doc)["data"];
     for (const auto& [key, value] : data->items())
         if (!value.is_string()) return Text(400, "data entry " + key + " is not a text");
     std::vector<std::string> tokens;
     if (auto token = TextMember(*doc, "token")) {
         tokens.push_back(*token);
     } else {
-        for (const auto& row : _db->Query("SELECT push_id FROM account_push_ids")) tokens.push_back(DbText(row[0]));
+        for (const auto& row : _db->Query("SELECT push_id FROM account_push_ids"))
+            tokens.push_back(DbText(row[0]));
     }
     const std::string text = data->dump();
     for (const auto& token : tokens)
-        _db->Run("INSERT INTO messaging_queue (token, data, queued_ms) VALUES (?, ?, ?)", {token, text, NowMillis()});
+        _db->Run("INSERT INTO messaging_queue (token, data, queued_ms) VALUES (?, ?, ?)",
+                 {token, text, NowMillis()});
     return Json({{"queued", tokens.size()}});
 }
 
@@ -342,7 +364,8 @@ Reply AccountRoutes::ReceiveMessages(const Request& request) {
     json messages = json::array();
     _db->Transaction([&] {
         const std::string token = *TextMember(*doc, "token");
-        for (const auto& row : _db->Query("SELECT data FROM messaging_queue WHERE token = ? ORDER BY id", {token}))
+        for (const auto& row :
+             _db->Query("SELECT data FROM messaging_queue WHERE token = ? ORDER BY id", {token}))
             messages.push_back({{"data", json::parse(DbText(row[0]))}});
         _db->Run("DELETE FROM messaging_queue WHERE token = ?", {token});
     });

@@ -1,17 +1,17 @@
 #pragma once
 // The account back end and the push-messaging relay of the local back end.
 //
-// Accounts ("<base>/auth/..." and "<base>/api/..."): anonymous and e-mail users in the table
+// Accounts ("/auth/..." and "/api/..."): anonymous and e-mail users in the table
 // account_users, passwords kept only as salted Argon2id hashes, access tokens that expire after
 // a settable lifetime and refresh tokens that do not, both kept only as hashes in
 // account_tokens, and the push ids of each user in account_push_ids. Refusals are short texts
 // that never repeat what was sent.
 //
-// Messaging ("<base>/messaging/..."): "send" queues a message (string data entries) for one push
+// Messaging ("/messaging/..."): "send" queues a message (string data entries) for one push
 // token, or for every push id saved when none is named; "receive" hands a token its queue once:
 //
-//   curl -d '{"data":{"orvix_push_version":"1","orvix_push_content":"{...}"}}' \
-//        http://127.0.0.1:8765/messaging/send
+//   curl -d '{"data":{"orvix_push_version":"1","orvix_push_content":"{...}"}}'
+//   http://127.0.0.1:8765/messaging/send
 #include <atomic>
 #include <string>
 
@@ -19,19 +19,17 @@
 
 namespace backend {
 
-struct AccountOptions {
-    int accessTokenLifetimeSeconds = 3600;
-    // The weakest Argon2id settings, for tests that register many users.
-    bool fastPasswordHashes = false;
-};
-
 class AccountRoutes final : public RouteModule {
 public:
-    explicit AccountRoutes(AccountOptions options);
+    static constexpr int DefaultAccessTokenLifetimeSeconds = 3600;
+
+    AccountRoutes();
     void Register(Routes& routes) override;
 
     // Applies to tokens issued from now on; 0 issues tokens that are already expired.
     void SetAccessTokenLifetime(int seconds) { _lifetime = seconds; }
+    // The weakest Argon2id settings, for tests that register many users.
+    void UseFastPasswordHashes(bool fast) { _fastHashes = fast; }
 
 private:
     using Request = Routes::Request;
@@ -56,8 +54,8 @@ private:
     std::string IssueAccessToken(const std::string& userId, std::int64_t& expiresAt);
     std::string HashPassword(const std::string& password) const;
 
-    AccountOptions _options;
-    std::atomic<int> _lifetime;
+    std::atomic<int> _lifetime{DefaultAccessTokenLifetimeSeconds};
+    std::atomic<bool> _fastHashes{false};
     Database* _db = nullptr;
 };
 

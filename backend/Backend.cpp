@@ -76,6 +76,8 @@ Backend::Backend(BackendOptions options, std::string databasePath) : options_(st
     Add<PingRoutes>();
     Add<ProductAnalyticsRoutes>();
     Add<SocialRoutes>();
+    Add<AccountRoutes>();
+    accounts_ = static_cast<AccountRoutes*>(modules_.back().get());
     Reload();
     kLog.Info("serving " + options_.dataDir + " on " + BaseUrl());
 }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "backend/AccountRoutes.h"
 #include "backend/Database.h"
 #include "platform/http/testing/HttpTestServer.h"
 
@@ -40,6 +41,7 @@ public:
     std::string BaseUrl() const { return server_->BaseUrl(); }
     platform::http::testing::HttpTestServer& server() { return *server_; }
     Database& database() { return *database_; }
+    AccountRoutes& accounts() { return *accounts_; }
 
     // Reads the data folder again (new files, changed JSON).
     void Reload();
@@ -66,6 +68,7 @@ private:
     std::unique_ptr<Database> database_;
     std::unique_ptr<Routes> routes_;
     std::vector<std::unique_ptr<RouteModule>> modules_;
+    AccountRoutes* accounts_ = nullptr;
 };
 
 }  // namespace backend

@@ -1,4 +1,4 @@
-// backend --port N --data DIR [--config DIR] [--app-key KEY ...]: the local back end on 127.0.0.1.
+// backend --port N --data DIR [--config DIR] [--app-key KEY ...] [--token-lifetime SECONDS]: the local back end on 127.0.0.1.
 // --config reads the accepted application keys from the app's configuration folder.
 #include <csignal>
 #include <cstdlib>
@@ -30,12 +30,15 @@ std::vector<std::string> AppKeysFromConfig(const std::string& folder) {
 
 int main(int argc, char** argv) {
     backend::BackendOptions options;
+    int tokenLifetime = backend::AccountRoutes::DefaultAccessTokenLifetimeSeconds;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--port" && i + 1 < argc) {
             options.port = std::atoi(argv[++i]);
         } else if (arg == "--data" && i + 1 < argc) {
             options.dataDir = argv[++i];
+        } else if (arg == "--token-lifetime" && i + 1 < argc) {
+            tokenLifetime = std::atoi(argv[++i]);
         } else if (arg == "--app-key" && i + 1 < argc) {
             options.appKeys.push_back(argv[++i]);
         } else if (arg == "--config" && i + 1 < argc) {
@@ -47,18 +50,19 @@ int main(int argc, char** argv) {
                 return 2;
             }
         } else {
-            std::cerr << "usage: backend --port N --data DIR [--config DIR] [--app-key KEY ...]\n";
+            std::cerr << "usage: backend --port N --data DIR [--config DIR] [--app-key KEY ...] [--token-lifetime SECONDS]\n";
             return 2;
         }
     }
     if (options.dataDir.empty() || options.port <= 0) {
-        std::cerr << "usage: backend --port N --data DIR [--config DIR] [--app-key KEY ...]\n";
+        std::cerr << "usage: backend --port N --data DIR [--config DIR] [--app-key KEY ...] [--token-lifetime SECONDS]\n";
         return 2;
     }
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     try {
         backend::Backend server(options);
+        server.accounts().SetAccessTokenLifetime(tokenLifetime);
         while (!g_stop) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     } catch (const std::exception& e) {
         engine::Log::Error(std::string("[Backend] ") + e.what());

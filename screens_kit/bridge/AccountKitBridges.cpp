@@ -19,8 +19,9 @@ std::function<void(const RequestError&)> FailTo(const GlobalOffer::IAccountManag
 
 // ---- screens kit's account hook ----------------------------------------------------------------
 
-AccountDynamicScreenKitBridge::AccountDynamicScreenKitBridge(AccountKit::OrvixAccountManager* accountManager,
-                                                             Orvix::Kit::BaseKit::Devices::DeviceManager* deviceManager)
+AccountDynamicScreenKitBridge::AccountDynamicScreenKitBridge(
+    AccountKit::OrvixAccountManager* accountManager,
+    Orvix::Kit::BaseKit::Devices::DeviceManager* deviceManager)
     : _accountManager(accountManager), _deviceManager(deviceManager) {
     Precondition::CheckNotNull("AccountDynamicScreenKitBridge", _accountManager, _deviceManager);
 }
@@ -45,8 +46,10 @@ GlobalOffer::UserInfos AccountDynamicScreenKitBridge::GetUserInfos() {
     }
     switch (user->authType()) {
         case AccountKit::AuthType::Provider:
-        case AccountKit::AuthType::Email: return {GlobalOffer::AuthType::Registered};
-        case AccountKit::AuthType::Anonymous: return {GlobalOffer::AuthType::Anonymous};
+        case AccountKit::AuthType::Email:
+            return {GlobalOffer::AuthType::Registered};
+        case AccountKit::AuthType::Anonymous:
+            return {GlobalOffer::AuthType::Anonymous};
     }
     throw engine::ArgumentOutOfRangeException(
         "unknow value " + std::to_string(static_cast<int>(user->authType())), "accountKitAuth");
@@ -67,8 +70,8 @@ void AccountDynamicScreenKitBridge::AttachEmailAndOrPasswordToAnonymousUser(cons
 void AccountDynamicScreenKitBridge::SignUpEmailUser(const std::string& email, const std::string& password,
                                                     std::optional<bool> isRGPD, Callback callback) {
     _accountManager->RegisterUserWithEmail(
-        email, password, isRGPD.value_or(false), [callback](const AccountKit::EmailUser&) { callback(true, ""); },
-        FailTo(callback));
+        email, password, isRGPD.value_or(false),
+        [callback](const AccountKit::EmailUser&) { callback(true, ""); }, FailTo(callback));
 }
 
 void AccountDynamicScreenKitBridge::SignInEmailUser(const std::string& email, const std::string& password,
@@ -79,7 +82,9 @@ void AccountDynamicScreenKitBridge::SignInEmailUser(const std::string& email, co
 
 void AccountDynamicScreenKitBridge::GetMyCredentialAccountState(StateCallback callback) {
     _accountManager->GetMyEmail(
-        [callback](const AccountKit::UserEmailState& state) { callback(true, state.email, state.needToConfirm, ""); },
+        [callback](const AccountKit::UserEmailState& state) {
+            callback(true, state.email, state.needToConfirm, "");
+        },
         [callback](const RequestError& error) { callback(false, "", false, error.ToString()); });
 }
 
@@ -99,7 +104,8 @@ void AccountDynamicScreenKitBridge::SignInAppleUser(std::optional<bool> isRGPD, 
 }
 
 std::unique_ptr<GlobalOffer::IAccountManager> AccountKitBridgeModule::GetAccountManager(
-    AccountKit::OrvixAccountManager* accountManager, Orvix::Kit::BaseKit::Devices::DeviceManager* deviceManager) {
+    AccountKit::OrvixAccountManager* accountManager,
+    Orvix::Kit::BaseKit::Devices::DeviceManager* deviceManager) {
     return std::make_unique<AccountDynamicScreenKitBridge>(accountManager, deviceManager);
 }
 
@@ -118,8 +124,8 @@ AccountPushBridge::~AccountPushBridge() {
 
 void AccountPushBridge::Initialize() {
     if (_tokenSubscription) return;
-    _tokenSubscription =
-        _pushKitManager->OnTokenReceived.Subscribe([this](const std::string& token) { OnTokenReceived(token); });
+    _tokenSubscription = _pushKitManager->OnTokenReceived.Subscribe(
+        [this](const std::string& token) { OnTokenReceived(token); });
 }
 
 void AccountPushBridge::OnTokenReceived(const std::string& token) {
@@ -141,7 +147,8 @@ void AccountPushBridge::Save(const std::string& token) {
 
 // ---- push events ---------------------------------------------------------------------------------
 
-EventPushBridge::EventPushBridge(Orvix::Kit::PushKit::IPushKit* pushKitManager, Event::EventManager* eventManager)
+EventPushBridge::EventPushBridge(Orvix::Kit::PushKit::IPushKit* pushKitManager,
+                                 Event::EventManager* eventManager)
     : _pushKitManager(pushKitManager), _eventManager(eventManager) {
     Precondition::CheckNotNull("EventPushBridge", _pushKitManager, _eventManager);
 }

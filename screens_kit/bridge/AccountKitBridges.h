@@ -49,12 +49,14 @@ private:
 class AccountKitBridgeModule {
 public:
     static std::unique_ptr<GlobalOffer::IAccountManager> GetAccountManager(
-        AccountKit::OrvixAccountManager* accountManager, Orvix::Kit::BaseKit::Devices::DeviceManager* deviceManager);
+        AccountKit::OrvixAccountManager* accountManager,
+        Orvix::Kit::BaseKit::Devices::DeviceManager* deviceManager);
 };
 
 class AccountPushBridge {
 public:
-    AccountPushBridge(Orvix::Kit::PushKit::IPushKit* pushKitManager, AccountKit::OrvixAccountManager* accountManager);
+    AccountPushBridge(Orvix::Kit::PushKit::IPushKit* pushKitManager,
+                      AccountKit::OrvixAccountManager* accountManager);
     ~AccountPushBridge();
     void Initialize();
 

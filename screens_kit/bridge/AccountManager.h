@@ -21,8 +21,8 @@ class IAccountManager {
 public:
     using Callback = std::function<void(bool success, const std::string& error)>;
     // (success, e-mail, needs confirming, error).
-    using StateCallback =
-        std::function<void(bool success, const std::string& email, bool needToConfirm, const std::string& error)>;
+    using StateCallback = std::function<void(bool success, const std::string& email, bool needToConfirm,
+                                             const std::string& error)>;
 
     virtual ~IAccountManager() = default;
     engine::Event<> onUserInfosChanged;
@@ -30,11 +30,13 @@ public:
     virtual engine::Routine Initialize() = 0;
     virtual UserInfos GetUserInfos() = 0;
     // An absent isRGPD counts as false.
-    virtual void AttachEmailAndOrPasswordToAnonymousUser(const std::string& email, const std::string& password,
+    virtual void AttachEmailAndOrPasswordToAnonymousUser(const std::string& email,
+                                                         const std::string& password,
                                                          std::optional<bool> isRGPD, Callback callback) = 0;
-    virtual void SignUpEmailUser(const std::string& email, const std::string& password, std::optional<bool> isRGPD,
+    virtual void SignUpEmailUser(const std::string& email, const std::string& password,
+                                 std::optional<bool> isRGPD, Callback callback) = 0;
+    virtual void SignInEmailUser(const std::string& email, const std::string& password,
                                  Callback callback) = 0;
-    virtual void SignInEmailUser(const std::string& email, const std::string& password, Callback callback) = 0;
     virtual void GetMyCredentialAccountState(StateCallback callback) = 0;
     virtual std::optional<std::string> GetAccessToken() = 0;
     virtual void SignInAppleUser(std::optional<bool> isRGPD, Callback callback) = 0;
