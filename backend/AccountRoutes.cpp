@@ -200,7 +200,7 @@ Reply AccountRoutes::RegisterAnonymous(const Request& request) {
             "INSERT INTO account_users (id, app_key, device_type, installation_id, anonymous_username, "
             "anonymous_password_hash, created_ms) VALUES (?, ?, ?, ?, ?, ?, ?)",
             {id, *TextMember(*doc, "appKey"), *TextMember(*doc, "deviceType"),
-             *TextMember(*doc, "installationId"), username, HashPassword(password), NowMillis()});
+             *TextMember(*doc, "installationId"), username, Digest(password), NowMillis()});
         answer = IssueTokens(id).Answer(id);
     });
     answer["anonymousUsername"] = username;
@@ -215,7 +215,7 @@ Reply AccountRoutes::LoginAnonymous(const Request& request) {
     auto rows =
         _db->Query("SELECT id, anonymous_password_hash FROM account_users WHERE anonymous_username = ?",
                    {*TextMember(*doc, "username")});
-    if (rows.empty() || !PasswordMatches(DbText(rows[0][1]), *TextMember(*doc, "password")))
+    if (rows.empty() || DbText(rows[0][1]) != Digest(*TextMember(*doc, "password")))
         return Text(401, "wrong user name or password");
     const std::string id = DbText(rows[0][0]);
     return Json(IssueTokens(id).Answer(id));

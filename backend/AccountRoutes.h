@@ -2,9 +2,9 @@
 // The account back end and the push-messaging relay of the local back end.
 //
 // Accounts ("/auth/..." and "/api/..."): anonymous and e-mail users in the table
-// account_users, passwords kept only as salted Argon2id hashes, access tokens that expire after
-// a settable lifetime and refresh tokens that do not, both kept only as hashes in
-// account_tokens, and the push ids of each user in account_push_ids. Refusals are short texts
+// account_users, the passwords people choose kept only as salted Argon2id hashes, the random
+// anonymous passwords, access tokens (which expire after a settable lifetime) and refresh tokens
+// kept only as BLAKE2b digests, and the push ids of each user in account_push_ids. Refusals are short texts
 // that never repeat what was sent.
 //
 // Messaging ("/messaging/..."): "send" queues a message (string data entries) for one push
