@@ -10,6 +10,7 @@
 #include "pad/screen/PadSprites.h"
 #include "pad/settings/SettingsScreen.h"
 #include "services/ads/GdprDisplayer.h"
+#include "shell/devtools/FpsCounter.h"
 #include "shell/graph/ApplicationGraph.h"
 #include "shell/launch/PadSceneEntry.h"
 #include "shell/launch/PatchLoadingScreen.h"
@@ -111,6 +112,9 @@ PadSceneParts BuildPadScene() {
                 PadScene::PadSceneGraph::GetPlayerManager()};
         }));
     parts.graph = serviceObject->AddComponent<PadScene::PadSceneGraph>(std::move(wiring));
+
+    // The frame-rate counter the admin panel shows, measuring on this scene's job executor.
+    DevTools::FPSCounterScreenBehaviour::RegisterTemplate([jobs] { return jobs; });
 
     // The settings tab's screen, over this scene's sample front and sound switches.
     Sample::ISampleManager* front = parts.sampleFront;

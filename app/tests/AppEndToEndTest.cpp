@@ -27,6 +27,7 @@
 #include "platform/sdk/Sdks.h"
 #include "platform/tonvex/AudioEngineObject.h"
 #include "platform/tonvex/Tonvex.h"
+#include "shell/devtools/FpsCounter.h"
 #include "shell/graph/ApplicationConstants.h"
 #include "shell/launch/PadSceneEntry.h"
 #include "shell/launch/PatchLoadingScreen.h"
@@ -280,6 +281,18 @@ TEST_F(AppEndToEndTest, TheSettingsTabOpensTheSettingsScreenOverTheSceneServices
     settings->refs()._termsOfServiceButton->Press();
     EXPECT_EQ(opened, (std::vector<std::string>{"https://www.orvix.com/products/stompwell/tos"}));
     platform::os::Browser::SetOpenerForTests(nullptr);
+}
+
+TEST_F(AppEndToEndTest, TheFrameRateCounterMeasuresOnTheSceneExecutor) {
+    StartAppOn(1);
+    ASSERT_TRUE(ReachPadScreen());
+    pad.screens->screenManager->ShowFPSCounter(ScreenNavigationEnum::None,
+                                               Screen::ScreenBehaviour::TransitionOrientation::NoTransition);
+    Frames(25, 1.0 / 60.0);
+    auto* counter = pad.root->GetComponentInChildren<DevTools::FPSCounterScreenBehaviour>(true);
+    ASSERT_NE(counter, nullptr);
+    ASSERT_FALSE(counter->counter()->text().empty());
+    EXPECT_NEAR(std::stoi(counter->counter()->text()), 60, 1);  // the rates of 19 frames of 1/60 s, cut to a whole sum
 }
 
 TEST_F(AppEndToEndTest, WithoutAnInitialisedRootTheLaunchEndsAtOnce) {
