@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/io/File.h"
 #include "engine/io/Paths.h"
+#include "foundation/demo/BaseKitDemo.h"
 #include "pad/content/SamplePackContentManager.h"
 #include "platform/tonvex/Tonvex.h"
 #include "shell/launch/LaunchScene.h"
@@ -25,7 +26,24 @@ void RemoveLeftoversOfAnEarlierRun() {
     if (removed > 0)
         engine::Log::Info("[App] removed " + std::to_string(removed) + " leftovers of an interrupted run");
 }
+
+struct DemoScene {
+    const char* name;
+    int buildIndex;
+    void (*build)();
+};
+
+const DemoScene kDemoScenes[] = {
+    {"base-kit-demo", 10, [] { Orvix::Kit::BaseKit::BuildBaseKitDemoScene(); }},
+};
+
 }  // namespace
+
+std::vector<std::string> DemoSceneNames() {
+    std::vector<std::string> names;
+    for (const DemoScene& scene : kDemoScenes) names.emplace_back(scene.name);
+    return names;
+}
 
 void RegisterAppScenes(engine::Engine& engine, AppSceneOptions options) {
     RemoveLeftoversOfAnEarlierRun();
@@ -44,6 +62,14 @@ void RegisterAppScenes(engine::Engine& engine, AppSceneOptions options) {
         PadSceneParts parts = BuildPadScene();
         if (built) built(parts);
     });
+    for (const DemoScene& demoScene : kDemoScenes) {
+        scenes.RegisterScene(demoScene.buildIndex, demoScene.name,
+                             [build = demoScene.build](engine::Scene&) { build(); });
+        if (options.scene == demoScene.name) {
+            scenes.LoadSceneAsync(demoScene.buildIndex);
+            return;
+        }
+    }
     scenes.LoadSceneAsync(PatchLoadingScreen::LaunchSceneIndex);
 }
 

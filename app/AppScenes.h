@@ -2,6 +2,8 @@
 // The app's two scenes: the launch scene (the application root and the start-up steps) and the
 // pad scene it hands over to. main() and the end-to-end tests start the app the same way.
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "shell/graph/ApplicationGraph.h"
@@ -17,7 +19,12 @@ struct AppSceneOptions {
     std::function<void(StompwellScripts::ApplicationPackage::ApplicationGraph&)> configureGraph;
     // Called with the pad scene's parts once it is built.
     std::function<void(const PadSceneParts&)> padSceneBuilt;
+    // A demo scene opened in place of the launch scene (one of DemoSceneNames()); empty for the app.
+    std::string scene;
 };
+
+// The kits' demo scenes, which the app itself never loads.
+std::vector<std::string> DemoSceneNames();
 
 // Registers the real native audio classes and both scenes, and starts loading the launch scene.
 void RegisterAppScenes(engine::Engine& engine, AppSceneOptions options = {});

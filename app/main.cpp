@@ -1,5 +1,6 @@
 // The app executable: registers the two scenes and runs the frame loop in a window, or
 // without one with --headless (or when there is no display).
+#include <algorithm>
 #include <atomic>
 #include <iostream>
 #include <memory>
@@ -37,25 +38,35 @@ struct ScreenCopy {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // --ui-demo, --verbose (debug lines too) and --quit-on-pad-screen are the app's own; the rest
-    // are the host's.
+    // --ui-demo, --verbose (debug lines too), --quit-on-pad-screen and --scene NAME (a demo scene)
+    // are the app's own; the rest are the host's.
     bool demo = false;
     bool quitOnPadScreen = false;
+    std::string scene;
     std::vector<const char*> args;
     for (int i = 0; i < argc; ++i) {
         const std::string arg = i > 0 ? argv[i] : "";
         if (arg == "--ui-demo") demo = true;
         else if (arg == "--verbose") engine::Log::SetPrintLevel(engine::LogSeverity::Debug);
         else if (arg == "--quit-on-pad-screen") quitOnPadScreen = true;
+        else if (arg == "--scene" && i + 1 < argc) scene = argv[++i];
         else args.push_back(argv[i]);
     }
     engine::HostOptions options;
     if (auto error = engine::ParseHostArguments(static_cast<int>(args.size()), args.data(), options)) {
         if (*error == "help") {
-            std::cout << engine::HostUsage() << "                  [--ui-demo] [--verbose] [--quit-on-pad-screen]\n";
+            std::cout << engine::HostUsage() << "                  [--ui-demo] [--verbose] [--quit-on-pad-screen] [--scene NAME]\n";
             return 0;
         }
         std::cerr << *error << "\n" << engine::HostUsage();
+        return 2;
+    }
+
+    const auto demoScenes = app::DemoSceneNames();
+    if (!scene.empty() && std::find(demoScenes.begin(), demoScenes.end(), scene) == demoScenes.end()) {
+        std::cerr << "unknown scene \"" << scene << "\"; --scene takes one of:";
+        for (const auto& name : demoScenes) std::cerr << " " << name;
+        std::cerr << "\n";
         return 2;
     }
 
@@ -63,6 +74,7 @@ int main(int argc, char** argv) {
     engine::io::PlayerPrefs::AttachTo(engine);
     app::AppSceneOptions sceneOptions;
     sceneOptions.uiDemo = demo;
+    sceneOptions.scene = scene;
     // --quit-on-pad-screen: the frame that shows the pad screen first is the last one. This hook
     // comes before the host's drawing one, so that frame is still drawn and finished.
     std::optional<app::PadSceneParts> padScene;

@@ -295,6 +295,16 @@ TEST_F(AppEndToEndTest, TheFrameRateCounterMeasuresOnTheSceneExecutor) {
     EXPECT_NEAR(std::stoi(counter->counter()->text()), 60, 1);  // the rates of 19 frames of 1/60 s, cut to a whole sum
 }
 
+TEST_F(AppEndToEndTest, ADemoSceneOpensInPlaceOfTheLaunch) {
+    app::AppSceneOptions options;
+    options.scene = "base-kit-demo";
+    app::RegisterAppScenes(*engine, options);
+    Frames(3);
+    EXPECT_NE(engine->scenes().GetSceneByName("base-kit-demo"), nullptr);
+    EXPECT_EQ(engine->scenes().GetSceneByBuildIndex(Launch::PatchLoadingScreen::LaunchSceneIndex), nullptr);
+    EXPECT_EQ(app::DemoSceneNames(), std::vector<std::string>{"base-kit-demo"});
+}
+
 TEST_F(AppEndToEndTest, WithoutAnInitialisedRootTheLaunchEndsAtOnce) {
     struct Host final : engine::Behaviour {};
     auto* host = engine::GameObject::Create("Host")->AddComponent<Host>();
