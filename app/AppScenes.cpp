@@ -6,6 +6,7 @@
 #include "engine/io/File.h"
 #include "engine/io/Paths.h"
 #include "foundation/demo/BaseKitDemo.h"
+#include "foundation/demo/EventKitDemo.h"
 #include "pad/content/SamplePackContentManager.h"
 #include "platform/tonvex/Tonvex.h"
 #include "shell/launch/LaunchScene.h"
@@ -35,6 +36,7 @@ struct DemoScene {
 
 const DemoScene kDemoScenes[] = {
     {"base-kit-demo", 10, [] { Orvix::Kit::BaseKit::BuildBaseKitDemoScene(); }},
+    {"event-kit-demo", 11, [] { Orvix::Kit::EventKit::Demo::BuildEventKitDemoScene(); }},
 };
 
 }  // namespace

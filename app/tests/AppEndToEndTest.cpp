@@ -302,7 +302,7 @@ TEST_F(AppEndToEndTest, ADemoSceneOpensInPlaceOfTheLaunch) {
     Frames(3);
     EXPECT_NE(engine->scenes().GetSceneByName("base-kit-demo"), nullptr);
     EXPECT_EQ(engine->scenes().GetSceneByBuildIndex(Launch::PatchLoadingScreen::LaunchSceneIndex), nullptr);
-    EXPECT_EQ(app::DemoSceneNames(), std::vector<std::string>{"base-kit-demo"});
+    EXPECT_EQ(app::DemoSceneNames(), (std::vector<std::string>{"base-kit-demo", "event-kit-demo"}));
 }
 
 TEST_F(AppEndToEndTest, WithoutAnInitialisedRootTheLaunchEndsAtOnce) {
