@@ -137,8 +137,9 @@ protected:
 };
 
 TEST_F(AppEndToEndTest, APressOnThePadScreenPlaysItsSampleAndTheScreenShowsTwelvePads) {
-    server = std::make_unique<backend::Backend>(backend::BackendOptions{std::string(ORVIX_GENERATED_DIR) + "/backend", 0, {}},
-                                                folders.root().string() + "/backend.sqlite3");
+    server = std::make_unique<backend::Backend>(
+        backend::BackendOptions{std::string(ORVIX_GENERATED_DIR) + "/backend", 0, {}},
+        folders.root().string() + "/backend.sqlite3");
     StartAppOn(server->port());
     ASSERT_TRUE(ReachPadScreen());
     EXPECT_TRUE(log.Contains("[Launch] handed over to the pad scene"));
@@ -190,8 +191,9 @@ TEST_F(AppEndToEndTest, APressOnThePadScreenPlaysItsSampleAndTheScreenShowsTwelv
 }
 
 TEST_F(AppEndToEndTest, ALessonOfTheDefaultPackDemoedPlayedAndItsBestScoreKept) {
-    server = std::make_unique<backend::Backend>(backend::BackendOptions{std::string(ORVIX_GENERATED_DIR) + "/backend", 0, {}},
-                                                folders.root().string() + "/backend.sqlite3");
+    server = std::make_unique<backend::Backend>(
+        backend::BackendOptions{std::string(ORVIX_GENERATED_DIR) + "/backend", 0, {}},
+        folders.root().string() + "/backend.sqlite3");
     StartAppOn(server->port());
     ASSERT_TRUE(ReachPadScreen());
     Lessons::LessonManager* lessons = PadScene::PadSceneGraph::GetLessonManager();
@@ -207,19 +209,25 @@ TEST_F(AppEndToEndTest, ALessonOfTheDefaultPackDemoedPlayedAndItsBestScoreKept) 
     pad.services->nativeAudio()->SampleStartedEvent.Subscribe(
         [&](const Audio::SamplePtr& sample) { started.push_back(sample->FileName()); });
     lessons->StartLesson(lesson, Common::ScreenNavigationEnum::LessonList, Lessons::LessonMode::Demo);
-    for (int frame = 0; frame < 60 * 60 && lessons->IsLessonPlaying(); ++frame) AudioFrame();
-    ASSERT_FALSE(lessons->IsLessonPlaying());
+    // The default pack's Demo zooms out for a quarter of a second before it plays.
+    for (int frame = 0; frame < 20; ++frame) AudioFrame();
+    EXPECT_TRUE(pad.padScreen->clicksBlocked()) << "the Demo plays the pads itself";
+    EXPECT_EQ(pad.padScreen->CurrentZoomState(), Pad::PadZoomState::Dezoomed);
+    for (int frame = 0; frame < 60 * 60 && lessons->GetCurrentMode() == Lessons::LessonMode::Demo; ++frame)
+        AudioFrame();
     for (int frame = 0; frame < 6; ++frame) AudioFrame();
     EXPECT_EQ(started, expected);
 
-    // Manual: each step's pads pressed through the event system at the step's time.
+    // The pad screen follows the finished Demo with the Manual run: each step's pads are pressed
+    // through the event system at the step's time.
+    ASSERT_EQ(lessons->GetCurrentMode(), Lessons::LessonMode::Manual);
+    ASSERT_TRUE(lessons->IsLessonPlaying());
+    EXPECT_FALSE(pad.padScreen->clicksBlocked());
     std::vector<float> scores;
     lessons->LessonFinishedEvent.Subscribe(
         [&](const Lessons::LessonScoreResult& r, Lessons::LessonMode mode, bool) {
             if (mode == Lessons::LessonMode::Manual) scores.push_back(r.CurrentScorePercent);
         });
-    lessons->StartLesson(lesson, Common::ScreenNavigationEnum::LessonPad, Lessons::LessonMode::Manual);
-    AudioFrame();
     const double start = engine->time().time + 0.5;
     const float firstTime = lesson->LessonSteps.front()->GetTime();
     for (const auto& step : lesson->LessonSteps) {
@@ -263,12 +271,13 @@ TEST_F(AppEndToEndTest, TheSettingsTabOpensTheSettingsScreenOverTheSceneServices
     platform::os::Browser::SetOpenerForTests([&](const std::string& url) { opened.push_back(url); });
     StartAppOn(1);
     ASSERT_TRUE(ReachPadScreen());
-    pad.screens->screenManager->ShowSettingsScreen(ScreenNavigationEnum::CatalogueScreen,
-                                                    Screen::ScreenBehaviour::TransitionOrientation::NoTransition);
+    pad.screens->screenManager->ShowSettingsScreen(
+        ScreenNavigationEnum::CatalogueScreen, Screen::ScreenBehaviour::TransitionOrientation::NoTransition);
     Frames(30);
     SettingsScreen::SettingsScreenBehaviour* settings = nullptr;
-    for (engine::GameObject* root :
-         engine->scenes().GetSceneByBuildIndex(Launch::PatchLoadingScreen::PadSceneIndex)->GetRootGameObjects()) {
+    for (engine::GameObject* root : engine->scenes()
+                                        .GetSceneByBuildIndex(Launch::PatchLoadingScreen::PadSceneIndex)
+                                        ->GetRootGameObjects()) {
         if (!settings) settings = root->GetComponentInChildren<SettingsScreen::SettingsScreenBehaviour>(true);
     }
     ASSERT_NE(settings, nullptr);

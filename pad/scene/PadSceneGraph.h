@@ -103,6 +103,7 @@ public:
 
     static Sample::ISampleManager* GetSampleManager() { return Get()._wiring.sampleFront; }
     static Lessons::LessonManager* GetLessonManager() { return Get()._wiring.lessonManager; }
+    static const std::string& GetDefaultSamplePackId() { return Get()._wiring.defaultSamplePackId; }
     static Lessons::StatisticsManager* GetStatisticsManager() { return Get()._statisticsManager.get(); }
     static Lessons::TrophyManager* GetTrophyManager() { return Get()._trophyManager.get(); }
     static Lessons::TrophyRepository* GetTrophyRepository() { return Get()._trophyRepository.get(); }

@@ -15,7 +15,8 @@ using Lessons::LessonStepNoFeedback;
 using Orvix::Kit::BaseKit::Utils::Precondition;
 using Visibility = Screen::ScreenBehaviour::Visibility;
 
-void PadPresenter::FreePadUsageEvent::BeginTrackingFreePadUsage(Event::EventEnums::PadScreenArrivedFromDetail fromDetail) {
+void PadPresenter::FreePadUsageEvent::BeginTrackingFreePadUsage(
+    Event::EventEnums::PadScreenArrivedFromDetail fromDetail) {
     if (_log) engine::Log::Info("FreePadUsageEvent : Start recording");
     _clickCount = 0;
     _timeBegin = engine::Time::time();
@@ -25,7 +26,8 @@ void PadPresenter::FreePadUsageEvent::BeginTrackingFreePadUsage(Event::EventEnum
     _amplitudeSender->SendFreePadDisplayed(fromDetail, _sampleManager->GetCurrentSamplePackId());
 }
 
-void PadPresenter::FreePadUsageEvent::StopTrackingFreePadUsageAndSendEvent(Common::ScreenNavigationEnum reason) {
+void PadPresenter::FreePadUsageEvent::StopTrackingFreePadUsageAndSendEvent(
+    Common::ScreenNavigationEnum reason) {
     if (!_started) return;
     _timeStop = engine::Time::time();
     _started = false;
@@ -33,8 +35,8 @@ void PadPresenter::FreePadUsageEvent::StopTrackingFreePadUsageAndSendEvent(Commo
     if (_log) {
         char seconds[32];
         std::snprintf(seconds, sizeof seconds, "%.2f", static_cast<double>(duration));
-        engine::Log::Info("FreePadUsageEvent : Stop recording " + std::to_string(_clickCount) + " pad usage during " +
-                          seconds + " sec");
+        engine::Log::Info("FreePadUsageEvent : Stop recording " + std::to_string(_clickCount) +
+                          " pad usage during " + seconds + " sec");
     }
     const std::string packId = _sampleManager->GetCurrentSamplePackId();
     _eventManager->SendFreePadUsageEnd(_clickCount, duration, packId, reason);
@@ -60,7 +62,8 @@ PadPresenter::PadPresenter(Collaborators c)
       _adminPanel(c.adminPanel),
       _ratingManager(c.ratingManager),
       _statistics(c.statistics),
-      _freePadUsage(c.sampleManager, c.eventManager, c.amplitudeSender, false) {
+      _freePadUsage(c.sampleManager, c.eventManager, c.amplitudeSender, false),
+      _defaultSamplePackId(c.defaultSamplePackId) {
     Precondition::CheckNotNull(_view);
     Precondition::CheckNotNull(_sampleManager);
     Precondition::CheckNotNull(_eventManager);
@@ -81,7 +84,9 @@ PadPresenter::PadPresenter(Collaborators c)
     Precondition::CheckNotNull(_statistics);
 }
 
-PadPresenter::~PadPresenter() { Destroy(); }
+PadPresenter::~PadPresenter() {
+    Destroy();
+}
 
 void PadPresenter::SetModel(bool isRetry) {
     if (isRetry && !_lessonManager->GetCurrentLesson())
@@ -92,15 +97,31 @@ void PadPresenter::SetModel(bool isRetry) {
 void PadPresenter::Initialize(Visibility visibility) {
     _visibility = visibility;
     SyncWithCurrentSamplePack(_sampleManager->GetCurrentSamplePackId());
+    using LessonPtr = std::shared_ptr<const Lessons::Lesson>;
     _lessonChanged = _lessonManager->CurrentLessonChangedEvent.Subscribe(
-        [this](const std::shared_ptr<const Lessons::Lesson>& lesson) { OnCurrentLessonChanged(lesson); });
+        [this](const LessonPtr& lesson) { OnCurrentLessonChanged(lesson); });
+    _phaseChanged = _lessonManager->LessonPreviewPhaseChanged.Subscribe(
+        [this](const LessonPtr& lesson, Lessons::LessonPreviewPhase phase) {
+            OnLessonPreviewPhaseChanged(lesson, phase);
+        });
+    _lessonStarted = _lessonManager->LessonStartedEvent.Subscribe(
+        [this](const LessonPtr& lesson, Lessons::LessonMode mode) { OnLessonStarted(lesson, mode); });
     _failedMultiInput = _lessonManager->FailedMultiInput.Subscribe(
         [this](const std::vector<PadSample*>& missed) { OnFailedMultiInput(missed); });
+    _lessonFinished = _lessonManager->LessonFinishedEvent.Subscribe(
+        [this](const Lessons::LessonScoreResult& result, Lessons::LessonMode mode, bool) {
+            OnLessonFinished(result, mode);
+        });
+    _lessonStopped = _lessonManager->LessonStoppedEvent.Subscribe(
+        [this](const LessonPtr& lesson, Lessons::LessonMode mode, float, bool finished) {
+            OnLessonStopped(lesson, mode, finished);
+        });
     _packChanged = _sampleManager->CurrentSamplePackIdChangedEvent.Subscribe(
         [this](const std::string& id) { SyncWithCurrentSamplePack(id); });
     _deckChanged = _deckManager->DeckChanged.Subscribe([this](Deck::Deck deck) { _view->ShowDeck(deck); });
     _initialized = true;
-    if (_visibility == Visibility::Shown && !_lessonManager->GetCurrentLesson()) _view->PlaceGridContainerForFreePad();
+    if (_visibility == Visibility::Shown && !_lessonManager->GetCurrentLesson())
+        _view->PlaceGridContainerForFreePad();
 }
 
 void PadPresenter::Destroy() {
@@ -108,7 +129,11 @@ void PadPresenter::Destroy() {
     _initialized = false;
     _globalInputManager->RemoveOnBackPressedListeners(this);
     _lessonManager->CurrentLessonChangedEvent.Unsubscribe(_lessonChanged);
+    _lessonManager->LessonPreviewPhaseChanged.Unsubscribe(_phaseChanged);
+    _lessonManager->LessonStartedEvent.Unsubscribe(_lessonStarted);
     _lessonManager->FailedMultiInput.Unsubscribe(_failedMultiInput);
+    _lessonManager->LessonFinishedEvent.Unsubscribe(_lessonFinished);
+    _lessonManager->LessonStoppedEvent.Unsubscribe(_lessonStopped);
     _sampleManager->CurrentSamplePackIdChangedEvent.Unsubscribe(_packChanged);
     _deckManager->DeckChanged.Unsubscribe(_deckChanged);
 }
@@ -140,7 +165,8 @@ void PadPresenter::DeterminePadPress(const ISample* sample, const std::vector<Pa
         _timingFeedback->DisplayFeedback(pads, StepAccuracyStatus::Perfect);
         return;
     }
-    const Lessons::LessonInputScore score = _lessonManager->ProcessInputScore(_lessonManager->GetCurrentLessonTime());
+    const Lessons::LessonInputScore score =
+        _lessonManager->ProcessInputScore(_lessonManager->GetCurrentLessonTime());
     for (PadView* pad : pads) {
         if (pads.size() == 1) {
             _timingFeedback->DisplayFeedback({pad}, score.Status);
@@ -161,10 +187,94 @@ void PadPresenter::OnCurrentLessonChanged(const std::shared_ptr<const Lessons::L
     if (!lesson) ChangeState(PadState::FreePad);
 }
 
+void PadPresenter::OnLessonStarted(const std::shared_ptr<const Lessons::Lesson>&, Lessons::LessonMode mode) {
+    if (_freePadUsage.IsTracking())
+        _freePadUsage.StopTrackingFreePadUsageAndSendEvent(Common::ScreenNavigationEnum::IncentivePopup);
+    _view->PlaceGridContainerForLesson();
+    // The Demo plays the pads itself.
+    _view->BlockClick(mode == Lessons::LessonMode::Demo);
+    ChangeState(PadState::Lesson);
+}
+
+void PadPresenter::OnLessonStopped(const std::shared_ptr<const Lessons::Lesson>& lesson,
+                                   Lessons::LessonMode mode, bool finished) {
+    _view->BlockClick(false);
+    _restartedDuringLesson = false;
+    // A watched Demo is followed by the user's own run.
+    if (finished && mode == Lessons::LessonMode::Demo && lesson)
+        _lessonManager->StartLesson(lesson, Common::ScreenNavigationEnum::None, Lessons::LessonMode::Manual);
+}
+
+void PadPresenter::OnLessonFinished(const Lessons::LessonScoreResult& result, Lessons::LessonMode mode) {
+    if (mode != Lessons::LessonMode::Manual) return;
+    const float score = result.CurrentScorePercent;
+    _scoreTooLow = score < Lessons::LessonConstants::ScoreRequiredToUnlockNextLesson;
+    _amplitudeSender->SendLessonFinished(result.lesson->SamplePackId, result.lesson->Id, score,
+                                         score >= Lessons::LessonConstants::ScoreRequiredToUnlockNextLesson,
+                                         result.MissingInputs, result.ErrorInputs, result.TooFastInputs,
+                                         result.TooSlowInputs);
+}
+
+void PadPresenter::OnLessonPreviewPhaseChanged(const std::shared_ptr<const Lessons::Lesson>& lesson,
+                                               Lessons::LessonPreviewPhase phase) {
+    // Only a Demo of the default pack zooms out; every other lesson stays at full size.
+    const bool zooms = lesson && lesson->SamplePackId == _defaultSamplePackId;
+    if (!zooms) {
+        _view->ForceZoomState(PadZoomState::Standard);
+        return;
+    }
+    switch (phase) {
+        case Lessons::LessonPreviewPhase::Irrelevant:
+            _view->ForceZoomState(PadZoomState::Standard);
+            return;
+        case Lessons::LessonPreviewPhase::Dezooming:
+            _view->ZoomOut(kZoomSeconds);
+            return;
+        case Lessons::LessonPreviewPhase::ScheduledInputs:
+            _view->ForceZoomState(PadZoomState::Dezoomed);
+            return;
+        case Lessons::LessonPreviewPhase::Zooming:
+            _view->ZoomIn(kZoomSeconds);
+            return;
+    }
+}
+
+void PadPresenter::RestartCurrentLesson(Lessons::LessonMode mode) {
+    const std::shared_ptr<const Lessons::Lesson> lesson = _lessonManager->GetCurrentLesson();
+    if (!lesson) return;
+    _lessonManager->StopLesson(false);
+    _lessonManager->StartLesson(lesson, Common::ScreenNavigationEnum::LessonPad, mode);
+}
+
+void PadPresenter::OnStartPreviewClicked() {
+    if (const auto lesson = _lessonManager->GetCurrentLesson()) {
+        _eventManager->SendLessonPreviewStateChange(Event::PreviewLessonStateEnum::Listen, lesson->Id);
+        _amplitudeSender->SendLessonPreviewStateChanged(Event::PreviewLessonStateEnum::Listen, lesson->Id);
+    }
+    RestartCurrentLesson(Lessons::LessonMode::Demo);
+}
+
+void PadPresenter::OnStopPreviewClicked() {
+    if (const auto lesson = _lessonManager->GetCurrentLesson()) {
+        _eventManager->SendLessonPreviewStateChange(Event::PreviewLessonStateEnum::Stop, lesson->Id);
+        _amplitudeSender->SendLessonPreviewStateChanged(Event::PreviewLessonStateEnum::Stop, lesson->Id);
+    }
+    RestartCurrentLesson(Lessons::LessonMode::Manual);
+}
+
+void PadPresenter::OnRetryClicked() {
+    _restartedDuringLesson = true;
+    RestartCurrentLesson(Lessons::LessonMode::Manual);
+}
+
 void PadPresenter::ChangeState(PadState state) {
     switch (state) {
-        case PadState::FreePad: _view->SetScreenName(Common::ScreenNavigationEnum::FreePad); return;
-        case PadState::Lesson: _view->SetScreenName(Common::ScreenNavigationEnum::LessonPad); return;
+        case PadState::FreePad:
+            _view->SetScreenName(Common::ScreenNavigationEnum::FreePad);
+            return;
+        case PadState::Lesson:
+            _view->SetScreenName(Common::ScreenNavigationEnum::LessonPad);
+            return;
     }
     throw engine::ArgumentOutOfRangeException("unknown value", "state");
 }
@@ -205,41 +315,50 @@ void PadPresenter::OnViewStateChanged(const Screen::ScreenVisibilityData& visibi
             }
             return;
         case Visibility::Shown:
-            _globalInputManager->AddOnBackPressedListeners(this, GlobalInput::GlobalInputManager::Priority::Pause);
+            _globalInputManager->AddOnBackPressedListeners(this,
+                                                           GlobalInput::GlobalInputManager::Priority::Pause);
             if (!_lessonManager->GetCurrentLesson()) {
                 _view->PlaceGridContainerForFreePad();
                 _freePadUsage.BeginTrackingFreePadUsage(_view->GetOriginDetail());
             }
             return;
-        case Visibility::Hiding: _globalInputManager->RemoveOnBackPressedListeners(this); return;
+        case Visibility::Hiding:
+            _globalInputManager->RemoveOnBackPressedListeners(this);
+            return;
         case Visibility::Hidden:
             _freePadUsage.StopTrackingFreePadUsageAndSendEvent(visibilityData.destination);
             _pushScreenDisplayManager->SetPushScreenDisplayAvailable(true);
             return;
     }
-    throw engine::ArgumentOutOfRangeException("Specified argument was out of the range of valid values.", "visibilityData");
+    throw engine::ArgumentOutOfRangeException("Specified argument was out of the range of valid values.",
+                                              "visibilityData");
 }
 
 void PadPresenter::OnCatalogueButtonClicked(Common::ScreenNavigationEnum origin) {
-    _interstitialManager->ShowInterstitialIfAppropriate(Common::ButtonNavigationEnum::PadButtonCatalog, [this, origin](bool) {
-        _screenManager->ShowCatalogueScreen(origin, Screen::Orientation::NoTransition);
-        _screenManager->ShowNavigationBottomBar();
-        _featureDiscoveryManager->MarkFeatureAsDiscovered(Lessons::Feature::OpenCatalog);
-    });
+    _interstitialManager->ShowInterstitialIfAppropriate(
+        Common::ButtonNavigationEnum::PadButtonCatalog, [this, origin](bool) {
+            _screenManager->ShowCatalogueScreen(origin, Screen::Orientation::NoTransition);
+            _screenManager->ShowNavigationBottomBar();
+            _featureDiscoveryManager->MarkFeatureAsDiscovered(Lessons::Feature::OpenCatalog);
+        });
 }
 
-void PadPresenter::OnLessonsButtonClicked(Screen::Orientation transition, Common::ScreenNavigationEnum origin) {
-    if (_featureDiscoveryManager->GetDiscoveryState(Lessons::Feature::OpenLesson) == Lessons::DiscoveryState::ToDiscover)
+void PadPresenter::OnLessonsButtonClicked(Screen::Orientation transition,
+                                          Common::ScreenNavigationEnum origin) {
+    if (_featureDiscoveryManager->GetDiscoveryState(Lessons::Feature::OpenLesson) ==
+        Lessons::DiscoveryState::ToDiscover)
         _featureDiscoveryManager->MarkFeatureAsDiscovered(Lessons::Feature::OpenLesson);
     const LessonList& lessons = _samplePackManager->GetLessons(_sampleManager->GetCurrentSamplePackId());
     if (origin == Common::ScreenNavigationEnum::FreePad && !lessons.empty() &&
-        _lessonManager->GetBestScore(lessons.front()->Id) < Lessons::LessonConstants::ScoreRequiredToUnlockNextLesson) {
+        _lessonManager->GetBestScore(lessons.front()->Id) <
+            Lessons::LessonConstants::ScoreRequiredToUnlockNextLesson) {
         _freePadUsage.StopTrackingFreePadUsageAndSendEvent(Common::ScreenNavigationEnum::LessonPad);
         _lessonManager->StartLesson(lessons.front(), Common::ScreenNavigationEnum::FreePad, std::nullopt);
         return;
     }
-    _screenManager->ShowLessonsScreen(Common::ScreenNavigationEnum::FreePad,
-                                      static_cast<int>(Event::EventEnums::PadScreenArrivedFromDetail::FreePad), transition);
+    _screenManager->ShowLessonsScreen(
+        Common::ScreenNavigationEnum::FreePad,
+        static_cast<int>(Event::EventEnums::PadScreenArrivedFromDetail::FreePad), transition);
     _screenManager->HidePadScreen(Common::ScreenNavigationEnum::LessonList,
                                   Screen::ScreenTransitionUtils::GetReserveScreenTransition(transition));
 }
@@ -256,13 +375,16 @@ bool PadPresenter::OnBackPressed() {
 }
 
 void PadPresenter::StopLessonThroughInterstitial() {
-    _interstitialManager->ShowInterstitialIfAppropriate(Common::ButtonNavigationEnum::StopLesson, [this](bool) {
-        _routineHost->StartRoutine(ClearLessonAfterDelay());
-        _screenManager->HidePadScreen(Common::ScreenNavigationEnum::LessonList, Screen::Orientation::HideDelayed);
-        _screenManager->ShowLessonsScreen(Common::ScreenNavigationEnum::LessonPad,
-                                          static_cast<int>(Event::EventEnums::PadScreenArrivedFromDetail::Lesson),
-                                          Screen::Orientation::Right);
-    });
+    _interstitialManager->ShowInterstitialIfAppropriate(
+        Common::ButtonNavigationEnum::StopLesson, [this](bool) {
+            _routineHost->StartRoutine(ClearLessonAfterDelay());
+            _screenManager->HidePadScreen(Common::ScreenNavigationEnum::LessonList,
+                                          Screen::Orientation::HideDelayed);
+            _screenManager->ShowLessonsScreen(
+                Common::ScreenNavigationEnum::LessonPad,
+                static_cast<int>(Event::EventEnums::PadScreenArrivedFromDetail::Lesson),
+                Screen::Orientation::Right);
+        });
 }
 
 engine::Routine PadPresenter::ClearLessonAfterDelay() {

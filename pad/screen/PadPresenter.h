@@ -15,10 +15,10 @@
 #include "pad/screen/PadScreenView.h"
 #include "screens_kit/bridge/PushScreenDisplayManager.h"
 #include "services/ads/AdsManager.h"
-#include "shell/admin/IAdminPanel.h"
-#include "shell/rating/RatingManager.h"
 #include "services/events/AmplitudeSender.h"
 #include "services/events/EventManager.h"
+#include "shell/admin/IAdminPanel.h"
+#include "shell/rating/RatingManager.h"
 #include "shell/screens/GlobalInputManager.h"
 #include "shell/screens/ScreenBehaviour.h"
 #include "shell/screens/ScreenManager.h"
@@ -34,7 +34,10 @@ public:
     public:
         FreePadUsageEvent(Sample::ISampleManager* sampleManager, Event::EventManager* eventManager,
                           Analytics::AmplitudeSender* amplitudeSender, bool log)
-            : _sampleManager(sampleManager), _eventManager(eventManager), _amplitudeSender(amplitudeSender), _log(log) {}
+            : _sampleManager(sampleManager),
+              _eventManager(eventManager),
+              _amplitudeSender(amplitudeSender),
+              _log(log) {}
         void BeginTrackingFreePadUsage(Event::EventEnums::PadScreenArrivedFromDetail fromDetail);
         void PadClicked() {
             if (_started) ++_clickCount;
@@ -76,6 +79,8 @@ public:
         Rating::RatingManagerInterface* ratingManager = nullptr;
         // The usage counters the review rules read.
         const ::Rating::Statistics* statistics = nullptr;
+        // The pack whose Demos zoom the decks out.
+        std::string defaultSamplePackId;
     };
 
     explicit PadPresenter(Collaborators collaborators);
@@ -95,6 +100,11 @@ public:
     void OnCatalogueButtonClicked(Common::ScreenNavigationEnum origin);
     void OnLessonsButtonClicked(Screen::Orientation transition, Common::ScreenNavigationEnum origin);
     void OnStopLessonButtonClicked();
+    // The lesson progress bar's buttons: each restarts the current lesson from the pad screen,
+    // in Demo for the preview, in Manual otherwise.
+    void OnStartPreviewClicked();
+    void OnStopPreviewClicked();
+    void OnRetryClicked();
     // The back key stops a playing lesson; otherwise it is left to the next listener.
     bool OnBackPressed() override;
 
@@ -112,6 +122,13 @@ private:
     void SyncWithCurrentSamplePack(const std::string& samplePackId);
     void OnFailedMultiInput(const std::vector<PadSample*>& missedSamples);
     void OnCurrentLessonChanged(const std::shared_ptr<const Lessons::Lesson>& lesson);
+    void OnLessonStarted(const std::shared_ptr<const Lessons::Lesson>& lesson, Lessons::LessonMode mode);
+    void OnLessonStopped(const std::shared_ptr<const Lessons::Lesson>& lesson, Lessons::LessonMode mode,
+                         bool finished);
+    void OnLessonFinished(const Lessons::LessonScoreResult& result, Lessons::LessonMode mode);
+    void OnLessonPreviewPhaseChanged(const std::shared_ptr<const Lessons::Lesson>& lesson,
+                                     Lessons::LessonPreviewPhase phase);
+    void RestartCurrentLesson(Lessons::LessonMode mode);
     void StopLessonThroughInterstitial();
     engine::Routine ClearLessonAfterDelay();
     engine::Routine DisplayReviewWithDelay();
@@ -140,7 +157,12 @@ private:
     Screen::ScreenBehaviour::Visibility _visibility = Screen::ScreenBehaviour::Visibility::Hidden;
     bool _retry = false;
     bool _initialized = false;
+    static constexpr float kZoomSeconds = 0.25f;
+    std::string _defaultSamplePackId;
+    bool _restartedDuringLesson = false;
+    bool _scoreTooLow = false;
     engine::SubscriptionId _lessonChanged = 0, _failedMultiInput = 0, _packChanged = 0, _deckChanged = 0;
+    engine::SubscriptionId _phaseChanged = 0, _lessonStarted = 0, _lessonFinished = 0, _lessonStopped = 0;
 };
 
 }  // namespace StompwellScripts::Pad

@@ -101,7 +101,8 @@ PadScreen* PadScreen::Build(engine::GameObject* parent) {
     root->SetOffsetMax({0, 0});
     root->gameObject().SetActive(false);
     Parts parts;
-    parts.background = StretchedImage("Background", root, "gradient_vertical", {0.05f, 0.06f, 0.1f, 1}, false);
+    parts.background =
+        StretchedImage("Background", root, "gradient_vertical", {0.05f, 0.06f, 0.1f, 1}, false);
     parts.gridDecksContainer = Stretched("GridDecksContainer", root);
     parts.deckA = BuildDeck("DeckA", parts.gridDecksContainer);
     parts.deckB = BuildDeck("DeckB", parts.gridDecksContainer);
@@ -121,7 +122,9 @@ PadScreen* PadScreen::Build(engine::GameObject* parent) {
 
 PadScreen::PadScreen(Parts parts) : _parts(parts), _deckA(parts.deckA), _deckB(parts.deckB) {}
 
-PadScreen::~PadScreen() { Unsubscribe(); }
+PadScreen::~PadScreen() {
+    Unsubscribe();
+}
 
 void PadScreen::Awake() {
     _screenName = Common::ScreenNavigationEnum::FreePad;
@@ -130,7 +133,9 @@ void PadScreen::Awake() {
     PlaceGridContainerForFreePad();
 }
 
-void PadScreen::Start() { StartRoutine(StartRoutineBody()); }
+void PadScreen::Start() {
+    StartRoutine(StartRoutineBody());
+}
 
 engine::Routine PadScreen::StartRoutineBody() {
     while (!PadSceneGraph::Initialized()) co_await engine::WaitForNextFrame{};
@@ -144,7 +149,7 @@ void PadScreen::FinishStart() {
     if (_parts.background) _defaultColor = _parts.background->color();
     _presenter->Initialize(GetCurrentVisibility());
     auto forward = [this](const ISample* sample, const std::vector<PadView*>& pads) {
-        _presenter->OnPadPressed(sample, pads);
+        if (!_clicksBlocked) _presenter->OnPadPressed(sample, pads);
     };
     _deckASubscription = _parts.deckA->PadPressed.Subscribe(forward);
     _deckBSubscription = _parts.deckB->PadPressed.Subscribe(forward);
@@ -183,6 +188,7 @@ PadPresenter::Collaborators PadScreen::PresenterCollaborators() {
     c.adminPanel = PadSceneGraph::GetAdminPanel();
     c.ratingManager = PadSceneGraph::GetRatingManager();
     c.statistics = PadSceneGraph::GetStatistics();
+    c.defaultSamplePackId = PadSceneGraph::GetDefaultSamplePackId();
     return c;
 }
 
@@ -197,7 +203,8 @@ void PadScreen::Unsubscribe() {
     // The decks are children of the screen and may already be gone when the screen goes.
     if (PadGridView* deck = _deckA.Get()) deck->PadPressed.Unsubscribe(_deckASubscription);
     if (PadGridView* deck = _deckB.Get()) deck->PadPressed.Unsubscribe(_deckBSubscription);
-    if (engine::ui::Button* button = _catalogueButton.Get()) button->onClick.Unsubscribe(_catalogueSubscription);
+    if (engine::ui::Button* button = _catalogueButton.Get())
+        button->onClick.Unsubscribe(_catalogueSubscription);
     UnsubscribeVisibilityChanged(_visibilitySubscription);
 }
 
@@ -209,7 +216,8 @@ void PadScreen::Show(Common::ScreenNavigationEnum origin, Screen::PadScreenArriv
 }
 
 PadView* PadScreen::GetPadForSample(const PadSample* padSample) const {
-    return (padSample->Position < PadGridView::NB_PADS ? _parts.deckA : _parts.deckB)->GetPadForSample(padSample);
+    return (padSample->Position < PadGridView::NB_PADS ? _parts.deckA : _parts.deckB)
+        ->GetPadForSample(padSample);
 }
 
 std::vector<PadView*> PadScreen::GetPadsForSamples(const std::vector<PadSample*>& padSamples) const {
@@ -222,7 +230,8 @@ std::vector<PadView*> PadScreen::GetPadsForSamples(const std::vector<PadSample*>
 void PadScreen::SetSamples(const std::vector<PadSample*>& samples) {
     _parts.deckA->SetSamples(samples);
     if (samples.size() > static_cast<std::size_t>(PadGridView::NB_PADS))
-        _parts.deckB->SetSamples(std::vector<PadSample*>(samples.begin() + PadGridView::NB_PADS, samples.end()));
+        _parts.deckB->SetSamples(
+            std::vector<PadSample*>(samples.begin() + PadGridView::NB_PADS, samples.end()));
 }
 
 void PadScreen::ShowDeck(Deck::Deck deck) {
@@ -270,8 +279,12 @@ void PadScreen::ZoomIn(float duration) {
 
 void PadScreen::ForceZoomState(PadZoomState state) {
     switch (state) {
-        case PadZoomState::Standard: _zoomScale = 1.0f; break;
-        case PadZoomState::Dezoomed: _zoomScale = DEZOOM_AMOUNT; break;
+        case PadZoomState::Standard:
+            _zoomScale = 1.0f;
+            break;
+        case PadZoomState::Dezoomed:
+            _zoomScale = DEZOOM_AMOUNT;
+            break;
         case PadZoomState::Transitioning:
             throw engine::ArgumentException("Why would you forcibly set a transition state? Baaaka");
     }

@@ -16,8 +16,6 @@
 
 namespace StompwellScripts::Pad {
 
-enum class PadZoomState : int { Standard = 0, Transitioning = 1, Dezoomed = 2 };
-
 class PadScreen final : public Screen::PadScreenBase, public PadScreenView {
 public:
     static constexpr float DEZOOM_AMOUNT = 0.77f;
@@ -49,7 +47,9 @@ public:
     std::vector<PadView*> GetPadsForSamples(const std::vector<PadSample*>& padSamples) const override;
     void SetSamples(const std::vector<PadSample*>& samples) override;
     void ShowDeck(Deck::Deck deck) override;
-    Event::EventEnums::PadScreenArrivedFromDetail GetOriginDetail() const override { return _originDetailEnum; }
+    Event::EventEnums::PadScreenArrivedFromDetail GetOriginDetail() const override {
+        return _originDetailEnum;
+    }
     void SetScreenName(Common::ScreenNavigationEnum name) override;
     void PlaceGridContainerForLesson() override;
     void PlaceGridContainerForFreePad() override;
@@ -61,9 +61,12 @@ public:
 
     // Zoom of the decks: animated over the duration, or set at once (not to Transitioning,
     // which throws engine::ArgumentException).
-    void ZoomOut(float duration);
-    void ZoomIn(float duration);
-    void ForceZoomState(PadZoomState state);
+    void ZoomOut(float duration) override;
+    void ZoomIn(float duration) override;
+    void ForceZoomState(PadZoomState state) override;
+    // While blocked, a press on either grid reaches nobody.
+    void BlockClick(bool blocked) override { _clicksBlocked = blocked; }
+    bool clicksBlocked() const { return _clicksBlocked; }
     PadZoomState CurrentZoomState() const { return _zoomState; }
     float zoomScale() const { return _zoomScale; }
 
@@ -92,10 +95,12 @@ private:
     engine::WeakRef<PadGridView> _deckA, _deckB;
     std::unique_ptr<TimingFeedbackManager> _timingFeedback;
     std::unique_ptr<PadPresenter> _presenter;
-    Event::EventEnums::PadScreenArrivedFromDetail _originDetailEnum = Event::EventEnums::PadScreenArrivedFromDetail{};
+    Event::EventEnums::PadScreenArrivedFromDetail _originDetailEnum =
+        Event::EventEnums::PadScreenArrivedFromDetail{};
     engine::ui::Color _defaultColor = engine::ui::Color::white();
     std::string _deckSwitchState;
     bool _isTablet = false;
+    bool _clicksBlocked = false;
     PadZoomState _zoomState = PadZoomState::Standard;
     float _zoomScale = 1.0f;
     float _zoomStep = 0.0f;

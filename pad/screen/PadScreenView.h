@@ -9,6 +9,8 @@
 
 namespace StompwellScripts::Pad {
 
+enum class PadZoomState : int { Standard = 0, Transitioning = 1, Dezoomed = 2 };
+
 class PadScreenView {
 public:
     virtual ~PadScreenView() = default;
@@ -21,6 +23,10 @@ public:
     virtual void PlaceGridContainerForLesson() = 0;
     virtual void PlaceGridContainerForFreePad() = 0;
     virtual void SetGreenScreenVisibility(bool visible) = 0;
+    virtual void ZoomOut(float duration) = 0;
+    virtual void ZoomIn(float duration) = 0;
+    virtual void ForceZoomState(PadZoomState state) = 0;
+    virtual void BlockClick(bool blocked) = 0;
 };
 
 // Shows the judgement of a press over each pad of the list.

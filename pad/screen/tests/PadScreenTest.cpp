@@ -11,9 +11,9 @@
 #include "engine/ui/Screen.h"
 #include "foundation/base/testing/FakeDeviceManager.h"
 #include "pad/samples/tests/SampleFakes.h"
-#include "pad/scene/tests/SceneFakes.h"
 #include "pad/scene/PadSceneGraph.h"
 #include "pad/scene/tests/RecordingScreenManager.h"
+#include "pad/scene/tests/SceneFakes.h"
 #include "pad/screen/PadScreen.h"
 #include "platform/os/HapticFeedback.h"
 #include "screens_kit/bridge/LocalDynamicScreenHelper.h"
@@ -32,7 +32,9 @@ using Strings = std::vector<std::string>;
 using engine::ui::Vector2;
 
 struct IosDevice : Orvix::Kit::BaseKit::Devices::testing::FakeDeviceManager {
-    Orvix::Kit::BaseKit::RuntimeType GetRuntimeType() const override { return Orvix::Kit::BaseKit::RuntimeType::Ios; }
+    Orvix::Kit::BaseKit::RuntimeType GetRuntimeType() const override {
+        return Orvix::Kit::BaseKit::RuntimeType::Ios;
+    }
 };
 
 // A lesson service the test steers: mode, current step, all-steps flag, judged status.
@@ -54,11 +56,16 @@ public:
     }
     bool IsLessonPlaying() const override { return lesson != nullptr; }
     bool IsLessonFinishing() const override { return false; }
-    void StartLesson(std::shared_ptr<const Lessons::Lesson> started, Common::ScreenNavigationEnum,
-                     std::optional<LessonMode>) override {
+    std::vector<std::string> calls;  // "start:<origin>:<mode>", "stop"
+    void StartLesson(std::shared_ptr<const Lessons::Lesson> started, Common::ScreenNavigationEnum origin,
+                     std::optional<LessonMode> startedMode) override {
         lesson = std::move(started);
+        calls.push_back("start:" + Common::ToString(origin) + ":" +
+                        (startedMode == LessonMode::Demo ? "demo"
+                         : startedMode                   ? "manual"
+                                                         : "none"));
     }
-    void StopLesson(bool) override {}
+    void StopLesson(bool) override { calls.push_back("stop"); }
     void ClearCurrentLesson() override { lesson = nullptr; }
     float GetBestScore(const std::string&) const override { return 0.0f; }
     std::string DidUserStartedALessonDuringSessionForCurrentPack(int& number) const override {
@@ -106,7 +113,9 @@ protected:
         PadSampleList pads;
         // Deck A: 4 drums then 8 leads; deck B: 12 basses.
         for (int i = 0; i < 24; ++i) {
-            const SampleGroup group = i < 4 ? SampleGroup::Drums : i < 12 ? SampleGroup::Lead : SampleGroup::Bass;
+            const SampleGroup group = i < 4    ? SampleGroup::Drums
+                                      : i < 12 ? SampleGroup::Lead
+                                               : SampleGroup::Bass;
             pads.push_back(Sample::testing::Pad("Devevuz", "s" + std::to_string(i), group, i));
         }
         packs.packs["Devevuz"] = pads;
@@ -150,7 +159,9 @@ protected:
         return c;
     }
 
-    PadView* DeckAPad(int index) const { return screen->parts().deckA->pads()[static_cast<std::size_t>(index)]; }
+    PadView* DeckAPad(int index) const {
+        return screen->parts().deckA->pads()[static_cast<std::size_t>(index)];
+    }
     Vector2 Centre(const PadView* pad) const { return pad->rectTransform().worldRect().center(); }
 
     Strings Plays() const {
@@ -238,12 +249,56 @@ TEST_F(PadScreenTest, DemoModeAndAllStepsPressedIgnorePressesButDemoStillVibrate
     }
 }
 
+TEST_F(PadScreenTest, TheLessonFlowFollowsTheLessonManager) {
+    PadPresenter& presenter = screen->GetPresenter();
+    auto lessonOf = [](const std::string& packId) {
+        return std::make_shared<const Lessons::Lesson>("L", 1.0f, std::vector<std::shared_ptr<LessonStep>>{},
+                                                       std::vector<Sample::PadSample*>{}, packId, 0);
+    };
+    const auto demo = lessonOf("Devevuz");
+    lessons.lesson = demo;
+    lessons.LessonStartedEvent.Raise(demo, LessonMode::Demo);
+    EXPECT_TRUE(screen->clicksBlocked());
+
+    // Only the default pack's Demo zooms the decks out and back.
+    struct Phase {
+        Lessons::LessonPreviewPhase phase;
+        PadZoomState defaultPack;
+    };
+    for (const Phase& p : {Phase{Lessons::LessonPreviewPhase::Dezooming, PadZoomState::Transitioning},
+                           Phase{Lessons::LessonPreviewPhase::ScheduledInputs, PadZoomState::Dezoomed},
+                           Phase{Lessons::LessonPreviewPhase::Zooming, PadZoomState::Transitioning},
+                           Phase{Lessons::LessonPreviewPhase::Irrelevant, PadZoomState::Standard}}) {
+        lessons.LessonPreviewPhaseChanged.Raise(demo, p.phase);
+        EXPECT_EQ(screen->CurrentZoomState(), p.defaultPack) << static_cast<int>(p.phase);
+        lessons.LessonPreviewPhaseChanged.Raise(lessonOf("P"), p.phase);
+        EXPECT_EQ(screen->CurrentZoomState(), PadZoomState::Standard) << static_cast<int>(p.phase);
+    }
+
+    // A finished Demo is followed by the Manual run at once; a stopped one is not.
+    lessons.LessonStoppedEvent.Raise(demo, LessonMode::Demo, 0.0f, true);
+    EXPECT_FALSE(screen->clicksBlocked());
+    EXPECT_EQ(lessons.calls, (Strings{"start:None:manual"}));
+    lessons.calls.clear();
+    lessons.LessonStoppedEvent.Raise(demo, LessonMode::Demo, 0.0f, false);
+    lessons.LessonStoppedEvent.Raise(demo, LessonMode::Manual, 3.0f, true);
+    EXPECT_TRUE(lessons.calls.empty());
+
+    // The progress bar's buttons restart the lesson from the pad screen.
+    presenter.OnStartPreviewClicked();
+    presenter.OnStopPreviewClicked();
+    presenter.OnRetryClicked();
+    EXPECT_EQ(lessons.calls, (Strings{"stop", "start:LessonPad:demo", "stop", "start:LessonPad:manual",
+                                      "stop", "start:LessonPad:manual"}));
+}
+
 TEST_F(PadScreenTest, PressTableOfThePresenter) {
     auto pads = packs.GetSamples("Devevuz");
     Sample::PadSample* s4 = pads[4].get();
     Sample::PadSample* s5 = pads[5].get();
-    auto lesson = std::make_shared<const Lessons::Lesson>(
-        "L", 4.0f, std::vector<std::shared_ptr<LessonStep>>{}, std::vector<Sample::PadSample*>{s4, s5}, "Devevuz", 0);
+    auto lesson =
+        std::make_shared<const Lessons::Lesson>("L", 4.0f, std::vector<std::shared_ptr<LessonStep>>{},
+                                                std::vector<Sample::PadSample*>{s4, s5}, "Devevuz", 0);
     LessonStep stepOf4(0.5f, {s4});
     Lessons::LessonStepFakeInitial fake(0.0f, {s4});
     Lessons::LessonStepNoFeedback noFeedback(0.5f, {s4});
@@ -294,8 +349,9 @@ TEST_F(PadScreenTest, LabelsForOneAndSeveralPadsAndMissedInputs) {
     PadPresenter presenter(Collaborators(&feedback));
     auto pads = packs.GetSamples("Devevuz");
     LessonStep both(0.5f, {pads[4].get(), pads[5].get()});
-    lessons.lesson = std::make_shared<const Lessons::Lesson>("L", 4.0f, std::vector<std::shared_ptr<LessonStep>>{},
-                                                             std::vector<Sample::PadSample*>{}, "Devevuz", 0);
+    lessons.lesson =
+        std::make_shared<const Lessons::Lesson>("L", 4.0f, std::vector<std::shared_ptr<LessonStep>>{},
+                                                std::vector<Sample::PadSample*>{}, "Devevuz", 0);
     lessons.step = &both;
     lessons.status = S::Perfect;
     presenter.OnPadPressed(pads[4].get(), {DeckAPad(4)});
@@ -349,13 +405,16 @@ TEST_F(PadScreenTest, NavigationFromThePadScreen) {
 
     // The catalogue opens with its tab bar once the interstitial step answered.
     presenter.OnCatalogueButtonClicked(Nav::FreePad);
-    EXPECT_EQ(navigation.calls, (Strings{"ShowCatalogueScreen FreePad NoTransition", "ShowNavigationBottomBar"}));
-    EXPECT_EQ(discovery->GetDiscoveryState(Lessons::Feature::OpenCatalog), Lessons::DiscoveryState::Discovered);
+    EXPECT_EQ(navigation.calls,
+              (Strings{"ShowCatalogueScreen FreePad NoTransition", "ShowNavigationBottomBar"}));
+    EXPECT_EQ(discovery->GetDiscoveryState(Lessons::Feature::OpenCatalog),
+              Lessons::DiscoveryState::Discovered);
 
     // A pack without lessons: the lesson list slides in and the pad screen slides out.
     navigation.calls.clear();
     presenter.OnLessonsButtonClicked(Screen::Orientation::Right, Nav::FreePad);
-    EXPECT_EQ(navigation.calls, (Strings{"ShowLessonsScreen FreePad Right", "HidePadScreen LessonList Left"}));
+    EXPECT_EQ(navigation.calls,
+              (Strings{"ShowLessonsScreen FreePad Right", "HidePadScreen LessonList Left"}));
 
     // A first lesson not yet passed starts at once on the pad screen, ending the free play.
     visibility(Visibility::Shown);
@@ -374,7 +433,8 @@ TEST_F(PadScreenTest, NavigationFromThePadScreen) {
     visibility(Visibility::Showing);
     EXPECT_FALSE(pushScreens.IsPushScreenDisplayAvailable()) << "no push screens over a lesson";
     EXPECT_TRUE(presenter.OnBackPressed());
-    EXPECT_EQ(navigation.calls, (Strings{"HidePadScreen LessonList HideDelayed", "ShowLessonsScreen LessonPad Right"}));
+    EXPECT_EQ(navigation.calls,
+              (Strings{"HidePadScreen LessonList HideDelayed", "ShowLessonsScreen LessonPad Right"}));
     Frames(10);
     EXPECT_EQ(lessons.lesson, first);
     Frames(10);
@@ -467,7 +527,8 @@ TEST_F(PadScreenTest, GridSizingAndArgumentChecks) {
     EXPECT_NEAR(grid->ReadCurrentPadScale(), 325.6667f / 375.0f, 1e-4);
 
     std::vector<Sample::PadSample*> eleven;
-    for (int i = 0; i < 11; ++i) eleven.push_back(packs.GetSamples("Devevuz")[static_cast<std::size_t>(i)].get());
+    for (int i = 0; i < 11; ++i)
+        eleven.push_back(packs.GetSamples("Devevuz")[static_cast<std::size_t>(i)].get());
     try {
         grid->SetSamples(eleven);
         FAIL();
@@ -486,7 +547,8 @@ TEST_F(PadScreenTest, OffscreenRenderShowsTwelvePads) {
     engine::render::testing::UiShot shot(kWidth, kHeight);
     ASSERT_TRUE(shot.ok());
     shot.Draw();
-    ASSERT_TRUE(shot.Save((std::filesystem::path(folders.root()) / "pad_screen.png").string(), "PAD_SCREEN_PNG"));
+    ASSERT_TRUE(
+        shot.Save((std::filesystem::path(folders.root()) / "pad_screen.png").string(), "PAD_SCREEN_PNG"));
 
     // Every pad's centre shows its face, distinct from the background between pads.
     const Vector2 gap = (Centre(DeckAPad(0)) + Centre(DeckAPad(1))) * 0.5f;
@@ -536,14 +598,16 @@ TEST_F(PadScreenTest, HidingThePadScreenResetsAndDeactivatesThePads) {
     EXPECT_FALSE(DeckAPad(4)->gameObject().activeSelf());
     EXPECT_EQ(DeckAPad(4)->parts().effect->color(), PadView::ResetColor);
     // Back through the screen manager, as every screen flow reaches it.
-    screens.screenManager->ShowPadScreen(Common::ScreenNavigationEnum::CatalogueScreen,
-                                         static_cast<int>(Event::EventEnums::PadScreenArrivedFromDetail::Catalog),
-                                         Screen::Orientation::NoTransition, false);
+    screens.screenManager->ShowPadScreen(
+        Common::ScreenNavigationEnum::CatalogueScreen,
+        static_cast<int>(Event::EventEnums::PadScreenArrivedFromDetail::Catalog),
+        Screen::Orientation::NoTransition, false);
     EXPECT_EQ(screen->GetCurrentVisibility(), Screen::ScreenBehaviour::Visibility::Shown);
     EXPECT_EQ(screen->GetOriginDetail(), Event::EventEnums::PadScreenArrivedFromDetail::Catalog);
     EXPECT_TRUE(screen->GetPresenter().freePadUsage().IsTracking());
     EXPECT_TRUE(DeckAPad(4)->gameObject().activeSelf());
-    EXPECT_THROW(screen->SetScreenName(Common::ScreenNavigationEnum::CatalogueScreen), engine::ArgumentOutOfRangeException);
+    EXPECT_THROW(screen->SetScreenName(Common::ScreenNavigationEnum::CatalogueScreen),
+                 engine::ArgumentOutOfRangeException);
     EXPECT_THROW(screen->GetPresenter().SetModel(true), engine::Exception) << "retry without a lesson";
 }
 
