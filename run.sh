@@ -6,7 +6,8 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh" release
 
-port="${ORVIX_BACKEND_PORT:-8765}"
+# One setting moves both: the app reads the same variable for its development back end.
+port="${ORVIX_CONFIG_DEVELOPMENT_BACKEND_PORT:-8765}"
 data="$root/build/release/backend-data"
 mkdir -p "$data"
 cp -r "$root/backend/data/." "$data/"
@@ -16,5 +17,5 @@ fi
 "$root/build/release/backend/backend" --port "$port" --data "$data" --config "$root/assets/config" &
 backend_pid=$!
 trap 'kill "$backend_pid" 2>/dev/null || true; wait "$backend_pid" 2>/dev/null || true' EXIT
-export ORVIX_BACKEND_PORT="$port"
+export ORVIX_CONFIG_DEVELOPMENT_BACKEND_PORT="$port"
 "$root/build/release/app/orvix-pads" "$@"

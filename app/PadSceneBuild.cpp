@@ -26,23 +26,28 @@ using Screen::Orientation;
 class PadSceneServices::LoadingScreenBridge final : public Audio::LoadingScreenControl {
 public:
     explicit LoadingScreenBridge(Screen::ScreenManager& screens) : _screens(screens) {}
-    void Show() override { _screens.ShowLoadingScreen(ScreenNavigationEnum::None, Orientation::NoTransition); }
-    void Hide() override { _screens.HideLoadingScreen(ScreenNavigationEnum::None, Orientation::NoTransition); }
+    void Show() override {
+        _screens.ShowLoadingScreen(ScreenNavigationEnum::None, Orientation::NoTransition);
+    }
+    void Hide() override {
+        _screens.HideLoadingScreen(ScreenNavigationEnum::None, Orientation::NoTransition);
+    }
 
 private:
     Screen::ScreenManager& _screens;
 };
 
-PadSceneServices::~PadSceneServices() { _nativeAudio.reset(); }
+PadSceneServices::~PadSceneServices() {
+    _nativeAudio.reset();
+}
 
 void PadSceneServices::OnDestroy() {
     _screens.Destroy();
     if (_nativeAudio) _nativeAudio->Destroy();
 }
 
-
 engine::Routine LaunchPadScene() {
-    if (!PadScene::PadSceneGraph::Initialized()) {
+    if (!PadScene::PadSceneGraph::IsLive()) {
         engine::Log::Error("[App] the pad scene's root is not initialised; its launch is skipped");
         co_return;
     }
@@ -61,7 +66,8 @@ PadSceneParts BuildPadScene() {
     services._screens = Screen::ScreenScene::Build(parts.root, parts.padScreen);
     parts.screens = &services._screens;
 
-    services._loadingBridge = std::make_unique<PadSceneServices::LoadingScreenBridge>(*services._screens.screenManager);
+    services._loadingBridge =
+        std::make_unique<PadSceneServices::LoadingScreenBridge>(*services._screens.screenManager);
     services._nativeAudio = std::make_unique<Audio::NativeAudioManagerImpl>(
         *factory, services._loadingBridge.get(), *ApplicationGraph::GetSamplePackContentManager());
     services._sampleConfigs = Pad::MakePadSampleConfigs();
@@ -80,7 +86,8 @@ PadSceneParts BuildPadScene() {
         wiring.catalogueSamplePacks = &catalogue->SamplePacks;
         wiring.catalogue = &*catalogue;
     } else {
-        engine::Log::Error("[App] the pad scene was built before a catalogue was loaded; no pack can be played");
+        engine::Log::Error(
+            "[App] the pad scene was built before a catalogue was loaded; no pack can be played");
         wiring.catalogueSamplePacks = &services._noPacks;
     }
     wiring.sampleConfigs = &services._sampleConfigs;
@@ -104,12 +111,13 @@ PadSceneParts BuildPadScene() {
     // The preview takes the scene's music front once the root has built it.
     auto* jobs = serviceObject->AddComponent<Orvix::Kit::BaseKit::Async::AsyncJobExecutorBehaviour>();
     wiring.asyncJobExecutor = jobs;
+    wiring.mainCamera = services._screens.camera;
     Toasts::ToastManager* toasts = services._screens.toast;
     wiring.previewManager = serviceObject->AddComponent<Audio::Preview::PreviewManager>(
         Audio::Preview::PreviewManager::CollaboratorsProvider([jobs, toasts] {
             return Audio::Preview::PreviewManager::Collaborators{
-                ApplicationGraph::GetSamplePackContentManager(), toasts, jobs, ApplicationGraph::GetEventManager(),
-                PadScene::PadSceneGraph::GetPlayerManager()};
+                ApplicationGraph::GetSamplePackContentManager(), toasts, jobs,
+                ApplicationGraph::GetEventManager(), PadScene::PadSceneGraph::GetPlayerManager()};
         }));
     parts.graph = serviceObject->AddComponent<PadScene::PadSceneGraph>(std::move(wiring));
 
@@ -123,7 +131,7 @@ PadSceneParts BuildPadScene() {
                                                       SettingsScreen::ConfiguredLinks()};
     });
 
-    Launch::PadSceneEntry::Register([] { return PadScene::PadSceneGraph::Initialized(); }, LaunchPadScene);
+    Launch::PadSceneEntry::Register([] { return PadScene::PadSceneGraph::IsLive(); }, LaunchPadScene);
     engine::Log::Info("[App] pad scene built");
     return parts;
 }

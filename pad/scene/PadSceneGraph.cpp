@@ -39,7 +39,6 @@ void PadSceneGraph::Release() {
     }
     if (_instance != this) return;
     _instance = nullptr;
-    _initialized = false;
 }
 
 PadSceneGraph& PadSceneGraph::Get() {
@@ -47,7 +46,8 @@ PadSceneGraph& PadSceneGraph::Get() {
         throw engine::Exception(
             "Pad Scene graph not instantiated. The pad scene graph behaviour must be attached to the "
             "PadScene.");
-    if (!_initialized) throw engine::Exception("Pad Scene graph not initialized. You should not Get it now.");
+    if (!_initialized || !_instance->_built)
+        throw engine::Exception("Pad Scene graph not initialized. You should not Get it now.");
     return *_instance;
 }
 
@@ -125,6 +125,7 @@ void PadSceneGraph::Initialise() {
         _wiring.screenManager, _featureDiscoveryManager.get(), _wiring.pushScreenDisplayManager,
         _wiring.adsManager, _wiring.gdprDisplayer, _wiring.defaultSamplePackId);
 
+    _built = true;
     _initialized = true;
 
     SetStartSamplePack();
@@ -170,7 +171,7 @@ void PadSceneGraph::BuildLessonManager() {
 }
 
 void PadSceneGraph::OnApplicationFocus(bool hasFocus) {
-    if (_instance != this || !_initialized || !_wiring.localNotificationManager) return;
+    if (_instance != this || !_built || !_wiring.localNotificationManager) return;
     if (hasFocus) {
         _wiring.localNotificationManager->CancelLessonUnfinished();
         return;
@@ -186,7 +187,7 @@ void PadSceneGraph::OnApplicationFocus(bool hasFocus) {
 
 engine::Routine PadSceneGraph::LaunchScene() {
     engine::Engine::Current().scenes().SetActiveScene(gameObject().scene());
-    co_await engine::WaitUntil([] { return _initialized; });
+    co_await engine::WaitUntil([] { return IsLive(); });
     if (!_launcher) {
         engine::Log::Error(
             "[PadSceneGraph] the launch was asked of a pad scene graph that was not initialised");

@@ -12,6 +12,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Routine.h"
+#include "foundation/base/AsyncJobExecutor.h"
 #include "lessons/services/FeatureDiscoveryManager.h"
 #include "lessons/progression/Statistics.h"
 #include "lessons/progression/Trophies.h"
@@ -20,10 +21,9 @@
 #include "pad/content/SamplePackContentManager.h"
 #include "pad/content/SamplePackManager.h"
 #include "pad/samples/DebounceSampleManager.h"
-#include "pad/samples/RecentlyUsedSamplePackManager.h"
 #include "pad/samples/Deck.h"
+#include "pad/samples/RecentlyUsedSamplePackManager.h"
 #include "pad/samples/SampleConfigs.h"
-#include "foundation/base/AsyncJobExecutor.h"
 #include "pad/scene/PadSceneLauncher.h"
 #include "pad/scene/PlayerManager.h"
 #include "pad/scene/UnlockSamplePackFlowHelper.h"
@@ -90,13 +90,18 @@ public:
         Audio::Preview::IPreviewManager* previewManager = nullptr;
         Toasts::ToastManager* toastManager = nullptr;
         Orvix::Kit::BaseKit::Async::AsyncJobExecutor* asyncJobExecutor = nullptr;
+        // The camera the scene's screens are drawn with.
+        Screen::UiCamera* mainCamera = nullptr;
     };
 
     explicit PadSceneGraph(Wiring wiring) : _wiring(std::move(wiring)) {}
     ~PadSceneGraph() override;
 
+    // True from the end of the first initialisation on; never set back, even when the scene goes.
     static bool Initialized() { return _initialized; }
     static void SetInitialized(bool value) { _initialized = value; }
+    // A graph is live and has finished its own initialisation.
+    static bool IsLive() { return _instance != nullptr && _instance->_built; }
 
     // Throws engine::Exception while no graph is live or before initialisation ends.
     static PadSceneGraph& Get();
@@ -110,12 +115,16 @@ public:
     static Screen::ScreenManager* GetScreenManager() { return Get()._wiring.screenManager; }
     static Deck::IDeckManager* GetDeckManager() { return Get()._deckManager.get(); }
     static Player::PlayerManager* GetPlayerManager() { return Get()._playerManager.get(); }
-    static Sample::IUnlockSamplePackFlowHelper* GetUnlockSamplePackHelper() { return Get()._unlockHelper.get(); }
+    static Sample::IUnlockSamplePackFlowHelper* GetUnlockSamplePackHelper() {
+        return Get()._unlockHelper.get();
+    }
     static Haptics::HapticsManager* GetHapticsManager() { return Get()._wiring.hapticsManager; }
     static Event::EventManager* GetEventManager() { return Get()._wiring.eventManager; }
     static Analytics::AmplitudeSender* GetAmplitudeSender() { return Get()._wiring.amplitudeSender; }
     static ISamplePackManager* GetSamplePackManager() { return Get()._wiring.samplePackManager; }
-    static Lessons::FeatureDiscoveryManager* GetFeatureDiscoveryManager() { return Get()._featureDiscoveryManager.get(); }
+    static Lessons::FeatureDiscoveryManager* GetFeatureDiscoveryManager() {
+        return Get()._featureDiscoveryManager.get();
+    }
     // Null when the scene was given no catalogue.
     static Genre::ICategoryManager* GetGenreManager() { return Get()._categoryManager.get(); }
     static RecentlyUsed::RecentlyUsedSamplePackManager* GetRecentlyUsedSamplePackManager() {
@@ -123,13 +132,21 @@ public:
     }
     static Ads::IInterstitialManager* GetInterstitialManager() { return Get()._interstitialManager.get(); }
     static Ads::IBannerManager* GetBannerManager() { return Get()._bannerManager.get(); }
-    static GlobalInput::GlobalInputManager* GetGlobalInputManager() { return Get()._wiring.globalInputManager; }
+    static GlobalInput::GlobalInputManager* GetGlobalInputManager() {
+        return Get()._wiring.globalInputManager;
+    }
     static Admin::IAdminPanel* GetAdminPanel() { return Get()._wiring.adminPanel; }
     static Rating::RatingManagerInterface* GetRatingManager() { return Get()._wiring.ratingManager; }
     static const ::Rating::Statistics* GetStatistics() { return Get()._wiring.statistics; }
     static Audio::Preview::IPreviewManager* GetPreviewManager() { return Get()._wiring.previewManager; }
     static Toasts::ToastManager* GetToastManager() { return Get()._wiring.toastManager; }
-    static Orvix::Kit::BaseKit::Async::AsyncJobExecutor* GetAsyncJobExecutor() { return Get()._wiring.asyncJobExecutor; }
+    static Orvix::Kit::BaseKit::Async::AsyncJobExecutor* GetAsyncJobExecutor() {
+        return Get()._wiring.asyncJobExecutor;
+    }
+    static const Audio::EngineAudioManager* GetEngineAudioManager() {
+        return Get()._wiring.engineAudioManager;
+    }
+    static Screen::UiCamera* GetMainCamera() { return Get()._wiring.mainCamera; }
     static DynamicScreens::PushScreenDisplayManager* GetPushScreenDisplayManager() {
         return Get()._wiring.pushScreenDisplayManager;
     }
@@ -156,6 +173,7 @@ private:
 
     static PadSceneGraph* _instance;
     static bool _initialized;
+    bool _built = false;  // this instance's own initialisation ended
 
     Wiring _wiring;
     std::unique_ptr<Deck::IDeckManager> _deckManager;

@@ -24,8 +24,9 @@ std::string Thrown(F&& f) {
 TEST(LoadingResult, Factories) {
     EXPECT_TRUE(LoadingResult::Ok().IsSuccess());
     EXPECT_EQ(LoadingResult::Ok().GetDescription(), "");
-    for (const auto& r : {LoadingResult::AudioFormatNotSupported("a"), LoadingResult::AlreadyLoadingError("b"),
-                          LoadingResult::InstrumentLoadingFailure("c")})
+    for (const auto& r :
+         {LoadingResult::AudioFormatNotSupported("a"), LoadingResult::AlreadyLoadingError("b"),
+          LoadingResult::InstrumentLoadingFailure("c")})
         EXPECT_FALSE(r.IsSuccess());
     EXPECT_EQ(LoadingResult::InstrumentLoadingFailure("c").GetStatus(), LoadingStatus::Failed);
     EXPECT_EQ(LoadingResult::AlreadyLoadingError("b").GetStatus(), LoadingStatus::AlreadyLoading);
@@ -36,9 +37,12 @@ TEST(SamplerConfiguration, IdsAreUniqueAcrossBothMapsAndKeepTheirOrder) {
     c.AddInternal("wrong_pad", "SamplesOrvix/wrong_pad");
     c.AddExternal("kick", "/data/kick.opus");
     c.AddExternal("snare", "/data/snare.opus");
-    EXPECT_EQ(Thrown([&] { c.AddExternal("wrong_pad", "/x"); }), "There is already an internal sample with the id wrong_pad");
-    EXPECT_EQ(Thrown([&] { c.AddInternal("kick", "x"); }), "There is already an external sample with the id kick");
-    EXPECT_EQ(c.GetExternalSamples(), (SamplerConfiguration::Pairs{{"kick", "/data/kick.opus"}, {"snare", "/data/snare.opus"}}));
+    EXPECT_EQ(Thrown([&] { c.AddExternal("wrong_pad", "/x"); }),
+              "There is already an internal sample with the id wrong_pad");
+    EXPECT_EQ(Thrown([&] { c.AddInternal("kick", "x"); }),
+              "There is already an external sample with the id kick");
+    EXPECT_EQ(c.GetExternalSamples(),
+              (SamplerConfiguration::Pairs{{"kick", "/data/kick.opus"}, {"snare", "/data/snare.opus"}}));
     EXPECT_EQ(c.GetInternalSamples().size(), 1u);
 }
 
@@ -48,15 +52,21 @@ TEST(TonvexAudioEngineImpl, AbsentUnitsAreProgrammingErrors) {
     EXPECT_EQ(Thrown([&] { engine.GetSamplerUnit(); }), "Sampler unit not initialized.");
     EXPECT_EQ(Thrown([&] { engine.GetSamplingSynthUnit(); }), "Sampling synth unit not initialized.");
     EXPECT_EQ(Thrown([&] { engine.GetRecorderUnit(); }), "Recorder unit not initialized.");
-    engine.SetAudioRendering(false);
-    engine.Destroy();
+    // Without units the calls on the whole engine have nothing to reach and do nothing.
+    EXPECT_EQ(Thrown([&] { engine.SetAudioRendering(false); }), "<no throw>");
+    EXPECT_EQ(Thrown([&] { engine.Destroy(); }), "<no throw>");
+    EXPECT_EQ(Thrown([&] { engine.Destroy(); }), "<no throw>") << "a second Destroy is harmless";
+    EXPECT_EQ(Thrown([&] { engine.GetSamplerUnit(); }), "Sampler unit not initialized.")
+        << "still absent after Destroy";
 }
 
 // A sampler that completes loads when told to and records what reaches it.
 struct ScriptedSampler : SamplerUnit {
     LoadingCompletion pending;
     std::vector<std::string> calls;
-    void Load(const SamplerConfiguration&, LoadingCompletion completion) override { pending = std::move(completion); }
+    void Load(const SamplerConfiguration&, LoadingCompletion completion) override {
+        pending = std::move(completion);
+    }
     void Start(const std::string& id) override { calls.push_back("Start " + id); }
     void Stop(const std::string& id) override { calls.push_back("Stop " + id); }
     float GetTotalTime(const std::string&) override { return 2.5f; }
@@ -79,7 +89,8 @@ TEST(StrictSamplerUnitWrapper, RefusesMisuseAndForwardsAfterALoad) {
     c.AddExternal("kick", "/k.opus");
     std::optional<bool> completed;
     strict.Load(c, [&](const LoadingResult& r) { completed = r.IsSuccess(); });
-    EXPECT_EQ(Thrown([&] { strict.StopAll(); }), "Sampler Unit is not loaded. Cannot call: StopAll") << "load not done yet";
+    EXPECT_EQ(Thrown([&] { strict.StopAll(); }), "Sampler Unit is not loaded. Cannot call: StopAll")
+        << "load not done yet";
     inner.pending(LoadingResult::Ok());
     EXPECT_EQ(completed, true);
 

@@ -17,7 +17,8 @@ using engine::io::File;
 using platform::http::testing::Reply;
 
 std::string Png() {
-    auto bytes = File::ReadAllText(std::string(ORVIX_GENERATED_DIR) + "/backend/files/devevuz-cover-small-1x-1");
+    auto bytes =
+        File::ReadAllText(std::string(ORVIX_GENERATED_DIR) + "/backend/files/devevuz-cover-small-1x-1");
     return bytes.value_or("");
 }
 
@@ -35,17 +36,20 @@ protected:
         server.Route("GET", "/a.png", Reply{200, Png(), "image/png", {}});
         server.Route("GET", "/b.png", Reply{200, Png(), "image/png", {}});
         server.Route("GET", "/html", Reply{200, "<html>nope</html>", "text/html", {}});
-        executor = engine::GameObject::Create("executor")->AddComponent<Orvix::Kit::BaseKit::Async::AsyncJobExecutorBehaviour>();
+        executor = engine::GameObject::Create("executor")
+                       ->AddComponent<Orvix::Kit::BaseKit::Async::AsyncJobExecutorBehaviour>();
         storage = std::make_shared<DistantTextureStorage>(3);
-        displayer = std::make_unique<DistantTextureDisplayer>(std::make_shared<DistantTextureDownloader>(executor, 20), storage,
-                                                              nullptr, Orvix::Kit::BaseKit::LogLevel::Production);
+        displayer = std::make_unique<DistantTextureDisplayer>(
+            std::make_shared<DistantTextureDownloader>(executor, 20), storage, nullptr,
+            Orvix::Kit::BaseKit::LogLevel::Production);
     }
     // Displays and pumps until the download has answered; returns what the callback received.
     std::vector<Sprite> Show(const std::string& path) {
         std::vector<Sprite> got;
         bool failed = false;
-        displayer->DisplayTexture(server.Url(path), [&](const Sprite& s) { got.push_back(s); }, placeholder,
-                                  [&](const auto&) { failed = true; });
+        displayer->DisplayTexture(
+            server.Url(path), [&](const Sprite& s) { got.push_back(s); }, placeholder,
+            [&](const auto&) { failed = true; });
         PumpUntil([&] { return failed || got.size() >= 2; }, 5.0);
         return got;
     }
@@ -59,7 +63,8 @@ TEST_F(DistantTextureTest, DownloadsOnceShowsThePlaceholderFirstAndDecodesOncePe
     EXPECT_GT(first[1]->texture->width, 0);
 
     std::vector<Sprite> again;
-    displayer->DisplayTexture(server.Url("/a.png"), [&](const Sprite& s) { again.push_back(s); }, placeholder, nullptr);
+    displayer->DisplayTexture(
+        server.Url("/a.png"), [&](const Sprite& s) { again.push_back(s); }, placeholder, nullptr);
     ASSERT_EQ(again.size(), 1u) << "a cached picture answers during the call, without the placeholder";
     EXPECT_EQ(again[0], first[1]);
     EXPECT_EQ(server.RequestCount("/a.png"), 1u);
@@ -67,13 +72,15 @@ TEST_F(DistantTextureTest, DownloadsOnceShowsThePlaceholderFirstAndDecodesOncePe
 
 TEST_F(DistantTextureTest, CancelSuppressesTheDisplayButStoresThePicture) {
     std::vector<Sprite> got;
-    displayer->DisplayTexture(server.Url("/b.png"), [&](const Sprite& s) { got.push_back(s); }, nullptr, nullptr);
+    displayer->DisplayTexture(
+        server.Url("/b.png"), [&](const Sprite& s) { got.push_back(s); }, nullptr, nullptr);
     displayer->CancelDisplay(server.Url("/b.png"));
     ASSERT_TRUE(PumpUntil([&] { return storage->IsTextureStoredLocally(server.Url("/b.png")); }));
     Frames(2);
     EXPECT_TRUE(got.empty());
     std::vector<Sprite> later;
-    displayer->DisplayTexture(server.Url("/b.png"), [&](const Sprite& s) { later.push_back(s); }, nullptr, nullptr);
+    displayer->DisplayTexture(
+        server.Url("/b.png"), [&](const Sprite& s) { later.push_back(s); }, nullptr, nullptr);
     EXPECT_EQ(later.size(), 1u) << "stored although the display was cancelled";
     EXPECT_THROW(displayer->CancelDisplay(""), engine::ArgumentException);
 }
@@ -84,18 +91,25 @@ TEST_F(DistantTextureTest, AnImageShowsOnlyItsLatestRequestAndBadBodiesFail) {
     EXPECT_EQ(image->sprite(), placeholder);
     std::optional<Orvix::Kit::BaseKit::Network::RequestError> error;
     displayer->DisplayTexture(server.Url("/html"), image, placeholder, [&](const auto& e) { error = e; });
-    ASSERT_TRUE(PumpUntil([&] { return error.has_value() && storage->IsTextureStoredLocally(server.Url("/a.png")); }));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return error.has_value() && storage->IsTextureStoredLocally(server.Url("/a.png")); }));
     Frames(2);
     ASSERT_TRUE(error);
     EXPECT_EQ(error->errorStatus, Orvix::Kit::BaseKit::Network::RequestErrorStatus::NetworkError);
     EXPECT_EQ(image->sprite(), placeholder) << "the late picture of the older request is not shown";
-    EXPECT_TRUE(log.Errors().empty() || !log.ContainsError("[Distant Texture Displayer]")) << "Production logs nothing";
+    EXPECT_TRUE(log.Errors().empty() || !log.ContainsError("[Distant Texture Displayer]"))
+        << "Production logs nothing";
 
-    // A destroyed target is simply skipped.
-    displayer->DisplayTexture(server.Url("/b.png"), image, nullptr, nullptr);
+    // A destroyed target is skipped, while another image asking for the same picture gets it.
+    auto* other = engine::GameObject::Create("other cover")->AddComponent<engine::ui::Image>();
+    displayer->DisplayTexture(server.Url("/b.png"), image, placeholder, nullptr);
+    displayer->DisplayTexture(server.Url("/b.png"), other, placeholder, nullptr);
     engine::GameObject::Destroy(&image->gameObject());
     ASSERT_TRUE(PumpUntil([&] { return storage->IsTextureStoredLocally(server.Url("/b.png")); }));
     Frames(2);
+    ASSERT_NE(other->sprite(), nullptr);
+    EXPECT_NE(other->sprite(), placeholder) << "the picture of /b.png";
+    EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
 }
 
 class DistantTextureStorageTest : public engine::testing::EngineTest {};
@@ -105,19 +119,21 @@ TEST_F(DistantTextureStorageTest, KeysManifestAndCleaning) {
     EXPECT_EQ(DistantTextureStorage::UrlKey("http://h/a.png?x=1&t=5&t=9"), "http://h/a.png?x=1&t=5");
 
     DistantTextureStorage empty(3);
-    EXPECT_FALSE(File::Exists(empty.StorageDataPath() + "/manifest.json")) << "nothing written until a picture is stored";
+    EXPECT_FALSE(File::Exists(empty.StorageDataPath() + "/manifest.json"))
+        << "nothing written until a picture is stored";
 
     const std::string base = folders.cache() + "/3/distant-texture-storage";
     File::WriteAtomic(base + "/2/old", std::string_view("x"));
     File::WriteAtomic(base + "/3/kept", std::string_view("x"));
-    File::WriteAtomic(base + "/manifest.json",
-                      R"({"folderVersion":2,"storedTexturesPath":{"http://h/k":")" + base + R"(/3/kept","http://h/gone":")" +
-                          base + R"(/3/gone"}})");
+    File::WriteAtomic(base + "/manifest.json", R"({"folderVersion":2,"storedTexturesPath":{"http://h/k":")" +
+                                                   base + R"(/3/kept","http://h/gone":")" + base +
+                                                   R"(/3/gone"}})");
     DistantTextureStorage storage(3);
     EXPECT_FALSE(File::DirectoryExists(base + "/2")) << "the other version's folder is deleted";
     EXPECT_TRUE(storage.IsTextureStoredLocally("http://h/k"));
     EXPECT_FALSE(storage.IsTextureStoredLocally("http://h/gone"));
-    EXPECT_EQ(File::ReadAllText(base + "/manifest.json"), R"({"folderVersion":3,"storedTexturesPath":{"http://h/k":")" + base + R"(/3/kept"}})");
+    EXPECT_EQ(File::ReadAllText(base + "/manifest.json"),
+              R"({"folderVersion":3,"storedTexturesPath":{"http://h/k":")" + base + R"(/3/kept"}})");
 
     File::WriteAtomic(base + "/manifest.json", std::string_view("{broken"));
     DistantTextureStorage recovered(3);
@@ -134,9 +150,11 @@ TEST(PlaceHolderManager, FirstMatchAndInitChecks) {
     EXPECT_EQ(manager->GetPlaceHolder("cover"), a);
     EXPECT_EQ(manager->GetPlaceHolder("Cover"), nullptr);
     EXPECT_THROW(manager->Init({"cover"}), engine::Exception);
-    auto* blank = engine::GameObject::Create("q")->AddComponent<PlaceHolderManagerBehaviour>(std::vector<PlaceHolderData>{{"", a}});
+    auto* blank = engine::GameObject::Create("q")->AddComponent<PlaceHolderManagerBehaviour>(
+        std::vector<PlaceHolderData>{{"", a}});
     EXPECT_THROW(blank->Init({"cover"}), engine::Exception);
-    EXPECT_THROW(engine::GameObject::Create("r")->AddComponent<PlaceHolderManagerBehaviour>()->Init({}), engine::ArgumentException);
+    EXPECT_THROW(engine::GameObject::Create("r")->AddComponent<PlaceHolderManagerBehaviour>()->Init({}),
+                 engine::ArgumentException);
 }
 
 }  // namespace

@@ -53,7 +53,8 @@ TEST_F(PadSceneGraphTest, GettersThrowUntilInitialisedAndASecondInstanceRemovesI
         FAIL();
     } catch (const engine::Exception& e) {
         EXPECT_STREQ(e.what(),
-                     "Pad Scene graph not instantiated. The pad scene graph behaviour must be attached to the PadScene.");
+                     "Pad Scene graph not instantiated. The pad scene graph behaviour must be attached to "
+                     "the PadScene.");
     }
     auto* front = root->AddComponent<Sample::DebounceSampleManager>();
     // A missing service stops initialisation: the instance is live but not initialised.
@@ -79,13 +80,19 @@ TEST_F(PadSceneGraphTest, GettersThrowUntilInitialisedAndASecondInstanceRemovesI
     engine::GameObject::Destroy(failed);
     Frame();
 
-    auto* graph = root->AddComponent<PadSceneGraph>(Wiring(front));
+    PadSceneGraph::Wiring wiring = Wiring(front);
+    wiring.mainCamera = screens.camera;
+    auto* graph = root->AddComponent<PadSceneGraph>(wiring);
     ASSERT_TRUE(PadSceneGraph::Initialized());
     EXPECT_EQ(PadSceneGraph::GetSampleManager(), front);
+    EXPECT_EQ(PadSceneGraph::GetMainCamera(), screens.camera);
+    EXPECT_EQ(PadSceneGraph::GetEngineAudioManager(), wiring.engineAudioManager);
+    ASSERT_NE(wiring.engineAudioManager, nullptr);
     EXPECT_EQ(PadSceneGraph::GetLessonManager()->GetCurrentMode(), Lessons::LessonMode::Manual);
     EXPECT_EQ(PadSceneGraph::GetLessonManager()->GetCurrentLessonStep(), nullptr);
     EXPECT_EQ(&PadSceneGraph::Get(), graph);
-    EXPECT_EQ(PadSceneGraph::GetFeatureDiscoveryManager()->GetDiscoveryState(Lessons::Feature::IncentivePopupClosed),
+    EXPECT_EQ(PadSceneGraph::GetFeatureDiscoveryManager()->GetDiscoveryState(
+                  Lessons::Feature::IncentivePopupClosed),
               Lessons::DiscoveryState::ToDiscover);
 
     engine::GameObject* second = engine::GameObject::Create("Second", root);
@@ -110,7 +117,9 @@ TEST_F(PadSceneGraphTest, StartPackIsTheLastUsedOneWhenTheCatalogueHasItElseTheD
         scene->AddComponent<PadSceneGraph>(Wiring(front));
         EXPECT_EQ(front->GetCurrentSamplePackId(), c.expected) << (c.stored ? c.stored : "nothing stored");
         engine::GameObject::Destroy(scene);
-        EXPECT_FALSE(PadSceneGraph::Initialized());
+        EXPECT_TRUE(PadSceneGraph::Initialized()) << "never set back";
+        EXPECT_FALSE(PadSceneGraph::IsLive());
+        EXPECT_THROW(PadSceneGraph::GetSampleManager(), engine::Exception);
     }
 }
 
@@ -138,13 +147,15 @@ TEST_F(PadSceneGraphTest, LosingFocusAfterStartingALessonOfTheCurrentPackSchedul
     w.localNotificationManager = &reminders;
     scene->AddComponent<PadSceneGraph>(w);
     auto lesson = [](const std::string& pack, int index) {
-        return std::make_shared<const Lessons::Lesson>("L", 4.0f, std::vector<std::shared_ptr<Lessons::LessonStep>>{},
+        return std::make_shared<const Lessons::Lesson>("L", 4.0f,
+                                                       std::vector<std::shared_ptr<Lessons::LessonStep>>{},
                                                        std::vector<Sample::PadSample*>{}, pack, index);
     };
 
     engine->SetApplicationFocus(false);
     EXPECT_EQ(reminders.Scheduled(), "") << "no lesson started";
-    PadSceneGraph::GetLessonManager()->StartLesson(lesson("Devevuz", 1), Common::ScreenNavigationEnum::FreePad, {});
+    PadSceneGraph::GetLessonManager()->StartLesson(lesson("Devevuz", 1),
+                                                   Common::ScreenNavigationEnum::FreePad, {});
     engine->SetApplicationFocus(false);
     EXPECT_EQ(reminders.Scheduled(), "Devevuz 2");
     engine->SetApplicationFocus(true);
@@ -156,7 +167,8 @@ TEST_F(PadSceneGraphTest, LosingFocusAfterStartingALessonOfTheCurrentPackSchedul
     engine->SetApplicationFocus(false);
     EXPECT_EQ(reminders.Scheduled(), "");
     engine->SetApplicationFocus(true);
-    PadSceneGraph::GetLessonManager()->StartLesson(lesson("Devevuz", 0), Common::ScreenNavigationEnum::FreePad, {});
+    PadSceneGraph::GetLessonManager()->StartLesson(lesson("Devevuz", 0),
+                                                   Common::ScreenNavigationEnum::FreePad, {});
     auto* samples = PadSceneGraph::GetSampleManager();
     for (const char* id : {"P", "Devevuz"})
         samples->SetCurrentSamplePackId(id, Common::ScreenNavigationEnum::CatalogueScreen, false,

@@ -12,7 +12,8 @@ using P = GlobalInputManager::Priority;
 
 class Listener : public OnBackPressedListener {
 public:
-    Listener(std::string name, bool answer, std::vector<std::string>* log) : name_(std::move(name)), answer_(answer), log_(log) {}
+    Listener(std::string name, bool answer, std::vector<std::string>* log)
+        : name_(std::move(name)), answer_(answer), log_(log) {}
     bool OnBackPressed() override {
         log_->push_back(name_);
         return answer_;
@@ -43,7 +44,8 @@ protected:
 };
 
 TEST_F(BackKeyTest, PauseFirstThenNavigationBackNewestFirstThenQuit) {
-    Listener pause("pause", false, &asked), a("A", false, &asked), b("B", true, &asked), quit("quit", true, &asked);
+    Listener pause("pause", false, &asked), a("A", false, &asked), b("B", true, &asked),
+        quit("quit", true, &asked);
     EXPECT_TRUE(input->AddOnBackPressedListeners(&quit, P::Quit));
     EXPECT_TRUE(input->AddOnBackPressedListeners(&a, P::NavigationBack));
     EXPECT_TRUE(input->AddOnBackPressedListeners(&b, P::NavigationBack));
@@ -148,12 +150,22 @@ TEST_F(BackKeyTest, DestroyedQuitManagerNoLongerAnswers) {
 namespace GlobalInput {
 namespace {
 
+// The dispatcher goes first (its scene unloads) while the dialog is up: the manager's Destroy
+// still closes the dialog, touches no freed dispatcher (AddressSanitizer would stop here) and
+// leaves the back key without a listener.
 TEST_F(BackKeyTest, QuitManagerOutlivingItsDispatcherDestroysSafely) {
     QuitDialog::QuitDialogManagerImpl quit(*input);
+    PressAndSettle();
+    ASSERT_TRUE(quit.dialog().IsShowing());
     engine::GameObject::Destroy(&input->gameObject());
     Frame();
     quit.Destroy();
-    SUCCEED();
+    EXPECT_FALSE(quit.dialog().IsShowing());
+    EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
+    events->QueueBackKey();
+    Frames(20, 0.02);
+    EXPECT_FALSE(quit.dialog().IsShowing()) << "no dispatcher is left to answer the back key";
+    EXPECT_FALSE(engine->quitRequested());
 }
 
 }  // namespace
