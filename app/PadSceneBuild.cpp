@@ -42,6 +42,7 @@ PadSceneServices::~PadSceneServices() {
 }
 
 void PadSceneServices::OnDestroy() {
+    Screen::ScreenDevice::Set(nullptr);
     _screens.Destroy();
     if (_nativeAudio) _nativeAudio->Destroy();
 }
@@ -55,6 +56,10 @@ engine::Routine LaunchPadScene() {
 }
 
 PadSceneParts BuildPadScene() {
+    // The scene's screens, toast and pad grid take the phone or tablet layout from the device
+    // facts; the device manager reads the window's size at each call, so what is made after a
+    // resize follows it.
+    Screen::ScreenDevice::Set(ApplicationGraph::GetDeviceManager());
     PadSceneParts parts;
     parts.root = engine::GameObject::Create("PadScene");
     parts.services = parts.root->AddComponent<PadSceneServices>();

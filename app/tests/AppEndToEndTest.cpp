@@ -22,6 +22,7 @@
 #include "engine/ui/Screen.h"
 #include "pad/scene/PadSceneGraph.h"
 #include "pad/settings/SettingsScreen.h"
+#include "platform/android/DeviceFacts.h"
 #include "platform/http/NetworkReachability.h"
 #include "platform/os/Browser.h"
 #include "platform/sdk/Sdks.h"
@@ -31,6 +32,7 @@
 #include "shell/graph/ApplicationConstants.h"
 #include "shell/launch/PadSceneEntry.h"
 #include "shell/launch/PatchLoadingScreen.h"
+#include "shell/screens/PlaceholderScreen.h"
 
 namespace {
 
@@ -52,6 +54,11 @@ protected:
 
     void SetUp() override {
         engine::ui::Screen::SetSize(kWidth, kHeight);
+        // As main() does: the device facts follow the window.
+        platform::android::DeviceFacts::SetScreenSource([] {
+            return platform::android::ScreenMetrics{engine::ui::Screen::width(), engine::ui::Screen::height(),
+                                                    engine::ui::Screen::dpi()};
+        });
         platform::sdk::ResetAll();
         Launch::PadSceneEntry::Clear();
         Tonvex::ResetCaches();
@@ -69,6 +76,7 @@ protected:
         ApplicationConstants::UseConfig(std::nullopt);
         Tonvex::ResetCaches();
         Tonvex::SetSettings(savedAudio);
+        platform::android::DeviceFacts::SetScreenSource(nullptr);
         engine::ui::Screen::Reset();
     }
 
@@ -257,6 +265,84 @@ TEST_F(AppEndToEndTest, ALessonOfTheDefaultPackDemoedPlayedAndItsBestScoreKept) 
     ASSERT_TRUE(ReachPadScreen());
     EXPECT_EQ(PadScene::PadSceneGraph::GetLessonManager()->GetBestScore(lesson->Id), best);
     EXPECT_TRUE(PadScene::PadSceneGraph::GetLessonManager()->IsLessonComplete(lesson->Id));
+}
+
+// The back end as ./run.sh starts it (its own data with the generated content over it) answers
+// every A/B test and remote value the app asks during its launch.
+TEST_F(AppEndToEndTest, TheLocalBackEndDefinesWhatTheAppAsks) {
+    const std::filesystem::path data = std::filesystem::path(folders.root()) / "backend-data";
+    std::filesystem::create_directories(data);
+    using std::filesystem::copy_options;
+    std::filesystem::copy(std::string(ORVIX_SOURCE_DIR) + "/backend/data", data, copy_options::recursive);
+    std::filesystem::copy(std::string(ORVIX_GENERATED_DIR) + "/backend", data,
+                          copy_options::recursive | copy_options::overwrite_existing);
+    server = std::make_unique<backend::Backend>(backend::BackendOptions{data.string(), 0, {}});
+    StartAppOn(server->port());
+    ASSERT_TRUE(ReachPadScreen());
+    int abTests = 0, remoteValues = 0;
+    for (const std::string& line : log.Messages(engine::LogSeverity::Info)) {
+        if (!line.starts_with("[Backend] POST /v1 ") && !line.starts_with("[Backend] POST /remote-config "))
+            continue;
+        EXPECT_TRUE(line.ends_with("-> 200")) << line;
+        ++(line.starts_with("[Backend] POST /v1 ") ? abTests : remoteValues);
+    }
+    EXPECT_EQ(abTests, 2) << "amplitude tracking and lesson optimisation";
+    EXPECT_GE(remoteValues, 1) << "the catalogue id";
+}
+
+// A 4:3 screen: the pad scene's screens take the tablet canvas resolution and templates, the
+// toast its tablet resolution, and the pad grid its tablet spacing, as drawn.
+TEST_F(AppEndToEndTest, AFourByThreeScreenTakesTheTabletLayout) {
+    constexpr int kTabletWidth = 2048, kTabletHeight = 1536;
+    engine::ui::Screen::SetSize(kTabletWidth, kTabletHeight);
+    StartAppOn(1);
+    ASSERT_TRUE(ReachPadScreen());
+    const engine::ui::Vector2 tablet{2484, 3312};
+    engine::ui::Canvas* padCanvas = pad.padScreen->internalCanvas();
+    ASSERT_NE(padCanvas, nullptr);
+    auto* padScaler = padCanvas->gameObject().GetComponent<engine::ui::CanvasScaler>();
+    ASSERT_NE(padScaler, nullptr);
+    EXPECT_EQ(padScaler->referenceResolution(), tablet);
+    auto* toastScaler =
+        pad.screens->toast->gameObject().GetComponentInChildren<engine::ui::CanvasScaler>(true);
+    ASSERT_NE(toastScaler, nullptr);
+    EXPECT_EQ(toastScaler->referenceResolution(), tablet);
+
+    Screen::ScreenManagerBehavior* screens = pad.screens->screenManager;
+    screens->ShowSamplePackListScreen({"Devevuz"}, "Packs", Common::ScreenNavigationEnum::CatalogueScreen,
+                                      Screen::Orientation::NoTransition);
+    Frame();
+    Screen::ScreenBehaviour* list = screens->GetCreated(Screen::ScreenManagerBehavior::Slot::SampleList);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->gameObject().name(), Screen::ScreenTemplateNames::SampleListTablet);
+    screens->HideSamplePackListScreen(Common::ScreenNavigationEnum::CatalogueScreen,
+                                      Screen::Orientation::NoTransition);
+    Frame();
+
+    // The grid's tablet spacing (37 reference units, against 40 on a phone), between pads and in
+    // the picture.
+    const float scale = padCanvas->scaleFactor();
+    const auto first = DeckAPad(0)->rectTransform().worldRect(),
+               second = DeckAPad(1)->rectTransform().worldRect();
+    const float gap = second.xMin() - first.xMax();
+    EXPECT_NEAR(gap / scale, 37.0f, 0.5f);
+    for (Pad::PadView* view : pad.padScreen->parts().deckA->pads()) {
+        const auto rect = view->rectTransform().worldRect();
+        EXPECT_GE(rect.xMin(), 0.0f);
+        EXPECT_LE(rect.xMax(), static_cast<float>(kTabletWidth));
+        EXPECT_GE(rect.yMin(), 0.0f);
+        EXPECT_LE(rect.yMax(), static_cast<float>(kTabletHeight));
+    }
+    engine::render::testing::UiShot shot(kTabletWidth, kTabletHeight);
+    ASSERT_TRUE(shot.ok());
+    shot.Draw();
+    ASSERT_TRUE(shot.Save((std::filesystem::path(folders.root()) / "pad_screen_tablet.png").string(),
+                          "APP_PAD_SCREEN_TABLET_PNG"));
+    const auto between = shot.Pixel({first.xMax() + gap / 2, first.center().y});
+    EXPECT_NE(shot.Pixel(first.center()), between);
+    EXPECT_NE(shot.Pixel(second.center()), between);
+    EXPECT_EQ(shot.Pixel({first.xMax() + 1, first.center().y}), between) << "the gap is drawn as background";
+    EXPECT_EQ(shot.Pixel({second.xMin() - 1, first.center().y}), between);
 }
 
 TEST_F(AppEndToEndTest, StartsOnTheEmbeddedPackWithTheBackEndDown) {

@@ -45,6 +45,22 @@ public:
     // active scene.
     Scene& TargetScene() const { return building_ ? *building_ : *active_; }
 
+    // While it lives, parentless objects go to `scene`: what a scene's component makes on first
+    // use belongs to that scene, whichever scene is active or being built at the time.
+    class TargetSceneScope {
+    public:
+        TargetSceneScope(SceneManager& scenes, Scene& scene) : scenes_(scenes), previous_(scenes.building_) {
+            scenes_.building_ = &scene;
+        }
+        ~TargetSceneScope() { scenes_.building_ = previous_; }
+        TargetSceneScope(const TargetSceneScope&) = delete;
+        TargetSceneScope& operator=(const TargetSceneScope&) = delete;
+
+    private:
+        SceneManager& scenes_;
+        Scene* previous_;
+    };
+
     Event<Scene&> sceneLoaded;
     Event<Scene&> sceneUnloaded;
 

@@ -1,6 +1,8 @@
 #include "shell/launch/LaunchScene.h"
 
 #include "engine/core/GameObject.h"
+#include "services/events/EventManager.h"
+#include "shell/i18n/FontsManager.h"
 #include "shell/launch/LaunchView.h"
 
 namespace StompwellScripts::Launch {
@@ -18,6 +20,13 @@ LaunchSceneParts BuildLaunchScene(
     parts.graph->_asyncJobExecutor = executor;
     parts.graph->_marketDistributionBehaviour = market;
     if (configure) configure(*parts.graph);
+    // The once-per-installation check of the system fonts, run when the root is up.
+    rootObject->AddComponent<i18n::FontsManager>(i18n::FontsManager::Services{
+        [] { return ApplicationPackage::ApplicationGraph::Initialized(); },
+        [] { return ApplicationPackage::ApplicationGraph::GetDeviceManager(); },
+        [](const std::string& eventType, const std::string& json) {
+            ApplicationPackage::ApplicationGraph::GetEventManager()->SendEvent(eventType, json);
+        }});
     rootObject->SetActive(true);
 
     LaunchView view = BuildLaunchView();

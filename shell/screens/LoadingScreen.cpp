@@ -4,6 +4,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "shell/i18n/TranslatableElement.h"
 
 namespace StompwellScripts::Common {
 
@@ -51,6 +52,10 @@ LoadingScreen* LoadingScreen::Build(engine::GameObject* parent) {
     labelRect.SetAnchoredPosition({0, -140});
     Text* text = label->AddComponent<Text>();
     text->SetText("Loading...");
+    engine::WeakRef<Text> translated(text);
+    label->AddComponent<i18n::TranslatableElement>(LoadingTextKey, [translated](const std::string& value) {
+        if (Text* t = translated.Get()) t->SetText(value);
+    });
     text->SetFontSize(52);
     text->SetAlignment(TextAnchor::MiddleCenter);
     text->SetColor(Color::white());

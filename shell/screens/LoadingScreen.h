@@ -7,13 +7,15 @@ namespace StompwellScripts::Common {
 
 class LoadingScreen : public Screen::ScreenBehaviour {
 public:
+    static constexpr const char* LoadingTextKey = "common__loading";
+
     LoadingScreen() { _screenName = ScreenNavigationEnum::LoadingScreen; }
 
     void SetLoaderAnimator(engine::anim::Animator* animator) { _loaderAnimator = animator; }
     engine::anim::Animator* loaderAnimator() const { return _loaderAnimator.Get(); }
 
     // The loading screen's object tree: a dark full-screen panel with a spinning ring and the
-    // text "Loading...". Hidden until shown.
+    // text of LoadingTextKey in the localisation table. Hidden until shown.
     static LoadingScreen* Build(engine::GameObject* parent);
 
 protected:

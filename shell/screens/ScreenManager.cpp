@@ -1,5 +1,6 @@
 #include "shell/screens/ScreenManager.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Templates.h"
@@ -59,6 +60,9 @@ ScreenBehaviour* ScreenManagerBehavior::Ensure(Slot slot, const std::string& pho
     if (ScreenBehaviour* existing = ref.Get()) return existing;
     const std::string& name = !tabletTemplate.empty() && IsTablet() ? tabletTemplate : phoneTemplate;
     engine::GameObject* parent = how.parent == Parent::ManagerParent ? gameObject().parent() : nullptr;
+    // A screen belongs to the manager's scene even when it is first asked for while another
+    // scene is active (the launch scene, during the hand-over), which would take it down.
+    engine::SceneManager::TargetSceneScope inManagerScene(engine::Engine::Current().scenes(), gameObject().scene());
     engine::GameObject* object = engine::Templates::Instantiate(name, parent);
     ScreenBehaviour* screen = object != nullptr ? object->GetComponentInChildren<ScreenBehaviour>(true) : nullptr;
     if (screen == nullptr) throw engine::Exception("The template " + name + " holds no screen");

@@ -6,12 +6,15 @@
 
 #include "backend/Backend.h"
 #include "engine/core/Engine.h"
+#include "engine/io/PlayerPrefs.h"
 #include "engine/testing/EngineTest.h"
 #include "foundation/base/testing/FakeDeviceManager.h"
 #include "foundation/files/OrvixFilesModule.h"
+#include "platform/android/DeviceFacts.h"
 #include "platform/http/NetworkReachability.h"
 #include "platform/sdk/Messaging.h"
 #include "platform/sdk/Sdks.h"
+#include "shell/i18n/FontsManager.h"
 #include "shell/launch/PadSceneEntry.h"
 
 namespace {
@@ -40,16 +43,15 @@ protected:
     }
 
     // Points the development back end at the given port (a closed one when the back end is down).
-    void UseBackend(int port) {
-        ApplicationConstants::UseDevelopmentBackendPort(port);
-    }
+    void UseBackend(int port) { ApplicationConstants::UseDevelopmentBackendPort(port); }
 
     void StartApp() {
         auto& scenes = engine->scenes();
         scenes.RegisterScene(PatchLoadingScreen::LaunchSceneIndex, "Launch", [this](engine::Scene&) {
             parts = Launch::BuildLaunchScene([this](ApplicationGraph& graph) {
                 graph.deviceManagerProvider = [this] {
-                    auto device = std::make_unique<Orvix::Kit::BaseKit::Devices::testing::FakeDeviceManager>();
+                    auto device =
+                        std::make_unique<Orvix::Kit::BaseKit::Devices::testing::FakeDeviceManager>();
                     device->ratio = ratio;
                     return device;
                 };
@@ -71,8 +73,9 @@ protected:
 };
 
 TEST_F(LaunchTest, ReachesTheHandOverAgainstTheLocalBackEndWithEveryStepDone) {
-    server = std::make_unique<backend::Backend>(backend::BackendOptions{std::string(ORVIX_GENERATED_DIR) + "/backend", 0, {}},
-                                                folders.root().string() + "/backend.sqlite3");
+    server = std::make_unique<backend::Backend>(
+        backend::BackendOptions{std::string(ORVIX_GENERATED_DIR) + "/backend", 0, {}},
+        folders.root().string() + "/backend.sqlite3");
     UseBackend(server->port());
     const int before = PatchLoadingScreen::HandOverCount();
     StartApp();
@@ -100,6 +103,27 @@ TEST_F(LaunchTest, CompletesOnEmbeddedContentWithTheBackEndDown) {
     ASSERT_TRUE(HandedOver(before));
     EXPECT_TRUE(PadSceneOnly());
     EXPECT_FALSE(ApplicationGraph::GetAbTestManager()->AmplitudeTracking());
+}
+
+// The app runs the font check once the root is up: a device without the CJK font reports it
+// once and the check is stored as done.
+TEST_F(LaunchTest, TheFontCheckRunsOncePerInstallation) {
+    platform::android::DeviceFacts::SetInstalledFonts(
+        std::vector<std::string>{"/system/fonts/Roboto-Regular.ttf"});
+    UseBackend(1);
+    const int before = PatchLoadingScreen::HandOverCount();
+    StartApp();
+    ASSERT_TRUE(HandedOver(before));
+    platform::android::DeviceFacts::SetInstalledFonts(std::nullopt);
+    EXPECT_TRUE(log.Contains("FontsManager - Could not find NotoCJK !"));
+    const auto sent = [&] {
+        int count = 0;
+        for (const std::string& line : log.Messages(engine::LogSeverity::Info))
+            if (line.find("fonts_manager_font_not_found") != std::string::npos) ++count;
+        return count;
+    };
+    EXPECT_EQ(sent(), 1);
+    EXPECT_EQ(engine::io::PlayerPrefs::GetInt(i18n::FontsManager::SentEventKey, 0), 1);
 }
 
 TEST_F(LaunchTest, AStandInThatNeverAnswersIsCutAtItsDeadline) {
@@ -146,8 +170,8 @@ TEST_F(LaunchTest, WithoutCrashReportingNeitherRemindersNorThePushKitStart) {
     StartApp();
     ASSERT_TRUE(HandedOver(before));
     EXPECT_FALSE(ApplicationGraph::IsFirebaseAvailable());
-    auto* reminders =
-        dynamic_cast<Notifications::ImmediateLocalNotificationManager*>(ApplicationGraph::GetLocalNotificationManager());
+    auto* reminders = dynamic_cast<Notifications::ImmediateLocalNotificationManager*>(
+        ApplicationGraph::GetLocalNotificationManager());
     ASSERT_NE(reminders, nullptr);
     EXPECT_EQ(reminders->InitializeCount(), 0);
     EXPECT_FALSE(platform::sdk::Messaging::Shared().WasAsked("SubscribeMessageReceived")) << "the push kit waits";
@@ -159,11 +183,12 @@ TEST_F(LaunchTest, AnAnswerAfterItsDeadlineAddsNoStepAndThePadLaunchRunsBeforeTh
     platform::sdk::AdMediation::Shared().Configure({0.3, false, false});
     bool padLaunchStarted = false;
     bool release = false;
-    Launch::PadSceneEntry::Register([] { return true; }, [&]() -> engine::Routine {
-        padLaunchStarted = true;
-        auto released = [&release] { return release; };
-        co_await engine::WaitUntil(released);
-    });
+    Launch::PadSceneEntry::Register([] { return true; },
+                                    [&]() -> engine::Routine {
+                                        padLaunchStarted = true;
+                                        auto released = [&release] { return release; };
+                                        co_await engine::WaitUntil(released);
+                                    });
     const int before = PatchLoadingScreen::HandOverCount();
     StartApp();
     ASSERT_TRUE(PumpUntil([] { return ApplicationGraph::Initialized(); }));
@@ -172,7 +197,8 @@ TEST_F(LaunchTest, AnAnswerAfterItsDeadlineAddsNoStepAndThePadLaunchRunsBeforeTh
     ASSERT_TRUE(padLaunchStarted);
     EXPECT_TRUE(log.ContainsError("the start-up steps did not end in time"));
     EXPECT_EQ(parts.screen->CompletedSteps(), 6.0f);
-    ASSERT_TRUE(PumpUntil([&] { return log.Contains("the ads manager answered after its deadline"); }, 5.0, 0.0));
+    ASSERT_TRUE(
+        PumpUntil([&] { return log.Contains("the ads manager answered after its deadline"); }, 5.0, 0.0));
     EXPECT_EQ(parts.screen->CompletedSteps(), 6.0f) << "a late answer counts no second step";
     EXPECT_NE(engine->scenes().GetSceneByBuildIndex(PatchLoadingScreen::LaunchSceneIndex), nullptr)
         << "the launch scene stays until the pad scene's launch has ended";

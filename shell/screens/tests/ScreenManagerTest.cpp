@@ -30,13 +30,15 @@ protected:
         engine::Templates::Clear();
         PlaceholderScreens::RegisterMissing();
         // Count how often each template is instantiated.
-        for (const char* name : {ScreenTemplateNames::LessonList, ScreenTemplateNames::SampleListPhone,
-                                 ScreenTemplateNames::SampleListTablet, ScreenTemplateNames::SuggestionPhone}) {
+        for (const char* name :
+             {ScreenTemplateNames::LessonList, ScreenTemplateNames::SampleListPhone,
+              ScreenTemplateNames::SampleListTablet, ScreenTemplateNames::SuggestionPhone}) {
             const std::string n = name;
             engine::Templates::Register(n, [this, n](engine::GameObject* parent) {
                 ++built[n];
-                E id = n == ScreenTemplateNames::LessonList ? E::LessonList
-                     : n == ScreenTemplateNames::SuggestionPhone ? E::SuggestionPack : E::SampleList;
+                E id = n == ScreenTemplateNames::LessonList        ? E::LessonList
+                       : n == ScreenTemplateNames::SuggestionPhone ? E::SuggestionPack
+                                                                   : E::SampleList;
                 return &PlaceholderScreens::Build(parent, n, id)->gameObject();
             });
         }
@@ -73,7 +75,8 @@ protected:
         return r;
     }
     void Relay() {
-        manager->SubscribeOnScreenVisibilityChanged([this](const ScreenVisibilityData& d) { relayed.push_back(Line(d)); });
+        manager->SubscribeOnScreenVisibilityChanged(
+            [this](const ScreenVisibilityData& d) { relayed.push_back(Line(d)); });
     }
     std::vector<std::string> Take() { return std::exchange(relayed, {}); }
 };
@@ -93,8 +96,32 @@ TEST_F(ScreenManagerTest, CreatesOnFirstUseOnceAndRelaysToLaterSubscribers) {
     manager->ShowLessonsScreen(E::CatalogueScreen, 0, O::NoTransition);
     EXPECT_EQ(built[ScreenTemplateNames::LessonList], 1);
     EXPECT_EQ(manager->GetCreated(Slot::LessonList), lessons);
-    EXPECT_EQ(Take(), (std::vector<std::string>{"Hiding LessonList>CatalogueScreen", "Showing CatalogueScreen>LessonList",
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Hiding LessonList>CatalogueScreen",
+                                                "Showing CatalogueScreen>LessonList",
                                                 "Shown CatalogueScreen>LessonList"}));
+}
+
+// During the hand-over the launch scene is still active while the pad scene's screens are first
+// shown: they belong to the manager's scene, not to the one about to unload.
+TEST_F(ScreenManagerTest, ScreensMadeOnFirstUseBelongToTheManagersScene) {
+    constexpr int kPadSceneIndex = 41;
+    engine->scenes().RegisterScene(kPadSceneIndex, "Pad", [this](engine::Scene&) { Build(Refs()); });
+    engine->scenes().LoadSceneAsync(kPadSceneIndex, engine::LoadSceneMode::Additive);
+    Frame();
+    engine::Scene* padScene = engine->scenes().GetSceneByBuildIndex(kPadSceneIndex);
+    ASSERT_NE(padScene, nullptr);
+    ASSERT_EQ(&manager->gameObject().scene(), padScene);
+    engine::Scene& active = engine->scenes().GetActiveScene();
+    ASSERT_NE(&active, padScene);
+
+    manager->ShowLessonsScreen(E::FreePad, 0, O::NoTransition);
+    manager->ShowSamplePackListScreen({"p1"}, "Hip hop", E::CatalogueScreen, O::NoTransition);
+    for (Slot slot : {Slot::LessonList, Slot::SampleList}) {
+        ScreenBehaviour* screen = manager->GetCreated(slot);
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(&screen->gameObject().scene(), padScene) << screen->gameObject().name();
+    }
+    EXPECT_EQ(&engine->scenes().TargetScene(), &active) << "later objects go where they did";
 }
 
 TEST_F(ScreenManagerTest, TabletScreensTakeTheTabletTemplate) {
@@ -156,7 +183,8 @@ TEST_F(ScreenManagerTest, FpsCounterIsNotRelayedAndHasNoCamera) {
     EXPECT_TRUE(Take().empty());
     EXPECT_EQ(manager->GetCreated(Slot::FpsCounter)->canvasCamera(), nullptr);
     bool called = false;
-    manager->ShowPopupHandPlacing(1, [&] { called = true; }, O::NoTransition);
+    manager->ShowPopupHandPlacing(
+        1, [&] { called = true; }, O::NoTransition);
     EXPECT_EQ(Take().size(), 2u);
     EXPECT_EQ(manager->GetCreated(Slot::HandPlacing)->canvasCamera(), nullptr);
     manager->handPlacingCallback()();
@@ -196,7 +224,8 @@ TEST_F(ScreenManagerTest, EveryPlaceholderScreenNavigatesEndToEnd) {
     // The placeholder's close control hides it.
     auto* catalogue = dynamic_cast<PlaceholderScreen*>(manager->GetCreated(Slot::Catalogue));
     catalogue->gameObject().GetComponentInChildren<engine::ui::Button>()->Press();
-    EXPECT_EQ(Take(), (std::vector<std::string>{"Hiding CatalogueScreen>FreePad", "Hidden CatalogueScreen>FreePad"}));
+    EXPECT_EQ(Take(),
+              (std::vector<std::string>{"Hiding CatalogueScreen>FreePad", "Hidden CatalogueScreen>FreePad"}));
 
     manager->DisplayClickScreen();
     ASSERT_NE(manager->clickScreen(), nullptr);
@@ -209,17 +238,18 @@ TEST_F(ScreenManagerTest, EveryHideBeforeCreationIsIgnored) {
     Build(Refs());
     Relay();
     using Hide = void (ScreenManagerBehavior::*)(E, O);
-    for (Hide hide : {&ScreenManagerBehavior::HideLessonsScreen, &ScreenManagerBehavior::HideCatalogueScreen,
-                      &ScreenManagerBehavior::HideSamplePackListScreen,
-                      &ScreenManagerBehavior::HideSamplePackSuggestionScreen,
-                      &ScreenManagerBehavior::HidePendingPerformanceScreen,
-                      &ScreenManagerBehavior::HideSavedPerformanceScreen,
-                      &ScreenManagerBehavior::HideEditPerformanceScreen,
-                      &ScreenManagerBehavior::HideRenamePerformanceScreen,
-                      &ScreenManagerBehavior::HideDeletePerformanceScreen, &ScreenManagerBehavior::HideFPSCounter,
-                      &ScreenManagerBehavior::HidePopupHandPlacing, &ScreenManagerBehavior::HideProgressScreen,
-                      &ScreenManagerBehavior::HideSettingsScreen, &ScreenManagerBehavior::HideTrophyUnlockedScreen,
-                      &ScreenManagerBehavior::HideIncentiveLessonPopup}) {
+    for (Hide hide :
+         {&ScreenManagerBehavior::HideLessonsScreen, &ScreenManagerBehavior::HideCatalogueScreen,
+          &ScreenManagerBehavior::HideSamplePackListScreen,
+          &ScreenManagerBehavior::HideSamplePackSuggestionScreen,
+          &ScreenManagerBehavior::HidePendingPerformanceScreen,
+          &ScreenManagerBehavior::HideSavedPerformanceScreen,
+          &ScreenManagerBehavior::HideEditPerformanceScreen,
+          &ScreenManagerBehavior::HideRenamePerformanceScreen,
+          &ScreenManagerBehavior::HideDeletePerformanceScreen, &ScreenManagerBehavior::HideFPSCounter,
+          &ScreenManagerBehavior::HidePopupHandPlacing, &ScreenManagerBehavior::HideProgressScreen,
+          &ScreenManagerBehavior::HideSettingsScreen, &ScreenManagerBehavior::HideTrophyUnlockedScreen,
+          &ScreenManagerBehavior::HideIncentiveLessonPopup}) {
         (manager->*hide)(E::FreePad, O::Bottom);
     }
     manager->HideClickScreen();

@@ -4,6 +4,8 @@
 
 #include "engine/render/UiRenderer.h"
 #include "engine/ui/Screen.h"
+#include "engine/ui/Text.h"
+#include "shell/i18n/LocalizationManager.h"
 #include "shell/screens/LoadingScreen.h"
 #include "shell/screens/ToastManager.h"
 #include "shell/screens/tests/ScreenTestSupport.h"
@@ -81,6 +83,24 @@ TEST_F(ToastLoadingTest, LoaderRunsOnlyWhileTheLoadingScreenIsShown) {
     EXPECT_NE(ring.localRotation(), before);
     screen->Hide(E::FreePad, O::Fade);
     EXPECT_FALSE(screen->loaderAnimator()->enabled());
+}
+
+TEST_F(ToastLoadingTest, TheLoadingTextComesFromTheLocalisationTable) {
+    using Language = platform::android::SystemLanguage;
+    const std::pair<Language, const char*> cases[] = {{Language::French, "Chargement..."},
+                                                      {Language::English, "Loading..."}};
+    for (const auto& [language, expected] : cases) {
+        i18n::LocalizationManager::LoadLanguageFile(language, false);
+        auto* screen = Common::LoadingScreen::Build(nullptr);
+        screen->Show(E::CatalogueScreen, O::NoTransition);
+        Frame();
+        auto* label = screen->gameObject().GetComponentInChildren<engine::ui::Text>(true);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), expected);
+        engine::GameObject::Destroy(&screen->gameObject());
+        Frame();
+    }
+    i18n::LocalizationManager::Reset();
 }
 
 TEST_F(ToastLoadingTest, OffscreenRenderShowsTheToast) {
