@@ -441,13 +441,13 @@ bool PressToSound() {
         std::uniform_int_distribution<std::size_t> which(0, pads.size() - 1);
         const auto period = app.framePeriod();
         Presser presser;
-        // The idle pad screen's CPU use over two seconds of frames, paced by sleeping to each
-        // tick and by waiting for input up to it (no press comes).
+        // The idle pad screen's CPU use, paced by sleeping to each tick and by waiting for input
+        // up to it (no press comes), in alternating half seconds so that both see the same load.
         std::vector<double> frameMs;
         auto idleCpu = [&](const engine::HostLoop::InputWait& wait) {
             const double cpu = ProcessCpuSeconds();
             const auto start = Clock::now();
-            while (Clock::now() - start < std::chrono::seconds(2)) {
+            while (Clock::now() - start < std::chrono::milliseconds(500)) {
                 app.Frame();
                 frameMs.push_back(
                     std::chrono::duration<double, std::milli>(Clock::now() - app.frameStart()).count());
@@ -456,17 +456,28 @@ bool PressToSound() {
                 else
                     app.Pace();
             }
-            return 100.0 * (ProcessCpuSeconds() - cpu) /
-                   std::chrono::duration<double>(Clock::now() - start).count();
+            return std::make_pair(ProcessCpuSeconds() - cpu,
+                                  std::chrono::duration<double>(Clock::now() - start).count());
         };
-        const double sleepingCpu = idleCpu({});
-        const double waitingCpu =
-            idleCpu([&](Clock::time_point deadline) { return presser.Wait(deadline, [] {}); });
-        std::fprintf(stderr,
-                     "launch: idle pad screen CPU, whole process: %.1f%% of a core sleeping to each tick, "
-                     "%.1f%% waiting "
-                     "for input up to it; a frame's work (drawing included) median %.2f ms, p95 %.2f ms\n",
-                     sleepingCpu, waitingCpu, Median(frameMs), Percentile(frameMs, 0.95));
+        const engine::HostLoop::InputWait noPress = [&](Clock::time_point deadline) {
+            return presser.Wait(deadline, [] {});
+        };
+        double sleepingCpu = 0, sleepingWall = 0, waitingCpu = 0, waitingWall = 0;
+        for (int round = 0; round < 4; ++round) {
+            const auto sleeping = idleCpu({});
+            const auto waiting = idleCpu(noPress);
+            sleepingCpu += sleeping.first;
+            sleepingWall += sleeping.second;
+            waitingCpu += waiting.first;
+            waitingWall += waiting.second;
+        }
+        std::fprintf(
+            stderr,
+            "launch: idle pad screen CPU, whole process, over 2 s each: %.1f%% of a core sleeping to each "
+            "tick (the loop before), %.1f%% waiting for input up to it; a frame's work (drawing included) "
+            "median %.2f ms, p95 %.2f ms\n",
+            100.0 * sleepingCpu / sleepingWall, 100.0 * waitingCpu / waitingWall, Median(frameMs),
+            Percentile(frameMs, 0.95));
         for (int press = 0; press < kPresses; ++press) {
             if (!waitQuiet()) {
                 // The presses not made count as missed: a short run is no figure to trust.
