@@ -45,6 +45,24 @@ protected:
         Tonvex::ResetCaches();
         Tonvex::SetSettings(saved);
     }
+
+    // The 28 built-in sounds, with WrongPad kept aside.
+    std::vector<SamplePtr> BuiltIns() {
+        std::vector<SamplePtr> samples;
+        for (auto& [id, sample] : NativeSamplesList::GetAllApplicationSamples()) {
+            if (id == "WrongPad") wrongPad = sample;
+            samples.push_back(sample);
+        }
+        return samples;
+    }
+    static platform::tonvex::AudioEngineObject* NativeOf(NativeAudioManagerImpl& manager) {
+        auto& android = dynamic_cast<Orvix::Audio::Internal::Android::AndroidTonvexAudioEngine&>(
+            manager.GetTonvexAudioEngine());
+        return dynamic_cast<platform::tonvex::AudioEngineObject*>(
+            android.GetAudioEngine().GetAndroidJavaObject().GetRawObject());
+    }
+
+    SamplePtr wrongPad;
 };
 
 TEST_F(NativeAudioEndToEndTest, APackSampleAndABuiltInSoundPlayAndReportOnTheMainThread) {
@@ -60,20 +78,13 @@ TEST_F(NativeAudioEndToEndTest, APackSampleAndABuiltInSoundPlayAndReportOnTheMai
     pad->SetFullPath("Devevuz");
     ASSERT_TRUE(fs::exists(pad->FullPath()));
 
-    std::vector<SamplePtr> samples{pad};
-    SamplePtr wrongPad;
-    for (auto& [id, sample] : NativeSamplesList::GetAllApplicationSamples()) {
-        if (id == "WrongPad") wrongPad = sample;
-        samples.push_back(sample);
-    }
+    std::vector<SamplePtr> samples = BuiltIns();
+    samples.insert(samples.begin(), pad);
 
     auto* factory = engine::GameObject::Create("Audio")->AddComponent<Orvix::Audio::AudioEngineFactory>();
     FakeContentManager content;
     NativeAudioManagerImpl manager(*factory, nullptr, content);
-    auto& android = dynamic_cast<Orvix::Audio::Internal::Android::AndroidTonvexAudioEngine&>(
-        manager.GetTonvexAudioEngine());
-    auto* native = dynamic_cast<platform::tonvex::AudioEngineObject*>(
-        android.GetAudioEngine().GetAndroidJavaObject().GetRawObject());
+    auto* native = NativeOf(manager);
     ASSERT_NE(native, nullptr);
 
     const auto mainThread = std::this_thread::get_id();
@@ -151,19 +162,11 @@ TEST_F(NativeAudioEndToEndTest, APackSampleAndABuiltInSoundPlayAndReportOnTheMai
 }
 
 TEST_F(NativeAudioEndToEndTest, EngineSoundsMixWithThePadsInTheEnginesOneMixer) {
-    std::vector<SamplePtr> samples;
-    SamplePtr wrongPad;
-    for (auto& [id, sample] : NativeSamplesList::GetAllApplicationSamples()) {
-        if (id == "WrongPad") wrongPad = sample;
-        samples.push_back(sample);
-    }
+    const std::vector<SamplePtr> samples = BuiltIns();
     auto* factory = engine::GameObject::Create("Audio")->AddComponent<Orvix::Audio::AudioEngineFactory>();
     FakeContentManager content;
     NativeAudioManagerImpl manager(*factory, nullptr, content);
-    auto& android = dynamic_cast<Orvix::Audio::Internal::Android::AndroidTonvexAudioEngine&>(
-        manager.GetTonvexAudioEngine());
-    auto* native = dynamic_cast<platform::tonvex::AudioEngineObject*>(
-        android.GetAudioEngine().GetAndroidJavaObject().GetRawObject());
+    auto* native = NativeOf(manager);
     ASSERT_NE(native, nullptr);
     manager.LoadSamplesPack(samples, false);
     ASSERT_TRUE(PumpUntil([&] { return log.Contains("AndroidSampler : Loading finished"); }, 60.0));
