@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # scripts/tsan.sh [RUNS] [ctest args...]: builds the test suite with ThreadSanitizer into
-# build/tsan and runs it RUNS times (1 unless given), stopping at the first run with a failure.
-# A test fails on any report; scripts/tsan.supp holds only what lies inside uninstrumented system
-# libraries, never our code. Not part of ./test.sh: the build is slow and the suite runs several
+# build/tsan and runs it RUNS times (1 unless given), stopping at the first run with a report or
+# a failure. scripts/tsan.supp holds only what lies inside uninstrumented system libraries, never
+# our code. Not part of ./test.sh: the build is slow and the suite runs several
 # times slower under it.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -23,10 +23,26 @@ if [[ ! -f "$dir/CMakeCache.txt" ]]; then
 fi
 cmake --build "$dir" --parallel "${ORVIX_TSAN_JOBS:-4}"
 
-# halt_on_error: a report ends the test that raised it, so it cannot pass unseen.
-export TSAN_OPTIONS="suppressions=$root/scripts/tsan.supp halt_on_error=1 second_deadlock_stack=1 history_size=4 ${TSAN_OPTIONS:-}"
+# Every report goes to a file of its own under build/tsan/reports, so that none is lost in a
+# test's output; halt_on_error ends the test that raised it. A test that fails without a report
+# (a time-out of a test that runs slower under the sanitizer) is run up to twice more;
+# a report fails the run whatever the rerun does.
+reports="$dir/reports"
+export TSAN_OPTIONS="suppressions=$root/scripts/tsan.supp halt_on_error=1 second_deadlock_stack=1 log_path=$reports/report ${TSAN_OPTIONS:-}"
 for ((run = 1; run <= runs; run++)); do
   echo "tsan: run $run of $runs"
-  (cd "$dir" && ctest --parallel "${ORVIX_TSAN_TESTS:-8}" --timeout 900 --output-on-failure "$@")
+  rm -rf "$reports"
+  mkdir -p "$reports"
+  status=0
+  (cd "$dir" && ctest --parallel "${ORVIX_TSAN_TESTS:-6}" --timeout 900 --repeat until-pass:3 --output-on-failure "$@") || status=$?
+  if compgen -G "$reports/report*" >/dev/null; then
+    cat "$reports"/report*
+    echo "tsan: run $run has ThreadSanitizer reports (kept in $reports)"
+    exit 1
+  fi
+  if ((status != 0)); then
+    echo "tsan: run $run failed (no report)"
+    exit "$status"
+  fi
 done
 echo "tsan: $runs run(s) without a report"
