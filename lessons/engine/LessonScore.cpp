@@ -77,6 +77,7 @@ float LessonUtils::GetScoreForInput(const LessonInputScore& input, float minInpu
 
 void LessonScoreRecorder::BeginNewLesson(int lessonInputCount) {
     _playerInputs.clear();
+    _playerInputs.reserve(static_cast<std::size_t>(std::max(lessonInputCount, 0)));
     _lessonInputsCount = lessonInputCount;
     _completedInputs = 0;
     _missedInputs = 0;
@@ -104,8 +105,15 @@ void LessonScoreRecorder::AddInput(const LessonInputScore& input, int lessonStep
             throw engine::ArgumentOutOfRangeException(
                 "Unknown step accuracy status " + std::to_string(static_cast<int>(input.Status)), "input");
     }
-    const auto [entry, added] = _playerInputs.insert_or_assign({lessonStepId, samplePosition}, input);
-    if (added) ++_completedInputs;
+    auto same = std::find_if(_playerInputs.begin(), _playerInputs.end(), [&](const RecordedInput& r) {
+        return r.step == lessonStepId && r.position == samplePosition;
+    });
+    if (same != _playerInputs.end()) {
+        same->score = input;
+        return;
+    }
+    _playerInputs.push_back({lessonStepId, samplePosition, input});
+    ++_completedInputs;
 }
 
 float LessonScoreRecorder::GetLessonScore() const {
@@ -119,8 +127,8 @@ float LessonScoreRecorder::GetLessonScore() const {
     const float min = balance < 0.5f ? max * (1.0f - 2.0f * balance) : 0.0f;
     const bool isShort = _lessonInputsCount <= LessonConstants::MaxInputsCountForShortLessons;
     float score = 0.0f;
-    for (const auto& [id, input] : _playerInputs)
-        score += LessonUtils::GetScoreForInput(input, min, max, isShort);
+    for (const RecordedInput& recorded : _playerInputs)
+        score += LessonUtils::GetScoreForInput(recorded.score, min, max, isShort);
     return score;
 }
 

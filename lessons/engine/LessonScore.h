@@ -1,9 +1,8 @@
 #pragma once
 // Judging one press against the lesson's timing, and the lesson's score as the sum of its
 // presses. Every bound and constant is single precision and every bound is strict.
-#include <map>
 #include <string>
-#include <utility>
+#include <vector>
 
 namespace StompwellScripts::Lessons {
 
@@ -37,8 +36,14 @@ public:
     int PerfectInputs = 0;
 
 private:
-    // By step index and pad position, the parts of the input id.
-    std::map<std::pair<int, int>, LessonInputScore> _playerInputs;
+    struct RecordedInput {
+        int step;
+        int position;
+        LessonInputScore score;
+    };
+    // One entry per input id (step index and pad position), room made for the expected presses
+    // when a lesson begins so that a press allocates nothing.
+    std::vector<RecordedInput> _playerInputs;
     int _lessonInputsCount = 0;
     int _completedInputs = 0;
     int _missedInputs = 0;

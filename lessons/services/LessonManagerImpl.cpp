@@ -219,12 +219,18 @@ StepPtr LessonManagerImpl::StepAt(int index) const {
     return _currentLesson->LessonSteps[static_cast<std::size_t>(index)];
 }
 
+const LessonStep* LessonManagerImpl::StepRaw(int index) const {
+    if (!_currentLesson || index < 0 || index >= static_cast<int>(_currentLesson->LessonSteps.size()))
+        return nullptr;
+    return _currentLesson->LessonSteps[static_cast<std::size_t>(index)].get();
+}
+
 bool LessonManagerImpl::CursorOnStep() const {
-    return StepAt(_currentLessonStepAnalysisIndex) != nullptr;
+    return StepRaw(_currentLessonStepAnalysisIndex) != nullptr;
 }
 
 const LessonStep* LessonManagerImpl::GetCurrentLessonStep() const {
-    return StepAt(_currentLessonStepAnalysisIndex).get();
+    return StepRaw(_currentLessonStepAnalysisIndex);
 }
 
 StepPtr LessonManagerImpl::NextStepAfterCursor(bool melody) const {
@@ -248,7 +254,7 @@ StepPtr LessonManagerImpl::GetPreviousLessonStepWhichIsNotDeckStep(
 }
 
 float LessonManagerImpl::PerfectIntervalAtCursor() const {
-    const StepPtr step = StepAt(_currentLessonStepAnalysisIndex);
+    const LessonStep* step = StepRaw(_currentLessonStepAnalysisIndex);
     if (!step || _currentLessonStepAnalysisIndex == 0) return 0.0f;
     const StepPtr previous = GetPreviousLessonStepWhichIsNotDeckStep(_currentLesson->LessonSteps);
     return previous ? step->GetTime() - previous->GetTime() : 0.0f;
@@ -267,8 +273,7 @@ LessonInputScore LessonManagerImpl::ProcessInputScore(float processedTime) {
 void LessonManagerImpl::OnPadSamplePlayed(PadSample* sample) {
     // A stopped lesson stays loaded, but free play on its pads counts for nothing.
     if (!_currentLesson || !_isLoadedLessonPlaying || !CursorOnStep()) return;
-    const StepPtr step = StepAt(_currentLessonStepAnalysisIndex);
-    if (IsDeckStep(*step)) return;
+    if (IsDeckStep(*StepRaw(_currentLessonStepAnalysisIndex))) return;
     auto it = std::find(_currentSamplesRemainingToPlay.begin(), _currentSamplesRemainingToPlay.end(), sample);
     if (it == _currentSamplesRemainingToPlay.end()) {
         _lessonScoreRecorder.AddAnError();
@@ -315,14 +320,14 @@ void LessonManagerImpl::CompleteCurrentStep() {
     if (!CursorOnStep()) return;
     const float t = _s.timer->GetCurrentLessonTime();
     CancelWait(_waitForOtherStepInputsJob);
-    const StepPtr step = StepAt(_currentLessonStepAnalysisIndex);
+    const LessonStep* step = StepRaw(_currentLessonStepAnalysisIndex);
     const bool demo = _currentLessonMode == LessonMode::Demo;
     if (demo) RaiseStepCompletedEvents((t - _lastStepCompletedTime) - PerfectIntervalAtCursor());
     _lastStepCompletedTime = _stepFirstInputTime;
     if (step->ContainsMelodySample() && step->ContainsRhythmSample() &&
         _currentSamplesRemainingToPlay.empty())
         SuccessMultiInput.Raise();
-    if (StepAt(_currentLessonStepAnalysisIndex + 1)) {
+    if (StepRaw(_currentLessonStepAnalysisIndex + 1)) {
         SetStep(_currentLessonStepAnalysisIndex + 1, demo);
         return;
     }
@@ -333,7 +338,7 @@ void LessonManagerImpl::CompleteCurrentStep() {
 }
 
 void LessonManagerImpl::OnDeckChanged() {
-    if (!CursorOnStep() || !IsDeckStep(*StepAt(_currentLessonStepAnalysisIndex))) return;
+    if (!CursorOnStep() || !IsDeckStep(*StepRaw(_currentLessonStepAnalysisIndex))) return;
     _s.deckManager->SetStatus(Deck::Status::Idle);
     const int next = _currentLessonStepAnalysisIndex + 1;
     if (StepAt(next)) {

@@ -119,6 +119,7 @@ private:
     // deck step; 0 on the first step.
     float PerfectIntervalAtCursor() const;
     StepPtr StepAt(int index) const;
+    const LessonStep* StepRaw(int index) const;
     StepPtr NextStepAfterCursor(bool melody) const;
     bool CursorOnStep() const;
     float ScoreOf(const ScoreMap& scores, const std::string& lessonId) const;
