@@ -12,7 +12,9 @@ namespace StompwellScripts::Pad {
 using Orvix::Kit::BaseKit::ScreenRatio;
 
 PadGridView::PadGridView(engine::ui::GridLayoutGroup* gridLayout, std::vector<PadView*> pads)
-    : _gridLayout(gridLayout), _pads(std::move(pads)) {
+    : _gridLayout(gridLayout),
+      _pads(std::move(pads)),
+      _configuredSpacing(gridLayout ? gridLayout->spacing : engine::ui::Vector2{}) {
     if (static_cast<int>(_pads.size()) != NB_PADS)
         throw engine::ArgumentException("Expected " + std::to_string(NB_PADS) +
                                         " PadViewController. Got: " + std::to_string(_pads.size()));
@@ -30,9 +32,12 @@ void PadGridView::OnRectTransformDimensionsChange() {
 void PadGridView::ResizeCells() {
     if (!_gridLayout) return;
     const engine::ui::Vector2 size = rectTransform().size();
-    engine::ui::Vector2 spacing = _gridLayout->spacing;
+    // From the configured spacing each time, so a window resized from 4:3 back to a phone shape
+    // gets its own spacing back.
+    engine::ui::Vector2 spacing = _configuredSpacing;
     const auto* device = Screen::ScreenDevice::Get();
-    if (device && device->GetScreenRatio() == ScreenRatio::ratio_4_3) spacing = {TABLET_SPACING, TABLET_SPACING};
+    if (device && device->GetScreenRatio() == ScreenRatio::ratio_4_3)
+        spacing = {TABLET_SPACING, TABLET_SPACING};
     const float cell = std::min((size.y - (NB_ROWS + 1) * spacing.y) / NB_ROWS,
                                 (size.x - (PADS_PER_ROW + 1) * spacing.x) / PADS_PER_ROW);
     _gridLayout->spacing = spacing;
@@ -64,7 +69,8 @@ void PadGridView::OnPadClicked(const std::vector<PadView*>& pads) {
 PadView* PadGridView::GetPadForSample(const PadSample* padSample) const {
     auto it = _indexedPads.find(padSample);
     if (it == _indexedPads.end())
-        throw std::out_of_range("The given key '" + (padSample ? padSample->FileName() : std::string("null")) +
+        throw std::out_of_range("The given key '" +
+                                (padSample ? padSample->FileName() : std::string("null")) +
                                 "' was not present in the dictionary.");
     return it->second;
 }

@@ -46,6 +46,7 @@ protected:
 private:
     engine::ui::GridLayoutGroup* _gridLayout;
     std::vector<PadView*> _pads;
+    engine::ui::Vector2 _configuredSpacing;
     std::map<const PadSample*, PadView*> _indexedPads;
     float _padScaleRatio = 1.0f;
     bool _disabledScreen = true;
