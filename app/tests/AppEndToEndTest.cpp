@@ -15,6 +15,7 @@
 #include "app/PadSceneBuild.h"
 #include "audio/android/AndroidTonvexAudioEngine.h"
 #include "backend/Backend.h"
+#include "engine/io/File.h"
 #include "engine/io/PlayerPrefs.h"
 #include "engine/render/testing/UiShot.h"
 #include "engine/testing/EngineTest.h"
@@ -136,6 +137,23 @@ protected:
         built = false;
         renderedFrames = -1;
         StartAppOn(port);
+    }
+
+    // The loudest sample of the mixer's output once a press on the pad has reached the sampler.
+    float PressAndListen(Pad::PadView* target) {
+        pad.screens->eventSystem->PointerDown(0, Centre(target));
+        Frame();
+        Frame();
+        platform::tonvex::AudioEngineObject* native = NativeEngine();
+        float peak = 0.0f;
+        for (int block = 0; native && block < 10 && peak <= 0.001f; ++block) {
+            for (float v : native->RenderOffline(4800)) peak = std::max(peak, std::fabs(v));
+        }
+        if (native) native->FlushEvents();
+        Frame();
+        pad.screens->eventSystem->PointerUp(0, Centre(target));
+        Frame();
+        return peak;
     }
 
     Pad::PadView* DeckAPad(int index) const {
@@ -398,6 +416,25 @@ TEST_F(AppEndToEndTest, ADemoSceneOpensInPlaceOfTheLaunch) {
     EXPECT_NE(engine->scenes().GetSceneByName("base-kit-demo"), nullptr);
     EXPECT_EQ(engine->scenes().GetSceneByBuildIndex(Launch::PatchLoadingScreen::LaunchSceneIndex), nullptr);
     EXPECT_EQ(app::DemoSceneNames(), (std::vector<std::string>{"base-kit-demo", "event-kit-demo"}));
+}
+
+TEST_F(AppEndToEndTest, ADamagedSampleOfTheDefaultPackIsInstalledAgainSoTheNextStartSounds) {
+    StartAppOn(1);
+    ASSERT_TRUE(ReachPadScreen());
+    const std::string damaged = DeckAPad(5)->GetModel()->FullPath();
+    ASSERT_TRUE(engine::io::File::WriteAtomic(damaged, std::string_view("OggS but not audio")));
+    log.Clear();
+    RestartApp(1);
+    ASSERT_TRUE(PumpUntil(
+        [&] { return built && app::PadScreenShown(*engine, pad) && log.Contains("cannot be played"); },
+        60.0));
+    EXPECT_TRUE(log.ContainsError("the pack counts as not up to date"));
+    log.Clear();
+    RestartApp(1);
+    ASSERT_TRUE(ReachPadScreen());
+    EXPECT_EQ(pad.sampleFront->GetCurrentSamplePackId(), "Devevuz");
+    EXPECT_GT(PressAndListen(DeckAPad(5)), 0.001f) << "the pads sound again";
+    EXPECT_FALSE(log.ContainsError("could not be loaded"));
 }
 
 TEST_F(AppEndToEndTest, WithoutAnInitialisedRootTheLaunchEndsAtOnce) {

@@ -19,9 +19,9 @@ std::string LowerAscii(std::string s) {
 }
 }  // namespace
 
-NativeAudioManagerImpl::NativeAudioManagerImpl(Orvix::Audio::AudioEngineFactory& audioEngineFactory,
-                                               LoadingScreenControl* loadingScreen,
-                                               AdditionalContent::ISamplePackContentManager& samplePackContentManager)
+NativeAudioManagerImpl::NativeAudioManagerImpl(
+    Orvix::Audio::AudioEngineFactory& audioEngineFactory, LoadingScreenControl* loadingScreen,
+    AdditionalContent::ISamplePackContentManager& samplePackContentManager)
     : _loadingScreen(loadingScreen), _samplePackContentManager(samplePackContentManager) {
     _tonvexAudioEngine = audioEngineFactory.CreateForApp(2, 56, -1, true);
     auto& sampler = _tonvexAudioEngine->GetSamplerUnit();
@@ -39,7 +39,8 @@ std::string NativeAudioManagerImpl::InternalPathOf(const Sample::ISample& sample
     return SamplesResourcesPath + LowerAscii(sample.FullPath());
 }
 
-void NativeAudioManagerImpl::LoadSamplesPack(const std::vector<SamplePtr>& samples, bool shouldImpactLoadingScreen) {
+void NativeAudioManagerImpl::LoadSamplesPack(const std::vector<SamplePtr>& samples,
+                                             bool shouldImpactLoadingScreen) {
     SetAudioRendering(true);
 
     // Built before anything changes, so that a list the sampler cannot take leaves the current
@@ -71,12 +72,14 @@ void NativeAudioManagerImpl::LoadSamplesPack(const std::vector<SamplePtr>& sampl
             if (generation != _loadGeneration) return;
             if (result.IsSuccess()) {
                 for (const auto& sample : samples) _loadedSamples.emplace(sample->FileName(), sample);
-            } else {
-                kLog.Error("the samples could not be loaded: " + result.GetDescription());
             }
             if (_loadingScreenShown && _loadingScreen) {
                 _loadingScreenShown = false;
                 _loadingScreen->Hide();
+            }
+            if (!result.IsSuccess()) {
+                kLog.Error("the samples could not be loaded: " + result.GetDescription());
+                SamplesLoadFailedEvent.Raise();
             }
         });
 }
@@ -91,14 +94,17 @@ void NativeAudioManagerImpl::StopSample(const Sample::ISample& sample) {
 
 void NativeAudioManagerImpl::OnSampleStarted(const std::string& sampleId) {
     kLog.Debug("sample started " + sampleId);
-    if (auto it = _loadedSamples.find(sampleId); it != _loadedSamples.end()) SampleStartedEvent.Raise(it->second);
+    if (auto it = _loadedSamples.find(sampleId); it != _loadedSamples.end())
+        SampleStartedEvent.Raise(it->second);
 }
 
 void NativeAudioManagerImpl::OnSampleStopped(const std::string& sampleId) {
-    if (auto it = _loadedSamples.find(sampleId); it != _loadedSamples.end()) SampleStoppedEvent.Raise(it->second);
+    if (auto it = _loadedSamples.find(sampleId); it != _loadedSamples.end())
+        SampleStoppedEvent.Raise(it->second);
 }
 
-void NativeAudioManagerImpl::LoadMusic(const Content::Data::SamplePack& samplePack, std::function<void()> continuation) {
+void NativeAudioManagerImpl::LoadMusic(const Content::Data::SamplePack& samplePack,
+                                       std::function<void()> continuation) {
     LoadMusicWithResult(samplePack, [continuation = std::move(continuation)](bool) {
         if (continuation) continuation();
     });
@@ -117,29 +123,42 @@ void NativeAudioManagerImpl::LoadMusicWithResult(const Content::Data::SamplePack
                 _samplePackContentManager.GetPreviewPath(packId),
                 [this, generation, packId, continuation](const Orvix::Audio::LoadingResult& result) {
                     if (!result.IsSuccess())
-                        kLog.Error("the preview of " + packId + " could not be loaded: " + result.GetDescription());
+                        kLog.Error("the preview of " + packId +
+                                   " could not be loaded: " + result.GetDescription());
                     if (generation != _musicGeneration) return;
                     if (continuation) continuation(result.IsSuccess());
                 });
         });
 }
 
-void NativeAudioManagerImpl::PlayMusic() { _tonvexAudioEngine->GetMultiPlayerUnit().GetPlayer(0).Play(); }
+void NativeAudioManagerImpl::PlayMusic() {
+    _tonvexAudioEngine->GetMultiPlayerUnit().GetPlayer(0).Play();
+}
 
-void NativeAudioManagerImpl::PauseMusic() { _tonvexAudioEngine->GetMultiPlayerUnit().GetPlayer(0).Pause(); }
+void NativeAudioManagerImpl::PauseMusic() {
+    _tonvexAudioEngine->GetMultiPlayerUnit().GetPlayer(0).Pause();
+}
 
-void NativeAudioManagerImpl::StopMusic() { _tonvexAudioEngine->GetMultiPlayerUnit().GetPlayer(0).Stop(); }
+void NativeAudioManagerImpl::StopMusic() {
+    _tonvexAudioEngine->GetMultiPlayerUnit().GetPlayer(0).Stop();
+}
 
-void NativeAudioManagerImpl::SetAudioRendering(bool enable) { _tonvexAudioEngine->SetAudioRendering(enable); }
+void NativeAudioManagerImpl::SetAudioRendering(bool enable) {
+    _tonvexAudioEngine->SetAudioRendering(enable);
+}
 
 void NativeAudioManagerImpl::ResetAudioRendering() {
     _tonvexAudioEngine->SetAudioRendering(false);
     _tonvexAudioEngine->SetAudioRendering(true);
 }
 
-void NativeAudioManagerImpl::Destroy() { _tonvexAudioEngine->Destroy(); }
+void NativeAudioManagerImpl::Destroy() {
+    _tonvexAudioEngine->Destroy();
+}
 
-Orvix::Audio::RecorderUnit& NativeAudioManagerImpl::GetRecorderUnit() { return _tonvexAudioEngine->GetRecorderUnit(); }
+Orvix::Audio::RecorderUnit& NativeAudioManagerImpl::GetRecorderUnit() {
+    return _tonvexAudioEngine->GetRecorderUnit();
+}
 
 Orvix::Audio::MultiPlayerUnit& NativeAudioManagerImpl::GetMultiPlayerUnit() {
     return _tonvexAudioEngine->GetMultiPlayerUnit();

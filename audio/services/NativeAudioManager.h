@@ -41,11 +41,14 @@ public:
     virtual ~NativeAudioManager() = default;
     engine::Event<SamplePtr> SampleStoppedEvent;
     engine::Event<SamplePtr> SampleStartedEvent;
+    // Raised when the latest LoadSamplesPack could not be loaded (a file missing or not audio).
+    engine::Event<> SamplesLoadFailedEvent;
 
     virtual void LoadSamplesPack(const std::vector<SamplePtr>& samples, bool shouldImpactLoadingScreen) = 0;
     virtual void PlaySample(const Sample::ISample& sample) = 0;
     virtual void StopSample(const Sample::ISample& sample) = 0;
-    virtual void LoadMusic(const Content::Data::SamplePack& samplePack, std::function<void()> continuation) = 0;
+    virtual void LoadMusic(const Content::Data::SamplePack& samplePack,
+                           std::function<void()> continuation) = 0;
     // The same, telling the continuation whether player 0 could load the preview. A manager
     // that cannot tell reports every load as loaded.
     virtual void LoadMusicWithResult(const Content::Data::SamplePack& samplePack,
@@ -70,7 +73,8 @@ public:
 
     // Creates the engine with CreateForApp(2, 56, -1, true). The loading screen may be null
     // (nothing shown); the factory and the content manager must outlive the manager.
-    NativeAudioManagerImpl(Orvix::Audio::AudioEngineFactory& audioEngineFactory, LoadingScreenControl* loadingScreen,
+    NativeAudioManagerImpl(Orvix::Audio::AudioEngineFactory& audioEngineFactory,
+                           LoadingScreenControl* loadingScreen,
                            AdditionalContent::ISamplePackContentManager& samplePackContentManager);
     ~NativeAudioManagerImpl() override;
 

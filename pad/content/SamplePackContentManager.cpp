@@ -283,6 +283,13 @@ bool SamplePackContentManager::MakeStagedCurrent(const std::string& id, bool dat
     return recorded;
 }
 
+void SamplePackContentManager::ForgetInstalledVersion(const std::string& id) {
+    auto ids = ReadIds(id);
+    if (!ids || (ids->DataId.empty() && ids->SamplesId.empty())) return;
+    kLog.Error("the files of " + id + " cannot be played; the pack counts as not up to date");
+    WriteIds(id, {"", ids->PreviewId, ""});
+}
+
 std::size_t SamplePackContentManager::RemoveLeftovers() {
     std::size_t removed = 0;
     std::error_code ec;

@@ -46,6 +46,9 @@ public:
     virtual bool StoreSamplesZip(const std::string& samplePackId, const std::string& samplesZipPath) = 0;
     virtual bool StoreData(const std::string& samplePackId, const std::string& dataPath) = 0;
     virtual bool IsDownloading() const = 0;
+    // The pack's files on disk cannot be played: it counts as not up to date from now on, so
+    // that it is installed or downloaded again.
+    virtual void ForgetInstalledVersion(const std::string& /*samplePackId*/) {}
 
     // Installs a pack's data file and samples archive together (an empty path keeps that part as
     // it is, recorded under the id given): both are checked and staged off the main thread, then
@@ -80,6 +83,7 @@ public:
     bool StoreSamplesZip(const std::string& samplePackId, const std::string& samplesZipPath) override;
     bool StoreData(const std::string& samplePackId, const std::string& dataPath) override;
     bool IsDownloading() const override { return _isDownloading; }
+    void ForgetInstalledVersion(const std::string& samplePackId) override;
     engine::Routine InstallPack(std::string samplePackId, std::string dataPath, std::string dataId,
                                 std::string samplesZipPath, std::string samplesId,
                                 std::shared_ptr<bool> ok) override;

@@ -69,6 +69,7 @@ bool SamplePackManager::LoadSamplePackData(const std::string& id) {
     auto text = engine::io::File::ReadAllText(path);
     if (!text) {
         kLog.Error("no readable pack data at " + path);
+        _contentManager->ForgetInstalledVersion(id);
         return false;
     }
     std::string error;
@@ -86,8 +87,14 @@ bool SamplePackManager::LoadSamplePackData(const std::string& id) {
         return true;
     } catch (const std::exception& e) {
         kLog.Error("refused the pack data of " + id + ": " + e.what());
+        _contentManager->ForgetInstalledVersion(id);
         return false;
     }
+}
+
+void SamplePackManager::ReportUnplayable(const std::string& id) {
+    if (_packs.contains(id)) _replaced.insert(id);
+    _contentManager->ForgetInstalledVersion(id);
 }
 
 SamplePackManager::SamplePackData SamplePackManager::Build(const SamplePackDataRaw& document,

@@ -29,6 +29,9 @@ public:
     virtual bool LoadSamplePackData(const std::string& samplePackId) = 0;
     // True when the pack is loaded from its current files.
     virtual bool IsLoaded(const std::string& samplePackId) const = 0;
+    // The pack's samples could not be played: it is read again at its next load, and its files
+    // are installed or downloaded again.
+    virtual void ReportUnplayable(const std::string& /*samplePackId*/) {}
 };
 
 class SamplePackManager final : public ISamplePackManager {
@@ -46,6 +49,7 @@ public:
     const PadSampleList& GetSamples(const std::string& samplePackId) const override;
     const LessonList& GetLessons(const std::string& samplePackId) const override;
     bool LoadSamplePackData(const std::string& samplePackId) override;
+    void ReportUnplayable(const std::string& samplePackId) override;
     bool IsLoaded(const std::string& samplePackId) const override {
         return _packs.contains(samplePackId) && !_replaced.contains(samplePackId);
     }

@@ -9,6 +9,7 @@
 #include "foundation/base/AsyncJobExecutorBehaviour.h"
 #include "foundation/base/Precondition.h"
 #include "pad/samples/SampleModule.h"
+#include "shell/i18n/LocalizationManager.h"
 
 namespace StompwellScripts::PadScene {
 
@@ -36,6 +37,10 @@ void PadSceneGraph::Release() {
         _wiring.adsManager->AdsClosing.Unsubscribe(_adsClosingSubscription);
         _wiring.adsManager->SetLoaderDisplayer(nullptr);
         _loaderDisplayer.reset();
+    }
+    if (_samplesFailedSubscription) {
+        _wiring.nativeAudioManager->SamplesLoadFailedEvent.Unsubscribe(_samplesFailedSubscription);
+        _samplesFailedSubscription = 0;
     }
     if (_instance != this) return;
     _instance = nullptr;
@@ -120,6 +125,8 @@ void PadSceneGraph::Initialise() {
     _bannerManager = std::make_unique<Ads::LoggingBannerManager>();
     _interstitialManager = std::make_unique<Ads::LoggingInterstitialManager>();
 
+    _samplesFailedSubscription = audio->SamplesLoadFailedEvent.Subscribe([this] { OnSamplesLoadFailed(); });
+
     _launcher = std::make_unique<PadSceneLauncher>(
         _wiring.sampleFront, _wiring.eventManager, _wiring.amplitudeSender, _wiring.dynamicScreenHelper,
         _wiring.screenManager, _featureDiscoveryManager.get(), _wiring.pushScreenDisplayManager,
@@ -135,11 +142,11 @@ void PadSceneGraph::Initialise() {
 void PadSceneGraph::BuildProgression() {
     _trophyRepository = std::make_unique<Lessons::TrophyRepositoryImpl>(_wiring.adminPanel);
     _statisticsStorage = std::make_unique<Lessons::StatisticsStorageImpl>();
-    _statisticsManager = std::make_unique<Lessons::StatisticsManagerImpl>(*_wiring.lessonManager, *_statisticsStorage,
-                                                                          *_wiring.sampleFront);
+    _statisticsManager = std::make_unique<Lessons::StatisticsManagerImpl>(
+        *_wiring.lessonManager, *_statisticsStorage, *_wiring.sampleFront);
     _trophyStorage = std::make_unique<Lessons::TrophyStorageImpl>();
-    _trophyManager = std::make_unique<Lessons::TrophyManagerImpl>(_statisticsManager.get(), _wiring.screenManager,
-                                                                  _trophyStorage.get(), _trophyRepository.get());
+    _trophyManager = std::make_unique<Lessons::TrophyManagerImpl>(
+        _statisticsManager.get(), _wiring.screenManager, _trophyStorage.get(), _trophyRepository.get());
 }
 
 void PadSceneGraph::BuildLessonManager() {
@@ -196,6 +203,27 @@ engine::Routine PadSceneGraph::LaunchScene() {
     co_await _launcher->LaunchScene();
 }
 
+void PadSceneGraph::OnSamplesLoadFailed() {
+    const std::string id = _wiring.sampleFront->GetCurrentSamplePackId();
+    engine::Log::Error("[PadSceneGraph] the samples of " + id + " cannot be played");
+    if (_wiring.samplePackManager) _wiring.samplePackManager->ReportUnplayable(id);
+    ToastUnplayable(id);
+    // The pads sound on the default pack until the damaged one is installed again.
+    if (id != _wiring.defaultSamplePackId)
+        _wiring.sampleFront->SetCurrentSamplePackId(
+            _wiring.defaultSamplePackId, Common::ScreenNavigationEnum::None, false,
+            Event::EventEnums::PadScreenArrivedFromDetail::Unspecified);
+}
+
+void PadSceneGraph::ToastUnplayable(const std::string& id) {
+    if (!_wiring.toastManager) return;
+    std::string title = id;
+    if (_wiring.sampleFront->IsSamplePackAvailable(id)) title = _wiring.sampleFront->GetSamplePack(id)->Title;
+    std::string text = i18n::LocalizationManager::GetLocalizedValue("toast_pack_unplayable");
+    if (auto at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, title);
+    _wiring.toastManager->ShowToast(text);
+}
+
 void PadSceneGraph::SetStartSamplePack() {
     // A pack whose data is refused leaves no pack current, and the pad screen would have no
     // pads: the default pack, then every other catalogue pack, take its place.
@@ -207,9 +235,14 @@ void PadSceneGraph::SetStartSamplePack() {
         tried.push_back(id);
         if (_wiring.sampleFront->SetCurrentSamplePackId(
                 id, Common::ScreenNavigationEnum::LaunchScreen, false,
-                Event::EventEnums::PadScreenArrivedFromDetail::Unspecified))
+                Event::EventEnums::PadScreenArrivedFromDetail::Unspecified)) {
+            // The refused pack is installed again by the next start, which tries it first again.
+            if (id != candidates.front())
+                _wiring.lastUsedStorage->WriteLastUsedSamplePackId(candidates.front());
             return;
+        }
         engine::Log::Error("[PadSceneGraph] start pack " + id + " could not be made current");
+        if (tried.size() == 1) ToastUnplayable(id);
     }
 }
 

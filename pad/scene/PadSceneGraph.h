@@ -169,6 +169,9 @@ protected:
 private:
     void Initialise();
     void Release();
+    // The current pack's samples could not be loaded into the sampler.
+    void OnSamplesLoadFailed();
+    void ToastUnplayable(const std::string& samplePackId);
     void SetStartSamplePack();
 
     static PadSceneGraph* _instance;
@@ -192,6 +195,7 @@ private:
     std::unique_ptr<Lessons::TrophyManagerImpl> _trophyManager;
     std::unique_ptr<Sample::IUnlockSamplePackFlowHelper> _unlockHelper;
     std::unique_ptr<Ads::LoaderDisplayer> _loaderDisplayer;
+    engine::SubscriptionId _samplesFailedSubscription = 0;
     engine::SubscriptionId _adsDisplayingSubscription = 0;
     engine::SubscriptionId _adsClosingSubscription = 0;
     std::unique_ptr<Lessons::FeatureDiscoveryManager> _featureDiscoveryManager;

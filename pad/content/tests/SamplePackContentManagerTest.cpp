@@ -190,4 +190,22 @@ TEST_F(SamplePackContentManagerTest, PackDataIsReadAgainAfterItsFilesWereReplace
     EXPECT_TRUE(log.ContainsError("refused the pack data of Pack"));
 }
 
+TEST_F(SamplePackContentManagerTest, APackWhoseFilesCannotBeReadIsNoLongerUpToDate) {
+    SamplePackManager packs(content.get());
+    ASSERT_EQ(Download(Pack("data-1", "opus-1")), true);
+    std::optional<bool> preview;
+    content->DownloadPreviewIfNeeded(Pack("data-1", "opus-1"), [&](bool ok) { preview = ok; });
+    ASSERT_TRUE(PumpUntil([&] { return preview.has_value(); }));
+    EXPECT_FALSE(packs.LoadSamplePackData("Pack")) << "its data holds no samples";
+    EXPECT_FALSE(content->IsSamplePackUpToDate(Pack("data-1", "opus-1")));
+    EXPECT_EQ(File::ReadAllText(content->GetIdsPath("Pack")),
+              R"({"DataId":"","PreviewId":"prev-1","SamplesId":""})");
+    server->server().ClearRequests();
+    EXPECT_EQ(Download(Pack("data-1", "opus-1")), true) << "downloaded again when next chosen";
+    EXPECT_EQ(server->server().RequestCount("/files/opus-1"), 1u);
+
+    packs.ReportUnplayable("Pack");  // a sample the sampler could not decode
+    EXPECT_FALSE(content->IsSamplePackUpToDate(Pack("data-1", "opus-1")));
+}
+
 }  // namespace

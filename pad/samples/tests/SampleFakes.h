@@ -49,9 +49,9 @@ public:
 
 class FakePackManager final : public ISamplePackManager {
 public:
-    std::map<std::string, PadSampleList> packs;   // what LoadSamplePackData can load
+    std::map<std::string, PadSampleList> packs;  // what LoadSamplePackData can load
     std::map<std::string, PadSampleList> loaded;
-    std::vector<std::string> refused;              // ids whose data is refused
+    std::vector<std::string> refused;  // ids whose data is refused
     int loadCalls = 0;
 
     const PadSampleList& GetSamples(const std::string& id) const override {
@@ -67,6 +67,8 @@ public:
         return true;
     }
     bool IsLoaded(const std::string& id) const override { return loaded.contains(id); }
+    std::vector<std::string> unplayable;
+    void ReportUnplayable(const std::string& id) override { unplayable.push_back(id); }
 
     LessonList lessons;
 };
@@ -74,7 +76,9 @@ public:
 class FakeLastUsed final : public ILastUsedSamplePackStorage {
 public:
     std::vector<std::string> writes;
-    std::string ReadLastUsedSamplePackId() const override { return writes.empty() ? "no-sample-pack-id" : writes.back(); }
+    std::string ReadLastUsedSamplePackId() const override {
+        return writes.empty() ? "no-sample-pack-id" : writes.back();
+    }
     void WriteLastUsedSamplePackId(const std::string& id) override { writes.push_back(id); }
 };
 
@@ -104,12 +108,14 @@ public:
     void SendFreePadDisplayed(Event::EventEnums::PadScreenArrivedFromDetail, const std::string&) override {}
     void SendFreePadDismiss(const std::string&, int, float, Common::ScreenNavigationEnum) override {}
     void SendLessonPreviewStateChanged(Event::PreviewLessonStateEnum, const std::string&) override {}
-    void SendLessonFinished(const std::string&, const std::string&, float, bool, int, int, int, int) override {}
+    void SendLessonFinished(const std::string&, const std::string&, float, bool, int, int, int,
+                            int) override {}
     void SendLessonButtonClick() override {}
     void SendLessonCloseClick(const std::string&, const std::string&) override {}
     void SendLessonStart(const std::string& packId, const std::string& lessonId,
                          Common::ScreenNavigationEnum origin) override {
-        _journal.push_back("amplitude:start_lesson:" + packId + ":" + lessonId + ":" + Common::ToString(origin));
+        _journal.push_back("amplitude:start_lesson:" + packId + ":" + lessonId + ":" +
+                           Common::ToString(origin));
     }
     void SendTapBarSwitch(Screen::BottomTabBarTab tab) override {
         _journal.push_back("amplitude:tapbar " + Analytics::TabLabel(tab));
@@ -133,7 +139,8 @@ public:
     void SendPreviewPlayed(const Content::Data::SamplePack* pack, const std::string& source) override {
         _journal.push_back("preview_play " + pack->Id + " " + source);
     }
-    void SendPackLoad(const Content::Data::SamplePack& pack, Event::EventEnums::SamplePackClickedFrom from) override {
+    void SendPackLoad(const Content::Data::SamplePack& pack,
+                      Event::EventEnums::SamplePackClickedFrom from) override {
         _journal.push_back("packload:" + pack.Id + ":" + Event::EventEnums::StringValue(from));
     }
     void SendOnboardingCompleted() override { _journal.push_back("onboarding_completed"); }
@@ -190,7 +197,8 @@ inline Content::Data::Raw::SamplePackRaw RawPack(const std::string& id) {
 // two stores, analytics writing into one journal, and the sound switches.
 struct SampleManagerFakes {
     SampleManagerFakes() = default;
-    explicit SampleManagerFakes(std::vector<Content::Data::Raw::SamplePackRaw> catalogue) : raws(std::move(catalogue)) {}
+    explicit SampleManagerFakes(std::vector<Content::Data::Raw::SamplePackRaw> catalogue)
+        : raws(std::move(catalogue)) {}
 
     FakePackManager packs;
     SampleConfigs configs;

@@ -9,6 +9,7 @@
 #include "engine/testing/EngineTest.h"
 #include "pad/scene/tests/SceneFakes.h"
 #include "screens_kit/bridge/LocalDynamicScreenHelper.h"
+#include "shell/i18n/LocalizationManager.h"
 #include "shell/screens/ScreenScene.h"
 
 namespace StompwellScripts::PadScene {
@@ -211,6 +212,52 @@ TEST_F(PadSceneGraphTest, CategoriesComeFromTheCatalogueAndPackChangesAreRecentl
     EXPECT_EQ(PadSceneGraph::GetRecentlyUsedSamplePackManager()->GetRecentlyUsedSamplePackIds().front(), "P");
     engine::GameObject::Destroy(scene);
     Frame();
+}
+
+}  // namespace
+}  // namespace StompwellScripts::PadScene
+
+namespace StompwellScripts::PadScene {
+namespace {
+
+struct RecordingToasts final : Toasts::ToastManager {
+    std::vector<std::string> shown;
+    void ShowToast(const std::string& text) override { shown.push_back(text); }
+};
+
+TEST_F(PadSceneGraphTest, APackThatCannotBePlayedGivesWayToTheDefaultPackWithAToast) {
+    i18n::LocalizationManager::LoadLanguageFile(i18n::LocalizationManager::Language::English, false);
+    RecordingToasts toasts;
+    // The default pack's data is refused at the start: another pack sounds, and the next start
+    // tries the default pack first again.
+    packs.refused = {"Devevuz"};
+    engine::GameObject* scene = engine::GameObject::Create("Scene", root);
+    auto* front = scene->AddComponent<Sample::DebounceSampleManager>();
+    PadSceneGraph::Wiring wiring = Wiring(front);
+    wiring.toastManager = &toasts;
+    scene->AddComponent<PadSceneGraph>(wiring);
+    EXPECT_EQ(front->GetCurrentSamplePackId(), "P");
+    EXPECT_EQ(lastUsed.ReadLastUsedSamplePackId(), "Devevuz");
+    ASSERT_EQ(toasts.shown.size(), 1u);
+    EXPECT_NE(toasts.shown[0].find("Devevuz"), std::string::npos) << toasts.shown[0];
+
+    // The samples of the current pack cannot be loaded into the sampler.
+    packs.refused.clear();
+    audio.SamplesLoadFailedEvent.Raise();
+    EXPECT_EQ(packs.unplayable, (std::vector<std::string>{"P"}));
+    EXPECT_EQ(front->GetCurrentSamplePackId(), "Devevuz");
+    EXPECT_EQ(toasts.shown.size(), 2u);
+    // Then the default pack's own: nothing better to move to.
+    audio.SamplesLoadFailedEvent.Raise();
+    EXPECT_EQ(packs.unplayable, (std::vector<std::string>{"P", "Devevuz"}));
+    EXPECT_EQ(front->GetCurrentSamplePackId(), "Devevuz");
+    EXPECT_EQ(toasts.shown.size(), 3u);
+
+    engine::GameObject::Destroy(scene);
+    Frame();
+    audio.SamplesLoadFailedEvent.Raise();
+    EXPECT_EQ(toasts.shown.size(), 3u) << "the scene's root is gone";
+    i18n::LocalizationManager::Reset();
 }
 
 }  // namespace
