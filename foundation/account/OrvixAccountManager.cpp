@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
+#include "foundation/account/AccountKitUtils.h"
 #include "foundation/base/Precondition.h"
 #include "foundation/base/RefreshTokenRequestSender.h"
 #include "foundation/base/WebRequestRetryWrapper.h"
@@ -86,10 +87,8 @@ OrvixAccountManagerImpl::OrvixAccountManagerImpl(
                                                _requestSender.get(), _appleAuthManager.get(),
                                                _asyncJobExecutor);
     _requestSender->SetRefreshTokenCreatorFunction([this] {
-        auto request = std::make_unique<platform::http::WebRequest>(_authUrl + "/token/refresh", "POST");
-        request->SetRequestHeader("Content-Type", "application/json");
-        request->SetRawBody(Body{{"refresh_token", GetRefreshToken()}}.dump());
-        request->AttachResponseBuffer();
+        auto request = AccountKitUtils::CreateJsonPostRequestWithResponse(
+            _authUrl + "/token/refresh", Body{{"refresh_token", GetRefreshToken()}}.dump());
         request->SetTimeout(kTryTimeout);
         return request;
     });
@@ -106,10 +105,6 @@ OrvixAccountManagerImpl::OrvixAccountManagerImpl(
 }
 
 OrvixAccountManagerImpl::~OrvixAccountManagerImpl() = default;
-
-RequestError OrvixAccountManagerImpl::GetNotConnectedRequestError() {
-    return RequestError(RequestErrorStatus::NoInternetConnection, 0, "no user logged", std::string());
-}
 
 // ---- user connection -------------------------------------------------------------------------
 
@@ -179,7 +174,7 @@ void OrvixAccountManagerImpl::RunPendingRequests() {
     if (HasAccessToken()) {
         for (auto& request : pending) request.resend();
     } else {
-        for (auto& request : pending) request.onFail(GetNotConnectedRequestError());
+        for (auto& request : pending) request.onFail(AccountKitUtils::GetNotConnectedRequestError());
     }
 }
 
@@ -247,7 +242,7 @@ void OrvixAccountManagerImpl::ConnectUser(const std::string& email, const std::s
 void OrvixAccountManagerImpl::AddEmailToAnonymousUser(const std::string& email, bool acceptTerms,
                                                       OnSuccess onSuccess, OnFail onFail) {
     CheckCallbacks(onSuccess, onFail);
-    if (!HasAccessToken()) return onFail(GetNotConnectedRequestError());
+    if (!HasAccessToken()) return onFail(AccountKitUtils::GetNotConnectedRequestError());
     const Body body{{"email", email}, {"accept_terms", acceptTerms}};
     SendDone(Request("POST", _authUrl + "/user/me/mail/add", body.dump(), true), std::move(onSuccess),
              Masked(onFail));
@@ -257,7 +252,7 @@ void OrvixAccountManagerImpl::AddEmailAndPasswordToAnonymousUser(const std::stri
                                                                  const std::string& password,
                                                                  OnSuccess onSuccess, OnFail onFail) {
     CheckCallbacks(onSuccess, onFail);
-    if (!HasAccessToken()) return onFail(GetNotConnectedRequestError());
+    if (!HasAccessToken()) return onFail(AccountKitUtils::GetNotConnectedRequestError());
     const Body body{{"email", email}, {"password", password}};
     SendDone(Request("POST", _authUrl + "/user/me/mail/add", body.dump(), true), std::move(onSuccess),
              Masked(onFail, {password}));
@@ -266,7 +261,7 @@ void OrvixAccountManagerImpl::AddEmailAndPasswordToAnonymousUser(const std::stri
 void OrvixAccountManagerImpl::GetMyEmail(std::function<void(const UserEmailState&)> onSuccess,
                                          OnFail onFail) {
     CheckCallbacks(onSuccess, onFail);
-    if (!HasAccessToken()) return onFail(GetNotConnectedRequestError());
+    if (!HasAccessToken()) return onFail(AccountKitUtils::GetNotConnectedRequestError());
     Send<EmailResponse>(
         Request("GET", _apiUrl + "/me/email", std::string(), true),
         [onSuccess](const EmailResponse& response) {
@@ -378,13 +373,9 @@ void OrvixAccountManagerImpl::LinkProviderToAnonymousUser(const ProviderCredenti
 OrvixAccountManagerImpl::WrapperPtr OrvixAccountManagerImpl::Request(std::string method, std::string url,
                                                                      std::string body, bool auth) {
     auto creator = [this, method = std::move(method), url = std::move(url), body = std::move(body), auth] {
-        auto request = std::make_unique<platform::http::WebRequest>(url, method);
-        if (method == "POST") {
-            request->SetRequestHeader("Content-Type", "application/json");
-            request->SetRawBody(body);
-        }
+        auto request = method == "POST" ? AccountKitUtils::CreateJsonPostRequestWithResponse(url, body)
+                                        : platform::http::WebRequest::Get(url);
         if (auth) request->SetRequestHeader("Authorization", GetApiToken());
-        request->AttachResponseBuffer();
         request->SetTimeout(kTryTimeout);
         return request;
     };

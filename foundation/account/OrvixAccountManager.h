@@ -129,9 +129,6 @@ public:
     void GetMyEmail(std::function<void(const UserEmailState&)> onSuccess, OnFail onFail) override;
     void SavePushId(const std::string& pushId, OnSuccess onSuccess, OnFail onFail) override;
 
-    // The not-connected error: NoInternetConnection, 0, "no user logged", "".
-    static RequestError GetNotConnectedRequestError();
-
 private:
     struct PendingRequest {
         std::function<void()> resend;
