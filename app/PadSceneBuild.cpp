@@ -47,6 +47,47 @@ void PadSceneServices::OnDestroy() {
     if (_nativeAudio) _nativeAudio->Destroy();
 }
 
+
+namespace {
+
+Admin::AdminSceneActions AdminActions(Screen::ScreenManagerBehavior* screenManager) {
+    using PadScene::PadSceneGraph;
+    engine::WeakRef<Screen::ScreenManagerBehavior> screens(screenManager);
+    Admin::AdminSceneActions actions;
+    actions.lessonsUnlocked = [](bool on) {
+        auto* lessons = PadSceneGraph::IsLive() ? PadSceneGraph::GetLessonManager() : nullptr;
+        if (lessons && on) lessons->AdminUnlockAllLessons();
+        if (lessons && !on) lessons->AdminLockAllLessons();
+    };
+    actions.clickScreenDisplayed = [screens](bool on) {
+        if (auto* s = screens.Get()) on ? s->DisplayClickScreen() : s->HideClickScreen();
+    };
+    actions.fpsScreenShown = [screens](bool on) {
+        if (auto* s = screens.Get()) {
+            if (on) s->ShowFPSCounter(ScreenNavigationEnum::None, Orientation::NoTransition);
+            else s->HideFPSCounter(ScreenNavigationEnum::None, Orientation::NoTransition);
+        }
+    };
+    actions.trophiesEasyToUnlock = [](bool easy) {
+        if (!PadSceneGraph::IsLive()) return;
+        if (auto* repository = PadSceneGraph::GetTrophyRepository()) repository->AdminSetTrophyDebugState(easy);
+        if (auto* trophies = PadSceneGraph::GetTrophyManager()) trophies->AdminChangedTrophiesUnlockConditions();
+    };
+    actions.displayInterstitial = [](std::function<void(bool)> done) {
+        ApplicationGraph::GetAdsManager()->ForceDisplayInterstitial(std::move(done));
+    };
+    actions.displayRewardedVideo = [](std::function<void(bool)> done) {
+        ApplicationGraph::GetAdsManager()->DisplayRewardedVideo(std::move(done));
+    };
+    actions.displayBanner = [] { ApplicationGraph::GetAdsManager()->DisplayBanner(); };
+    actions.hideBanner = [] { ApplicationGraph::GetAdsManager()->HideBanner(); };
+    actions.displayMediationDebugger = [] { ApplicationGraph::GetAdsManager()->DisplayMediationDebugger(); };
+    return actions;
+}
+
+}  // namespace
+
+
 engine::Routine LaunchPadScene() {
     if (!PadScene::PadSceneGraph::IsLive()) {
         engine::Log::Error("[App] the pad scene's root is not initialised; its launch is skipped");
@@ -128,6 +169,11 @@ PadSceneParts BuildPadScene() {
 
     // The frame-rate counter the admin panel shows, measuring on this scene's job executor.
     DevTools::FPSCounterScreenBehaviour::RegisterTemplate([jobs] { return jobs; });
+
+    // The admin panel's options act on this scene's services while it lives.
+    if (auto* admin = dynamic_cast<Admin::AdminPanel*>(ApplicationGraph::GetAdminPanelManager())) {
+        admin->SetSceneActions(AdminActions(services._screens.screenManager));
+    }
 
     // The settings tab's screen, over this scene's sample front and sound switches.
     Sample::ISampleManager* front = parts.sampleFront;

@@ -26,6 +26,8 @@
 #include "platform/android/DeviceFacts.h"
 #include "platform/http/NetworkReachability.h"
 #include "platform/os/Browser.h"
+#include "platform/os/DebugOptionsPanel.h"
+#include "foundation/base/testing/FakeDeviceManager.h"
 #include "platform/sdk/Sdks.h"
 #include "platform/tonvex/AudioEngineObject.h"
 #include "platform/tonvex/Tonvex.h"
@@ -39,6 +41,7 @@ namespace {
 
 using namespace StompwellScripts;
 using ApplicationPackage::ApplicationConstants;
+using ApplicationPackage::ApplicationGraph;
 using Common::ScreenNavigationEnum;
 using engine::ui::Vector2;
 using platform::tonvex::Tonvex;
@@ -435,6 +438,39 @@ TEST_F(AppEndToEndTest, ADamagedSampleOfTheDefaultPackIsInstalledAgainSoTheNextS
     EXPECT_EQ(pad.sampleFront->GetCurrentSamplePackId(), "Devevuz");
     EXPECT_GT(PressAndListen(DeckAPad(5)), 0.001f) << "the pads sound again";
     EXPECT_FALSE(log.ContainsError("could not be loaded"));
+}
+
+TEST_F(AppEndToEndTest, TheDebugPanelOfADevelopmentBuildShowsTheFrameRate) {
+    StartAppOn(1);
+    ASSERT_TRUE(ReachPadScreen());
+    auto* panel = ApplicationGraph::GetTransform().GetComponentInChildren<Orvix::Platform::Os::DebugOptionsPanel>(true);
+    ASSERT_NE(panel, nullptr);
+    panel->Show();
+    ASSERT_TRUE(panel->Press("Show FPS"));
+    Frames(25);
+    auto* counter = pad.root->GetComponentInChildren<DevTools::FPSCounterScreenBehaviour>(true);
+    ASSERT_NE(counter, nullptr);
+    EXPECT_EQ(counter->GetCurrentVisibility(), Screen::ScreenBehaviour::Visibility::Shown);
+}
+
+TEST_F(AppEndToEndTest, AProductionBuildHasNoDebugPanel) {
+    ApplicationConstants::UseDevelopmentBackendPort(1);
+    app::AppSceneOptions options;
+    options.padSceneBuilt = [this](const app::PadSceneParts& parts) {
+        pad = parts;
+        built = true;
+    };
+    options.configureGraph = [](ApplicationGraph& graph) {
+        graph.deviceManagerProvider = [] {
+            auto device = std::make_unique<Orvix::Kit::BaseKit::Devices::testing::FakeDeviceManager>();
+            device->development = false;
+            return device;
+        };
+    };
+    app::RegisterAppScenes(*engine, options);
+    ASSERT_TRUE(ReachPadScreen());
+    EXPECT_EQ(ApplicationGraph::GetTransform().GetComponentInChildren<Orvix::Platform::Os::DebugOptionsPanel>(true),
+              nullptr);
 }
 
 TEST_F(AppEndToEndTest, WithoutAnInitialisedRootTheLaunchEndsAtOnce) {

@@ -3,11 +3,33 @@
 // production build never offers them, whatever its country, and every switch stays false. All
 // switches start false with each process; only "Use longest localizations" is stored, as the
 // int setting "AdminPanel_UseLongestLocalization" (1 on, anything else off).
+#include <functional>
+#include <memory>
+
 #include "foundation/base/AsyncJobExecutor.h"
 #include "foundation/base/DeviceManager.h"
 #include "shell/admin/IAdminPanel.h"
 
+namespace Orvix::Platform::Os {
+class DebugOptionsPanel;
+class NativeAlertDialog;
+}  // namespace Orvix::Platform::Os
+
 namespace StompwellScripts::Admin {
+
+// What the options do beyond their switch, on the services of the pad scene once it is up;
+// an empty one does nothing.
+struct AdminSceneActions {
+    std::function<void(bool)> lessonsUnlocked;
+    std::function<void(bool)> clickScreenDisplayed;
+    std::function<void(bool)> fpsScreenShown;
+    std::function<void(bool)> trophiesEasyToUnlock;
+    std::function<void(std::function<void(bool)>)> displayInterstitial;
+    std::function<void(std::function<void(bool)>)> displayRewardedVideo;
+    std::function<void()> displayBanner;
+    std::function<void()> hideBanner;
+    std::function<void()> displayMediationDebugger;
+};
 
 class AdminPanel final : public IAdminPanel {
 public:
@@ -47,8 +69,21 @@ public:
     // Stores 1 or 0 and saves the settings at once; it takes effect at the next start.
     void SetUseLongestLocalization(bool useLongest);
 
+    // Adds the switches and buttons to the debug options panel, where the panel is available,
+    // and reports the panel's first opening in the process to the crash reporter.
+    void AttachOptionsPanel(Orvix::Platform::Os::DebugOptionsPanel* panel);
+    void SetSceneActions(AdminSceneActions actions) { _actions = std::move(actions); }
+    // The alert the last switch showed, while it is up.
+    Orvix::Platform::Os::NativeAlertDialog* alert() const { return _alert.get(); }
+
+    ~AdminPanel() override;
+
 private:
     bool Accepts(const char* switchName) const;
+    void Alert(const std::string& title, const std::string& message);
+    static void Run(const std::function<void(bool)>& action, bool value) {
+        if (action) action(value);
+    }
     void Set(bool& field, bool value, const char* switchName);
 
     const Orvix::Kit::BaseKit::Devices::DeviceManager* _deviceManager;
@@ -59,6 +94,9 @@ private:
     bool _lessonsUnlocked = false;
     bool _clickDisplayScreen = false;
     bool _fpsScreen = false;
+    bool _firstOpen = false;
+    AdminSceneActions _actions;
+    std::unique_ptr<Orvix::Platform::Os::NativeAlertDialog> _alert;
 };
 
 }  // namespace StompwellScripts::Admin

@@ -13,6 +13,7 @@
 #include "platform/android/DeviceFacts.h"
 #include "platform/sdk/Messaging.h"
 #include "platform/sdk/Sdks.h"
+#include "platform/os/DebugOptionsPanel.h"
 #include "shell/graph/AdsCreator.h"
 #include "shell/i18n/LocalizationManager.h"
 
@@ -125,6 +126,9 @@ void ApplicationGraph::Init() {
     _deviceManager = deviceManagerProvider ? deviceManagerProvider()
                                            : Orvix::Kit::BaseKit::Devices::DeviceModule().ProvideDeviceManager();
     _adminPanelManager = std::make_unique<Admin::AdminPanel>(_deviceManager.get(), _asyncJobExecutor);
+    // Development builds offer the admin switches in the debug options panel, kept with the root.
+    if (_adminPanelManager->IsAvailable())
+        _adminPanelManager->AttachOptionsPanel(Orvix::Platform::Os::DebugOptionsPanel::Create(&gameObject()));
     _marketDistributionBehaviour->Init(_deviceManager.get());
     _ratingManager = std::make_unique<Rating::RatingManager>(&::Rating::StatisticsImpl::Instance(), this,
                                                              _deviceManager.get());

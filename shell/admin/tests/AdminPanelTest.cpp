@@ -8,6 +8,9 @@
 #include "engine/io/PlayerPrefs.h"
 #include "engine/testing/EngineTest.h"
 #include "foundation/base/testing/FakeDeviceManager.h"
+#include "platform/os/DebugOptionsPanel.h"
+#include "platform/os/NativeAlertDialog.h"
+#include "platform/sdk/Sdks.h"
 
 namespace StompwellScripts::Admin {
 namespace {
@@ -110,6 +113,64 @@ TEST_F(AdminPanelTest, LongestLocalizationFollowsTheStoreInEveryBuild) {
     AdminPanel next(&production, nullptr);
     EXPECT_TRUE(next.ShouldUseLongestLocalization());
     EXPECT_FALSE(next.IsGreenScreenVisible());
+}
+
+// The options in the debug panel: present only in a development build, each switch storing its
+// value and running its action, the alerts' texts, and one crash report for the first opening.
+TEST_F(AdminPanelTest, DebugPanelOptionsActOnTheSwitchesAndTheFirstOpeningIsReported) {
+    platform::sdk::ResetAll();
+    Device production;
+    production.development = false;
+    AdminPanel closed(&production, nullptr);
+    auto* none = Orvix::Platform::Os::DebugOptionsPanel::Create(nullptr);
+    closed.AttachOptionsPanel(none);
+    none->Show();
+    EXPECT_TRUE(none->RowTexts().empty());
+
+    Device device;
+    AdminPanel panel(&device, nullptr);
+    std::vector<std::string> actions;
+    AdminSceneActions scene;
+    scene.fpsScreenShown = [&](bool v) { actions.push_back(std::string("fps ") + (v ? "on" : "off")); };
+    scene.lessonsUnlocked = [&](bool v) { actions.push_back(std::string("lessons ") + (v ? "on" : "off")); };
+    scene.displayInterstitial = [&](std::function<void(bool)> done) {
+        actions.push_back("interstitial");
+        done(true);
+    };
+    panel.SetSceneActions(scene);
+    auto* options = Orvix::Platform::Os::DebugOptionsPanel::Create(nullptr);
+    panel.AttachOptionsPanel(options);
+    options->Show();
+    EXPECT_EQ(options->RowTexts(),
+              (std::vector<std::string>{"[unlock]", "All lessons unlocked: off", "[ua]", "Green screen: off",
+                                        "Display screen click: off", "[debug]", "Show FPS: off", "[systems]",
+                                        "Display suggestion after every lesson: off", "Trophies are easy to unlock: off",
+                                        "Use longest localizations: off", "[ads]", "Display interstitial",
+                                        "Display Rewarded Video", "Display Banner", "Hide Banner",
+                                        "Display mediation debugger"}));
+
+    options->Press("Show FPS");
+    options->Press("All lessons unlocked");
+    options->Press("Display interstitial");
+    EXPECT_TRUE(panel.IsFpsScreenShown());
+    EXPECT_TRUE(panel.AreLessonsUnlocked());
+    EXPECT_EQ(actions, (std::vector<std::string>{"fps on", "lessons on", "interstitial"}));
+    EXPECT_TRUE(log.Contains("[AdminPanel] Displayed interstitial with success : True"));
+
+    options->Press("Green screen");
+    ASSERT_NE(panel.alert(), nullptr);
+    EXPECT_EQ(panel.alert()->message(), "You just activated the green screen\nplease leave the pad view and come back");
+    options->Press("Green screen");
+    EXPECT_EQ(panel.alert()->message(), "You just deactivated the green screen\nplease leave the pad view and come back");
+    options->Press("Use longest localizations");
+    EXPECT_EQ(panel.alert()->title(), "Localization change");
+    EXPECT_EQ(PlayerPrefs::GetInt(AdminPanel::USE_LONGEST_LOCALIZATION_KEY, 0), 1);
+
+    options->Hide();
+    options->Show();
+    EXPECT_EQ(platform::sdk::CrashReporting::Shared().Calls().size(), 1u);
+    PlayerPrefs::DeleteAll();
+    platform::sdk::ResetAll();
 }
 
 }  // namespace
