@@ -463,7 +463,9 @@ engine::GameObject* BuildBannerCarousel(engine::GameObject* parent) {
     auto* scroll = strip->AddComponent<CatalogueNestedScrollRect>();
     scroll->horizontal = true;
     scroll->vertical = false;
+    // The carousel settles on its pages itself: the scroll view neither throws nor pulls back.
     scroll->inertia = false;
+    scroll->movementType = engine::ui::ScrollRect::MovementType::Unrestricted;
     RectTransform* content = engine::ui::CreateRect("Content", &stripRect);
     content->SetAnchors({0.5f, 0}, {0.5f, 1});
     content->SetPivot({0, 0.5f});

@@ -258,19 +258,21 @@ private:
 class FakeUnlock final : public Sample::IUnlockSamplePackFlowHelper {
 public:
     explicit FakeUnlock(Journal& journal) : _journal(journal) {}
-    std::function<void(bool)> finish;
+    std::function<void(bool)> pending;
+    void Finish(bool success) {
+        auto done = std::move(pending);
+        pending = nullptr;
+        done(success);
+    }
     void HelpMeUnlockASamplePack(const SamplePack& pack, Common::ScreenNavigationEnum origin,
                                  Sample::UnlockSamplePackProcessCallback callback,
                                  Event::EventEnums::PadScreenArrivedFromDetail detail) override {
         _journal.push_back("unlock " + pack.Id + " " + Common::ToString(origin) + " " +
                            Event::EventEnums::StringValue(detail));
         auto copy = std::make_shared<SamplePack>(pack);
-        finish = [this, copy, callback](bool success) {
-            finish = nullptr;
-            callback(success, *copy);
-        };
+        pending = [copy, callback](bool success) { callback(success, *copy); };
     }
-    bool IsDownloadingSamplePack() const override { return static_cast<bool>(finish); }
+    bool IsDownloadingSamplePack() const override { return static_cast<bool>(pending); }
 
 private:
     Journal& _journal;
