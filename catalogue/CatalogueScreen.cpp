@@ -317,9 +317,6 @@ engine::GameObject* BuildCatalogueScreen(engine::GameObject* parent) {
     using namespace Ui;
     Screen::ScreenSkeleton s = Screen::ScreenSkeleton::Build("CatalogueScreen", parent, 50);
     MakeImage(*s.content, "", Background, true);
-    engine::GameObject* glow = Child("Glow", s.content);
-    Stretch(*glow);
-    MakeImage(*glow, "gradient_vertical", WithAlpha(Accent, 0.18f));
 
     engine::GameObject* safe = Child("SafeArea", s.content);
     Stretch(*safe);

@@ -1,5 +1,6 @@
 #include "catalogue/CatalogueServices.h"
 
+#include "catalogue/CoverCache.h"
 #include "engine/core/Log.h"
 #include "engine/render/UiRenderer.h"
 #include "pad/scene/PadSceneGraph.h"
@@ -54,7 +55,11 @@ CatalogueServices FromScene() {
     s.eventManager = PadSceneGraph::GetEventManager();
     s.amplitudeSender = PadSceneGraph::GetAmplitudeSender();
     s.hapticsManager = PadSceneGraph::GetHapticsManager();
-    s.textureDisplayer = ApplicationGraph::GetDistantTextureDisplayer();
+    if (auto* displayer = ApplicationGraph::GetDistantTextureDisplayer()) {
+        static std::unique_ptr<CachedTextureDisplayer> cached;
+        if (!cached) cached = std::make_unique<CachedTextureDisplayer>(*displayer);
+        s.textureDisplayer = cached.get();
+    }
     s.globalInputManager = PadSceneGraph::GetGlobalInputManager();
     s.performancePlayer = &Performances();
     s.trophies = &Trophies();
