@@ -10,6 +10,7 @@
 #include "pad/screen/PadSprites.h"
 #include "pad/settings/SettingsScreen.h"
 #include "services/ads/GdprDisplayer.h"
+#include "services/analytics/AnalyticsManager.h"
 #include "shell/devtools/FpsCounter.h"
 #include "shell/graph/ApplicationGraph.h"
 #include "shell/launch/PadSceneEntry.h"
@@ -166,6 +167,7 @@ PadSceneParts BuildPadScene() {
                 ApplicationGraph::GetEventManager(), PadScene::PadSceneGraph::GetPlayerManager()};
         }));
     parts.graph = serviceObject->AddComponent<PadScene::PadSceneGraph>(std::move(wiring));
+    serviceObject->AddComponent<Analytics::AnalyticsManager>();
 
     // The frame-rate counter the admin panel shows, measuring on this scene's job executor.
     DevTools::FPSCounterScreenBehaviour::RegisterTemplate([jobs] { return jobs; });

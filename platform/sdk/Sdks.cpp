@@ -119,6 +119,14 @@ std::string SocialSdk::CurrentAccessToken() const {
     return accessToken_;
 }
 
+void SocialSdk::InitAndActivateApp() {
+    if (IsInitialized()) {
+        ActivateApp();
+    } else {
+        Init([this] { ActivateApp(); });
+    }
+}
+
 void SocialSdk::LogAppEvent(const std::string& name, const std::vector<std::pair<std::string, std::string>>& parameters) {
     nlohmann::ordered_json params = nlohmann::ordered_json::object();
     for (const auto& [k, v] : parameters) params[k] = v;

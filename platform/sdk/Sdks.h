@@ -58,6 +58,8 @@ public:
     // A failing answer leaves the SDK uninitialised and never calls the completion.
     void Init(std::function<void()> completion);
     void ActivateApp();
+    // Activates the app, initialising the SDK first when it is not yet.
+    void InitAndActivateApp();
     // An app event with its parameters (recorded as "LogAppEvent <name> <parameters as JSON>");
     // sent to the upload URL, when one is set, from the SDK's thread. Dropped while uninitialised.
     void LogAppEvent(const std::string& name, const std::vector<std::pair<std::string, std::string>>& parameters);

@@ -1,5 +1,7 @@
 #include "services/abtest/AbTestManager.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Log.h"
 #include "foundation/base/AsyncJob.h"
 #include "foundation/base/Precondition.h"
@@ -27,6 +29,20 @@ AbTestManager::AbTestManager(Orvix::Kit::BaseKit::Async::AsyncJobExecutor* async
     _storage = std::make_unique<Orvix::Kit::AbtestKit::AbTestStorageFile>(STORAGE_FILE_VERSION);
     _resolver = std::make_unique<Orvix::Kit::AbtestKit::AbTestResolverNetwork>(
         deviceManager, _storage.get(), urlLibraryKey, appToken, installationId, timeOut);
+    _interceptor = std::make_unique<AbTestEventInterceptor>(_resolver.get());
+    eventManager->AddInterceptor(_interceptor.get());
+}
+
+void AbTestEventInterceptor::Intercept(Orvix::Kit::EventKit::Event::Builder& builder) {
+    nlohmann::ordered_json values = nlohmann::ordered_json::array();
+    for (const auto& value : _resolver->GetAllResolvedValues()) {
+        if (value.local) continue;
+        nlohmann::ordered_json entry;
+        entry[AB_TEST_KEY] = value.key;
+        entry[VARIATION] = value.variation;
+        values.push_back(std::move(entry));
+    }
+    builder.Put(AB_TEST_EVENT_COLUMN_NAME, values.dump());
 }
 
 void AbTestManager::ResolveAbTests(std::function<void()> onFinished) {

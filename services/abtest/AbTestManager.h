@@ -26,6 +26,22 @@ public:
     virtual void ResolveAbTests(std::function<void()> onFinished) = 0;
 };
 
+// Puts "abtests" on every event: the variations obtained from the back end, in stored order, as
+// the JSON text [{"abtest_key": key, "variation": variation}, ...] ("[]" without any).
+class AbTestEventInterceptor final : public Orvix::Kit::EventKit::EventInterceptor {
+public:
+    static constexpr const char* AB_TEST_EVENT_COLUMN_NAME = "abtests";
+    static constexpr const char* AB_TEST_KEY = "abtest_key";
+    static constexpr const char* VARIATION = "variation";
+
+    // The resolver must outlive the interceptor.
+    explicit AbTestEventInterceptor(const Orvix::Kit::AbtestKit::AbTestResolver* resolver) : _resolver(resolver) {}
+    void Intercept(Orvix::Kit::EventKit::Event::Builder& builder) override;
+
+private:
+    const Orvix::Kit::AbtestKit::AbTestResolver* _resolver;
+};
+
 class AbTestManager final : public IAbTestManager {
 public:
     static constexpr const char* STORAGE_FILE_VERSION = "_v2";
@@ -39,7 +55,7 @@ public:
     static constexpr const char* LESSON_OPTI_NEW_ADS_PREVIEW = "new_ads_and_preview";
 
     // The four services must be non-null and outlive the manager; urlLibraryKey is the
-    // end-point URL itself.
+    // end-point URL itself. Adds the "abtests" column to the event manager's events.
     AbTestManager(Orvix::Kit::BaseKit::Async::AsyncJobExecutor* asyncJobExecutor,
                   const Orvix::Kit::BaseKit::Devices::DeviceManager* deviceManager, Event::EventManager* eventManager,
                   const DynamicScreens::DynamicScreenHelper* dynamicScreenHelper, const std::string& urlLibraryKey,
@@ -61,6 +77,7 @@ private:
     const DynamicScreens::DynamicScreenHelper* _dynamicScreenHelper;
     std::unique_ptr<Orvix::Kit::AbtestKit::AbTestStorageFile> _storage;
     std::unique_ptr<Orvix::Kit::AbtestKit::AbTestResolverNetwork> _resolver;
+    std::unique_ptr<AbTestEventInterceptor> _interceptor;
     bool _amplitudeTracking = false;
     bool _newFtue = false;
     bool _interstitialBeforeResult = false;

@@ -47,6 +47,11 @@ std::string ApplicationConstants::ChooseAppToken(bool isWorldWide, bool android)
                         android ? Keys::AppTokenAndroid : Keys::AppTokenIos);
 }
 
+std::optional<std::string> ApplicationConstants::SdkUploadHost(bool prod) {
+    if (prod) return std::nullopt;
+    return Config().Find(ConfigEnvironment::Development, ConfigDistribution::WorldWide, "sdk_upload_host");
+}
+
 std::string ApplicationConstants::ChooseAmplitudeProjectIdKey(bool /*android*/, bool prod) {
     return Config().Get(Env(prod), ConfigDistribution::WorldWide, Keys::AmplitudeProjectId);
 }

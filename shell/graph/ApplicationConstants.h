@@ -19,6 +19,8 @@ public:
     static std::string IosStoreId();
     static std::string IosAppGroup();
     static std::string AdMediationSdkKey();
+    // Where the SDK stand-ins send what they are given (the local back end); development only.
+    static std::optional<std::string> SdkUploadHost(bool prod);
 
     // The configuration every choice reads; loaded from the assets on first use.
     static const Orvix::Kit::BaseKit::AppConfig& Config();

@@ -12,6 +12,7 @@
 #include "foundation/files/OrvixFilesModule.h"
 #include "platform/android/DeviceFacts.h"
 #include "platform/sdk/Messaging.h"
+#include "platform/sdk/ProductAnalytics.h"
 #include "platform/sdk/Sdks.h"
 #include "platform/os/DebugOptionsPanel.h"
 #include "shell/graph/AdsCreator.h"
@@ -107,17 +108,9 @@ void ApplicationGraph::OnDependencies(bool available) {
     crash.Log("User id : " + provider.GetInstallationId());
     crash.SetUserId(provider.GetInstallationId());
     _firebaseAvailable = true;
-    crash.GetAnalyticsInstanceIdAsync(nullptr);
 }
 
-void ApplicationGraph::ActivateSocialSdk() {
-    auto& social = platform::sdk::SocialSdk::Shared();
-    if (social.IsInitialized()) {
-        social.ActivateApp();
-    } else {
-        social.Init([] { platform::sdk::SocialSdk::Shared().ActivateApp(); });
-    }
-}
+void ApplicationGraph::ActivateSocialSdk() { platform::sdk::SocialSdk::Shared().InitAndActivateApp(); }
 
 void ApplicationGraph::Init() {
     ActivateSocialSdk();
@@ -146,10 +139,7 @@ void ApplicationGraph::Init() {
         Orvix::Kit::BaseKit::Network::AppUrlTable::LoadAllUrls(ApplicationConstants::Config()), prod, isWorldWide);
     _installationIdProvider = std::make_unique<Orvix::Kit::BaseKit::InstallationIdProvider>();
     const std::string installationId = _installationIdProvider->GetInstallationId();
-
-    // The event kit starts the attribution SDK with its developer key.
-    platform::sdk::Attribution::Shared().Start(ApplicationConstants::AppsFlyerDevKey());
-    _eventManager = std::make_unique<Event::LoggingEventManager>();
+    StartEventKit(prod, isWorldWide, appKey);
 
     ::Rating::StatisticsImpl::Instance().IncrementNumAppLaunches();
     i18n::LocalizationManager::LoadLanguageFile(platform::android::DeviceFacts::Language(),
@@ -183,7 +173,8 @@ void ApplicationGraph::Init() {
     _abTestManager = std::make_unique<ABTest::AbTestManager>(
         _asyncJobExecutor, _deviceManager.get(), _eventManager.get(), _dynamicScreenHelper.get(),
         _urlLibrary->GetUrl(std::string(Url::AbTestUrl)), appKey, installationId, 15);
-    _amplitudeManager = std::make_unique<Analytics::LoggingAmplitudeSender>();
+    _amplitudeManager = std::make_unique<Analytics::AmplitudeSenderImpl>(
+        [abTests = _abTestManager.get()] { return abTests->LessonOptiEvent(); });
     _pushScreenDisplayManager = std::make_unique<DynamicScreens::PushScreenDisplayManagerImpl>(_dynamicScreenHelper.get());
     _localNotificationManager = std::make_unique<Notifications::ImmediateLocalNotificationManager>();
     Event::EventManager* events = _eventManager.get();
@@ -219,6 +210,37 @@ void ApplicationGraph::BuildAccountKit(const std::string& installationId, bool p
     _eventPushBridge->Initialize();
     // The vendor's messaging service has no stand-in outside the local back end.
     if (!prod) platform::sdk::Messaging::Shared().Connect(url(ConfigEnvironment::Development, Keys::MessagingUrl));
+}
+
+void ApplicationGraph::StartEventKit(bool prod, bool isWorldWide, const std::string& appKey) {
+    const std::string installationId = _installationIdProvider->GetInstallationId();
+    _sessionPinger = std::make_unique<Orvix::Kit::EventKit::Sessions::SessionPingerImpl>(
+        this, installationId, _urlLibrary->GetUrl(std::string(Url::PingUrl)), ApplicationConstants::ChooseAppId(true),
+        _deviceManager->GetDeviceTarget(), 10);
+    _sessionPinger->StartPing();
+
+    Orvix::Kit::EventKit::AppTrackingTransparency::ForceRequestTracking = false;
+    _eventSender = std::make_unique<Orvix::Kit::EventKit::EventSender>(this, _deviceManager.get());
+    _eventSender->Initialize(_installationIdProvider.get(), prod, isWorldWide, ApplicationConstants::AppsFlyerDevKey(),
+                             _urlLibrary->GetUrl(std::string(Url::EventsUrl)), appKey,
+                             ApplicationConstants::IosStoreId());
+    _storeDistributionColumn =
+        std::make_unique<Orvix::Kit::EventKit::StoreDistributionEventColumnAdditionalDataProvider>(
+            _marketDistributionBehaviour);
+    _configInterceptor = std::make_unique<Orvix::Kit::EventKit::ConfigEventInterceptor>();
+    _configInterceptor->AddConfigProvider(_storeDistributionColumn.get());
+    _eventSender->AddInterceptor(_configInterceptor.get());
+
+    _eventManager = std::make_unique<Event::EventManagerImpl>(_eventSender.get());
+    _firebaseInterceptor = std::make_unique<Event::FirebaseInterceptor>();
+    if (_firebaseAvailable) _firebaseInterceptor->FetchId();
+    _eventManager->AddInterceptor(_firebaseInterceptor.get());
+
+    // Development builds: the SDK stand-ins report to the local back end.
+    if (auto host = ApplicationConstants::SdkUploadHost(prod)) {
+        platform::sdk::ProductAnalytics::Shared().SetUploadUrl(*host + "/amplitude/2/httpapi");
+        platform::sdk::SocialSdk::Shared().SetUploadUrl(*host + "/social/app-events");
+    }
 }
 
 void ApplicationGraph::OnApplicationPause(bool paused) {
@@ -266,6 +288,7 @@ Orvix::Kit::BaseKit::Async::AsyncJobExecutorBehaviour* ApplicationGraph::GetAsyn
     return Get()._asyncJobExecutor;
 }
 Event::EventManager* ApplicationGraph::GetEventManager() { return Get()._eventManager.get(); }
+Orvix::Kit::EventKit::EventSender* ApplicationGraph::GetEventSender() { return Get()._eventSender.get(); }
 Analytics::AmplitudeSender* ApplicationGraph::GetAmplitudeManager() { return Get()._amplitudeManager.get(); }
 Orvix::Kit::BaseKit::Devices::DeviceManager* ApplicationGraph::GetDeviceManager() { return Get()._deviceManager.get(); }
 Orvix::Kit::BaseKit::MarketDistributions::MarketDistributionProvider* ApplicationGraph::GetMarketDistributionProvider() {

@@ -30,6 +30,8 @@
 #include "services/ads/AdsManager.h"
 #include "services/events/AmplitudeSender.h"
 #include "services/events/EventManager.h"
+#include "services/events/FirebaseInterceptor.h"
+#include "foundation/eventkit/SessionPinger.h"
 #include "services/push/PushKit.h"
 #include "shell/admin/AdminPanel.h"
 #include "shell/graph/ApplicationConstants.h"
@@ -60,6 +62,7 @@ public:
     static bool IsFirebaseAvailable();
     static Orvix::Kit::BaseKit::Async::AsyncJobExecutorBehaviour* GetAsyncJobExecutorBehaviour();
     static Event::EventManager* GetEventManager();
+    static Orvix::Kit::EventKit::EventSender* GetEventSender();
     static Analytics::AmplitudeSender* GetAmplitudeManager();
     static Orvix::Kit::BaseKit::Devices::DeviceManager* GetDeviceManager();
     static Orvix::Kit::BaseKit::MarketDistributions::MarketDistributionProvider* GetMarketDistributionProvider();
@@ -105,6 +108,7 @@ private:
     void Init();
     static void ActivateSocialSdk();
     void BuildAccountKit(const std::string& installationId, bool prod);
+    void StartEventKit(bool prod, bool isWorldWide, const std::string& appKey);
 
     static inline ApplicationGraph* _instance = nullptr;
     static inline bool _initialized = false;
@@ -123,6 +127,11 @@ private:
     std::unique_ptr<QualityManager> _qualityManager;
     std::unique_ptr<Orvix::Kit::BaseKit::Network::UrlLibrary> _urlLibrary;
     std::unique_ptr<Orvix::Kit::BaseKit::InstallationIdProvider> _installationIdProvider;
+    std::unique_ptr<Orvix::Kit::EventKit::Sessions::SessionPingerImpl> _sessionPinger;
+    std::unique_ptr<Orvix::Kit::EventKit::EventSender> _eventSender;
+    std::unique_ptr<Orvix::Kit::EventKit::StoreDistributionEventColumnAdditionalDataProvider> _storeDistributionColumn;
+    std::unique_ptr<Orvix::Kit::EventKit::ConfigEventInterceptor> _configInterceptor;
+    std::unique_ptr<Event::FirebaseInterceptor> _firebaseInterceptor;
     std::unique_ptr<Event::EventManager> _eventManager;
     Orvix::Kit::OrvixFiles::IOrvixFilesManager* _orvixFilesManager = nullptr;
     Orvix::Kit::UIKit::DistantTexture::IDistantTextureDisplayer* _distantTextureDisplayer = nullptr;
@@ -139,7 +148,7 @@ private:
     std::unique_ptr<Haptics::HapticsManager> _hapticsManager;
     std::unique_ptr<DynamicScreens::LocalDynamicScreenHelper> _dynamicScreenHelper;
     std::unique_ptr<ABTest::AbTestManager> _abTestManager;
-    std::unique_ptr<Analytics::LoggingAmplitudeSender> _amplitudeManager;
+    std::unique_ptr<Analytics::AmplitudeSenderImpl> _amplitudeManager;
     std::unique_ptr<DynamicScreens::PushScreenDisplayManagerImpl> _pushScreenDisplayManager;
     std::unique_ptr<Notifications::ImmediateLocalNotificationManager> _localNotificationManager;
     std::shared_ptr<Ads::IAdsManager> _adsManager;

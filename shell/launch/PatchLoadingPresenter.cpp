@@ -101,9 +101,14 @@ void PatchLoadingPresenter::RequestAttAuthorization(std::function<void()> comple
         });
 }
 
-void PatchLoadingPresenter::ManageAmplitudeInitialization() {
-    if (!_abTestManager->AmplitudeTracking()) return;
+void PatchLoadingPresenter::ManageAmplitudeInitialization(Analytics::AmplitudeSender* sender,
+                                                          const std::string& projectId, const std::string& apiKey) {
+    if (!_abTestManager->AmplitudeTracking()) {
+        if (sender) sender->DisableTracking();
+        return;
+    }
     kLog.Info("product analytics tracking is on for this installation");
+    if (sender) sender->SetSdkReference(Analytics::AmplitudeInitializer::GetAmplitudeSender(projectId, apiKey, true, true));
 }
 
 void PatchLoadingPresenter::SendAppStartEvents(Analytics::AmplitudeSender* amplitudeSender) {

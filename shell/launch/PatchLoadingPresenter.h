@@ -43,7 +43,10 @@ public:
     // The handler leaves the ads manager's event on its first call, and when the presenter goes.
     void InitializeAdsManager(std::function<void()> completion);
     void RequestAttAuthorization(std::function<void()> completion, bool firebaseAvailable);
-    void ManageAmplitudeInitialization();
+    // With tracking on, creates the product-analytics client and hands it to the sender;
+    // otherwise the sender drops what it queued.
+    void ManageAmplitudeInitialization(Analytics::AmplitudeSender* sender, const std::string& projectId,
+                                       const std::string& apiKey);
     void SendAppStartEvents(Analytics::AmplitudeSender* amplitudeSender);
 
 private:

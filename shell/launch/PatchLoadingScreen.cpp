@@ -115,7 +115,13 @@ engine::Routine PatchLoadingScreen::LaunchRoutine() {
     }
 
     CompleteLoadingStep();
-    _patchLoadingPresenter->ManageAmplitudeInitialization();
+    {
+        const auto* device = ApplicationGraph::GetDeviceManager();
+        const bool prod = !device->IsDevelopmentBuild() && !device->IsEditor();
+        _patchLoadingPresenter->ManageAmplitudeInitialization(
+            ApplicationGraph::GetAmplitudeManager(), ApplicationPackage::ApplicationConstants::ChooseAmplitudeProjectIdKey(true, prod),
+            ApplicationPackage::ApplicationConstants::ChooseAmplitudeApiKey(true, prod));
+    }
     _patchLoadingPresenter->SendAppStartEvents(ApplicationGraph::GetAmplitudeManager());
 
     if (ApplicationGraph::IsCustomOnboarding()) {

@@ -92,6 +92,11 @@ protected:
         for (const auto& e : events) v.push_back(e.at("value"));
         return v;
     }
+    // Small frames for a while of real time, so that answers in flight come in.
+    void PumpFor(double realSeconds) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
+        PumpUntil([&] { return std::chrono::steady_clock::now() >= end; }, realSeconds + 1.0, 0.001);
+    }
     bool WaitForBatches(std::size_t n) {
         return PumpUntil([&] { return server.RequestCount("/ev") >= n && sender->postsInFlight() == 0; },
                          20.0);
@@ -356,7 +361,7 @@ TEST_F(EventKitTest, ThePingLeavesAtOnceThenTenSecondsAfterEachAnswerWithItsHead
     pinger.StartPing();
     // The restart's ping only: the first loop stopped with its request.
     ASSERT_TRUE(PumpUntil([&] { return server.RequestCount("/ping") >= 1; }, 10.0, 0.001));
-    Frames(5);
+    PumpFor(0.3);  // the answer comes in: the 10 s start now (0.3 s of frames at most)
     EXPECT_EQ(server.RequestCount("/ping"), 1u);
     server.ClearRequests();
     Frames(9, 1.0);

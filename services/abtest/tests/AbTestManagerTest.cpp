@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "backend/Backend.h"
 #include "engine/core/GameObject.h"
 #include "engine/io/File.h"
@@ -24,6 +26,21 @@ struct Screens : DynamicScreens::DynamicScreenHelper {
     bool ShouldDisplayOnBoarding() const override { return onboardingDue; }
 };
 
+// Keeps the interceptors the manager adds.
+struct InterceptorSink final : Orvix::Kit::EventKit::EventSender {
+    InterceptorSink() : EventSender(nullptr, nullptr) {}
+    std::vector<Orvix::Kit::EventKit::EventInterceptor*> interceptors;
+    void AddInterceptor(Orvix::Kit::EventKit::EventInterceptor* i) override { interceptors.push_back(i); }
+    // The column the interceptors put on an event.
+    std::string Column(const std::string& name) {
+        Orvix::Kit::EventKit::Event::Builder builder("t", "v");
+        for (auto* i : interceptors) i->Intercept(builder);
+        const auto event = std::move(builder).Build();
+        const auto* value = event.Find(name);
+        return value ? std::get<std::string>(*value) : "absent";
+    }
+};
+
 class AbTestManagerTest : public engine::testing::EngineTest {
 protected:
     platform::http::ScopedReachability reachable{true};
@@ -31,7 +48,8 @@ protected:
     std::unique_ptr<backend::Backend> server;
     Orvix::Kit::BaseKit::Async::AsyncJobExecutorBehaviour* executor = nullptr;
     Orvix::Kit::BaseKit::Devices::testing::FakeDeviceManager device;
-    Event::LoggingEventManager events;
+    InterceptorSink sink;
+    Event::EventManagerImpl events{&sink};
     Screens screens;
 
     void SetUp() override {
@@ -85,6 +103,14 @@ TEST_F(AbTestManagerTest, VariationsSetTheFlagsAndAreStoredForLaterLaunches) {
     std::unique_ptr<AbTestManager> later;
     ASSERT_EQ(Resolve(later, "http://127.0.0.1:1/v1"), 1);
     EXPECT_TRUE(later->AmplitudeTracking());
+    // Every event carries the back end's answers.
+    sink.interceptors.erase(sink.interceptors.begin(), sink.interceptors.end() - 1);
+    // In the storage's order, which is the order the two answers came in.
+    auto column = nlohmann::json::parse(sink.Column("abtests"));
+    ASSERT_EQ(column.size(), 2u);
+    if (column[0]["abtest_key"] != "amplitude_event_001") std::swap(column[0], column[1]);
+    EXPECT_EQ(column, nlohmann::json::parse(R"([{"abtest_key":"amplitude_event_001","variation":"event_amplitude_on"},)"
+                                            R"({"abtest_key":"lesson_optimization_003","variation":"control"}])"));
 }
 
 TEST_F(AbTestManagerTest, AFailedOrUnknownAnswerStillFinishesAsControl) {
@@ -92,6 +118,9 @@ TEST_F(AbTestManagerTest, AFailedOrUnknownAnswerStillFinishesAsControl) {
     ASSERT_EQ(Resolve(manager, "http://127.0.0.1:1/v1"), 1) << "an unreachable back end still calls back";
     EXPECT_FALSE(manager->AmplitudeTracking());
     EXPECT_FALSE(manager->NewFtue());
+    // Local defaults are not the back end's: the column is there, empty.
+    sink.interceptors.erase(sink.interceptors.begin(), sink.interceptors.end() - 1);
+    EXPECT_EQ(sink.Column("abtests"), "[]");
 
     std::filesystem::remove(Orvix::Kit::AbtestKit::AbTestStorageFile::AbTestStorageDataPath() + "_v2");
     Serve(R"({"amplitude_event_001": "bogus", "lesson_optimization_003": "control"})");

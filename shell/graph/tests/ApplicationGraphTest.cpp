@@ -81,7 +81,7 @@ TEST_F(ApplicationGraphTest, GettersThrowUntilInitialisedThenServeOneInstance) {
     Frames(2);
     EXPECT_EQ(&ApplicationGraph::Get(), graph);
     EXPECT_TRUE(platform::sdk::SocialSdk::Shared().WasAsked("Init"));
-    EXPECT_TRUE(platform::sdk::Attribution::Shared().WasAsked("Start"));
+    EXPECT_TRUE(platform::sdk::Attribution::Shared().WasAsked("StartSdk"));
 }
 
 TEST_F(ApplicationGraphTest, TheDependencyCheckDecidesWhetherCrashReportingIsUsed) {

@@ -87,8 +87,11 @@ TEST_F(LaunchTest, ReachesTheHandOverAgainstTheLocalBackEndWithEveryStepDone) {
     EXPECT_TRUE(ApplicationGraph::GetDynamicScreenHelper()->IsReady());
     EXPECT_TRUE(platform::sdk::AdMediation::Shared().IsInitialized());
     EXPECT_TRUE(platform::sdk::CrashReporting::Shared().WasAsked("CheckAndFixDependenciesAsync"));
-    EXPECT_TRUE(log.Contains("[EventManager] application_start")) << "the application-start event";
-    EXPECT_TRUE(log.Contains("[AmplitudeSender] First Open")) << "the open-app event";
+    EXPECT_TRUE(PumpUntil([&] {
+        return backend::DbInt(server->database().Query(
+                   "SELECT count(*) FROM events WHERE event_type = 'application_start'")[0][0]) == 1;
+    })) << "the application-start event reached the back end";
+    EXPECT_TRUE(engine::io::PlayerPrefs::HasKey("ampl_1st_session_done")) << "the open-app event";
     EXPECT_TRUE(log.Contains("App Tracking Transparency isn't desired")) << "the consent step ran";
     EXPECT_TRUE(platform::sdk::Messaging::Shared().WasAsked("SubscribeMessageReceived"))
         << "crash reporting available: reminders, then the push kit";
