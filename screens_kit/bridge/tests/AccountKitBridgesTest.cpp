@@ -173,7 +173,14 @@ TEST_F(AccountKitBridgesTest, MessagesPostedToTheBackEndBecomeEventsAndScreenReq
     secrets.insert(messaging.Token());
     StartKit();
     Orvix::Kit::PushKit::PushKitManagerDevice push(messaging);
-    StompwellScripts::Event::LoggingEventManager events;
+    // The events as the facade hands them to the kit, in the log.
+    struct LoggingSender final : Orvix::Kit::EventKit::EventSender {
+        LoggingSender() : EventSender(nullptr, nullptr) {}
+        void SendEvent(const std::string& type, const std::string& value) override {
+            engine::Log::Info("[EventManager] " + type + " " + value);
+        }
+    } sender;
+    StompwellScripts::Event::EventManagerImpl events(&sender);
     AccountPushBridge tokenBridge(&push, kit.get());
     EventPushBridge eventBridge(&push, &events);
     tokenBridge.Initialize();
