@@ -33,6 +33,7 @@
 #include "platform/tonvex/Tonvex.h"
 #include "shell/devtools/FpsCounter.h"
 #include "shell/graph/ApplicationConstants.h"
+#include "shell/graph/ApplicationGraph.h"
 #include "shell/launch/PadSceneEntry.h"
 #include "shell/launch/PatchLoadingScreen.h"
 #include "shell/screens/PlaceholderScreen.h"
@@ -364,6 +365,68 @@ TEST_F(AppEndToEndTest, AFourByThreeScreenTakesTheTabletLayout) {
     EXPECT_NE(shot.Pixel(second.center()), between);
     EXPECT_EQ(shot.Pixel({first.xMax() + 1, first.center().y}), between) << "the gap is drawn as background";
     EXPECT_EQ(shot.Pixel({second.xMin() - 1, first.center().y}), between);
+}
+
+// Every event of a run reaches the back end's database once, though the back end stops in the
+// middle of it: the batches it missed wait in the offline file and go with the next one.
+TEST_F(AppEndToEndTest, EveryEventOfARunIsStoredOnceAcrossABackEndOutage) {
+    const std::string data = std::string(ORVIX_GENERATED_DIR) + "/backend";
+    const std::string database = folders.root().string() + "/backend.sqlite3";
+    server = std::make_unique<backend::Backend>(backend::BackendOptions{data, 0, {}}, database);
+    const int port = server->port();
+    StartAppOn(port);
+    ASSERT_TRUE(PumpUntil([] { return ApplicationPackage::ApplicationGraph::Initialized(); }, 30.0));
+    std::multiset<std::string> sent;
+    auto key = [](const std::string& type, const std::string& value, std::int64_t ts) {
+        return type + "|" + value + "|" + std::to_string(ts);
+    };
+    ApplicationPackage::ApplicationGraph::GetEventSender()->onEventBuilt = [&](const Orvix::Kit::EventKit::Event& e) {
+        sent.insert(key(std::get<std::string>(*e.Find("event_type")), std::get<std::string>(*e.Find("value")),
+                        std::get<std::int64_t>(*e.Find("local_ts_millis"))));
+    };
+    ASSERT_TRUE(ReachPadScreen());
+    Lessons::LessonManager* lessons = PadScene::PadSceneGraph::GetLessonManager();
+    const auto lesson = PadScene::PadSceneGraph::GetSamplePackManager()->GetLessons("Devevuz").front();
+    auto play = [&](Lessons::LessonMode mode) {
+        for (int i = 0; i < 3; ++i) {
+            pad.screens->eventSystem->PointerDown(0, Centre(DeckAPad(i)));
+            AudioFrame();
+            pad.screens->eventSystem->PointerUp(0, Centre(DeckAPad(i)));
+            AudioFrame();
+        }
+        lessons->StartLesson(lesson, Common::ScreenNavigationEnum::LessonList, mode);
+        for (int frame = 0; frame < 30; ++frame) AudioFrame();
+        lessons->StopLesson(false);
+        ApplicationPackage::ApplicationGraph::GetEventManager()->SendUiClickEvent("analytics_e2e");
+        // Past the debounce: the batch goes out (or fails) now.
+        for (int frame = 0; frame < 120; ++frame) AudioFrame();
+    };
+    auto stored = [&] {
+        std::multiset<std::string> rows;
+        for (const auto& row : server->database().Query("SELECT event_type, value, local_ts_millis FROM events"))
+            rows.insert(key(backend::DbText(row[0]), backend::DbText(row[1]), backend::DbInt(row[2])));
+        return rows;
+    };
+    play(Lessons::LessonMode::Demo);
+    ASSERT_TRUE(PumpUntil([&] { return stored().size() == sent.size(); }, 20.0));
+
+    server.reset();
+    play(Lessons::LessonMode::Manual);
+    ASSERT_TRUE(PumpUntil([&] { return ApplicationPackage::ApplicationGraph::GetEventSender()->postsInFlight() == 0; },
+                          40.0, 0.1));
+    EXPECT_FALSE(ApplicationPackage::ApplicationGraph::GetEventSender()->persistedEvents().empty())
+        << "the missed batch waits in the offline file";
+
+    server = std::make_unique<backend::Backend>(backend::BackendOptions{data, port, {}}, database);
+    play(Lessons::LessonMode::Demo);
+    ASSERT_TRUE(PumpUntil([&] { return stored().size() >= sent.size(); }, 20.0));
+    Frames(120);
+    EXPECT_EQ(stored(), sent);
+    EXPECT_EQ(backend::DbInt(server->database().Query(
+                  "SELECT count(*) FROM events WHERE activity_report_content = 'analytics_e2e'")[0][0]),
+              3);
+    EXPECT_TRUE(ApplicationPackage::ApplicationGraph::GetEventSender()->persistedEvents().empty());
+    EXPECT_GE(backend::DbInt(server->database().Query("SELECT count(*) FROM pings")[0][0]), 1);
 }
 
 TEST_F(AppEndToEndTest, StartsOnTheEmbeddedPackWithTheBackEndDown) {

@@ -98,6 +98,8 @@ void EventSender::SendEvent(const std::string& eventType, const std::string& eve
     CheckInitialized();
     const bool online = IsNetworkReachable();
     Event event = BuildEvent(eventType, eventValue, online);
+    // Development builds tell each event as it goes (type and value only: no key travels there).
+    if (!prod_) kLog.Info(eventType + " " + eventValue);
     if (onEventBuilt) onEventBuilt(event);
     if (online) {
         pendingEvents_.push_back(std::move(event));
