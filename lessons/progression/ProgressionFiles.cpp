@@ -1,5 +1,7 @@
 #include "lessons/progression/ProgressionFiles.h"
 
+#include <filesystem>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
@@ -28,12 +30,12 @@ std::optional<nlohmann::json> ReadJson(const std::string& path, const std::strin
         kLog.Error("the " + what + " file " + path + " cannot be read; defaults are used for this run");
         return std::nullopt;
     }
-    auto object = nlohmann::json::parse(*text, nullptr, false);
-    if (object.is_discarded() || !object.is_object()) {
-        SetAsideDamaged(path, what, "not a JSON object");
+    auto document = nlohmann::json::parse(*text, nullptr, false);
+    if (document.is_discarded()) {
+        SetAsideDamaged(path, what, "not JSON");
         return std::nullopt;
     }
-    return object;
+    return document;
 }
 
 void SetAsideDamaged(const std::string& path, const std::string& what, const std::string& reason) {
@@ -43,8 +45,9 @@ void SetAsideDamaged(const std::string& path, const std::string& what, const std
 }
 
 bool Write(const std::string& path, const std::string& text) {
-    if (!engine::io::File::DirectoryExists(Directory()) && !engine::io::File::CreateDirectory(Directory())) {
-        kLog.Error("could not create " + Directory());
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    if (!engine::io::File::DirectoryExists(folder) && !engine::io::File::CreateDirectory(folder)) {
+        kLog.Error("could not create " + folder);
         return false;
     }
     if (engine::io::File::WriteAtomic(path, text)) return true;

@@ -1,7 +1,8 @@
 #pragma once
-// The JSON files of the "Progression" folder. Every one is written to a temporary file renamed
-// into place; one that cannot be read or parsed is logged once, set aside (".damaged") and
-// counts as absent, so that nothing stops the pad scene and nothing stored is lost.
+// The JSON files of the progression services (most in the "Progression" folder). Every one is
+// written to a temporary file renamed into place; one that cannot be parsed is logged once, set
+// aside (".damaged") and counts as absent, so that nothing stops the pad scene and nothing stored
+// is lost.
 #include <optional>
 #include <string>
 
@@ -11,11 +12,12 @@ namespace StompwellScripts::Lessons::ProgressionFiles {
 
 std::string Directory();
 std::string PathOf(const std::string& name);
-// The file's JSON object; none when it is missing or damaged (a damaged one is set aside).
+// The file's JSON document; none when it is missing, unreadable (left for a later run) or not
+// JSON (set aside). The caller sets aside a document of the wrong shape with SetAsideDamaged.
 std::optional<nlohmann::json> ReadJson(const std::string& path, const std::string& what);
 // Logs why the stored file is unusable and sets it aside.
 void SetAsideDamaged(const std::string& path, const std::string& what, const std::string& reason);
-// Creates the folder when missing; a failed write is logged and returns false.
+// Creates the file's folder when missing; a failed write is logged and returns false.
 bool Write(const std::string& path, const std::string& text);
 
 }  // namespace StompwellScripts::Lessons::ProgressionFiles

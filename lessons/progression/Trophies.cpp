@@ -184,6 +184,7 @@ TrophyStorageImpl::TrophyStorageImpl() {
     try {
         TrophyUnlockedData record;
         const auto& best = object->at("bestUnlockedTrophy");
+        if (!best.is_object()) throw std::runtime_error("bestUnlockedTrophy is not an object");
         for (const auto& [kind, name] : kKindNames) {
             if (!best.contains(name)) continue;
             const int tier = best.at(name).get<int>();

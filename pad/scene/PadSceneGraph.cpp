@@ -29,6 +29,7 @@ void PadSceneGraph::OnDestroy() {
 void PadSceneGraph::Release() {
     // These follow the sample front, which may go before this component.
     _recentlyUsedManager.reset();
+    _completionTracking.reset();
     _trophyManager.reset();
     _statisticsManager.reset();
     if (_ownedLessonManager) _ownedLessonManager->Detach();
@@ -138,15 +139,21 @@ void PadSceneGraph::Initialise() {
     SetStartSamplePack();
 }
 
-// Statistics over the lesson manager's results, and the trophies unlocked from them.
+// Statistics over the lesson manager's results, the trophies unlocked from them, and the
+// completion facts reported to analytics.
 void PadSceneGraph::BuildProgression() {
     _trophyRepository = std::make_unique<Lessons::TrophyRepositoryImpl>(_wiring.adminPanel);
     _statisticsStorage = std::make_unique<Lessons::StatisticsStorageImpl>();
     _statisticsManager = std::make_unique<Lessons::StatisticsManagerImpl>(
         *_wiring.lessonManager, *_statisticsStorage, *_wiring.sampleFront);
     _trophyStorage = std::make_unique<Lessons::TrophyStorageImpl>();
-    _trophyManager = std::make_unique<Lessons::TrophyManagerImpl>(
-        _statisticsManager.get(), _wiring.screenManager, _trophyStorage.get(), _trophyRepository.get());
+    _trophyManager = std::make_unique<Lessons::TrophyManagerImpl>(_statisticsManager.get(), _wiring.screenManager,
+                                                                  _trophyStorage.get(), _trophyRepository.get());
+    if (!_wiring.eventManager || !_wiring.amplitudeSender) return;  // nothing to report to
+    _packCompletionStorage = std::make_unique<Lessons::PackCompletionTrackingStorageFile>("v1");
+    _completionTracking = std::make_unique<Lessons::LessonCompletionTrackingManagerImpl>(
+        _wiring.lessonManager, _wiring.eventManager, _wiring.amplitudeSender,
+        Lessons::LessonCompletionTrackingConst::TIME_LIMIT, _wiring.sampleFront, _packCompletionStorage.get());
 }
 
 void PadSceneGraph::BuildLessonManager() {

@@ -14,6 +14,7 @@
 #include "engine/core/Routine.h"
 #include "foundation/base/AsyncJobExecutor.h"
 #include "lessons/services/FeatureDiscoveryManager.h"
+#include "lessons/progression/LessonCompletionTracking.h"
 #include "lessons/progression/Statistics.h"
 #include "lessons/progression/Trophies.h"
 #include "lessons/services/LessonManagerImpl.h"
@@ -193,6 +194,8 @@ private:
     std::unique_ptr<Lessons::StatisticsManagerImpl> _statisticsManager;
     std::unique_ptr<Lessons::TrophyStorageImpl> _trophyStorage;
     std::unique_ptr<Lessons::TrophyManagerImpl> _trophyManager;
+    std::unique_ptr<Lessons::PackCompletionTrackingStorageFile> _packCompletionStorage;
+    std::unique_ptr<Lessons::LessonCompletionTrackingManagerImpl> _completionTracking;
     std::unique_ptr<Sample::IUnlockSamplePackFlowHelper> _unlockHelper;
     std::unique_ptr<Ads::LoaderDisplayer> _loaderDisplayer;
     engine::SubscriptionId _samplesFailedSubscription = 0;

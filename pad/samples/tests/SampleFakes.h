@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "audio/services/EngineAudioManager.h"
+#include "engine/core/Exception.h"
 #include "audio/services/NativeAudioManager.h"
 #include "pad/content/PackStores.h"
 #include "pad/content/SamplePackManager.h"
@@ -94,7 +95,7 @@ public:
 };
 
 // Records every analytics call into one shared journal, so the order across senders shows.
-class RecordingAmplitude final : public Analytics::AmplitudeSender {
+class RecordingAmplitude : public Analytics::AmplitudeSender {
 public:
     explicit RecordingAmplitude(std::vector<std::string>& journal) : _journal(journal) {}
     void SendOpenAppEvent(const std::string&) override {}
@@ -130,7 +131,7 @@ private:
     std::vector<std::string>& _journal;
 };
 
-class RecordingEvents final : public Event::EventManager {
+class RecordingEvents : public Event::EventManager {
 public:
     explicit RecordingEvents(std::vector<std::string>& journal) : _journal(journal) {}
     void SendEvent(const std::string&, const std::string&) override {}
