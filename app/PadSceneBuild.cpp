@@ -12,6 +12,7 @@
 #include "services/ads/GdprDisplayer.h"
 #include "services/analytics/AnalyticsManager.h"
 #include "shell/devtools/FpsCounter.h"
+#include "shell/devtools/TouchIndicator.h"
 #include "shell/graph/ApplicationGraph.h"
 #include "shell/launch/PadSceneEntry.h"
 #include "shell/launch/PatchLoadingScreen.h"
@@ -171,6 +172,7 @@ PadSceneParts BuildPadScene() {
 
     // The frame-rate counter the admin panel shows, measuring on this scene's job executor.
     DevTools::FPSCounterScreenBehaviour::RegisterTemplate([jobs] { return jobs; });
+    ClickScreen::ClickScreenBehavior::RegisterTemplate();
 
     // The admin panel's options act on this scene's services while it lives.
     if (auto* admin = dynamic_cast<Admin::AdminPanel*>(ApplicationGraph::GetAdminPanelManager())) {

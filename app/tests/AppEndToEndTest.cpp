@@ -32,6 +32,7 @@
 #include "platform/tonvex/AudioEngineObject.h"
 #include "platform/tonvex/Tonvex.h"
 #include "shell/devtools/FpsCounter.h"
+#include "shell/devtools/TouchIndicator.h"
 #include "shell/graph/ApplicationConstants.h"
 #include "shell/graph/ApplicationGraph.h"
 #include "shell/launch/PadSceneEntry.h"
@@ -503,7 +504,7 @@ TEST_F(AppEndToEndTest, ADamagedSampleOfTheDefaultPackIsInstalledAgainSoTheNextS
     EXPECT_FALSE(log.ContainsError("could not be loaded"));
 }
 
-TEST_F(AppEndToEndTest, TheDebugPanelOfADevelopmentBuildShowsTheFrameRate) {
+TEST_F(AppEndToEndTest, TheDebugPanelOfADevelopmentBuildShowsTheFrameRateAndTheTouchIndicator) {
     StartAppOn(1);
     ASSERT_TRUE(ReachPadScreen());
     auto* panel = ApplicationGraph::GetTransform().GetComponentInChildren<Orvix::Platform::Os::DebugOptionsPanel>(true);
@@ -514,6 +515,17 @@ TEST_F(AppEndToEndTest, TheDebugPanelOfADevelopmentBuildShowsTheFrameRate) {
     auto* counter = pad.root->GetComponentInChildren<DevTools::FPSCounterScreenBehaviour>(true);
     ASSERT_NE(counter, nullptr);
     EXPECT_EQ(counter->GetCurrentVisibility(), Screen::ScreenBehaviour::Visibility::Shown);
+
+    ASSERT_TRUE(panel->Press("Display screen click"));
+    Frame();
+    auto* indicator = pad.root->GetComponentInChildren<ClickScreen::ClickScreenBehavior>(true);
+    ASSERT_NE(indicator, nullptr) << "the touch indicator, not a stand-in";
+    pad.screens->eventSystem->PointerDown(0, Centre(DeckAPad(5)));
+    Frame();
+    EXPECT_TRUE(indicator->clickZone()->gameObject().activeInHierarchy());
+    pad.screens->eventSystem->PointerUp(0, Centre(DeckAPad(5)));
+    Frame();
+    EXPECT_FALSE(indicator->ShouldDisplay());
 }
 
 TEST_F(AppEndToEndTest, AProductionBuildHasNoDebugPanel) {

@@ -26,7 +26,8 @@ T& Checked(T* service) {
 }  // namespace
 
 PackCompletionTrackingStorageFile::PackCompletionTrackingStorageFile(std::string storageVersion)
-    : _filePath(engine::io::Paths::persistentDataPath() + "/completed_packs_storage" + storageVersion + ".json") {
+    : _filePath(engine::io::Paths::persistentDataPath() + "/completed_packs_storage" + storageVersion +
+                ".json") {
     const auto document = ProgressionFiles::ReadJson(_filePath, "completed packs");
     if (!document) return;
     try {
@@ -45,13 +46,16 @@ void PackCompletionTrackingStorageFile::AddSamplePack(const std::string& packId)
 }
 
 bool PackCompletionTrackingStorageFile::IsSamplePackAlreadyValidated(const std::string& packId) const {
-    return std::find(_samplePackCompleted.begin(), _samplePackCompleted.end(), packId) != _samplePackCompleted.end();
+    return std::find(_samplePackCompleted.begin(), _samplePackCompleted.end(), packId) !=
+           _samplePackCompleted.end();
 }
 
 bool LessonTrackingItem::AddFinishedLesson(const Lesson& lesson) {
     if (lesson.SamplePackId != _packId)
-        throw engine::Exception("[LessonTracking] Lesson packId and LessonTrackingItem packId should be the same");
-    if (std::find(_finishedLessons.begin(), _finishedLessons.end(), lesson.Id) != _finishedLessons.end()) return false;
+        throw engine::Exception(
+            "[LessonTracking] Lesson packId and LessonTrackingItem packId should be the same");
+    if (std::find(_finishedLessons.begin(), _finishedLessons.end(), lesson.Id) != _finishedLessons.end())
+        return false;
     _finishedLessons.push_back(lesson.Id);
     _timeSpentInLessons += lesson.Duration;
     return _timeSpentInLessons >= _timeLimit;
@@ -63,9 +67,9 @@ void LessonTrackingItem::Reset() {
 }
 
 LessonCompletionTrackingManagerImpl::LessonCompletionTrackingManagerImpl(
-    LessonManager* lessonManager, Event::EventManager* eventManager, Analytics::AmplitudeSender* amplitudeSender,
-    float timeLimitBeforeSendingEvent, Sample::ISampleManager* sampleManager,
-    PackCompletionTrackingStorage* packCompletionStorage)
+    LessonManager* lessonManager, Event::EventManager* eventManager,
+    Analytics::AmplitudeSender* amplitudeSender, float timeLimitBeforeSendingEvent,
+    Sample::ISampleManager* sampleManager, PackCompletionTrackingStorage* packCompletionStorage)
     : _lessonManager(Checked(lessonManager)),
       _eventManager(Checked(eventManager)),
       _amplitudeSender(Checked(amplitudeSender)),
@@ -89,8 +93,9 @@ void LessonCompletionTrackingManagerImpl::OnLessonFinished(const LessonScoreResu
 void LessonCompletionTrackingManagerImpl::TrackTimeSpent(const Lesson& lesson) {
     auto found = _trackingItems.find(lesson.SamplePackId);
     if (found == _trackingItems.end())
-        found = _trackingItems.emplace(lesson.SamplePackId, LessonTrackingItem(_timeLimitBeforeSendingEvent,
-                                                                               lesson.SamplePackId))
+        found = _trackingItems
+                    .emplace(lesson.SamplePackId,
+                             LessonTrackingItem(_timeLimitBeforeSendingEvent, lesson.SamplePackId))
                     .first;
     if (!found->second.AddFinishedLesson(lesson)) return;
     _eventManager.SendLessonTrackingTimeSpent(lesson.SamplePackId);

@@ -51,7 +51,8 @@ private:
 
 class LessonTrackingItem {
 public:
-    LessonTrackingItem(float timeLimit, std::string packId) : _timeLimit(timeLimit), _packId(std::move(packId)) {}
+    LessonTrackingItem(float timeLimit, std::string packId)
+        : _timeLimit(timeLimit), _packId(std::move(packId)) {}
     // Counts a lesson not yet counted in this batch; true once the batch reaches the limit. A
     // lesson of another pack throws engine::Exception.
     bool AddFinishedLesson(const Lesson& lesson);
@@ -69,7 +70,8 @@ class LessonCompletionTrackingManagerImpl {
 public:
     // Each service is checked not null and must outlive the manager.
     LessonCompletionTrackingManagerImpl(LessonManager* lessonManager, Event::EventManager* eventManager,
-                                        Analytics::AmplitudeSender* amplitudeSender, float timeLimitBeforeSendingEvent,
+                                        Analytics::AmplitudeSender* amplitudeSender,
+                                        float timeLimitBeforeSendingEvent,
                                         Sample::ISampleManager* sampleManager,
                                         PackCompletionTrackingStorage* packCompletionStorage);
     ~LessonCompletionTrackingManagerImpl();

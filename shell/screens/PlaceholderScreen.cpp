@@ -77,17 +77,6 @@ void PlaceholderScreens::RegisterMissing() {
             return &Build(parent, templateName, screenId)->gameObject();
         });
     }
-    if (!engine::Templates::Has(N::TouchIndicator)) {
-        engine::Templates::Register(N::TouchIndicator, [](engine::GameObject* parent) {
-            engine::GameObject* marker = CreateUIObject(N::TouchIndicator, parent);
-            RectTransform::Of(*marker).SetSizeDelta({60, 60});
-            Image* image = marker->AddComponent<Image>();
-            image->SetSprite(engine::render::AppSprite("circle"));
-            image->SetColor({1, 1, 1, 0.5f});
-            image->SetRaycastTarget(false);
-            return marker;
-        });
-    }
 }
 
 }  // namespace StompwellScripts::Screen

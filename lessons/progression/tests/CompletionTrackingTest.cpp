@@ -18,14 +18,20 @@ using engine::io::File;
 struct TrackedEvents final : Sample::testing::RecordingEvents {
     std::vector<std::string>& journal;
     explicit TrackedEvents(std::vector<std::string>& j) : RecordingEvents(j), journal(j) {}
-    void SendLessonTrackingTimeSpent(const std::string& packId) override { journal.push_back("time " + packId); }
-    void SendSamplePackCompleted(const std::string& packId) override { journal.push_back("completed " + packId); }
+    void SendLessonTrackingTimeSpent(const std::string& packId) override {
+        journal.push_back("time " + packId);
+    }
+    void SendSamplePackCompleted(const std::string& packId) override {
+        journal.push_back("completed " + packId);
+    }
 };
 
 struct TrackedAmplitude final : Sample::testing::RecordingAmplitude {
     std::vector<std::string>& journal;
     explicit TrackedAmplitude(std::vector<std::string>& j) : RecordingAmplitude(j), journal(j) {}
-    void SendSamplePackCompleted(const std::string& packId) override { journal.push_back("amplitude " + packId); }
+    void SendSamplePackCompleted(const std::string& packId) override {
+        journal.push_back("amplitude " + packId);
+    }
 };
 
 class CompletionTrackingTest : public ::testing::Test, protected Sample::testing::SampleManagerFakes {

@@ -29,6 +29,9 @@ protected:
         ScreenFixture::SetUp();
         engine::Templates::Clear();
         PlaceholderScreens::RegisterMissing();
+        engine::Templates::Register(ScreenTemplateNames::TouchIndicator, [](engine::GameObject* parent) {
+            return engine::GameObject::Create(ScreenTemplateNames::TouchIndicator, parent);
+        });
         // Count how often each template is instantiated.
         for (const char* name :
              {ScreenTemplateNames::LessonList, ScreenTemplateNames::SampleListPhone,
