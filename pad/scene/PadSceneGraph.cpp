@@ -98,9 +98,10 @@ void PadSceneGraph::Initialise() {
     _adsClosingSubscription =
         _wiring.adsManager->AdsClosing.Subscribe([audio] { audio->SetAudioRendering(true); });
 
-    // Discoveries are not stored yet: each run starts with the first-use hint due.
-    _featureDiscoveryManager = std::make_unique<Lessons::FeatureDiscoveryManagerInMemory>(
-        Lessons::FeatureDiscoveryManagerInMemory::RunningAppStates());
+    _featureDiscoveryStorage = std::make_unique<Lessons::FeatureDiscoveryStorageFile>();
+    _lessonSuggestionStorage = std::make_unique<Lessons::DiscoveryLessonSuggestionPerTrackStoragePlayerPrefs>();
+    _featureDiscoveryManager = std::make_unique<Lessons::FeatureDiscoveryManagerPersistent>(
+        _featureDiscoveryStorage.get(), _lessonSuggestionStorage.get());
 
     if (_wiring.catalogue) _categoryManager = std::make_unique<Content::CategoryManager>(*_wiring.catalogue);
 

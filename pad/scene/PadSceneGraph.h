@@ -201,6 +201,8 @@ private:
     engine::SubscriptionId _samplesFailedSubscription = 0;
     engine::SubscriptionId _adsDisplayingSubscription = 0;
     engine::SubscriptionId _adsClosingSubscription = 0;
+    std::unique_ptr<Lessons::FeatureDiscoveryStorage> _featureDiscoveryStorage;
+    std::unique_ptr<Lessons::DiscoveryLessonSuggestionPerTrackStorage> _lessonSuggestionStorage;
     std::unique_ptr<Lessons::FeatureDiscoveryManager> _featureDiscoveryManager;
     std::unique_ptr<PadSceneLauncher> _launcher;
     std::unique_ptr<Genre::ICategoryManager> _categoryManager;

@@ -23,6 +23,13 @@ std::string GenericName(std::string_view type, const std::vector<std::string>& a
     return name;
 }
 
+// The capacity of the platform's list after adding `count` items one by one.
+std::size_t ListCapacity(std::size_t count) {
+    std::size_t capacity = 0;
+    while (capacity < count) capacity = capacity == 0 ? 4 : capacity * 2;
+    return capacity;
+}
+
 std::string ListName() {
     return GenericName("System.Collections.Generic.List", {kStringName});
 }
@@ -98,8 +105,7 @@ std::string ReadStringRoot(std::span<const std::uint8_t> bytes, const ReadOption
 }
 
 Value MakeStringList(const std::vector<std::string>& items) {
-    std::size_t capacity = 0;
-    while (capacity < items.size()) capacity = capacity == 0 ? 4 : capacity * 2;
+    const std::size_t capacity = ListCapacity(items.size());
     Array slots{MemberType::String(), {}};
     slots.elements.reserve(capacity);
     for (const std::string& item : items) slots.elements.push_back(Value::String(item));
@@ -125,6 +131,48 @@ std::vector<std::string> ReadStringList(const Value& root) {
         if (!e.IsNull()) items.push_back(e.AsString());
     }
     return items;
+}
+
+namespace {
+
+std::string EnumListName(const std::string& enumName, const std::string& library) {
+    return GenericName("System.Collections.Generic.List", {enumName + ", " + library});
+}
+
+}  // namespace
+
+Value MakeEnumList(const std::string& enumName, const std::string& library, const std::vector<std::int32_t>& values) {
+    Array slots{MemberType::Class(enumName, library), {}};
+    const std::size_t capacity = ListCapacity(values.size());
+    slots.elements.reserve(capacity);
+    for (std::size_t i = 0; i < capacity; ++i) {
+        ClassObject element(enumName, library);
+        element.valueType = true;
+        element.Add("value__", Primitive::Int32(i < values.size() ? values[i] : 0));
+        slots.elements.emplace_back(std::move(element));
+    }
+    ClassObject list(EnumListName(enumName, library));
+    list.Add("_items", MemberType::Class(enumName + "[]", library), std::move(slots));
+    list.Add("_size", Primitive::Int32(static_cast<std::int32_t>(values.size())));
+    list.Add("_version", Primitive::Int32(static_cast<std::int32_t>(values.size())));
+    return Value(std::move(list));
+}
+
+std::vector<std::int32_t> ReadEnumList(const Value& root, const std::string& enumName) {
+    const ClassObject& list = root.AsClass();
+    if (!StartsWith(list.name, "System.Collections.Generic.List`1[[" + enumName + ","))
+        Shape("not a list of " + enumName + ": " + list.name);
+    const Array& slots = list.Get("_items").AsArray();
+    const std::int32_t size = list.Get("_size").AsPrimitive().AsInt32();
+    if (size < 0 || static_cast<std::size_t>(size) > slots.elements.size()) Shape("list size out of range");
+    std::vector<std::int32_t> values;
+    values.reserve(static_cast<std::size_t>(size));
+    for (std::int32_t i = 0; i < size; ++i) {
+        const ClassObject& element = slots.elements[static_cast<std::size_t>(i)].AsClass();
+        if (element.name != enumName) Shape("not a " + enumName + ": " + element.name);
+        values.push_back(element.Get("value__").AsPrimitive().AsInt32());
+    }
+    return values;
 }
 
 DictionaryValueType DictionaryValueType::Primitive(PrimitiveType type) {

@@ -27,6 +27,13 @@ Value MakeStringList(const std::vector<std::string>& items);
 // The items in order. A null item, which the platform's list may hold, is left out.
 std::vector<std::string> ReadStringList(const Value& root);
 
+// System.Collections.Generic.List<E> of an enumeration E of a library (its full name and the
+// library's name): "_items" is an array of E whose slots past the count hold the value 0, each
+// element written inline as a value-type record with the one member "value__" (Int32).
+Value MakeEnumList(const std::string& enumName, const std::string& library, const std::vector<std::int32_t>& values);
+// The values in order; a root that is not a list of that enumeration throws FormatError.
+std::vector<std::int32_t> ReadEnumList(const Value& root, const std::string& enumName);
+
 // The type of a dictionary's values: how members of that type are declared and the value type's
 // assembly-qualified name used inside the generic type names.
 struct DictionaryValueType {
