@@ -1,6 +1,7 @@
 #include "backend/Backend.h"
 
 #include "backend/AnalyticsRoutes.h"
+#include "backend/ScreenRoutes.h"
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -76,6 +77,7 @@ Backend::Backend(BackendOptions options, std::string databasePath) : options_(st
     Add<PingRoutes>();
     Add<ProductAnalyticsRoutes>();
     Add<SocialRoutes>();
+    Add<ScreenRoutes>(options_.dataDir);
     Add<AccountRoutes>();
     accounts_ = static_cast<AccountRoutes*>(modules_.back().get());
     Reload();

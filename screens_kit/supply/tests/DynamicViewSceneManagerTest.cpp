@@ -1,0 +1,251 @@
+#include "screens_kit/supply/DynamicViewSceneManager.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "backend/Backend.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/io/File.h"
+#include "engine/io/PlayerPrefs.h"
+#include "engine/testing/EngineTest.h"
+#include "foundation/account/AccountKitUtils.h"
+#include "platform/http/NetworkReachability.h"
+#include "screens_kit/supply/tests/PackageFixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace Orvix::Kit::DynamicView;
+using namespace screens_testing;
+using engine::io::File;
+using engine::io::PlayerPrefs;
+using platform::http::testing::RecordedRequest;
+using platform::http::testing::Reply;
+using platform::http::testing::RouteFaults;
+
+constexpr const char* kBase = "/screens/stompwell/v4/";
+
+class DynamicViewChainTest : public engine::testing::EngineTest {
+protected:
+    fs::path backendData = folders.root() / "backend";
+    std::unique_ptr<backend::Backend> server;
+    platform::http::ScopedReachability reachability{true};
+    Bytes served = SinglePackage({"onboarding", "MyApps"}, "served");
+    DynamicViewSceneManager* service = nullptr;
+
+    void SetUp() override {
+        fs::create_directories(backendData / "screens");
+        std::ofstream(backendData / "screens" / "screens.json")
+            << R"({"projects":["stompwell"],"abtest_id":"ab-2",)"
+               R"("variations":[{"abtest_variation":"B","patch_id":"patch-b"}],"patches":{"patch-b":"b.zip"}})";
+        std::ofstream(backendData / "screens" / "b.zip", std::ios::binary) << AsText(served);
+        server = std::make_unique<backend::Backend>(backend::BackendOptions{backendData.string(), 0, {}},
+                                                    (folders.root() / "backend.sqlite3").string());
+    }
+
+    void Start(float timeout = 10) {
+        SupplyDevice device;
+        device.baseUrlTemplate = server->BaseUrl() + "/screens/{0}/";
+        device.appVersion = "1.4.0";
+        device.sdkInt = 33;
+        device.locale = [] { return std::optional<std::string>("fr-FR"); };
+        device.country = [] { return std::optional<std::string>("FR"); };
+        device.advertisingId = [] { return std::string("ad-1"); };
+        device.screenRatio = [] { return Orvix::Kit::BaseKit::ScreenRatio::ratio_16_9; };
+        DynamicScreenInternalConfig config;
+        config.DefaultZip = Orvix::Kit::AccountKit::AccountKitUtils::EncoreToBase64(
+            AsText(SinglePackage({"onboarding"}, "builtin")));
+        config.RequestTimeout = timeout;
+        service = engine::GameObject::Create("DynamicViewSceneManager")
+                      ->AddComponent<DynamicViewSceneManager>(std::move(config), std::move(device));
+    }
+
+    // Runs the chain; the engine time at completion, or nullopt when it never came.
+    std::optional<double> Init(double frameSeconds = 0.002) {
+        bool done = false;
+        double at = 0;
+        service->InitDynamicView("stompwell", "stompwell", "app-token", "install-1", [&] {
+            EXPECT_FALSE(done) << "completion runs once";
+            done = true;
+            at = engine::Time::timeAsDouble();
+        });
+        const double start = engine::Time::timeAsDouble();
+        if (!PumpUntil([&] { return done; }, 30.0, frameSeconds)) return std::nullopt;
+        Frames(5, frameSeconds);
+        return at - start;
+    }
+
+    std::vector<std::string> Paths() const {
+        std::vector<std::string> paths;
+        for (const auto& r : server->server().Requests())
+            if (r.path.rfind(kBase, 0) == 0) paths.push_back(r.path.substr(std::string(kBase).size()));
+        return paths;
+    }
+    const RecordedRequest Request(const std::string& name) const {
+        for (const auto& r : server->server().Requests())
+            if (r.path == kBase + name) return r;
+        ADD_FAILURE() << "no request " << name;
+        return {};
+    }
+
+    void StoreCache(const std::string& abtest, const Bytes& package) {
+        PlayerPrefs::SetString(DynamicViewSceneManager::AbtestIdKey, abtest);
+        PlayerPrefs::SetString(DynamicViewSceneManager::PatchIdKey, "patch-old");
+        PlayerPrefs::SetString(DynamicViewSceneManager::VariationIdKey, "A");
+        File::WriteAtomic(folders.data() + "/DynamicView.dat", package);
+    }
+    std::optional<Bytes> Cache() const { return File::ReadAllBytes(folders.data() + "/DynamicView.dat"); }
+};
+
+TEST_F(DynamicViewChainTest, FreshInstallResolvesDownloadsCachesAndUnpacks) {
+    Start();
+    EXPECT_EQ(service->OnboardingConfig(), "builtin:onboarding");
+    EXPECT_EQ(service->BuildEventColumn(),
+              R"([{"patch_id":"","abtest_id":"","abtest_variation":"","version":"3"}])");
+
+    ASSERT_TRUE(Init());
+    EXPECT_EQ(Paths(), (std::vector<std::string>{"abtest", "dynamic-screen", "download"}));
+    const auto abtest = Request("abtest");
+    EXPECT_FALSE(abtest.Header("X-App-Id")) << "the A/B request goes without the app id";
+    for (const char* name : {"dynamic-screen", "download"}) {
+        const auto r = Request(name);
+        EXPECT_EQ(r.Header("content-type"), "application/json") << name;
+        EXPECT_EQ(r.Header("X-App-Id"), "stompwell") << name;
+        EXPECT_EQ(r.Header("X-App-Version"), "1.4.0") << name;
+        EXPECT_EQ(r.Header("X-App-Key"), "app-token") << name;
+        EXPECT_EQ(r.Header("X-Device-Type"), "android") << name;
+        EXPECT_EQ(r.Header("X-Os-Version"), "33") << name;
+        EXPECT_EQ(r.Header("X-Idfa"), "ad-1") << name;
+        EXPECT_EQ(r.Header("X-Device-Name"), "android_16_9") << name;
+        EXPECT_EQ(r.Header("X-Sdk-Version"), "DynamicView-4.00.02") << name;
+    }
+    EXPECT_EQ(Request("dynamic-screen").body,
+              R"({"abtest_id":"ab-2","installation_id":"install-1","device_language":"fr-FR"})");
+    EXPECT_EQ(Request("download").body, R"({"patch_id":"patch-b"})");
+
+    EXPECT_EQ(service->OnboardingConfig(), "served:onboarding");
+    EXPECT_TRUE(service->CustomViewExists("MyApps"));
+    EXPECT_EQ(Cache(), served);
+    EXPECT_EQ(PlayerPrefs::GetString(DynamicViewSceneManager::AbtestIdKey), "ab-2");
+    EXPECT_EQ(PlayerPrefs::GetString(DynamicViewSceneManager::PatchIdKey), "patch-b");
+    EXPECT_EQ(PlayerPrefs::GetString(DynamicViewSceneManager::VariationIdKey), "B");
+    EXPECT_EQ(service->BuildEventColumn(),
+              R"([{"patch_id":"patch-b","abtest_id":"ab-2","abtest_variation":"B","version":"3"}])");
+    EXPECT_EQ(service->installationID(), "install-1");
+}
+
+TEST_F(DynamicViewChainTest, CachedPackageOfTheSameAbTestStays) {
+    StoreCache("ab-2", SinglePackage({"onboarding"}, "cached"));
+    Start();
+    EXPECT_EQ(service->OnboardingConfig(), "cached:onboarding");
+    ASSERT_TRUE(Init());
+    EXPECT_EQ(Paths(), std::vector<std::string>{"abtest"});
+    EXPECT_EQ(service->OnboardingConfig(), "cached:onboarding");
+    EXPECT_EQ(PlayerPrefs::GetString(DynamicViewSceneManager::PatchIdKey), "patch-old");
+}
+
+TEST_F(DynamicViewChainTest, NewAbTestReplacesTheCachedPackage) {
+    StoreCache("ab-1", SinglePackage({"onboarding"}, "cached"));
+    Start();
+    ASSERT_TRUE(Init());
+    EXPECT_EQ(Paths(), (std::vector<std::string>{"abtest", "dynamic-screen", "download"}));
+    EXPECT_EQ(service->OnboardingConfig(), "served:onboarding");
+    EXPECT_EQ(Cache(), served);
+    EXPECT_EQ(PlayerPrefs::GetString(DynamicViewSceneManager::PatchIdKey), "patch-b");
+}
+
+TEST_F(DynamicViewChainTest, FirstFailedTryIsFollowedByASecond) {
+    std::atomic<int> calls = 0;
+    server->server().Route("POST", std::string(kBase) + "download", [&](const RecordedRequest&) {
+        return ++calls == 1 ? Reply{503, "busy"} : Reply{200, AsText(served), "application/zip"};
+    });
+    Start();
+    ASSERT_TRUE(Init());
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(service->OnboardingConfig(), "served:onboarding");
+    EXPECT_EQ(Cache(), served);
+}
+
+// A back end that fails, stalls or answers garbage leaves the built-in package in use and stores
+// nothing; the launch goes on by the deadline at the latest, at once when an answer is unusable.
+TEST_F(DynamicViewChainTest, FailuresKeepTheBuiltInPackage) {
+    const std::string abtest = std::string(kBase) + "abtest",
+                      variation = std::string(kBase) + "dynamic-screen",
+                      download = std::string(kBase) + "download";
+    struct Case {
+        const char* what;
+        std::function<void(platform::http::testing::HttpTestServer&)> setUp;
+        std::vector<std::string> paths;
+        bool atOnce;  // ends before the deadline
+        bool reachable = true;
+    };
+    const std::vector<std::string> twoDownloads{"abtest", "dynamic-screen", "download", "download"};
+    const Case cases[] = {
+        {"A/B test 500",
+         [&](auto& s) { s.SetFaults("GET", abtest, {.status = 500}); },
+         {"abtest", "abtest"},
+         true},
+        {"no network", [](auto&) {}, {"abtest", "abtest"}, true, false},
+        {"A/B answer not JSON",
+         [&](auto& s) {
+             s.Route("GET", abtest, Reply{200, "<html>"});
+         },
+         {"abtest"},
+         true},
+        {"variation without patch",
+         [&](auto& s) {
+             s.Route("POST", variation, Reply{200, R"({"abtest_variation":"B"})"});
+         },
+         {"abtest", "dynamic-screen"},
+         true},
+        {"download 500", [&](auto& s) { s.SetFaults("POST", download, {.status = 500}); }, twoDownloads,
+         true},
+        {"download truncated", [&](auto& s) { s.SetFaults("POST", download, {.truncateBody = true}); },
+         twoDownloads, true},
+        {"download dropped", [&](auto& s) { s.SetFaults("POST", download, {.dropConnection = true}); },
+         twoDownloads, true},
+        {"hostile package",
+         [&](auto& s) {
+             s.Route("POST", download,
+                     Reply{200, AsText(ZipBytes({{"../../escaped", "x"}})), "application/zip"});
+         },
+         twoDownloads, true},
+        {"download after the deadline",
+         [&](auto& s) { s.SetFaults("POST", download, {.delaySeconds = 3}); },
+         {"abtest", "dynamic-screen", "download"},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        c.setUp(server->server());
+        reachability.Set(c.reachable);
+        Start(1.0f);
+        const auto took = Init(0.01);
+        ASSERT_TRUE(took);
+        if (c.atOnce)
+            EXPECT_LT(*took, 1.0);
+        else
+            EXPECT_GE(*took, 1.0) << "completion at the deadline";
+        // A try sent after the deadline is dropped a frame later and may never reach the server;
+        // the HTTP layer sends a request again once when a reused connection drops.
+        auto paths = Paths();
+        if (paths.size() > c.paths.size()) paths.resize(c.paths.size());
+        EXPECT_EQ(paths, c.paths);
+        EXPECT_EQ(service->OnboardingConfig(), "builtin:onboarding");
+        EXPECT_FALSE(Cache());
+        EXPECT_FALSE(PlayerPrefs::HasKey(DynamicViewSceneManager::AbtestIdKey));
+        EXPECT_FALSE(fs::exists(folders.root() / "escaped"));
+        EXPECT_FALSE(fs::exists(fs::path(folders.data()).parent_path() / "escaped"));
+        engine::GameObject::Destroy(&service->gameObject());
+        Frame();
+    }
+    EXPECT_FALSE(log.Contains("app-token")) << "the app key is never logged";
+}
+
+}  // namespace
