@@ -6,6 +6,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/base/AsyncJobExecutorBehaviour.h"
+#include "lessons/list/LessonListScreen.h"
 #include "pad/preview/PreviewManager.h"
 #include "pad/screen/PadSprites.h"
 #include "pad/settings/SettingsScreen.h"
@@ -111,6 +112,7 @@ PadSceneParts BuildPadScene() {
     parts.padScreen = Pad::PadScreen::Build(parts.root);
     PadSceneServices& services = *parts.services;
     Catalogue::RegisterTemplates();
+    Lessons::RegisterLessonListTemplate();
     services._screens = Screen::ScreenScene::Build(parts.root, parts.padScreen);
     parts.screens = &services._screens;
 

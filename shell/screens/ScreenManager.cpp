@@ -96,7 +96,13 @@ void ScreenManagerBehavior::ShowDefaultViewPadScreen(ScreenNavigationEnum origin
 
 void ScreenManagerBehavior::ShowLessonsScreen(ScreenNavigationEnum origin, PadScreenArrivedFromDetail originDetail,
                                               Orientation orientation) {
-    ShowRecorded(Slot::LessonList, _refs.lessonListTemplate, "originDetail:" + std::to_string(originDetail), origin, orientation);
+    ScreenBehaviour* screen = Ensure(Slot::LessonList, _refs.lessonListTemplate);
+    if (auto* list = dynamic_cast<LessonListScreenBase*>(screen)) {
+        list->Show(origin, originDetail, orientation);
+        return;
+    }
+    RecordOn(screen, "originDetail:" + std::to_string(originDetail));
+    screen->Show(origin, orientation);
 }
 
 void ScreenManagerBehavior::HideLessonsScreen(ScreenNavigationEnum destination, Orientation orientation) {

@@ -51,6 +51,14 @@ public:
     using ScreenBehaviour::Show;
 };
 
+// The lesson list, told where the user came from for its analytics.
+class LessonListScreenBase : public ScreenBehaviour {
+public:
+    virtual void Show(ScreenNavigationEnum origin, PadScreenArrivedFromDetail originDetail,
+                      Orientation orientation) = 0;
+    using ScreenBehaviour::Show;
+};
+
 // The bottom tab bar: shown or hidden through its canvas. It tells its listeners which tab was
 // clicked and draws the selection it is given; the catalogue's bar draws the tabs themselves.
 class BottomTabBar : public engine::Behaviour {

@@ -1,16 +1,27 @@
 #pragma once
 // A lesson manager that runs no lesson: best scores set by the test, and the events raised by
 // the test. For the services and screens built over the lesson manager's results.
+#include <functional>
 #include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "lessons/services/LessonManager.h"
+#include "pad/content/CatalogFormats.h"
 
 namespace StompwellScripts::Lessons::testing {
 
 class FakeLessonManager final : public LessonManager {
 public:
     std::map<std::string, float> bestScores;
+    // Unlocking, the first playable lesson and complete packs as the test sets them.
+    std::function<bool(const Lesson&)> unlocked;
+    int latestPlayable = 0;
+    std::set<std::string> completePacks;
+    std::shared_ptr<const Lesson> current;
+    // Lesson starts and clears, "start <id> <origin>" and "clear", when set.
+    std::vector<std::string>* journal = nullptr;
 
     // Stores the result as the best score, as the real manager does before it reports the finish.
     void Finish(const LessonScoreResult& result, LessonMode mode = LessonMode::Manual, bool isNew = true) {
@@ -19,16 +30,22 @@ public:
         LessonFinishedEvent.Raise(result, mode, isNew);
     }
 
-    void StartLesson(std::shared_ptr<const Lesson>, Common::ScreenNavigationEnum,
-                     std::optional<LessonMode>) override {}
+    void StartLesson(std::shared_ptr<const Lesson> lesson, Common::ScreenNavigationEnum origin,
+                     std::optional<LessonMode>) override {
+        current = lesson;
+        if (journal) journal->push_back("start " + (lesson ? lesson->Id : "?") + " " + Common::ToString(origin));
+    }
     bool IsLessonFinishing() const override { return false; }
     void StopLesson(bool) override {}
-    void ClearCurrentLesson() override {}
-    std::shared_ptr<const Lesson> GetCurrentLesson() const override { return nullptr; }
+    void ClearCurrentLesson() override {
+        current = nullptr;
+        if (journal) journal->push_back("clear");
+    }
+    std::shared_ptr<const Lesson> GetCurrentLesson() const override { return current; }
     const LessonStep* GetCurrentLessonStep() const override { return nullptr; }
     LessonMode GetCurrentMode() const override { return LessonMode::Manual; }
-    bool IsSamplePackComplete(const Content::Data::SamplePack&) const override { return false; }
-    bool IsSamplePackComplete(const std::string&) const override { return false; }
+    bool IsSamplePackComplete(const Content::Data::SamplePack& pack) const override;
+    bool IsSamplePackComplete(const std::string& id) const override { return completePacks.contains(id); }
     StepPtr GetFirstMelodyStep() const override { return nullptr; }
     StepPtr GetFirstRhythmStep() const override { return nullptr; }
     StepPtr GetPreviousLessonStepWhichIsNotDeckStep(
@@ -36,10 +53,10 @@ public:
         return nullptr;
     }
     bool IsLessonPlaying() const override { return false; }
-    bool IsLessonUnlocked(const Lesson&) const override { return true; }
+    bool IsLessonUnlocked(const Lesson& lesson) const override { return !unlocked || unlocked(lesson); }
     void ForceCompleteLastStep(std::function<void()>) override {}
     bool NoMoreLessonFeedback() const override { return false; }
-    int GetLatestPlayableLesson(const std::string&) const override { return 0; }
+    int GetLatestPlayableLesson(const std::string&) const override { return latestPlayable; }
     bool IsLessonComplete(const std::string& lessonId) const override {
         return GetBestScore(lessonId) >= 0.51f;
     }
@@ -57,5 +74,9 @@ public:
     void AdminUnlockAllLessons() override {}
     void AdminLockAllLessons() override {}
 };
+
+inline bool FakeLessonManager::IsSamplePackComplete(const Content::Data::SamplePack& pack) const {
+    return IsSamplePackComplete(pack.Id);
+}
 
 }  // namespace StompwellScripts::Lessons::testing

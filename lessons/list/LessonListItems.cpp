@@ -1,0 +1,447 @@
+#include "lessons/list/LessonListItems.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/anim/Tween.h"
+#include "engine/core/Exception.h"
+#include "engine/core/Log.h"
+#include "engine/render/UiRenderer.h"
+#include "lessons/ui/LessonUi.h"
+#include "shell/screens/ScreenBehaviour.h"
+
+namespace StompwellScripts::Lessons {
+
+using engine::anim::Tweens;
+using engine::ui::RectTransform;
+using engine::ui::TextAnchor;
+using namespace Ui;
+
+namespace {
+constexpr std::size_t kDeckSize = 12;
+constexpr float kTabletWidth = 1716;
+// The phone's reference width less the list's side margins.
+constexpr float kPhoneWidth = 1182;
+
+std::vector<PadPreviewState> DeckOf(const std::vector<PadPreviewState>& states, std::size_t first) {
+    std::vector<PadPreviewState> deck(kDeckSize, PadPreviewState::Disable);
+    for (std::size_t i = 0; i < kDeckSize && first + i < states.size(); ++i) deck[i] = states[first + i];
+    return deck;
+}
+
+bool AnyEnabled(const std::vector<PadPreviewState>& deck) {
+    return std::find(deck.begin(), deck.end(), PadPreviewState::Enable) != deck.end();
+}
+}  // namespace
+
+// ---- rows
+
+std::vector<PadPreviewState> LessonListItemPresenter::PadStatesOf(const Lesson& lesson,
+                                                                  const PadSampleList& samples) {
+    std::vector<PadPreviewState> states;
+    states.reserve(samples.size());
+    for (const auto& sample : samples) {
+        const bool used = std::find(lesson.ActiveSamples.begin(), lesson.ActiveSamples.end(), sample.get()) !=
+                          lesson.ActiveSamples.end();
+        states.push_back(used ? PadPreviewState::Enable : PadPreviewState::Disable);
+    }
+    return states;
+}
+
+DeckPreview LessonListItemPresenter::ChooseDeck(const std::vector<PadPreviewState>& states) {
+    std::vector<PadPreviewState> deckA = DeckOf(states, 0);
+    std::vector<PadPreviewState> deckB = DeckOf(states, kDeckSize);
+    const bool a = AnyEnabled(deckA);
+    const bool b = states.size() > kDeckSize && AnyEnabled(deckB);
+    if (a && b) return {"A B", std::move(deckA)};
+    if (!a && b) return {"B", std::move(deckB)};
+    return {"A", std::move(deckA)};
+}
+
+void LessonListItemPresenter::HandleDataChange() {
+    auto config = std::dynamic_pointer_cast<LessonListItemConfig>(Config());
+    if (!config) return;
+    _lesson = config->Lesson;
+    _position = config->Position;
+    _services = config->ReferencePack;
+}
+
+void LessonListItemPresenter::PrepareView(const std::shared_ptr<RecyclableEntryConfig>& data) {
+    auto config = std::dynamic_pointer_cast<LessonListItemConfig>(data);
+    auto* view = Holder() ? Holder()->GetComponent<LessonListItemViewBehaviour>() : nullptr;
+    if (!config || !view || !_lesson) return;
+    _view = view;
+    view->SetPresenter(this);
+    view->SetSampleManager(_services.sampleManager);
+    view->SetTitle(_lesson->Title);
+    std::weak_ptr<LessonListItemConfig> weakConfig = config;
+    LessonPtr lesson = _lesson;
+    view->SetOnLessonListItemViewClickAction([weakConfig, lesson] {
+        if (auto c = weakConfig.lock(); c && c->ClickAction) c->ClickAction(lesson);
+    });
+
+    std::vector<PadPreviewState> pads;
+    try {
+        pads = PadStatesOf(*_lesson, _services.samplePackManager->GetSamples(_lesson->SamplePackId));
+    } catch (const std::exception& e) {
+        engine::Log::Error(std::string("[LessonListItemPresenter] no pads for lesson ") + _lesson->Id + ": " +
+                           e.what());
+    }
+    int stars = 0;
+    if (_services.lessonManager->IsLessonUnlocked(*_lesson)) {
+        const float best = _services.lessonManager->GetBestScore(_lesson->Id);
+        view->SetLessonState(best > 0 ? LessonViewState::Tried : LessonViewState::New);
+        view->SetPadPreview(pads, true);
+        view->SetBestScorePercentage(best * 100.0f);
+        stars = StarsOf(best);
+    } else {
+        view->SetBestScorePercentage(0);
+        view->SetLessonState(LessonViewState::Locked);
+        view->SetPadPreview(pads, false);
+    }
+    view->SetNumberOfStars(stars);
+    SyncBounce();
+}
+
+bool LessonListItemPresenter::ShouldBounce() const {
+    return _position == 0 && _lesson && _services.lessonManager &&
+           !(_services.lessonManager->GetBestScore(_lesson->Id) > 0) && _services.featureDiscoveryManager &&
+           _services.featureDiscoveryManager->GetDiscoveryState(Feature::StartLesson) ==
+               DiscoveryState::ToDiscover;
+}
+
+void LessonListItemPresenter::SyncBounce() {
+    if (!_view) return;
+    if (ShouldBounce())
+        _view->EnableBounce();
+    else
+        _view->DisableBounce();
+}
+
+void LessonListItemPresenter::AbandonView() {
+    if (!_view) return;
+    _view->DisableBounce();
+    _view->SetPresenter(nullptr);
+    _view->SetOnLessonListItemViewClickAction(nullptr);
+    _view = nullptr;
+}
+
+void LessonListItemPresenter::HandleVisibilityChange() {
+    if (State() == RecyclingState::Visible)
+        SyncBounce();
+    else if (_view)
+        _view->DisableBounce();
+}
+
+void ApplyPadPreview(const std::vector<engine::ui::Image*>& pads, const std::vector<PadPreviewState>& states,
+                     engine::ui::Color active, engine::ui::Color inactive) {
+    if (states.size() != pads.size())
+        throw engine::Exception("Number elements in the list is not the same as UI elements. PadStates : " +
+                                std::to_string(states.size()));
+    for (std::size_t i = 0; i < pads.size(); ++i)
+        pads[i]->SetColor(states[i] == PadPreviewState::Enable ? active : inactive);
+}
+
+void LessonListItemViewBehaviour::Awake() {
+    if (_parts.launchButton) _click = _parts.launchButton->onClick.Subscribe([this] { OnClick(); });
+}
+
+void LessonListItemViewBehaviour::Start() {
+    if (_presenter) _presenter->SyncBounce();
+}
+
+void LessonListItemViewBehaviour::OnDestroy() {
+    DisableBounce();
+    if (_parts.launchButton && !_parts.launchButton->IsDestroyed())
+        _parts.launchButton->onClick.Unsubscribe(_click);
+}
+
+void LessonListItemViewBehaviour::SetLessonState(LessonViewState state) {
+    const bool locked = state == LessonViewState::Locked;
+    if (_parts.lockIcon) _parts.lockIcon->SetActive(locked);
+    if (_parts.launchButton) _parts.launchButton->SetInteractable(!locked);
+    if (_parts.group) _parts.group->SetAlpha(locked ? ViewAlphaWhenLocked : 1.0f);
+    if (_parts.playIcon) _parts.playIcon->SetActive(state == LessonViewState::New);
+    if (_parts.retryIcon) _parts.retryIcon->SetActive(state == LessonViewState::Tried);
+}
+
+void LessonListItemViewBehaviour::SetTitle(const std::string& title) {
+    if (_parts.title) _parts.title->SetText(title);
+}
+
+void LessonListItemViewBehaviour::SetBestScorePercentage(float percentage) {
+    if (_parts.bestScore) _parts.bestScore->SetText(PercentText(std::floor(percentage * 10.0f) / 10.0f));
+}
+
+void LessonListItemViewBehaviour::SetNumberOfStars(int count) {
+    for (int i = 0; i < 3; ++i)
+        if (_parts.stars[i]) _parts.stars[i]->SetColor(count > i ? Gold : Dim);
+}
+
+void LessonListItemViewBehaviour::SetPadPreview(const std::vector<PadPreviewState>& padStates, bool) {
+    const DeckPreview deck = LessonListItemPresenter::ChooseDeck(padStates);
+    if (_parts.deckLabel) _parts.deckLabel->SetText(deck.label);
+    ApplyPadPreview(_parts.pads, deck.states, ActiveColour, InactiveColour);
+}
+
+void LessonListItemViewBehaviour::EnableBounce() {
+    if (_bouncing || !_parts.bounceTarget) return;
+    _bouncing = true;
+    Tweens::Scale(*_parts.bounceTarget, {1.04f, 1.04f, 1}, 0.45f)
+        ->SetEase(engine::anim::Ease::InOutQuad)
+        .SetLoops(-1, engine::anim::LoopType::Yoyo);
+}
+
+void LessonListItemViewBehaviour::DisableBounce() {
+    _bouncing = false;
+    if (!_parts.bounceTarget || _parts.bounceTarget->IsDestroyed()) return;
+    Tweens::Kill(_parts.bounceTarget);
+    _parts.bounceTarget->SetLocalScale({1, 1, 1});
+}
+
+void LessonListItemViewBehaviour::OnClick() {
+    if (_clickAction) _clickAction();
+    if (_parts.sampleManager) _parts.sampleManager->PlaySample(Audio::ApplicationSoundUI::PlayLesson);
+}
+
+// ---- pack header
+
+SamplePackDetailsPresenter::~SamplePackDetailsPresenter() {
+    Unsubscribe();
+}
+
+void SamplePackDetailsPresenter::Unsubscribe() {
+    if (_previewManager && _previewSubscription)
+        _previewManager->PreviewStatusChanged.Unsubscribe(_previewSubscription);
+    _previewSubscription = 0;
+}
+
+void SamplePackDetailsPresenter::HandleDataChange() {
+    auto config = std::dynamic_pointer_cast<SamplePackDetailsConfig>(Config());
+    if (!config) return;
+    _pack = config->SamplePack;
+    _previewManager = config->References.previewManager;
+}
+
+void SamplePackDetailsPresenter::PrepareView(const std::shared_ptr<RecyclableEntryConfig>& data) {
+    auto config = std::dynamic_pointer_cast<SamplePackDetailsConfig>(data);
+    auto* view = Holder() ? Holder()->GetComponent<SamplePackDetailsViewBehaviour>() : nullptr;
+    if (!config || !view || !_pack) return;
+    _view = view;
+    view->SetPresenter(this);
+    // Subscribed only while bound: the list drops its header at every show.
+    Unsubscribe();
+    if (_previewManager) {
+        _previewSubscription = _previewManager->PreviewStatusChanged.Subscribe(
+            [this](const Content::Data::SamplePack& pack, PreviewStatus status) {
+                HandlePreviewStatusChange(pack, status);
+            });
+        _status = _previewManager->GetPreviewStatus(*_pack);
+    }
+    const std::string cover = CoverId(*_pack, Content::Data::CoverSize::Medium);
+    view->SetCover(cover, config->References.placeHolder, config->References.distantTextureDisplayer);
+    view->SetTitle(_pack->Title);
+    view->SetArtist(_pack->Artist);
+    view->SetNbLessons(config->UnlockedLessonsCount, config->TotalLessonsCount);
+    view->SetNbStars(config->UnlockedStarsCount, config->TotalStarsCount);
+    RefreshPreviewAnimation();
+}
+
+void SamplePackDetailsPresenter::AbandonView() {
+    Unsubscribe();
+    if (_view) _view->SetPresenter(nullptr);
+    _view = nullptr;
+}
+
+void SamplePackDetailsPresenter::HandleVisibilityChange() {
+    if (State() == RecyclingState::Visible)
+        RefreshPreviewAnimation();
+    else if (_view)
+        _view->SetPreviewPlaying(false);
+}
+
+void SamplePackDetailsPresenter::HandlePreviewClicked() {
+    if (!_previewManager || !_pack) return;
+    switch (_previewManager->GetPreviewStatus(*_pack)) {
+        case PreviewStatus::Playing:
+            _previewManager->StopPreview();
+            return;
+        case PreviewStatus::Stopped:
+            _previewManager->StartPreview(_pack, "sample_pack_details");
+            return;
+        case PreviewStatus::Loading:
+            return;
+    }
+}
+
+void SamplePackDetailsPresenter::HandlePreviewStatusChange(const Content::Data::SamplePack& pack,
+                                                           PreviewStatus status) {
+    if (!_pack || pack.Id != _pack->Id) return;
+    _status = status;
+    RefreshPreviewAnimation();
+}
+
+void SamplePackDetailsPresenter::RefreshPreviewAnimation() {
+    if (_view) _view->SetPreviewPlaying(_status != PreviewStatus::Stopped);
+}
+
+void SamplePackDetailsViewBehaviour::Awake() {
+    if (_parts.previewButton)
+        _click = _parts.previewButton->onClick.Subscribe([this] {
+            if (_presenter) _presenter->HandlePreviewClicked();
+        });
+    if (Screen::ScreenDevice::IsTablet())
+        RectTransform::Of(gameObject()).SetSizeWithCurrentAnchors(engine::ui::Axis::Horizontal, kTabletWidth);
+}
+
+void SamplePackDetailsViewBehaviour::OnDestroy() {
+    if (_parts.previewAnimationGroup)
+        if (auto* ring = _parts.previewAnimationGroup->GetComponent<RectTransform>()) Tweens::Kill(ring);
+    if (_parts.previewButton && !_parts.previewButton->IsDestroyed())
+        _parts.previewButton->onClick.Unsubscribe(_click);
+}
+
+void SamplePackDetailsViewBehaviour::SetCover(
+    const std::string& fileId, const Sprite& placeHolder,
+    Orvix::Kit::UIKit::DistantTexture::IDistantTextureDisplayer* displayer) {
+    for (engine::ui::Image* image : {_parts.cover, _parts.thumbnail}) {
+        if (!image) continue;
+        if (displayer && !fileId.empty())
+            displayer->DisplayOrvixFileTexture(fileId, image, placeHolder, nullptr);
+        else
+            image->SetSprite(placeHolder);
+    }
+}
+
+void SamplePackDetailsViewBehaviour::SetTitle(const std::string& title) {
+    if (_parts.title) _parts.title->SetText(title);
+}
+
+void SamplePackDetailsViewBehaviour::SetArtist(const std::string& artist) {
+    std::string text = artist;
+    for (const std::string tag : {"<b>", "</b>"})
+        for (std::size_t at = text.find(tag); at != std::string::npos; at = text.find(tag))
+            text.erase(at, tag.size());
+    if (_parts.artist) _parts.artist->SetText(text);
+}
+
+void SamplePackDetailsViewBehaviour::SetNbLessons(int nbUnlocked, int totalNumber) {
+    if (_parts.completedLessons) _parts.completedLessons->SetText(std::to_string(nbUnlocked));
+    if (_parts.totalLessons) _parts.totalLessons->SetText(std::to_string(totalNumber));
+}
+
+void SamplePackDetailsViewBehaviour::SetNbStars(int currentNumber, int totalNumber) {
+    if (_parts.earnedStars) _parts.earnedStars->SetText(std::to_string(currentNumber));
+    if (_parts.totalStars) _parts.totalStars->SetText(std::to_string(totalNumber));
+}
+
+void SamplePackDetailsViewBehaviour::SetPreviewPlaying(bool playing) {
+    if (_parts.previewIcon)
+        _parts.previewIcon->SetSprite(engine::render::AppSprite(playing ? "icon_pause" : "icon_play"));
+    if (!_parts.previewAnimationGroup) return;
+    RectTransform& ring = RectTransform::Of(*_parts.previewAnimationGroup);
+    if (playing && !_playing) {
+        _parts.previewAnimationGroup->SetActive(true);
+        ring.SetLocalScale({1, 1, 1});
+        Tweens::Scale(ring, {1.25f, 1.25f, 1}, 0.6f)->SetLoops(-1, engine::anim::LoopType::Yoyo);
+    } else if (!playing) {
+        Tweens::Kill(&ring);
+        _parts.previewAnimationGroup->SetActive(false);
+    }
+    _playing = playing;
+}
+
+// ---- templates
+
+engine::GameObject* BuildLessonRow(engine::GameObject* parent, bool tablet) {
+    engine::GameObject* root = engine::ui::CreateUIObject(tablet ? "LessonRowTablet" : "LessonRow", parent);
+    RectTransform::Of(*root).SetSizeDelta({tablet ? kTabletWidth : kPhoneWidth, 260});
+    LessonListItemViewBehaviour::Parts parts;
+    parts.group = Group(*root);
+    engine::GameObject* card = Node(root, "Card", {0, 0}, {1, 1}, {0, 12}, {0, -12});
+    parts.bounceTarget = &RectTransform::Of(*card);
+    auto* background = Picture(*card, "rounded_rect", Card, true);
+    parts.launchButton = Clickable(*card, background);
+
+    engine::GameObject* preview = Pinned(card, "PadPreview", {0, 0.5f}, {150, 200}, {36, 0});
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 3; ++col) {
+            // Deck order runs along the rows from the top left.
+            const float x0 = col / 3.0f, y1 = 1 - row / 4.0f;
+            engine::GameObject* pad =
+                Node(preview, "Pad", {x0, y1 - 0.25f}, {x0 + 1 / 3.0f, y1}, {4, 4}, {-4, -4});
+            parts.pads.push_back(
+                Picture(*pad, "rounded_rect_small", LessonListItemViewBehaviour::InactiveColour));
+        }
+    engine::GameObject* deck = Pinned(card, "Deck", {0, 0}, {150, 40}, {36, 8});
+    parts.deckLabel = Label(*deck, 28, Lilac, TextAnchor::MiddleCenter, true);
+
+    engine::GameObject* title = Node(card, "Title", {0, 0.5f}, {1, 1}, {230, 0}, {-260, -20});
+    parts.title = Label(*title, 46, engine::ui::Color::white(), TextAnchor::MiddleLeft, true);
+    engine::GameObject* score = Node(card, "BestScore", {0, 0}, {1, 0.5f}, {230, 20}, {-260, 0});
+    parts.bestScore = Label(*score, 40, Lilac, TextAnchor::MiddleLeft);
+    for (int i = 0; i < 3; ++i) {
+        engine::GameObject* star = Pinned(card, "Star", {0, 0.25f}, {56, 56}, {400.0f + 64.0f * i, 0});
+        parts.stars[i] = Picture(*star, "icon_star", Dim);
+    }
+    engine::GameObject* action = Pinned(card, "Action", {1, 0.5f}, {150, 150}, {-40, 0});
+    Picture(*action, "circle", Violet);
+    auto icon = [&](const char* name, const char* sprite) {
+        engine::GameObject* object = Node(action, name, {0, 0}, {1, 1}, {40, 40}, {-40, -40});
+        Picture(*object, sprite, engine::ui::Color::white());
+        return object;
+    };
+    parts.playIcon = icon("Play", "icon_play");
+    parts.retryIcon = icon("Retry", "icon_back");
+    parts.lockIcon = icon("Lock", "icon_lock");
+    root->AddComponent<LessonListItemViewBehaviour>(std::move(parts));
+    return root;
+}
+
+engine::GameObject* BuildPackHeader(engine::GameObject* parent, bool video, bool tablet) {
+    engine::GameObject* root = engine::ui::CreateUIObject(video ? "PackHeaderVideo" : "PackHeader", parent);
+    const float videoHeight = video ? (tablet ? 900.0f : 620.0f) : 0.0f;
+    RectTransform::Of(*root).SetSizeDelta({tablet ? kTabletWidth : kPhoneWidth, 560 + videoHeight});
+    SamplePackDetailsViewBehaviour::Parts parts;
+    if (video) {
+        engine::GameObject* frame = Node(root, "Video", {0, 1}, {1, 1}, {0, -videoHeight}, {0, 0});
+        Picture(*frame, "rounded_rect", engine::ui::Color::black());
+        engine::GameObject* still = Node(frame, "Thumbnail", {0, 0}, {1, 1}, {12, 12}, {-12, -12});
+        parts.thumbnail = Picture(*still, "", engine::ui::Color::white());
+        parts.thumbnail->SetPreserveAspect(true);
+    }
+    engine::GameObject* details = Node(root, "Details", {0, 0}, {1, 1}, {0, 20}, {0, -videoHeight - 20});
+    Picture(*details, "rounded_rect", Card);
+    engine::GameObject* cover = Pinned(details, "Cover", {0, 0.5f}, {440, 440}, {30, 0});
+    parts.cover = Picture(*cover, "", engine::ui::Color::white());
+    engine::GameObject* title = Node(details, "Title", {0, 0.72f}, {1, 0.95f}, {500, 0}, {-30, 0});
+    parts.title = Label(*title, 60, engine::ui::Color::white(), TextAnchor::MiddleLeft, true);
+    engine::GameObject* artist = Node(details, "Artist", {0, 0.55f}, {1, 0.72f}, {500, 0}, {-30, 0});
+    parts.artist = Label(*artist, 40, Lilac, TextAnchor::MiddleLeft);
+
+    auto counter = [&](const char* name, float y0, const char* sprite, engine::ui::Text*& value,
+                       engine::ui::Text*& total) {
+        engine::GameObject* line = Node(details, name, {0, y0}, {1, y0 + 0.16f}, {500, 0}, {-200, 0});
+        Picture(*Pinned(line, "Icon", {0, 0.5f}, {52, 52}), sprite, Gold);
+        value = Label(*Node(line, "Value", {0, 0}, {0.3f, 1}, {70, 0}, {0, 0}), 44,
+                      engine::ui::Color::white(), TextAnchor::MiddleRight, true);
+        Label(*Node(line, "Slash", {0.3f, 0}, {0.42f, 1}), 44, Lilac)->SetText("/");
+        total = Label(*Node(line, "Total", {0.42f, 0}, {1, 1}), 44, Lilac, TextAnchor::MiddleLeft);
+    };
+    counter("Lessons", 0.33f, "icon_check", parts.completedLessons, parts.totalLessons);
+    counter("Stars", 0.12f, "icon_star", parts.earnedStars, parts.totalStars);
+
+    engine::GameObject* previewButton = Pinned(details, "Preview", {1, 0}, {140, 140}, {-30, 30});
+    engine::GameObject* ring = Node(previewButton, "Playing", {0, 0}, {1, 1}, {-10, -10}, {10, 10});
+    Picture(*ring, "ring", Alpha(Violet, 0.6f));
+    ring->SetActive(false);
+    parts.previewAnimationGroup = ring;
+    auto* disc = Picture(*previewButton, "circle", Violet, true);
+    parts.previewButton = Clickable(*previewButton, disc);
+    engine::GameObject* icon = Node(previewButton, "Icon", {0, 0}, {1, 1}, {38, 38}, {-38, -38});
+    parts.previewIcon = Picture(*icon, "icon_play", engine::ui::Color::white());
+    root->AddComponent<SamplePackDetailsViewBehaviour>(parts);
+    return root;
+}
+
+}  // namespace StompwellScripts::Lessons

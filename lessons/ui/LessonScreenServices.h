@@ -1,0 +1,61 @@
+#pragma once
+// What the lesson screens (list and result) work with, gathered once from the two composition
+// roots when the pad scene is initialised. Components wait for Ready() and then take Get();
+// tests install their own set with Override.
+#include <string>
+
+#include "foundation/ui/DistantTexture.h"
+#include "lessons/progression/Trophies.h"
+#include "lessons/services/FeatureDiscoveryManager.h"
+#include "lessons/services/LessonManager.h"
+#include "pad/content/SamplePackManager.h"
+#include "pad/preview/PreviewManager.h"
+#include "pad/samples/ISampleManager.h"
+#include "services/abtest/AbTestManager.h"
+#include "services/ads/AdsManager.h"
+#include "services/events/AmplitudeSender.h"
+#include "services/events/EventManager.h"
+#include "shell/admin/IAdminPanel.h"
+#include "shell/rating/RatingManager.h"
+#include "shell/rating/Statistics.h"
+#include "shell/screens/GlobalInputManager.h"
+#include "shell/screens/ScreenManager.h"
+#include "shell/settings/HapticsManager.h"
+
+namespace StompwellScripts::Lessons {
+
+using Sprite = Orvix::Kit::UIKit::DistantTexture::Sprite;
+
+struct LessonScreenServices {
+    Sample::ISampleManager* sampleManager = nullptr;
+    LessonManager* lessonManager = nullptr;
+    Screen::ScreenManager* screenManager = nullptr;
+    Event::EventManager* eventManager = nullptr;
+    Analytics::AmplitudeSender* amplitudeSender = nullptr;
+    GlobalInput::GlobalInputManager* globalInputManager = nullptr;
+    FeatureDiscoveryManager* featureDiscoveryManager = nullptr;
+    Ads::IInterstitialManager* interstitialManager = nullptr;
+    Ads::IBannerManager* bannerManager = nullptr;
+    Audio::Preview::IPreviewManager* previewManager = nullptr;
+    ISamplePackManager* samplePackManager = nullptr;
+    TrophyManager* trophyManager = nullptr;
+    Rating::RatingManagerInterface* ratingManager = nullptr;
+    const ::Rating::Statistics* statistics = nullptr;
+    Admin::IAdminPanel* adminPanel = nullptr;
+    ABTest::IAbTestManager* abTestManager = nullptr;
+    Orvix::Kit::UIKit::DistantTexture::IDistantTextureDisplayer* textureDisplayer = nullptr;
+    // Null in tests: no haptic is asked for.
+    Haptics::HapticsManager* hapticsManager = nullptr;
+    Sprite coverPlaceholder;
+    std::string defaultSamplePackId = "Devevuz";
+
+    static bool Ready();
+    static LessonScreenServices& Get();
+    // Tests: the set every lesson screen takes; nullptr goes back to the pad scene's.
+    static void Override(LessonScreenServices* services);
+};
+
+// The picture shown while a cover loads.
+Sprite CoverPlaceholder();
+
+}  // namespace StompwellScripts::Lessons

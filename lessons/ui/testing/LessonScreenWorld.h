@@ -1,0 +1,151 @@
+#pragma once
+// The lesson screens over recording stand-ins, on the manual clock: one pack "Lumora" of 12 pads
+// and its lessons, a journal of every call that crosses to another service.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "catalogue/tests/CatalogueFakes.h"
+#include "engine/testing/EngineTest.h"
+#include "engine/ui/Screen.h"
+#include "lessons/services/tests/FakeLessonManager.h"
+#include "lessons/ui/LessonScreenServices.h"
+#include "pad/samples/tests/SampleFakes.h"
+#include "pad/scene/tests/RecordingScreenManager.h"
+#include "pad/scene/tests/SceneFakes.h"
+#include "shell/i18n/LocalizationManager.h"
+
+namespace StompwellScripts::Lessons::testing {
+
+using Journal = std::vector<std::string>;
+
+// Records the lesson screens' analytics in the journal.
+class ScreenEvents final : public Event::EventManager {
+public:
+    explicit ScreenEvents(Journal& journal) : _journal(journal) {}
+    void SendUiClickEvent(const std::string& id) override { _journal.push_back("event:click " + id); }
+    void SendLessonResultScreenDisplayed(const std::string& pack, const std::string& lesson) override {
+        _journal.push_back("event:result_displayed " + pack + " " + lesson);
+    }
+    void SendLessonResultScreenDismissed(const std::string& pack, const std::string& lesson,
+                                         Event::EventEnums::ResultScreenDismissReason reason) override {
+        _journal.push_back("event:result_dismissed " + pack + " " + lesson + " " +
+                           Event::EventEnums::StringValue(reason));
+    }
+    void SendSamplePackDetailDisplayed(Event::EventEnums::PadScreenArrivedFromDetail,
+                                       const std::string& id) override {
+        _journal.push_back("event:detail_displayed " + id);
+    }
+    void SendSamplePackDetailDismiss(Common::ScreenNavigationEnum to, const std::string& id) override {
+        _journal.push_back("event:detail_dismiss " + id + " " + Common::ToString(to));
+    }
+    void SendSamplePackSuggestionDisplayed(const Content::Data::SamplePack& pack) override {
+        _journal.push_back("event:suggestion_displayed " + pack.Id);
+    }
+    void SendSuggestionScroll(const Content::Data::SamplePack& pack) override {
+        _journal.push_back("event:suggestion_scroll " + pack.Id);
+    }
+    // Every other event is left out of the journal.
+    void SendEvent(const std::string&, const std::string&) override {}
+    void SendApplicationStartEvent() override {}
+    void EnableTrackingTransparency(bool, Event::TrackingCallback) override {}
+    void SendPreviewPlayed(const Content::Data::SamplePack*, const std::string&) override {}
+    void SendPackLoad(const Content::Data::SamplePack&, Event::EventEnums::SamplePackClickedFrom) override {}
+    void SendOnboardingCompleted() override {}
+    void SendCustomOnboardingSlideDisplayed(Event::EventEnums::CustomOnboardingSlide) override {}
+    void SendAppOpeningFromNotification(const std::string&) override {}
+    void SendFreePadUsageBegin(Event::EventEnums::PadScreenArrivedFromDetail) override {}
+    void SendFreePadUsageEnd(int, float, const std::string&, Common::ScreenNavigationEnum) override {}
+    void SendLessonPreviewStateChange(Event::PreviewLessonStateEnum, const std::string&) override {}
+    void SendLessonCloseClick(const std::string&, const std::string&) override {}
+    void SendStartLesson(const std::string&, const std::string&, Common::ScreenNavigationEnum) override {}
+    void SendBottomBarClicked(const std::string&) override {}
+    void SendBannerClicked(Event::EventEnums::BannerClickedEnum, const std::optional<std::string>&) override {
+    }
+
+private:
+    Journal& _journal;
+};
+
+class LessonScreenWorld : public engine::testing::EngineTest {
+protected:
+    Journal journal;
+    Catalogue::testing::FakeSampleManager samples{journal};
+    Catalogue::testing::FakePreview preview{journal};
+    Catalogue::testing::FakeInterstitial interstitial{journal};
+    Catalogue::testing::FakeBanner banner{journal};
+    PadScene::testing::RecordingScreenManager screens;
+    FakeLessonManager lessons;
+    FeatureDiscoveryManagerInMemory discovery;
+    Sample::testing::FakePackManager packs;
+    ScreenEvents events{journal};
+    Sample::testing::RecordingAmplitude amplitude{journal};
+    PadScene::testing::FakeAdminPanel admin;
+    PadScene::testing::RecordingRatingManager rating;
+    PadScene::testing::FakeStatistics statistics;
+    LessonScreenServices services;
+    engine::GameObject* root = nullptr;
+    GlobalInput::GlobalInputManagerImpl* input = nullptr;
+    PadSampleList pads;
+
+    void SetUpWorld(int lessonCount, int padCount = 12) {
+        i18n::LocalizationManager::LoadLanguageFile(i18n::LocalizationManager::Language::English, false);
+        engine::ui::Screen::SetSize(540, 960);
+        root = engine::GameObject::Create("Scene");
+        input = root->AddComponent<GlobalInput::GlobalInputManagerImpl>();
+        for (const std::string id : {"Lumora", "Devevuz", "Kassiva"}) samples.Add(id);
+        samples.current = "Lumora";
+        for (int i = 0; i < padCount; ++i)
+            pads.push_back(
+                Sample::testing::Pad("Lumora", "p" + std::to_string(i),
+                                     i % 3 == 0 ? Sample::SampleGroup::Drums : Sample::SampleGroup::Lead, i));
+        packs.loaded["Lumora"] = pads;
+        for (int i = 0; i < lessonCount; ++i)
+            packs.lessons.push_back(MakeLesson(i, {i % padCount, (i + 4) % padCount}));
+        samples.packs["Lumora"]->LessonCount = lessonCount;
+        lessons.journal = &journal;
+        lessons.unlocked = [this](const Lesson& lesson) {
+            return lesson.LessonIndex == 0 ||
+                   lessons.GetBestScore(packs.lessons[lesson.LessonIndex - 1]->Id) > 0.51f;
+        };
+        services.sampleManager = &samples;
+        services.lessonManager = &lessons;
+        services.screenManager = &screens;
+        services.eventManager = &events;
+        services.amplitudeSender = &amplitude;
+        services.globalInputManager = input;
+        services.featureDiscoveryManager = &discovery;
+        services.interstitialManager = &interstitial;
+        services.bannerManager = &banner;
+        services.previewManager = &preview;
+        services.samplePackManager = &packs;
+        services.ratingManager = &rating;
+        services.statistics = &statistics;
+        services.adminPanel = &admin;
+        services.coverPlaceholder = CoverPlaceholder();
+        LessonScreenServices::Override(&services);
+    }
+
+    std::shared_ptr<Lesson> MakeLesson(int index, std::vector<int> used) {
+        std::vector<PadSample*> active;
+        for (int position : used) active.push_back(pads[static_cast<std::size_t>(position)].get());
+        return std::make_shared<Lesson>("Lesson " + std::to_string(index + 1), 8.0f,
+                                        std::vector<std::shared_ptr<LessonStep>>{}, active, "Lumora", index);
+    }
+
+    void TearDown() override {
+        LessonScreenServices::Override(nullptr);
+        if (root) engine::GameObject::Destroy(root);
+        Frame();
+    }
+
+    // The journal since the last take.
+    Journal Take() {
+        Journal taken;
+        taken.swap(journal);
+        screens.calls.clear();
+        return taken;
+    }
+};
+
+}  // namespace StompwellScripts::Lessons::testing
