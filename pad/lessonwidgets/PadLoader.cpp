@@ -1,0 +1,192 @@
+#include "pad/lessonwidgets/PadLoader.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "pad/lessonwidgets/WidgetShapes.h"
+#include "shell/i18n/LocalizationManager.h"
+
+namespace StompwellScripts::LessonWidgets {
+
+using engine::ui::Color;
+using engine::ui::Image;
+using engine::ui::RectTransform;
+
+namespace {
+
+constexpr int kRadialTop = 2;
+constexpr float kLabelFontSize = 44.0f;
+constexpr Color kToleranceColor{0.11f, 0.99f, 0.41f, 1};
+
+Image* RadialRing(RectTransform& parent, const char* name, Color color, bool clockwise) {
+    Image* ring = AddImage(*Stretched(name, parent), "ring", color);
+    ring->SetType(Image::Type::Filled);
+    ring->SetFillMethod(Image::FillMethod::Radial360);
+    ring->SetFillOrigin(kRadialTop);
+    ring->SetFillClockwise(clockwise);
+    return ring;
+}
+
+// A marker at the ring's top on a full-size pivot, so that turning it moves it along the ring.
+RectTransform* RingMarker(RectTransform& parent, const char* name, Color color, float size) {
+    RectTransform* pivot = Stretched(name, parent);
+    RectTransform* dot = engine::ui::CreateRect("Dot", pivot);
+    dot->SetAnchors({0.5f, 1}, {0.5f, 1});
+    dot->SetSizeDelta({size, size});
+    dot->SetAnchoredPosition({0, -size * 0.25f});
+    AddImage(*dot, "circle", color);
+    return pivot;
+}
+
+}  // namespace
+
+PadLoader* PadLoader::Build(RectTransform& parent) {
+    RectTransform* root = Stretched("PadLoader", parent, 40);
+    Parts parts;
+    parts.innerCircle = AddImage(*Stretched("InnerCircle", *root, 26), "circle", LightColor);
+    RadialRing(*root, "Track", {1, 1, 1, 0.25f}, true);
+    parts.toleranceCircle = RadialRing(*root, "ToleranceCircle", kToleranceColor, false);
+    parts.loader = RadialRing(*root, "Loader", LightColor, true);
+    parts.toleranceStart = RingMarker(*root, "ToleranceStart", kToleranceColor, 22);
+    parts.handle = RingMarker(*root, "Handle", LightColor, 34);
+    RectTransform* labelRect = Stretched("CentralLabel", *root, 30);
+    auto* label = labelRect->gameObject().AddComponent<engine::ui::Text>();
+    label->SetFontSize(static_cast<int>(kLabelFontSize));
+    label->SetFontStyle(engine::ui::FontStyle::Bold);
+    label->SetAlignment(engine::ui::TextAnchor::MiddleCenter);
+    label->horizontalOverflow = engine::ui::Text::HorizontalWrapMode::Overflow;
+    label->SetRaycastTarget(false);
+    parts.centralLabel = label;
+    auto* loader = root->gameObject().AddComponent<PadLoader>(parts);
+    loader->Reset();
+    root->gameObject().SetActive(false);
+    return loader;
+}
+
+void PadLoader::Show() {
+    Reset();
+    gameObject().SetActive(true);
+}
+
+void PadLoader::Hide() {
+    gameObject().SetActive(false);
+}
+
+bool PadLoader::IsVisible() const {
+    return gameObject().activeSelf();
+}
+
+void PadLoader::Reset() {
+    SetFill(0.0f);
+    _running = false;
+    _reachedTolerance = false;
+    _animSpeed = 0.0f;
+    if (_parts.handle) _parts.handle->SetLocalRotation(0.0f);
+    SetHandleVisible(false);
+    SetCentralText(START_KEY, DarkColorText);
+    if (_parts.innerCircle) _parts.innerCircle->SetColor(LightColor);
+}
+
+void PadLoader::Fill(float duration, float toleranceDuration, bool firstLessonStep) {
+    if (firstLessonStep) {
+        SetFill(1.0f);
+        SetTolerance(1.0f);
+        SetCentralText(START_KEY, DarkColorText);
+        if (_parts.innerCircle) _parts.innerCircle->SetColor(LightColor);
+        SetHandleVisible(false);
+        _running = false;
+        return;
+    }
+    SetTolerance(duration > 0.0f ? std::clamp(toleranceDuration / duration, 0.0f, 1.0f) : 0.0f);
+    SetFill(0.0f);
+    _reachedTolerance = false;
+    SetCentralText(WAIT_KEY, LightColor);
+    if (_parts.innerCircle) _parts.innerCircle->SetColor(DarkColorLoader);
+    SetHandleVisible(duration > 0.0f);
+    // A zero-length run has no speed to divide by: it is complete at the next frame.
+    _animSpeed = duration > 0.0f ? 1.0f / duration : std::numeric_limits<float>::infinity();
+    _running = true;
+}
+
+void PadLoader::SubtractDuration(float seconds) {
+    if (std::isinf(_animSpeed)) {
+        SetFill(1.0f);
+    } else {
+        SetFill(fill() + _animSpeed * seconds);
+    }
+    UpdateGauge();
+}
+
+void PadLoader::HandlePadResize(float scaleRatio) {
+    // The ring follows the pad's size through its anchors; the word keeps its share of it.
+    if (_parts.centralLabel && scaleRatio > 0)
+        _parts.centralLabel->SetFontSize(static_cast<int>(std::lround(kLabelFontSize * scaleRatio)));
+}
+
+void PadLoader::Freeze(LoaderFreezeState state) {
+    _frozen = true;
+    if (state == LoaderFreezeState::FreezeOnPerfect) {
+        SetFill(0.0f);
+        if (_parts.handle) _parts.handle->SetLocalRotation(-360.0f);
+        SetHandleVisible(true);
+    } else if (state == LoaderFreezeState::FreezeOnGood) {
+        SetFill(_tolerance);
+        if (_parts.handle) _parts.handle->SetLocalRotation((1.0f - fill()) * -360.0f);
+    }
+}
+
+float PadLoader::fill() const {
+    return _parts.loader ? _parts.loader->fillAmount() : 0.0f;
+}
+
+const std::string& PadLoader::centralText() const {
+    static const std::string none;
+    return _parts.centralLabel ? _parts.centralLabel->text() : none;
+}
+
+void PadLoader::Update() {
+    if (!_running || _frozen) return;
+    const float step = std::isinf(_animSpeed) ? 1.0f : engine::Time::deltaTime() * _animSpeed;
+    SetFill(std::min(_stopValue, fill() + step));
+    UpdateGauge();
+}
+
+void PadLoader::UpdateGauge() {
+    const float value = fill();
+    if (!_reachedTolerance && value >= 1.0f - _tolerance) {
+        _reachedTolerance = true;
+        SetCentralText(TAP_KEY, DarkColorText);
+        if (_parts.innerCircle) _parts.innerCircle->SetColor(LightColor);
+    }
+    if (value < 1.0f) {
+        if (_parts.handle) _parts.handle->SetLocalRotation((1.0f - value) * 360.0f);
+        return;
+    }
+    SetFill(1.0f);
+    SetHandleVisible(false);
+    _running = false;
+}
+
+void PadLoader::SetTolerance(float tolerance) {
+    _tolerance = tolerance;
+    if (_parts.toleranceCircle) _parts.toleranceCircle->SetFillAmount(tolerance);
+    if (_parts.toleranceStart) _parts.toleranceStart->SetLocalRotation((1.0f - tolerance) * -360.0f);
+}
+
+void PadLoader::SetFill(float value) {
+    if (_parts.loader) _parts.loader->SetFillAmount(value);
+}
+
+void PadLoader::SetCentralText(const char* key, Color color) {
+    if (!_parts.centralLabel) return;
+    _parts.centralLabel->SetText(i18n::LocalizationManager::GetLocalizedValue(key));
+    _parts.centralLabel->SetColor(color);
+}
+
+void PadLoader::SetHandleVisible(bool visible) {
+    if (_parts.handle) _parts.handle->gameObject().SetActive(visible);
+}
+
+}  // namespace StompwellScripts::LessonWidgets

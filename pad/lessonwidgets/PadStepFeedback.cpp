@@ -1,0 +1,196 @@
+#include "pad/lessonwidgets/PadStepFeedback.h"
+
+#include <climits>
+
+#include "engine/core/GameObject.h"
+
+namespace StompwellScripts::LessonWidgets {
+
+namespace {
+constexpr float kNoStop = std::numeric_limits<float>::max();
+
+void SetActive(const engine::WeakRef<engine::GameObject>& object, bool active) {
+    if (engine::GameObject* o = object.Get()) o->SetActive(active);
+}
+
+// The share of a run reached at a time; a run of no length never halts (no division by 0).
+float StopShare(float time, const std::optional<float>& start, const std::optional<float>& duration) {
+    if (!start || !duration || *duration <= 0.0f) return kNoStop;
+    return (time - *start) / *duration;
+}
+}  // namespace
+
+PadStepFeedback::PadStepFeedback(Lessons::LessonManager& lessonManager, Widgets widgets)
+    : _lessons(lessonManager),
+      _w(widgets),
+      _loaderRef(widgets.loader),
+      _targetRef(widgets.target),
+      _targetObject(widgets.targetObject),
+      _cursorObject(widgets.cursorObject),
+      _frame(widgets.synchronisedFrame) {
+    _newStep = _lessons.NewLessonStepActive.Subscribe(
+        [this](const StepPtr& previous, const StepPtr& next) { PrepareNewStepFeedback(previous, next); });
+    _melody =
+        _lessons.MelodyStepCompleted.Subscribe([this](const StepPtr& step, const StepPtr& next, float delta) {
+            HandleMelodyStepCompletion(step, next, delta);
+        });
+    _rhythm =
+        _lessons.RhythmStepCompleted.Subscribe([this](const StepPtr& step, const StepPtr& next, float delta) {
+            HandleRhythmStepCompletion(step, next, delta);
+        });
+    _changed = _lessons.CurrentLessonChangedEvent.Subscribe(
+        [this](const std::shared_ptr<const Lessons::Lesson>&) { ClearStepFeedback(); });
+    _stopped = _lessons.LessonStoppedEvent.Subscribe([this](const std::shared_ptr<const Lessons::Lesson>&,
+                                                            Lessons::LessonMode, float,
+                                                            bool) { ClearStepFeedback(); });
+}
+
+PadStepFeedback::~PadStepFeedback() {
+    _lessons.NewLessonStepActive.Unsubscribe(_newStep);
+    _lessons.MelodyStepCompleted.Unsubscribe(_melody);
+    _lessons.RhythmStepCompleted.Unsubscribe(_rhythm);
+    _lessons.CurrentLessonChangedEvent.Unsubscribe(_changed);
+    _lessons.LessonStoppedEvent.Unsubscribe(_stopped);
+}
+
+void PadStepFeedback::SetSample(const PadSample* sample) {
+    _sample = sample;
+    _isDrum = sample && sample->Group == Sample::SampleGroup::Drums;
+    _loaderStartTime.reset();
+    _loaderDuration.reset();
+    _targetStartTime.reset();
+    _targetDuration.reset();
+    if (PadLoader* loader = Loader()) loader->SetFrozen(false);
+}
+
+float PadStepFeedback::Tolerance() const {
+    const auto lesson = _lessons.GetCurrentLesson();
+    return Lessons::LessonUtils::GetLoaderToleranceDuration(lesson && lesson->IsShort());
+}
+
+void PadStepFeedback::PrepareNewStepFeedback(const StepPtr& previous, const StepPtr& next) {
+    if (!_sample || !next) return;
+    if (!previous) PrepareLessonFirstStep(*next);
+    PadLoader* loader = Loader();
+    if (_isDrum && loader && loader->IsVisible()) loader->Hide();
+    const float time = next->GetTime();
+    if (loader) loader->SetMaxFill(StopShare(time, _loaderStartTime, _loaderDuration));
+    if (PadTargetBehaviour* target = Target())
+        target->SetMaxProgress(StopShare(time, _targetStartTime, _targetDuration));
+    SetActive(_frame, next->ContainsSample(_sample) && next->Samples().size() > 1);
+}
+
+void PadStepFeedback::PrepareLessonFirstStep(const Lessons::LessonStep& first) {
+    if (first.ContainsSample(_sample)) {
+        if (!_isDrum) PrepareLoader(0.0f, true);
+        return;
+    }
+    const auto lesson = _lessons.GetCurrentLesson();
+    const StepPtr firstMelody = _lessons.GetFirstMelodyStep();
+    if (lesson && Holds(firstMelody)) {
+        if (PadLoader* loader = Loader()) {
+            loader->Show();
+            loader->Fill(firstMelody->GetTime(), Tolerance(), false);
+            loader->SetFrozen(true);
+        }
+        _waitingForFirstInput = true;
+    }
+    if (Holds(_lessons.GetFirstRhythmStep())) _waitingForFirstInput = true;
+}
+
+void PadStepFeedback::PrepareLoader(float timeToNextStep, bool firstStep) {
+    PadLoader* loader = Loader();
+    if (!loader) return;
+    loader->Show();
+    loader->Fill(timeToNextStep, Tolerance(), firstStep);
+}
+
+void PadStepFeedback::HandleMelodyStepCompletion(const StepPtr& completed, const StepPtr& nextMelody, float) {
+    if (!_sample || !completed || _lessons.NoMoreLessonFeedback()) return;
+    if (!_isDrum) {
+        if (Holds(completed)) ClearLoader();
+        if (Holds(nextMelody)) {
+            const float d = nextMelody->GetTime() - completed->GetTime();
+            const bool fake =
+                dynamic_cast<const Lessons::LessonStepFakeInitial*>(nextMelody.get()) != nullptr;
+            PrepareLoader(d, fake);
+            _loaderStartTime = completed->GetTime();
+            _loaderDuration = d < 0.0f ? 0.0f : d;
+        }
+        return;
+    }
+    if (!_waitingForFirstInput) return;
+    const StepPtr firstRhythm = _lessons.GetFirstRhythmStep();
+    if (Holds(firstRhythm)) {
+        ShowTarget(true);
+        if (PadTargetBehaviour* target = Target()) {
+            target->Reset();
+            target->Animate(firstRhythm->GetTime() - completed->GetTime());
+        }
+    }
+    _waitingForFirstInput = false;
+}
+
+void PadStepFeedback::HandleRhythmStepCompletion(const StepPtr& completed, const StepPtr& nextRhythm,
+                                                 float delta) {
+    if (!_sample || !completed || _lessons.NoMoreLessonFeedback()) return;
+    if (_isDrum) {
+        if (!Holds(nextRhythm)) {
+            ShowTarget(false);
+            return;
+        }
+        _targetStartTime = completed->GetTime();
+        _targetDuration = nextRhythm->GetTime() - completed->GetTime();
+        ShowTarget(true);
+        if (PadTargetBehaviour* target = Target()) {
+            target->Reset();
+            target->Animate(*_targetDuration);
+        }
+        return;
+    }
+    PadLoader* loader = Loader();
+    if (_waitingForFirstInput) {
+        if (loader) loader->SetFrozen(false);
+        _waitingForFirstInput = false;
+        return;
+    }
+    if (delta < 0.0f && loader && loader->IsVisible()) loader->SubtractDuration(-delta);
+}
+
+void PadStepFeedback::ClearLoader() {
+    if (PadLoader* loader = Loader()) {
+        loader->Hide();
+        loader->SetMaxFill(static_cast<float>(INT_MAX));
+    }
+    _waitingForFirstInput = false;
+    _loaderStartTime.reset();
+    _loaderDuration.reset();
+    _targetStartTime.reset();
+    _targetDuration.reset();
+}
+
+void PadStepFeedback::ClearStepFeedback() {
+    ClearLoader();
+    ShowTarget(false);
+    SetActive(_frame, false);
+}
+
+void PadStepFeedback::ShowTarget(bool visible) {
+    SetActive(_targetObject, visible);
+    SetActive(_cursorObject, visible);
+}
+
+void PadStepFeedback::PrepareMarbleSubstituteForInitialStep() {
+    PadLoader* loader = Loader();
+    if (!loader) return;
+    loader->Show();
+    loader->Fill(1.0f, 0.5f, true);
+    loader->SetFrozen(true);
+}
+
+void PadStepFeedback::HandlePadResize(float scaleRatio) {
+    if (PadLoader* loader = Loader()) loader->HandlePadResize(scaleRatio);
+    if (PadTargetBehaviour* target = Target()) target->HandlePadResize(scaleRatio);
+}
+
+}  // namespace StompwellScripts::LessonWidgets

@@ -1,0 +1,73 @@
+#pragma once
+// A pad's side of the lesson-step widgets: which lesson events set up its countdown ring (melody
+// pads), its approach cursor (drum pads) and its synchronised-pads frame, over which durations,
+// and when they are cleared. One per pad, following the lesson manager from construction until
+// it is destroyed.
+#include <limits>
+#include <optional>
+
+#include "engine/core/Event.h"
+#include "engine/core/Object.h"
+#include "lessons/services/LessonManager.h"
+#include "pad/lessonwidgets/PadLoader.h"
+#include "pad/lessonwidgets/PadTarget.h"
+
+namespace StompwellScripts::LessonWidgets {
+
+using Lessons::PadSample;
+using Lessons::StepPtr;
+
+class PadStepFeedback {
+public:
+    struct Widgets {
+        PadLoader* loader = nullptr;
+        PadTargetBehaviour* target = nullptr;
+        engine::GameObject* targetObject = nullptr;
+        engine::GameObject* cursorObject = nullptr;
+        engine::GameObject* synchronisedFrame = nullptr;
+    };
+
+    PadStepFeedback(Lessons::LessonManager& lessonManager, Widgets widgets);
+    ~PadStepFeedback();
+    PadStepFeedback(const PadStepFeedback&) = delete;
+    PadStepFeedback& operator=(const PadStepFeedback&) = delete;
+
+    // A new sample forgets the times of the previous one and unfreezes the ring.
+    void SetSample(const PadSample* sample);
+    // The frozen full start ring standing for the marble until the marbles are placed.
+    void PrepareMarbleSubstituteForInitialStep();
+    void HandlePadResize(float scaleRatio);
+    void ClearStepFeedback();
+
+    bool waitingForFirstInput() const { return _waitingForFirstInput; }
+    std::optional<float> loaderDuration() const { return _loaderDuration; }
+    std::optional<float> targetDuration() const { return _targetDuration; }
+    const Widgets& widgets() const { return _w; }
+
+private:
+    void PrepareNewStepFeedback(const StepPtr& previous, const StepPtr& next);
+    void PrepareLessonFirstStep(const Lessons::LessonStep& first);
+    void PrepareLoader(float timeToNextStep, bool firstStep);
+    void HandleMelodyStepCompletion(const StepPtr& completed, const StepPtr& nextMelody, float delta);
+    void HandleRhythmStepCompletion(const StepPtr& completed, const StepPtr& nextRhythm, float delta);
+    void ClearLoader();
+    void ShowTarget(bool visible);
+    bool Holds(const StepPtr& step) const { return step && step->ContainsSample(_sample); }
+    float Tolerance() const;
+    // Alive: the widgets go with the pad's objects, possibly before this.
+    PadLoader* Loader() const { return _loaderRef.Get(); }
+    PadTargetBehaviour* Target() const { return _targetRef.Get(); }
+
+    Lessons::LessonManager& _lessons;
+    Widgets _w;
+    engine::WeakRef<PadLoader> _loaderRef;
+    engine::WeakRef<PadTargetBehaviour> _targetRef;
+    engine::WeakRef<engine::GameObject> _targetObject, _cursorObject, _frame;
+    const PadSample* _sample = nullptr;
+    bool _isDrum = false;
+    bool _waitingForFirstInput = false;
+    std::optional<float> _loaderStartTime, _loaderDuration, _targetStartTime, _targetDuration;
+    engine::SubscriptionId _newStep = 0, _melody = 0, _rhythm = 0, _changed = 0, _stopped = 0;
+};
+
+}  // namespace StompwellScripts::LessonWidgets

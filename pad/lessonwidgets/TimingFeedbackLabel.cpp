@@ -1,0 +1,120 @@
+#include "pad/lessonwidgets/TimingFeedbackLabel.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "engine/core/Exception.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/Utf8.h"
+#include "shell/i18n/LocalizationManager.h"
+#include "shell/screens/ScreenBehaviour.h"
+#include "shell/utils/EasingUtils.h"
+
+namespace StompwellScripts::LessonWidgets {
+
+using engine::ui::Color;
+using Utils::EasingUtils;
+
+namespace {
+
+constexpr Color Rgb(int r, int g, int b) {
+    return {r / 255.0f, g / 255.0f, b / 255.0f, 1.0f};
+}
+
+const TimingFeedbackStyle kStyles[] = {
+    {"lesson_feedback_perfect", Rgb(237, 255, 215), Rgb(24, 253, 104), 0.4f, &EasingUtils::EaseOutQuart},
+    {"lesson_feedback_good", Rgb(255, 255, 255), Rgb(210, 210, 210), 0.4f, &EasingUtils::EaseOutQuart},
+    {"lesson_feedback_early", Rgb(255, 168, 72), Rgb(255, 145, 16), 0.45f, &EasingUtils::EaseOutCube},
+    {"lesson_feedback_late", Rgb(235, 114, 255), Rgb(182, 62, 255), 0.35f, &EasingUtils::EaseOutQuint},
+    {"lesson_feedback_miss", Rgb(235, 20, 136), Rgb(255, 98, 182), 0.4f, &EasingUtils::EaseOutQuart},
+};
+
+std::string Hex(const Color& c) {
+    auto byte = [](float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    char out[8];
+    std::snprintf(out, sizeof out, "#%02X%02X%02X", byte(c.r), byte(c.g), byte(c.b));
+    return out;
+}
+
+// The gradient runs along the word, one colour per letter from the start to the end colour.
+std::string Gradient(const std::string& text, const Color& from, const Color& to) {
+    const std::vector<char32_t> glyphs = engine::DecodeUtf8Lenient(text);
+    std::string out;
+    const std::size_t n = glyphs.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const float t = n > 1 ? static_cast<float>(i) / static_cast<float>(n - 1) : 0.0f;
+        const Color c{from.r + (to.r - from.r) * t, from.g + (to.g - from.g) * t,
+                      from.b + (to.b - from.b) * t, 1};
+        out += "<color=" + Hex(c) + ">";
+        std::string glyph;
+        engine::AppendUtf8(glyph, glyphs[i]);
+        out += glyph;
+        out += "</color>";
+    }
+    return out;
+}
+
+}  // namespace
+
+const TimingFeedbackStyle& StyleOf(StepAccuracyStatus status) {
+    const int index = static_cast<int>(status);
+    if (index < 0 || index >= static_cast<int>(std::size(kStyles)))
+        throw engine::ArgumentException("Unknown Step Accuracy " + std::to_string(index));
+    return kStyles[index];
+}
+
+TimingFeedbackLabel* TimingFeedbackLabel::Spawn(engine::ui::RectTransform& parent,
+                                                StepAccuracyStatus status) {
+    engine::ui::RectTransform* rect = engine::ui::CreateRect("TimingFeedback", &parent);
+    rect->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+    rect->SetSizeDelta({600, 140});
+    auto* text = rect->gameObject().AddComponent<engine::ui::Text>();
+    text->SetFontSize(84);
+    text->SetFontStyle(engine::ui::FontStyle::Bold);
+    text->SetAlignment(engine::ui::TextAnchor::MiddleCenter);
+    text->horizontalOverflow = engine::ui::Text::HorizontalWrapMode::Overflow;
+    text->verticalOverflow = engine::ui::Text::VerticalWrapMode::Overflow;
+    text->SetRaycastTarget(false);
+    auto* label = rect->gameObject().AddComponent<TimingFeedbackLabel>();
+    label->_label = text;
+    rect->SetLocalScale({1, 1, 1});
+    label->Setup(status);
+    return label;
+}
+
+void TimingFeedbackLabel::Setup(StepAccuracyStatus status) {
+    const TimingFeedbackStyle& style = StyleOf(status);
+    _status = status;
+    if (Screen::ScreenDevice::IsTablet()) rectTransform().SetLocalScale({1.5f, 1.5f, 1});
+    _label->SetText(Gradient(i18n::LocalizationManager::GetLocalizedValue(style.textKey), style.gradientStart,
+                             style.gradientEnd));
+    _label->SetColor(Color::white());
+    _speed = 1.0f / style.duration;
+    _easing = style.easing;
+    _progress = 0.0f;
+    rectTransform().SetAnchoredPosition(BasePosition);
+}
+
+void TimingFeedbackLabel::Update() {
+    _progress += engine::Time::deltaTime() * _speed;
+    // Frame times summed in floats fall a hair short of a whole life.
+    if (_progress >= 1.0f - 1e-4f) _progress = 1.0f;
+    Apply();
+    if (_progress >= 1.0f) engine::GameObject::Destroy(&gameObject());
+}
+
+void TimingFeedbackLabel::Apply() {
+    const float eased = std::clamp(_easing(_progress), 0.0f, 1.0f);
+    rectTransform().SetAnchoredPosition(BasePosition + (FinalPosition - BasePosition) * eased);
+    if (_progress >= 0.5f) _label->SetColor({1, 1, 1, 2.0f - 2.0f * _progress});
+}
+
+void TimingFeedbackLabels::Display(const std::vector<engine::ui::RectTransform*>& parents,
+                                   StepAccuracyStatus status) {
+    for (engine::ui::RectTransform* parent : parents)
+        if (parent) TimingFeedbackLabel::Spawn(*parent, status);
+}
+
+}  // namespace StompwellScripts::LessonWidgets
