@@ -21,6 +21,7 @@
 #include "engine/testing/EngineTest.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Screen.h"
+#include "pad/lessonwidgets/TimingFeedbackLabel.h"
 #include "pad/scene/PadSceneGraph.h"
 #include "pad/settings/SettingsScreen.h"
 #include "platform/android/DeviceFacts.h"
@@ -558,3 +559,177 @@ TEST_F(AppEndToEndTest, WithoutAnInitialisedRootTheLaunchEndsAtOnce) {
 }
 
 }  // namespace
+
+// The second lesson of the default pack (a bass with the kick, then drums) through the whole pad
+// scene: the Demo's hands and marbles follow its steps, then the Manual run shows its rings,
+// cursors, marbles and a label per press; off-screen renders of a Demo step, a Manual step with
+// its Perfect label and a drum step with marbles.
+TEST_F(AppEndToEndTest, TheLessonWidgetsFollowADemoAndAManualRunOfTheDefaultPack) {
+    using Lessons::StepPtr;
+    using LessonWidgets::TimingFeedbackLabel;
+    server = std::make_unique<backend::Backend>(
+        backend::BackendOptions{std::string(ORVIX_GENERATED_DIR) + "/backend", 0, {}},
+        folders.root().string() + "/backend.sqlite3");
+    StartAppOn(server->port());
+    ASSERT_TRUE(ReachPadScreen());
+    Lessons::LessonManager* lessons = PadScene::PadSceneGraph::GetLessonManager();
+    const auto& all = PadScene::PadSceneGraph::GetSamplePackManager()->GetLessons("Devevuz");
+    ASSERT_GE(all.size(), 2u);
+    const std::shared_ptr<const Lessons::Lesson> lesson = all[1];
+    Pad::PadLessonOverlays* overlays = pad.padScreen->lessonOverlays();
+    ASSERT_NE(overlays, nullptr);
+    auto padOf = [&](const Sample::PadSample* s) { return pad.padScreen->GetPadForSample(s); };
+    auto ofKind = [](const StepPtr& step, bool rhythm) {
+        std::vector<Sample::PadSample*> out;
+        if (step)
+            for (Sample::PadSample* s : step->GetSamples())
+                if ((s->Group == Sample::SampleGroup::Drums) == rhythm) out.push_back(s);
+        return out;
+    };
+    auto marblePads = [&] {
+        std::vector<const Sample::PadSample*> on;
+        for (const auto& [view, sample] : overlays->marbles().Marbles()) on.push_back(sample);
+        return on;
+    };
+    engine::render::testing::UiShot shot(kWidth, kHeight);
+    ASSERT_TRUE(shot.ok());
+    auto save = [&](const char* name, const char* keep) {
+        shot.Draw();
+        ASSERT_TRUE(shot.Save((std::filesystem::path(folders.root()) / name).string(), keep));
+    };
+
+    lessons->StartLesson(lesson, Common::ScreenNavigationEnum::LessonList, Lessons::LessonMode::Demo);
+    for (int frame = 0; frame < 20; ++frame) AudioFrame();
+    ASSERT_NE(overlays->hands().melodyHand(), nullptr);
+    ASSERT_NE(overlays->hands().rhythmHand(), nullptr);
+    // From here, at every step boundary of the Demo (after the hands' own handlers): each hand heads for the
+    // next pad of its kind (or its rest after the last), the marbles for the next drum step's pads.
+    int rhythmChecks = 0, melodyChecks = 0;
+    const auto rhythmCheck =
+        lessons->RhythmStepCompleted.Subscribe([&](const StepPtr&, const StepPtr& next, float) {
+            if (lessons->GetCurrentMode() != Lessons::LessonMode::Demo) return;
+            auto* hand = overlays->hands().rhythmHand();
+            ASSERT_NE(hand, nullptr);
+            const auto drums = ofKind(next, true);
+            EXPECT_EQ(hand->destination(), drums.empty() ? hand->rest() : hand->SpotOf(drums[0]));
+            EXPECT_EQ(marblePads(), std::vector<const Sample::PadSample*>(drums.begin(), drums.end()));
+            ++rhythmChecks;
+        });
+    const auto melodyCheck =
+        lessons->MelodyStepCompleted.Subscribe([&](const StepPtr&, const StepPtr& next, float) {
+            if (lessons->GetCurrentMode() != Lessons::LessonMode::Demo) return;
+            auto* hand = overlays->hands().melodyHand();
+            ASSERT_NE(hand, nullptr);
+            const auto melody = ofKind(next, false);
+            EXPECT_EQ(hand->destination(), melody.empty() ? hand->rest() : hand->SpotOf(melody[0]));
+            ++melodyChecks;
+        });
+    EXPECT_EQ(pad.padScreen->CurrentZoomState(), Pad::PadZoomState::Dezoomed);
+    const float firstTime = lesson->LessonSteps.front()->GetTime();
+    AudioFramesUntil(engine->time().time + lesson->LessonSteps[2]->GetTime() - firstTime + 0.3);
+    save("lesson_demo_step.png", "LESSON_DEMO_PNG");
+    // The rhythm hand's finger is drawn in skin colour below its tip.
+    const auto skin =
+        shot.Pixel(overlays->hands().rhythmHand()->rectTransform().position() + Vector2{0, -12});
+    EXPECT_GT(skin.r, 200) << "the hand shows";
+    EXPECT_GT(skin.g, 170);
+    for (int frame = 0; frame < 60 * 30 && lessons->GetCurrentMode() == Lessons::LessonMode::Demo; ++frame)
+        AudioFrame();
+    EXPECT_GT(rhythmChecks, 3);
+    EXPECT_GE(melodyChecks, 2);
+    lessons->RhythmStepCompleted.Unsubscribe(rhythmCheck);
+    lessons->MelodyStepCompleted.Unsubscribe(melodyCheck);
+    EXPECT_EQ(overlays->hands().melodyHand(), nullptr) << "no hands once the Demo is over";
+
+    // The Manual run, each step pressed on time.
+    ASSERT_EQ(lessons->GetCurrentMode(), Lessons::LessonMode::Manual);
+    ASSERT_TRUE(lessons->IsLessonPlaying());
+    EXPECT_EQ(pad.padScreen->CurrentZoomState(), Pad::PadZoomState::Standard);
+    std::vector<StepPtr> steps;
+    for (const auto& step : lesson->LessonSteps)
+        if (!Lessons::IsDeckStep(*step)) steps.push_back(step);
+    ASSERT_GE(steps.size(), 5u);
+    // The first step's drum pad stands in for the marble with a full, frozen start ring.
+    Pad::PadView* firstDrum = padOf(ofKind(steps[0], true).at(0));
+    AudioFrame();
+    ASSERT_NE(firstDrum->stepFeedback(), nullptr);
+    EXPECT_TRUE(firstDrum->parts().lessonWidgets.loader->IsVisible());
+    EXPECT_TRUE(firstDrum->parts().lessonWidgets.loader->frozen());
+    const double start = engine->time().time + 0.5;
+    std::vector<std::string> labels;
+    bool perfectShot = false, marbleShot = false;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const StepPtr& step = steps[i];
+        AudioFramesUntil(start + step->GetTime() - firstTime);
+        // At the boundary: the step's drum pads have their cursor on the target, its melody pads
+        // their ring at or near full; the marbles sit on its drum pads.
+        if (i > 0) {
+            for (Sample::PadSample* s : ofKind(step, true)) {
+                const auto& w = padOf(s)->parts().lessonWidgets;
+                EXPECT_TRUE(w.cursorObject->activeSelf()) << "step " << i << " " << s->FileName();
+                EXPECT_GT(w.target->ReadProgress(), 0.9f) << "step " << i;
+            }
+            for (Sample::PadSample* s : ofKind(step, false)) {
+                const auto* loader = padOf(s)->parts().lessonWidgets.loader;
+                EXPECT_TRUE(loader->IsVisible()) << "step " << i << " " << s->FileName();
+                EXPECT_GT(loader->fill(), 0.9f) << "step " << i;
+                EXPECT_TRUE(loader->reachedTolerance()) << "step " << i;
+            }
+            const auto drums = ofKind(step, true);
+            if (!drums.empty() && i > 1) {
+                EXPECT_EQ(marblePads(), std::vector<const Sample::PadSample*>(drums.begin(), drums.end()))
+                    << "step " << i;
+            }
+        }
+        std::vector<Pad::PadView*> pressed;
+        for (Sample::PadSample* s : step->GetSamples()) pressed.push_back(padOf(s));
+        for (std::size_t p = 0; p < pressed.size(); ++p)
+            pad.screens->eventSystem->PointerDown(static_cast<int>(p), Centre(pressed[p]));
+        AudioFrame();
+        for (Pad::PadView* view : pressed) {
+            const auto* label =
+                view->rectTransform().gameObject().GetComponentInChildren<TimingFeedbackLabel>(false);
+            ASSERT_NE(label, nullptr) << "step " << i;
+            labels.push_back(label->label()->plainText());
+        }
+        for (std::size_t p = 0; p < pressed.size(); ++p)
+            pad.screens->eventSystem->PointerUp(static_cast<int>(p), Centre(pressed[p]));
+        if (i == 1) {
+            save("lesson_manual_perfect.png", "LESSON_MANUAL_PNG");
+            const engine::ui::Vector2 at = Centre(pressed[0]) + engine::ui::Vector2{0, -20};
+            perfectShot = true;
+            EXPECT_GT(shot.Pixel(at).g, 0) << "the label over the pad";
+        }
+        // After the first press the melody pad of the next melody step runs its ring over the
+        // interval with the lesson's tolerance at its end.
+        if (i == 0) {
+            for (std::size_t j = 1; j < steps.size(); ++j) {
+                const auto melody = ofKind(steps[j], false);
+                if (melody.empty()) continue;
+                const auto* loader = padOf(melody[0])->parts().lessonWidgets.loader;
+                EXPECT_TRUE(loader->running());
+                EXPECT_NEAR(loader->tolerance(), 0.15f / (steps[j]->GetTime() - step->GetTime()), 1e-4);
+                break;
+            }
+        }
+        AudioFrame();
+        if (i == 2) {
+            for (int f = 0; f < 12; ++f) AudioFrame();
+            save("lesson_drum_marbles.png", "LESSON_MARBLES_PNG");
+            ASSERT_FALSE(overlays->marbles().Marbles().empty());
+            const LessonWidgets::MarbleView* marble = overlays->marbles().Marbles()[0].first;
+            EXPECT_TRUE(marble->visible());
+            const auto pixel = shot.Pixel(marble->rectTransform().worldRect().center());
+            EXPECT_GT(pixel.r, 200) << "the marble is drawn";
+            marbleShot = true;
+        }
+    }
+    EXPECT_TRUE(perfectShot && marbleShot);
+    ASSERT_FALSE(labels.empty());
+    EXPECT_EQ(labels[1], "Perfect!") << "a press on time";
+    for (const std::string& text : labels) EXPECT_TRUE(text == "Perfect!" || text == "Good") << text;
+    for (int frame = 0; frame < 60 * 5 && lessons->IsLessonPlaying(); ++frame) AudioFrame();
+    EXPECT_FALSE(lessons->IsLessonPlaying());
+    EXPECT_TRUE(overlays->marbles().Marbles().empty()) << "the marbles go with the lesson";
+    EXPECT_FALSE(padOf(ofKind(steps[0], false).at(0))->parts().lessonWidgets.loader->IsVisible());
+}

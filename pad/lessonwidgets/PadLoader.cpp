@@ -6,7 +6,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "pad/lessonwidgets/WidgetShapes.h"
-#include "shell/i18n/LocalizationManager.h"
 
 namespace StompwellScripts::LessonWidgets {
 
@@ -181,7 +180,7 @@ void PadLoader::SetFill(float value) {
 
 void PadLoader::SetCentralText(const char* key, Color color) {
     if (!_parts.centralLabel) return;
-    _parts.centralLabel->SetText(i18n::LocalizationManager::GetLocalizedValue(key));
+    _parts.centralLabel->SetText(Localized(key));
     _parts.centralLabel->SetColor(color);
 }
 

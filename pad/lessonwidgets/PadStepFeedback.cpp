@@ -46,6 +46,7 @@ PadStepFeedback::PadStepFeedback(Lessons::LessonManager& lessonManager, Widgets 
 }
 
 PadStepFeedback::~PadStepFeedback() {
+    if (!_attached) return;
     _lessons.NewLessonStepActive.Unsubscribe(_newStep);
     _lessons.MelodyStepCompleted.Unsubscribe(_melody);
     _lessons.RhythmStepCompleted.Unsubscribe(_rhythm);

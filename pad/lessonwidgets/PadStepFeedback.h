@@ -38,6 +38,8 @@ public:
     void PrepareMarbleSubstituteForInitialStep();
     void HandlePadResize(float scaleRatio);
     void ClearStepFeedback();
+    // The lesson service is gone before this: nothing is left to unsubscribe from.
+    void Abandon() { _attached = false; }
 
     bool waitingForFirstInput() const { return _waitingForFirstInput; }
     std::optional<float> loaderDuration() const { return _loaderDuration; }
@@ -65,6 +67,7 @@ private:
     engine::WeakRef<engine::GameObject> _targetObject, _cursorObject, _frame;
     const PadSample* _sample = nullptr;
     bool _isDrum = false;
+    bool _attached = true;
     bool _waitingForFirstInput = false;
     std::optional<float> _loaderStartTime, _loaderDuration, _targetStartTime, _targetDuration;
     engine::SubscriptionId _newStep = 0, _melody = 0, _rhythm = 0, _changed = 0, _stopped = 0;

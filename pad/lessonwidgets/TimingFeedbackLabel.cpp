@@ -8,7 +8,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Utf8.h"
-#include "shell/i18n/LocalizationManager.h"
+#include "pad/lessonwidgets/WidgetShapes.h"
 #include "shell/screens/ScreenBehaviour.h"
 #include "shell/utils/EasingUtils.h"
 
@@ -23,6 +23,9 @@ constexpr Color Rgb(int r, int g, int b) {
     return {r / 255.0f, g / 255.0f, b / 255.0f, 1.0f};
 }
 
+// Shaded letter by letter like the word, so that both are laid out glyph for glyph alike.
+constexpr Color kShadow{0.02f, 0.02f, 0.05f, 0.6f};
+constexpr Color kShadowEnd{0.2f, 0.12f, 0.22f, 0.6f};
 const TimingFeedbackStyle kStyles[] = {
     {"lesson_feedback_perfect", Rgb(237, 255, 215), Rgb(24, 253, 104), 0.4f, &EasingUtils::EaseOutQuart},
     {"lesson_feedback_good", Rgb(255, 255, 255), Rgb(210, 210, 210), 0.4f, &EasingUtils::EaseOutQuart},
@@ -70,15 +73,21 @@ TimingFeedbackLabel* TimingFeedbackLabel::Spawn(engine::ui::RectTransform& paren
     engine::ui::RectTransform* rect = engine::ui::CreateRect("TimingFeedback", &parent);
     rect->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
     rect->SetSizeDelta({600, 140});
-    auto* text = rect->gameObject().AddComponent<engine::ui::Text>();
-    text->SetFontSize(84);
-    text->SetFontStyle(engine::ui::FontStyle::Bold);
-    text->SetAlignment(engine::ui::TextAnchor::MiddleCenter);
-    text->horizontalOverflow = engine::ui::Text::HorizontalWrapMode::Overflow;
-    text->verticalOverflow = engine::ui::Text::VerticalWrapMode::Overflow;
-    text->SetRaycastTarget(false);
+    auto makeText = [](engine::ui::RectTransform& at) {
+        auto* text = at.gameObject().AddComponent<engine::ui::Text>();
+        text->SetFontSize(84);
+        text->SetFontStyle(engine::ui::FontStyle::Bold);
+        text->SetAlignment(engine::ui::TextAnchor::MiddleCenter);
+        text->horizontalOverflow = engine::ui::Text::HorizontalWrapMode::Overflow;
+        text->verticalOverflow = engine::ui::Text::VerticalWrapMode::Overflow;
+        text->SetRaycastTarget(false);
+        return text;
+    };
+    engine::ui::RectTransform* shadow = Stretched("Shadow", *rect);
+    shadow->SetAnchoredPosition({5, -5});
     auto* label = rect->gameObject().AddComponent<TimingFeedbackLabel>();
-    label->_label = text;
+    label->_shadow = makeText(*shadow);
+    label->_label = makeText(*Stretched("Word", *rect));
     rect->SetLocalScale({1, 1, 1});
     label->Setup(status);
     return label;
@@ -88,9 +97,11 @@ void TimingFeedbackLabel::Setup(StepAccuracyStatus status) {
     const TimingFeedbackStyle& style = StyleOf(status);
     _status = status;
     if (Screen::ScreenDevice::IsTablet()) rectTransform().SetLocalScale({1.5f, 1.5f, 1});
-    _label->SetText(Gradient(i18n::LocalizationManager::GetLocalizedValue(style.textKey), style.gradientStart,
-                             style.gradientEnd));
+    const std::string word = Localized(style.textKey);
+    _label->SetText(Gradient(word, style.gradientStart, style.gradientEnd));
     _label->SetColor(Color::white());
+    _shadow->SetText(Gradient(word, kShadow, kShadowEnd));
+    _shadow->SetColor({1, 1, 1, kShadow.a});
     _speed = 1.0f / style.duration;
     _easing = style.easing;
     _progress = 0.0f;
@@ -108,7 +119,10 @@ void TimingFeedbackLabel::Update() {
 void TimingFeedbackLabel::Apply() {
     const float eased = std::clamp(_easing(_progress), 0.0f, 1.0f);
     rectTransform().SetAnchoredPosition(BasePosition + (FinalPosition - BasePosition) * eased);
-    if (_progress >= 0.5f) _label->SetColor({1, 1, 1, 2.0f - 2.0f * _progress});
+    if (_progress < 0.5f) return;
+    const float alpha = 2.0f - 2.0f * _progress;
+    _label->SetColor({1, 1, 1, alpha});
+    _shadow->SetColor({1, 1, 1, kShadow.a * alpha});
 }
 
 void TimingFeedbackLabels::Display(const std::vector<engine::ui::RectTransform*>& parents,

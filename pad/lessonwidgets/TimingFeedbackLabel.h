@@ -46,6 +46,8 @@ private:
     void Apply();
 
     engine::ui::Text* _label = nullptr;
+    // The same word in a dark shade under it, so that it reads over the pad's flash.
+    engine::ui::Text* _shadow = nullptr;
     StepAccuracyStatus _status = StepAccuracyStatus::Good;
     float _speed = 0.0f;
     float _progress = 0.0f;

@@ -25,6 +25,10 @@ const char* NameOf(PadTutorialHandType type) {
     return type == PadTutorialHandType::Melody ? "Melody" : "Rhythm";
 }
 
+constexpr Vector2 kTip{0.30f, 0.98f};
+// The drawn hand takes this share of its rectangle, about a pad and a half across.
+constexpr float kDrawnShare = 0.55f;
+
 // A pointing hand, its fingertip at the rectangle's pivot; shares of the hand's rectangle.
 void DrawHand(RectTransform& hand) {
     struct Piece {
@@ -37,8 +41,10 @@ void DrawHand(RectTransform& hand) {
     for (bool shade : {true, false}) {
         for (const Piece& p : pieces) {
             RectTransform* rect = engine::ui::CreateRect(std::string(p.name) + (shade ? "Shade" : ""), &hand);
-            rect->SetAnchors({p.x0, p.y0}, {p.x1, p.y1});
-            const float grow = shade ? 10.0f : 0.0f;
+            auto share = [](float v, float tip) { return tip + (v - tip) * kDrawnShare; };
+            rect->SetAnchors({share(p.x0, kTip.x), share(p.y0, kTip.y)},
+                             {share(p.x1, kTip.x), share(p.y1, kTip.y)});
+            const float grow = shade ? 6.0f : 0.0f;
             rect->SetOffsetMin({-grow, -grow});
             rect->SetOffsetMax({grow, grow});
             engine::ui::Image* image = AddImage(*rect, "rounded_rect", shade ? kShade : kSkin);
@@ -58,7 +64,7 @@ AnimationCurve Keys(std::initializer_list<Keyframe> keys) {
 PadTutorialHandsBehaviour* PadTutorialHandsBehaviour::Create(RectTransform& container) {
     RectTransform* rect = engine::ui::CreateRect("TutorialHand", &container);
     rect->SetAnchors({0.5f, 0}, {0.5f, 0});
-    rect->SetPivot({0.30f, 0.98f});
+    rect->SetPivot(kTip);
     DrawHand(*rect);
     auto* hand = rect->gameObject().AddComponent<PadTutorialHandsBehaviour>();
     hand->_animation = rect->gameObject().AddComponent<engine::anim::Animation>();

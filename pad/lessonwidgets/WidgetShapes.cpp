@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/render/UiRenderer.h"
+#include "shell/i18n/LocalizationManager.h"
 
 namespace StompwellScripts::LessonWidgets {
 
@@ -41,6 +42,11 @@ void AddFrame(RectTransform& rect, float share, engine::ui::Color color) {
         image->SetColor(color);
         image->SetRaycastTarget(false);
     }
+}
+
+std::string Localized(const char* key) {
+    if (i18n::LocalizationManager::LoadedLanguage().empty()) return key;
+    return i18n::LocalizationManager::GetLocalizedValue(key);
 }
 
 engine::ui::Vector2 CentreIn(const RectTransform& container, const RectTransform& pad) {

@@ -15,6 +15,9 @@ engine::ui::Image* AddImage(engine::ui::RectTransform& rect, const std::string& 
                             engine::ui::Color color);
 // Four bars along the rectangle's edges, the thickness a share of its width.
 void AddFrame(engine::ui::RectTransform& rect, float thicknessShare, engine::ui::Color color);
+// The text of a key in the loaded language; the key itself while no language is loaded (screens
+// can be built before).
+std::string Localized(const char* key);
 // The point of the pad rectangle's centre in the container's space, relative to the container's
 // centre.
 engine::ui::Vector2 CentreIn(const engine::ui::RectTransform& container,

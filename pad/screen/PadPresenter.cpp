@@ -1,6 +1,7 @@
 #include "pad/screen/PadPresenter.h"
 
 #include <cstdio>
+#include <stdexcept>
 
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
@@ -50,6 +51,7 @@ PadPresenter::PadPresenter(Collaborators c)
       _amplitudeSender(c.amplitudeSender),
       _lessonManager(c.lessonManager),
       _timingFeedback(c.timingFeedback),
+      _lessonOverlays(c.lessonOverlays),
       _interstitialManager(c.interstitialManager),
       _featureDiscoveryManager(c.featureDiscoveryManager),
       _deckManager(c.deckManager),
@@ -70,6 +72,7 @@ PadPresenter::PadPresenter(Collaborators c)
     Precondition::CheckNotNull(_amplitudeSender);
     Precondition::CheckNotNull(_lessonManager);
     Precondition::CheckNotNull(_timingFeedback);
+    Precondition::CheckNotNull(_lessonOverlays);
     Precondition::CheckNotNull(_interstitialManager);
     Precondition::CheckNotNull(_featureDiscoveryManager);
     Precondition::CheckNotNull(_deckManager);
@@ -184,22 +187,107 @@ void PadPresenter::OnFailedMultiInput(const std::vector<PadSample*>& missedSampl
 }
 
 void PadPresenter::OnCurrentLessonChanged(const std::shared_ptr<const Lessons::Lesson>& lesson) {
-    if (!lesson) ChangeState(PadState::FreePad);
+    if (lesson) return;
+    ClearLessonWidgets();
+    ChangeState(PadState::FreePad);
 }
 
-void PadPresenter::OnLessonStarted(const std::shared_ptr<const Lessons::Lesson>&, Lessons::LessonMode mode) {
+void PadPresenter::OnLessonStarted(const std::shared_ptr<const Lessons::Lesson>& lesson,
+                                   Lessons::LessonMode mode) {
     if (_freePadUsage.IsTracking())
         _freePadUsage.StopTrackingFreePadUsageAndSendEvent(Common::ScreenNavigationEnum::IncentivePopup);
     _view->PlaceGridContainerForLesson();
     // The Demo plays the pads itself.
     _view->BlockClick(mode == Lessons::LessonMode::Demo);
     ChangeState(PadState::Lesson);
+    if (lesson) PrepareMarble(lesson);
+}
+
+void PadPresenter::PrepareMarble(const std::shared_ptr<const Lessons::Lesson>& lesson) {
+    LessonWidgets::MarblePresenterImpl& marbles = _lessonOverlays->marbles();
+    // A lesson of deck steps only has neither drum samples nor a first step to show them on.
+    if (GetRhythmSamples(lesson->ActiveSamples).empty() || lesson->LessonSteps.empty()) {
+        marbles.Clear();
+        return;
+    }
+    for (PadView* pad : PadsOf(GetRhythmSamples(lesson->LessonSteps.front()->GetSamples())))
+        pad->PrepareMarbleSubstituteForInitialStep();
+    InitialMarblePrepared.Raise();
+    _routineHost->StartRoutine(PlaceMarblesNextFrame(lesson));
+}
+
+engine::Routine PadPresenter::PlaceMarblesNextFrame(std::shared_ptr<const Lessons::Lesson> lesson) {
+    co_await engine::WaitForNextFrame{};
+    // Left, changed or stopped within the frame: nothing to place.
+    if (!_initialized || _lessonManager->GetCurrentLesson() != lesson || !_lessonManager->IsLessonPlaying())
+        co_return;
+    _lessonOverlays->SetupMarble(PadsOf(GetRhythmSamples(lesson->ActiveSamples)));
+    try {
+        _lessonOverlays->marbles().FirstPlacement(*lesson, &PadPresenter::GetRhythmSamples);
+    } catch (const engine::Exception& e) {
+        engine::Log::Error(std::string("[PadPresenter] ") + e.what() + " in lesson " + lesson->Id);
+        _lessonOverlays->marbles().Clear();
+    }
+}
+
+std::vector<PadView*> PadPresenter::PadsOf(const std::vector<PadSample*>& samples) const {
+    std::vector<PadView*> pads;
+    for (PadSample* sample : samples) {
+        try {
+            if (PadView* pad = _view->GetPadForSample(sample)) pads.push_back(pad);
+        } catch (const std::out_of_range&) {
+            engine::Log::Warning("[PadPresenter] No pad holds " +
+                                 (sample ? sample->FileName() : std::string("null")));
+        }
+    }
+    return pads;
+}
+
+void PadPresenter::PreparePadTutorialHands(const std::shared_ptr<const Lessons::Lesson>& lesson,
+                                           Lessons::LessonMode mode) {
+    LessonWidgets::PadTutorialHandsPresenterImpl& hands = _lessonOverlays->hands();
+    if (mode != Lessons::LessonMode::Demo || !lesson || lesson->SamplePackId != _defaultSamplePackId) {
+        hands.Unload();
+        return;
+    }
+    try {
+        _lessonOverlays->SetupPadTutorialHands(*_view, GetMelodySamples(lesson->ActiveSamples),
+                                               GetRhythmSamples(lesson->ActiveSamples), lesson->LessonSteps);
+    } catch (const engine::Exception& e) {
+        engine::Log::Error(std::string("[PadPresenter] ") + e.what() + " in lesson " + lesson->Id);
+        hands.Unload();
+    }
+}
+
+bool PadPresenter::CheckIfHandTutorialCanHandleLesson(const Lessons::Lesson& lesson) const {
+    const LessonWidgets::PadTutorialHandsPresenter& hands = _lessonOverlays->hands();
+    for (const auto& step : lesson.LessonSteps) {
+        const std::vector<PadSample*>& samples = step->Samples();
+        if ((step->ContainsMelodySample() && static_cast<int>(GetMelodySamples(samples).size()) >
+                                                 hands.GetMaxNumberOfSimultaneousMelodyHands()) ||
+            (step->ContainsRhythmSample() && static_cast<int>(GetRhythmSamples(samples).size()) >
+                                                 hands.GetMaxNumberOfSimultaneousRhythmHands())) {
+            engine::Log::Warning(
+                "Hand Tutorial can't handle this many pads of the same type (melody or rhythm). Skipping "
+                "this "
+                "visual part of the tutorial.");
+            return false;
+        }
+    }
+    return true;
+}
+
+void PadPresenter::ClearLessonWidgets() {
+    _lessonOverlays->marbles().SetFrozen(true);
+    _lessonOverlays->marbles().Clear();
+    _lessonOverlays->hands().Unload();
 }
 
 void PadPresenter::OnLessonStopped(const std::shared_ptr<const Lessons::Lesson>& lesson,
                                    Lessons::LessonMode mode, bool finished) {
     _view->BlockClick(false);
     _restartedDuringLesson = false;
+    ClearLessonWidgets();
     // A watched Demo is followed by the user's own run.
     if (finished && mode == Lessons::LessonMode::Demo && lesson)
         _lessonManager->StartLesson(lesson, Common::ScreenNavigationEnum::None, Lessons::LessonMode::Manual);
@@ -217,17 +305,21 @@ void PadPresenter::OnLessonFinished(const Lessons::LessonScoreResult& result, Le
 
 void PadPresenter::OnLessonPreviewPhaseChanged(const std::shared_ptr<const Lessons::Lesson>& lesson,
                                                Lessons::LessonPreviewPhase phase) {
-    // Only a Demo of the default pack zooms out; every other lesson stays at full size.
-    const bool zooms = lesson && lesson->SamplePackId == _defaultSamplePackId;
+    // Only a Demo of the default pack that the hands can follow zooms out; every other lesson
+    // stays at full size.
+    const bool zooms =
+        lesson && lesson->SamplePackId == _defaultSamplePackId && CheckIfHandTutorialCanHandleLesson(*lesson);
     if (!zooms) {
         _view->ForceZoomState(PadZoomState::Standard);
         return;
     }
     switch (phase) {
         case Lessons::LessonPreviewPhase::Irrelevant:
+            _lessonOverlays->hands().Unload();
             _view->ForceZoomState(PadZoomState::Standard);
             return;
         case Lessons::LessonPreviewPhase::Dezooming:
+            PreparePadTutorialHands(lesson, _lessonManager->GetCurrentMode());
             _view->ZoomOut(kZoomSeconds);
             return;
         case Lessons::LessonPreviewPhase::ScheduledInputs:

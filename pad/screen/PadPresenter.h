@@ -10,8 +10,10 @@
 #include "lessons/services/FeatureDiscoveryManager.h"
 #include "lessons/services/LessonManager.h"
 #include "pad/content/SamplePackManager.h"
+#include "pad/lessonwidgets/SampleKinds.h"
 #include "pad/samples/Deck.h"
 #include "pad/samples/ISampleManager.h"
+#include "pad/screen/PadLessonWidgets.h"
 #include "pad/screen/PadScreenView.h"
 #include "screens_kit/bridge/PushScreenDisplayManager.h"
 #include "services/ads/AdsManager.h"
@@ -65,6 +67,8 @@ public:
         Analytics::AmplitudeSender* amplitudeSender = nullptr;
         Lessons::LessonManager* lessonManager = nullptr;
         TimingFeedbackManager* timingFeedback = nullptr;
+        // The marbles and the tutorial hands above the decks.
+        PadLessonOverlays* lessonOverlays = nullptr;
         Ads::IInterstitialManager* interstitialManager = nullptr;
         Lessons::FeatureDiscoveryManager* featureDiscoveryManager = nullptr;
         Deck::IDeckManager* deckManager = nullptr;
@@ -113,6 +117,16 @@ public:
         return _view->GetPadsForSamples(samples);
     }
 
+    static std::vector<PadSample*> GetRhythmSamples(const std::vector<PadSample*>& samples) {
+        return LessonWidgets::GetRhythmSamples(samples);
+    }
+    static std::vector<PadSample*> GetMelodySamples(const std::vector<PadSample*>& samples) {
+        return LessonWidgets::GetMelodySamples(samples);
+    }
+
+    // Raised when the drum pads of a lesson's first step show their marble substitutes.
+    engine::Event<> InitialMarblePrepared;
+
     const FreePadUsageEvent& freePadUsage() const { return _freePadUsage; }
     bool firstPackLoaded() const { return _firstPackLoaded; }
     bool retry() const { return _retry; }
@@ -129,6 +143,14 @@ private:
     void OnLessonPreviewPhaseChanged(const std::shared_ptr<const Lessons::Lesson>& lesson,
                                      Lessons::LessonPreviewPhase phase);
     void RestartCurrentLesson(Lessons::LessonMode mode);
+    void PrepareMarble(const std::shared_ptr<const Lessons::Lesson>& lesson);
+    engine::Routine PlaceMarblesNextFrame(std::shared_ptr<const Lessons::Lesson> lesson);
+    void PreparePadTutorialHands(const std::shared_ptr<const Lessons::Lesson>& lesson,
+                                 Lessons::LessonMode mode);
+    bool CheckIfHandTutorialCanHandleLesson(const Lessons::Lesson& lesson) const;
+    void ClearLessonWidgets();
+    // The pads of the samples the screen holds; a sample no pad holds is left out.
+    std::vector<PadView*> PadsOf(const std::vector<PadSample*>& samples) const;
     void StopLessonThroughInterstitial();
     engine::Routine ClearLessonAfterDelay();
     engine::Routine DisplayReviewWithDelay();
@@ -139,6 +161,7 @@ private:
     Analytics::AmplitudeSender* _amplitudeSender;
     Lessons::LessonManager* _lessonManager;
     TimingFeedbackManager* _timingFeedback;
+    PadLessonOverlays* _lessonOverlays;
     Ads::IInterstitialManager* _interstitialManager;
     Lessons::FeatureDiscoveryManager* _featureDiscoveryManager;
     Deck::IDeckManager* _deckManager;

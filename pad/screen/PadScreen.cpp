@@ -1,5 +1,7 @@
 #include "pad/screen/PadScreen.h"
 
+#include <tuple>
+
 #include "pad/screen/PadSprites.h"
 
 #include "engine/core/Exception.h"
@@ -54,6 +56,7 @@ PadView* BuildPad(int index, RectTransform* deck) {
     parts.effect = StretchedImage("Effect", content, "rounded_rect", PadView::ResetColor, false);
     parts.outline = StretchedImage("Outline", content, "ring", PadView::ResetColor, false);
     parts.error = StretchedImage("Error", content, "rounded_rect", {1, 0.1f, 0.4f, 0}, false);
+    parts.lessonWidgets = BuildPadLessonWidgets(*content);
     parts.disableSprite = engine::render::AppSprite("rounded_rect_small");
     parts.faceSprite = parts.background->sprite();
     return object.AddComponent<PadView>(std::move(parts));
@@ -106,6 +109,7 @@ PadScreen* PadScreen::Build(engine::GameObject* parent) {
     parts.gridDecksContainer = Stretched("GridDecksContainer", root);
     parts.deckA = BuildDeck("DeckA", parts.gridDecksContainer);
     parts.deckB = BuildDeck("DeckB", parts.gridDecksContainer);
+    std::tie(parts.marbleLayer, parts.handsLayer) = PadLessonOverlays::BuildLayers(*parts.gridDecksContainer);
     parts.catalogueButton = BuildCatalogueButton(root);
     // Hidden until the screen manager shows it. The scaler takes effect when the screen is a
     // root canvas (as in the app) and switches to the tablet reference on 4:3 screens.
@@ -168,7 +172,11 @@ PadPresenter& PadScreen::GetPresenter() {
 }
 
 PadPresenter::Collaborators PadScreen::PresenterCollaborators() {
-    if (!_timingFeedback) _timingFeedback = std::make_unique<NoTimingFeedbackManager>();
+    if (!_timingFeedback) _timingFeedback = std::make_unique<PadTimingFeedback>();
+    if (!_lessonOverlays && _parts.marbleLayer && _parts.handsLayer)
+        _lessonOverlays = std::make_unique<PadLessonOverlays>(
+            *PadSceneGraph::GetLessonManager(), *_parts.marbleLayer, *_parts.handsLayer,
+            std::vector<PadGridView*>{_parts.deckA, _parts.deckB});
     PadPresenter::Collaborators c;
     c.view = this;
     c.sampleManager = PadSceneGraph::GetSampleManager();
@@ -176,6 +184,7 @@ PadPresenter::Collaborators PadScreen::PresenterCollaborators() {
     c.amplitudeSender = PadSceneGraph::GetAmplitudeSender();
     c.lessonManager = PadSceneGraph::GetLessonManager();
     c.timingFeedback = _timingFeedback.get();
+    c.lessonOverlays = _lessonOverlays.get();
     c.interstitialManager = PadSceneGraph::GetInterstitialManager();
     c.featureDiscoveryManager = PadSceneGraph::GetFeatureDiscoveryManager();
     c.deckManager = PadSceneGraph::GetDeckManager();
@@ -194,6 +203,7 @@ PadPresenter::Collaborators PadScreen::PresenterCollaborators() {
 
 void PadScreen::OnDestroy() {
     if (_presenter) _presenter->Destroy();
+    _lessonOverlays.reset();
     Unsubscribe();
 }
 

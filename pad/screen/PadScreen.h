@@ -10,6 +10,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
 #include "pad/screen/PadGridView.h"
+#include "pad/screen/PadLessonWidgets.h"
 #include "pad/screen/PadPresenter.h"
 #include "pad/screen/PadScreenView.h"
 #include "shell/screens/ScreenManager.h"
@@ -33,6 +34,9 @@ public:
         PadGridView* deckB = nullptr;
         // Opens the catalogue; optional.
         engine::ui::Button* catalogueButton = nullptr;
+        // Above the decks: where the marbles hop and the tutorial hands move.
+        engine::ui::RectTransform* marbleLayer = nullptr;
+        engine::ui::RectTransform* handsLayer = nullptr;
     };
 
     explicit PadScreen(Parts parts);
@@ -76,6 +80,8 @@ public:
     PadPresenter::Collaborators PresenterCollaborators();
     bool started() const { return _started; }
     const Parts& parts() const { return _parts; }
+    // The marbles and the tutorial hands; nullptr before the presenter is made.
+    PadLessonOverlays* lessonOverlays() const { return _lessonOverlays.get(); }
     // The deck-switch state last played: "SwitchToDeckA" or "SwitchToDeckB".
     const std::string& deckSwitchState() const { return _deckSwitchState; }
 
@@ -94,6 +100,7 @@ private:
     Parts _parts;
     engine::WeakRef<PadGridView> _deckA, _deckB;
     std::unique_ptr<TimingFeedbackManager> _timingFeedback;
+    std::unique_ptr<PadLessonOverlays> _lessonOverlays;
     std::unique_ptr<PadPresenter> _presenter;
     Event::EventEnums::PadScreenArrivedFromDetail _originDetailEnum =
         Event::EventEnums::PadScreenArrivedFromDetail{};

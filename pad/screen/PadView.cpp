@@ -49,6 +49,7 @@ void PadView::TakeServices() {
     _lessonManager = PadSceneGraph::GetLessonManager();
     _allStepsSubscription = _lessonManager->AllStepsPressed.Subscribe([this](bool all) { _allStepsPressed = all; });
     _screenManager = PadSceneGraph::GetScreenManager();
+    _stepFeedback = std::make_unique<LessonWidgets::PadStepFeedback>(*_lessonManager, _parts.lessonWidgets);
     _screenSubscription = _screenManager->SubscribeOnScreenVisibilityChanged(
         [this](const Screen::ScreenVisibilityData& data) { OnScreenVisibilityChanged(data); });
 }
@@ -65,6 +66,10 @@ void PadView::Unsubscribe() {
         _sampleManager->SampleStateChangedEvent.Unsubscribe(_stateSubscription);
         _lessonManager->AllStepsPressed.Unsubscribe(_allStepsSubscription);
         _screenManager->UnsubscribeOnScreenVisibilityChanged(_screenSubscription);
+        _stepFeedback.reset();
+    } else if (_stepFeedback) {
+        _stepFeedback->Abandon();
+        _stepFeedback.reset();
     }
     _sampleManager = nullptr;
 }
@@ -77,6 +82,7 @@ void PadView::SetModel(PadSample* padSample) {
         engine::Log::Error("SampleManager is null here !");
         return;
     }
+    _stepFeedback->SetSample(padSample);
     if (!_parts.faceSprite && _parts.background) _parts.faceSprite = _parts.background->sprite();
     _defaultSprite = _sampleManager->GetDefaultSprite(*padSample);
     ApplySampleState(_sampleManager->GetSampleState(*padSample));
@@ -139,7 +145,14 @@ void PadView::SetInterruption(bool state) {
     if (_parts.canvas) _parts.canvas->SetOverrideSorting(state);
 }
 
-void PadView::HandlePadResize(float scaleRatio) { _padScale = scaleRatio; }
+void PadView::HandlePadResize(float scaleRatio) {
+    _padScale = scaleRatio;
+    if (_stepFeedback) _stepFeedback->HandlePadResize(scaleRatio);
+}
+
+void PadView::PrepareMarbleSubstituteForInitialStep() {
+    if (_stepFeedback) _stepFeedback->PrepareMarbleSubstituteForInitialStep();
+}
 
 void PadView::HapticForPress() {
     if (_isDrumPad && !_allStepsPressed && _haptics)

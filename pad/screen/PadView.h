@@ -13,6 +13,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UIBehaviour.h"
 #include "lessons/services/LessonManager.h"
+#include "pad/lessonwidgets/PadStepFeedback.h"
 #include "pad/samples/ISampleManager.h"
 #include "shell/screens/ScreenBehaviour.h"
 #include "shell/screens/ScreenManager.h"
@@ -63,6 +64,9 @@ public:
         std::shared_ptr<engine::ui::Sprite> disableSprite;
         // The template's face, for groups without a default picture.
         std::shared_ptr<engine::ui::Sprite> faceSprite;
+        // The lesson-step widgets: the countdown ring, the approach cursor and the frame of a
+        // pad played together with others.
+        LessonWidgets::PadStepFeedback::Widgets lessonWidgets;
     };
 
     explicit PadView(Parts parts) : _parts(std::move(parts)) {}
@@ -80,6 +84,10 @@ public:
     void SetInterruption(bool state);
     bool IsWrongPad() const;
     void HandlePadResize(float scaleRatio);
+    // The frozen start ring a drum pad of a lesson's first step shows until the marbles come.
+    void PrepareMarbleSubstituteForInitialStep();
+    // nullptr until the pad has taken the scene's services.
+    const LessonWidgets::PadStepFeedback* stepFeedback() const { return _stepFeedback.get(); }
 
     void OnPointerDown(engine::ui::PointerEventData& data) override;
     void OnPointerEnter(engine::ui::PointerEventData& data) override;
@@ -129,6 +137,7 @@ private:
     Lessons::LessonManager* _lessonManager = nullptr;
     Haptics::HapticsManager* _haptics = nullptr;
     Screen::ScreenManager* _screenManager = nullptr;
+    std::unique_ptr<LessonWidgets::PadStepFeedback> _stepFeedback;
     engine::SubscriptionId _playingSubscription = 0, _stateSubscription = 0, _allStepsSubscription = 0,
                            _screenSubscription = 0;
 
