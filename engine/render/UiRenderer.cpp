@@ -2,6 +2,7 @@
 
 #include "engine/core/Utf8.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -117,7 +118,10 @@ void UiRenderer::Draw() {
 }
 
 void UiRenderer::DrawItem(const ui::DrawItem& item) {
-    if (!item.visible || !item.graphic || item.color.a <= 0.0f) return;
+    if (!item.visible || !item.graphic) return;
+    // A material draws its picture and border whatever the image's own colour.
+    const auto* withMaterial = dynamic_cast<const ui::Image*>(item.graphic);
+    if (withMaterial && withMaterial->material() ? item.groupAlpha <= 0.0f : item.color.a <= 0.0f) return;
     const bool clipped = item.clip.has_value();
     if (clipped) {
         const ui::Rect& c = *item.clip;
@@ -136,7 +140,61 @@ void UiRenderer::DrawItem(const ui::DrawItem& item) {
     if (clipped) renderer_.PopClip();
 }
 
+void UiRenderer::DrawMaterial(const ui::ImageMaterial& material, const ui::DrawItem& item, const Quad& quad) {
+    const float shorter = std::min(quad.width(), quad.height());
+    RoundedStyle style;
+    style.cornerRadius = std::clamp(material.cornerRadius, 0.0f, 1.0f) * shorter / 2;
+    if (style.cornerRadius > 0)
+        renderer_.DrawRounded({}, quad, ToColor(item.color), style);
+    else
+        renderer_.FillQuad(quad, ToColor(item.color));
+    if (const auto& t = material.mainTex;
+        t && t->width > 0 && t->height > 0 &&
+        t->rgba.size() >= static_cast<std::size_t>(t->width) * static_cast<std::size_t>(t->height) * 4) {
+        static constexpr ImageFit fits[] = {ImageFit::Stretch, ImageFit::Fit, ImageFit::Fill};
+        style.fit = fits[static_cast<int>(material.fit)];
+        const ui::Color tint = material.tint;
+        const Color color = ToColor({tint.r, tint.g, tint.b, tint.a * item.groupAlpha});
+        const ImageRef ref{t, t->width, t->height, t->rgba.data(), t->revision};
+        if (style.cornerRadius > 0) {
+            renderer_.DrawRounded(ref, quad, color, style);
+        } else {
+            // Square corners go as one copied rectangle, cropped or fitted here.
+            const float iw = static_cast<float>(t->width), ih = static_cast<float>(t->height);
+            const float qa = quad.width() / std::max(1.0f, quad.height()), ia = iw / ih;
+            ImageStyle plain;
+            Quad target = quad;
+            if (style.fit == ImageFit::Fill) {
+                plain.source = ia > qa ? RectF{(iw - ih * qa) / 2, 0, ih * qa, ih} : RectF{0, (ih - iw / qa) / 2, iw, iw / qa};
+            } else if (style.fit == ImageFit::Fit) {
+                float u0 = 0, u1 = 1, v0 = 0, v1 = 1;
+                if (ia > qa) {
+                    v0 = (1 - qa / ia) / 2;
+                    v1 = 1 - v0;
+                } else {
+                    u0 = (1 - ia / qa) / 2;
+                    u1 = 1 - u0;
+                }
+                target = {quad.At(u0, v0), quad.At(u0, v1), quad.At(u1, v1), quad.At(u1, v0)};
+            }
+            renderer_.DrawImage(ref, target, color, plain);
+        }
+    }
+    if (material.borderWidth > 0 && material.borderColor.a > 0) {
+        RoundedStyle border;
+        border.cornerRadius = style.cornerRadius;
+        border.borderWidth = material.borderWidth * shorter;
+        const ui::Color c = material.borderColor;
+        border.borderColor = ToColor({c.r, c.g, c.b, c.a * item.groupAlpha});
+        renderer_.DrawRounded({}, quad, Color::Clear(), border);
+    }
+}
+
 void UiRenderer::DrawImage(const ui::Image& image, const ui::DrawItem& item, const Quad& quad) {
+    if (image.material()) {
+        DrawMaterial(*image.material(), item, quad);
+        return;
+    }
     const Color color = ToColor(item.color);
     const std::shared_ptr<ui::Sprite>& sprite = image.sprite();
     ImageRef ref;

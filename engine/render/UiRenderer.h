@@ -58,6 +58,7 @@ public:
 
 private:
     void DrawImage(const ui::Image& image, const ui::DrawItem& item, const Quad& quad);
+    void DrawMaterial(const ui::ImageMaterial& material, const ui::DrawItem& item, const Quad& quad);
     void DrawText(const ui::Text& text, const ui::DrawItem& item);
     void DrawCaret(const ui::Text& text, const std::vector<ui::Text::Glyph>& glyphs, const ui::DrawItem& item);
     Point ToScreen(ui::Vector2 world) const;

@@ -145,6 +145,7 @@ engine::Component* Image::CloneOnto(engine::GameObject& target) const {
     c->fillClockwise_ = fillClockwise_;
     c->fillCenter_ = fillCenter_;
     c->preserveAspect_ = preserveAspect_;
+    c->material_ = material_;
     return c;
 }
 

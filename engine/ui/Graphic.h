@@ -77,6 +77,21 @@ struct Sprite {
                                           Vector2 pivot = {0.5f, 0.5f}, float pixelsPerUnit = 100.0f);
 };
 
+// A picture drawn over an image's colour the way the server-driven screens' shaders draw it:
+// stretched, fitted inside or filling the rectangle, multiplied by a tint, with corners rounded
+// by a fraction of half the shorter side and a border whose width is a fraction of the shorter
+// side. An image with a material draws its colour with the same corners.
+struct ImageMaterial {
+    enum class Fit : std::uint8_t { Stretch, Fit, Fill };
+    Fit fit = Fit::Stretch;
+    std::shared_ptr<Texture2D> mainTex;
+    Color tint = Color::clear();
+    float cornerRadius = 0;  // 0 to 1
+    Color borderColor = Color::clear();
+    float borderWidth = 0;
+    float aspectRatio = 1;
+};
+
 class Image : public Graphic, public ILayoutElement {
 public:
     enum class Type : std::uint8_t { Simple, Sliced, Tiled, Filled };
@@ -100,6 +115,9 @@ public:
     void SetFillCenter(bool v) { fillCenter_ = v; }
     bool preserveAspect() const { return preserveAspect_; }
     void SetPreserveAspect(bool v) { preserveAspect_ = v; }
+    // Shared with clones, as a material asset is.
+    const std::shared_ptr<ImageMaterial>& material() const { return material_; }
+    void SetMaterial(std::shared_ptr<ImageMaterial> m) { material_ = std::move(m); }
 
     // The part of the rectangle a horizontal or vertical fill covers, in local space; for the
     // other types the whole rectangle. Radial fills are an angle the renderer sweeps.
@@ -121,6 +139,7 @@ private:
     bool fillClockwise_ = true;
     bool fillCenter_ = true;
     bool preserveAspect_ = false;
+    std::shared_ptr<ImageMaterial> material_;
 };
 
 }  // namespace engine::ui

@@ -216,6 +216,10 @@ TEST(Generation, IsDeterministic) {
     const std::string soundgen = std::string(ORVIX_SOUNDGEN_EXE) + " " + (tmp / "assets" / "SamplesOrvix").string();
     ASSERT_EQ(std::system(packgen.c_str()), 0);
     ASSERT_EQ(std::system(soundgen.c_str()), 0);
+    const std::string screensgen = std::string(ORVIX_SCREENSGEN_EXE) + " --assets " + (tmp / "assets").string() +
+                                   " --backend " + (tmp / "backend").string();
+    ASSERT_EQ(std::system(screensgen.c_str()), 0);
+    ExpectSameTree(tmp / "assets" / "screens", kAssets / "screens");
     ExpectSameTree(tmp / "assets" / "embedded", kAssets / "embedded");
     ExpectSameTree(tmp / "assets" / "SamplesOrvix", kAssets / "SamplesOrvix");
     ExpectSameTree(tmp / "backend", kBackend);

@@ -1,0 +1,756 @@
+#include "screens_kit/view/PageElements.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <map>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/io/Assets.h"
+#include "engine/io/File.h"
+#include "engine/render/FontLibrary.h"
+#include "engine/render/ImageDecoder.h"
+#include "engine/render/UiRenderer.h"
+#include "engine/ui/Screen.h"
+#include "screens_kit/view/ActionsManager.h"
+#include "screens_kit/view/PageController.h"
+#include "screens_kit/view/Slides.h"
+
+namespace Orvix::Kit::DynamicView {
+
+namespace ui = engine::ui;
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+namespace {
+
+const engine::Logger kLog("DynamicView");
+
+std::optional<std::string> Text(const json& p, const char* key) {
+    auto it = p.find(key);
+    if (it == p.end() || !it->is_string()) return std::nullopt;
+    return it->get<std::string>();
+}
+double Number(const json& p, const char* key, double fallback = 0) {
+    auto it = p.find(key);
+    return it != p.end() && it->is_number() ? it->get<double>() : fallback;
+}
+
+ui::Color ToUi(const Color& c) {
+    return {c.r, c.g, c.b, c.a};
+}
+std::optional<ui::Color> ParseColor(const std::optional<std::string>& text) {
+    if (!text) return std::nullopt;
+    auto c = ParseHtmlColor(*text);
+    if (!c) return std::nullopt;
+    return ToUi(*c);
+}
+
+// A child stretched over its parent.
+ui::RectTransform& Stretched(const std::string& name, ui::RectTransform& parent) {
+    ui::RectTransform* r = ui::CreateRect(name, &parent);
+    r->SetAnchors({0, 0}, {1, 1});
+    r->SetOffsetMin({0, 0});
+    r->SetOffsetMax({0, 0});
+    return *r;
+}
+
+struct Bundle {
+    fs::path folder;
+    std::map<std::string, std::shared_ptr<ui::Texture2D>> images;
+};
+std::optional<Bundle>& TheBundle() {
+    static std::optional<Bundle> bundle;
+    return bundle;
+}
+
+std::shared_ptr<ui::Texture2D> LoadPng(const fs::path& path) {
+    auto bytes = engine::io::File::ReadAllBytes(path.string());
+    if (!bytes) return nullptr;
+    auto texture = std::make_shared<ui::Texture2D>();
+    std::string error;
+    if (!engine::render::LoadImageInto(*texture, *bytes, &error)) {
+        kLog.Error("picture " + path.filename().string() + " cannot be read: " + error);
+        return nullptr;
+    }
+    texture->name = path.stem().string();
+    return texture;
+}
+
+// The label and text-field font rules.
+TextLook ReadLook(const json& p, const ViewElementsAsset& assets, int fontSize) {
+    TextLook look;
+    look.fontSize = fontSize;
+    const auto alignment = Text(p, "alignment");
+    look.alignment = alignment == "right"    ? ui::TextAnchor::MiddleRight
+                     : alignment == "center" ? ui::TextAnchor::MiddleCenter
+                                             : ui::TextAnchor::MiddleLeft;
+    const auto type = Text(p, "fontType");
+    look.font = assets.WeightFont("regular");
+    if (type == "system") {
+        if (auto style = Text(p, "systemFontStyle")) {
+            look.style = *style == "bold"     ? ui::FontStyle::Bold
+                         : *style == "italic" ? ui::FontStyle::Italic
+                                              : ui::FontStyle::Normal;
+        } else if (auto weight = Text(p, "systemFontWeight")) {
+            if (auto font = assets.WeightFont(*weight)) look.font = font;
+            look.styleFromWeight = true;
+        }
+    } else if (type == "other") {
+        std::string name = Text(p, "otherFontName").value_or("");
+        if (auto dash = name.find('-'); dash != std::string::npos) {
+            const std::string style = name.substr(dash + 1);
+            const bool bold = style.find("Bold") != std::string::npos;
+            const bool italic =
+                style.find("Italic") != std::string::npos || style.find("Oblique") != std::string::npos;
+            look.style = bold && italic ? ui::FontStyle::BoldAndItalic
+                         : bold         ? ui::FontStyle::Bold
+                         : italic       ? ui::FontStyle::Italic
+                                        : ui::FontStyle::Normal;
+            name = name.substr(0, dash);
+        }
+        if (auto font = assets.SystemFont(name)) look.font = font;
+    }
+    return look;
+}
+
+void Apply(ui::Text& text, const TextLook& look, bool withStyle = true) {
+    text.SetFontSize(look.fontSize);
+    text.SetAlignment(look.alignment);
+    text.SetFont(look.font);
+    if (withStyle) text.SetFontStyle(look.style);
+}
+
+// Pictures of the checkbox when the page names none: an empty and a ticked box.
+std::shared_ptr<ui::Texture2D> BoxTexture(bool ticked) {
+    constexpr int n = 48;
+    auto t = std::make_shared<ui::Texture2D>();
+    t->width = t->height = n;
+    t->name = ticked ? "box_on" : "box_off";
+    t->rgba.assign(n * n * 4, 0);
+    auto put = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= n || y >= n) return;
+        std::fill_n(t->rgba.begin() + (y * n + x) * 4, 4, std::uint8_t{255});
+    };
+    for (int i = 0; i < n; ++i)
+        for (int w = 0; w < 4; ++w) put(i, w), put(i, n - 1 - w), put(w, i), put(n - 1 - w, i);
+    if (ticked)
+        for (int i = 0; i < 28; ++i)
+            for (int w = -2; w <= 2; ++w) {
+                if (i < 10) put(10 + i, 24 + i + w);
+                put(19 + i, 33 - i + w);
+            }
+    return t;
+}
+
+// Shows the clip's first frame, or a dark picture with a play sign, and keeps the playing time.
+class FirstFramePlayer final : public VideoPlayer {
+public:
+    void SetClip(const VideoClip& clip) override { _picture = clip.poster ? clip.poster : Placeholder(); }
+    std::shared_ptr<ui::Texture2D> Picture() const override { return _picture; }
+    void Prepare() override {}
+    void Play() override {
+        if (!_playing) _startedAt = engine::Time::timeAsDouble() - _time;
+        _playing = true;
+    }
+    void Pause() override {
+        _time = Time();
+        _playing = false;
+    }
+    double Time() const override { return _playing ? engine::Time::timeAsDouble() - _startedAt : _time; }
+    void Seek(double seconds) override {
+        _time = seconds;
+        _startedAt = engine::Time::timeAsDouble() - seconds;
+    }
+    bool IsLooping() const override { return _looping; }
+    void SetLooping(bool looping) override { _looping = looping; }
+    bool IsPlaying() const override { return _playing; }
+
+private:
+    static std::shared_ptr<ui::Texture2D> Placeholder() {
+        constexpr int w = 160, h = 90;
+        auto t = std::make_shared<ui::Texture2D>();
+        t->width = w;
+        t->height = h;
+        t->name = "video_placeholder";
+        t->rgba.resize(w * h * 4);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                // A play triangle in the middle.
+                const int dx = x - 68, dy = std::abs(y - 45);
+                const bool sign = dx >= 0 && dx < 30 && dy < 17 - dx * 17 / 30;
+                const std::uint8_t v = sign ? 230 : 30;
+                std::uint8_t* px = &t->rgba[(y * w + x) * 4];
+                px[0] = v;
+                px[1] = v;
+                px[2] = sign ? 230 : 40;
+                px[3] = 255;
+            }
+        return t;
+    }
+    std::shared_ptr<ui::Texture2D> _picture;
+    double _time = 0, _startedAt = 0;
+    bool _playing = false, _looping = true;
+};
+
+}  // namespace
+
+// ---- assets -------------------------------------------------------------------------------
+
+std::shared_ptr<ui::Font> ViewElementsAsset::WeightFont(const std::string& weight) const {
+    static const char* weights[] = {"ultralight", "thin", "light", "regular", "medium",
+                                    "semibold",   "bold", "heavy", "black"};
+    if (std::find_if(std::begin(weights), std::end(weights), [&](const char* w) { return weight == w; }) ==
+        std::end(weights))
+        return nullptr;
+    static std::map<std::string, std::shared_ptr<ui::Font>> fonts;
+    auto& font = fonts[weight];
+    if (!font)
+        font = std::make_shared<ui::Font>(
+            ui::Font{weight, engine::render::FontLibrary::FindSystemFont("sans-serif:" + weight)});
+    return font;
+}
+
+std::shared_ptr<ui::Font> ViewElementsAsset::SystemFont(const std::string& name) const {
+    if (name.empty()) return nullptr;
+    // fontconfig patterns use ':' and ',' as separators; a name from a page cannot add any.
+    if (name.find_first_of(":,=\\") != std::string::npos) return nullptr;
+    const std::string path = engine::render::FontLibrary::FindSystemFont(name);
+    if (path.empty()) return nullptr;
+    return std::make_shared<ui::Font>(ui::Font{name, path});
+}
+
+bool AssetsHelper::LoadBundle(const std::string& folder) {
+    const std::string path =
+        folder.empty() ? engine::io::Assets::PathOf("DynamicViewAssetBundles/dynamicviewbundle") : folder;
+    if (path.empty() || !fs::is_directory(path)) {
+        kLog.Error("the screens asset bundle is missing");
+        TheBundle().reset();
+        return false;
+    }
+    TheBundle() = Bundle{path, {}};
+    return true;
+}
+
+void AssetsHelper::UnloadBundle() {
+    TheBundle().reset();
+}
+
+std::shared_ptr<ui::Texture2D> AssetsHelper::GetImageByName(const std::string& name) {
+    auto& bundle = TheBundle();
+    if (!bundle) {
+        kLog.Error("Asset Bundle is not ready to deliver images");
+        return nullptr;
+    }
+    if (name.empty()) {
+        kLog.Error("Can't search image with a NullOrEmpty name");
+        return nullptr;
+    }
+    if (!engine::io::File::IsPlainName(name)) return nullptr;
+    auto [it, added] = bundle->images.try_emplace(name);
+    if (added) it->second = LoadPng(bundle->folder / (name + ".png"));
+    return it->second;
+}
+
+std::optional<VideoClip> AssetsHelper::GetVideoByName(const std::string& name) {
+    auto& bundle = TheBundle();
+    if (!bundle) return std::nullopt;
+    if (name.empty()) {
+        kLog.Error("Can't search video with a NullOrEmpty name");
+        return std::nullopt;
+    }
+    const std::string clip = name.substr(0, name.rfind('.'));
+    if (!engine::io::File::IsPlainName(clip)) return std::nullopt;
+    VideoClip found{clip, ""};
+    for (const char* ext : {".mp4", ".webm", ".mkv"})
+        if (fs::exists(bundle->folder / (clip + ext))) found.path = (bundle->folder / (clip + ext)).string();
+    // A clip may come as its first frame alone: the player shows that picture.
+    if (fs::exists(bundle->folder / (clip + ".png")) && (found.poster = GetImageByName(clip))) {
+        found.width = found.poster->width;
+        found.height = found.poster->height;
+    }
+    if (found.path.empty() && !found.poster) return std::nullopt;
+    return found;
+}
+
+// ---- View ---------------------------------------------------------------------------------
+
+ImageMaterialFit View::FitOf(const std::optional<std::string>& contentMode) {
+    if (contentMode == "scaleAspectFit") return ImageMaterialFit::Fit;
+    if (contentMode == "scaleAspectFill") return ImageMaterialFit::Fill;
+    return ImageMaterialFit::Stretch;
+}
+
+ui::RectTransform& View::rectTransform() const {
+    return ui::RectTransform::Of(gameObject());
+}
+ui::Image& View::image() const {
+    return *gameObject().GetComponent<ui::Image>();
+}
+ui::CanvasGroup& View::canvasGroup() const {
+    return *gameObject().GetComponent<ui::CanvasGroup>();
+}
+
+std::shared_ptr<ui::ImageMaterial> View::NewMaterial(ImageMaterialFit fit, double cornerRadius) const {
+    auto material = std::make_shared<ui::ImageMaterial>();
+    material->fit = fit;
+    material->cornerRadius = cornerRadius > 0 ? static_cast<float>(cornerRadius) : 0.0f;
+    if (_material) {
+        material->borderColor = _material->borderColor;
+        material->borderWidth = _material->borderWidth;
+    }
+    return material;
+}
+
+bool View::Setup(const ViewDescription& view, const ViewElementsAsset&, int slideIdx) {
+    const ViewParameters& p = view.viewParameters;
+    slideIndex = slideIdx;
+    _borderWidth = static_cast<float>(p.borderWidth);
+    _material = NewMaterial(ImageMaterialFit::Stretch, p.cornerRadius);
+    const auto border = ParseColor(p.borderColor);
+    if (border && _borderWidth > 0.5f)
+        _material->borderColor = {border->r, border->g, border->b, border->a * static_cast<float>(p.alpha)};
+    image().SetMaterial(_material);
+    if (auto background = ParseColor(p.backgroundColor)) image().SetColor(*background);
+    _baseAlpha = static_cast<float>(p.alpha);
+    SetOpacity(_baseAlpha);
+    if (!p.animations.empty()) _animator = std::make_unique<ElementAnimator>(*this, *this, p.animations);
+    RefreshBorderWidth();
+    return true;
+}
+
+void View::RefreshBorderWidth() {
+    const ui::Vector2 size = rectTransform().size();
+    _lastSize = size;
+    const float shorter = std::min(size.x, size.y);
+    const float width = shorter > 0 ? _borderWidth * GetScaleFactor() / shorter : 0;
+    if (size.y > 0) _material->aspectRatio = size.x / size.y;
+    _material->borderWidth = width;
+    if (auto* own = image().material().get(); own && own != _material.get()) {
+        own->borderWidth = width;
+        own->borderColor = _material->borderColor;
+        if (size.y > 0) own->aspectRatio = size.x / size.y;
+    }
+}
+
+void View::Update() {
+    if (_material && rectTransform().size() != _lastSize) RefreshBorderWidth();
+}
+
+void View::OnViewWillShow() {
+    _viewDidShow = false;
+    if (_animator && !_animator->HasRoutines()) _animator->StartOwnAnimations();
+}
+
+void View::OnViewDidShow() {
+    _viewDidShow = true;
+    if (_animator && !_animator->HasRoutines()) _animator->StartOwnAnimations();
+}
+
+void View::OnViewDidHide() {
+    if (_animator) _animator->OnViewDidHide();
+    SetOffset({0, 0});
+    SetScale(1);
+    SetRotation(0);
+    SetOpacity(_baseAlpha);
+}
+
+SlideGeometry View::Geometry() const {
+    const ui::RectTransform& r = rectTransform();
+    return {static_cast<float>(ui::Screen::width()),
+            static_cast<float>(ui::Screen::height()),
+            r.anchorMin().x,
+            r.anchorMin().y,
+            r.anchorMax().x,
+            r.anchorMax().y,
+            GetScaleFactor()};
+}
+
+void View::SetOpacity(float opacity) {
+    canvasGroup().SetAlpha(opacity);
+}
+Offset View::GetOffset() const {
+    const ui::Vector2 o = rectTransform().offsetMin();
+    return {o.x, o.y};
+}
+void View::SetOffset(Offset offset) {
+    rectTransform().SetOffsetMin({offset.x, offset.y});
+    rectTransform().SetOffsetMax({offset.x, offset.y});
+}
+void View::SetScale(float scale) {
+    rectTransform().SetLocalScale({scale, scale, 1});
+}
+void View::SetRotation(float degrees) {
+    rectTransform().SetLocalRotation(-degrees);
+}
+
+// ---- labels and text fields ---------------------------------------------------------------
+
+std::string Capitalize(const std::string& text, const std::optional<std::string>& capitalization) {
+    std::string out = text;
+    // Bytes of multi-byte UTF-8 characters are left as they are.
+    auto ascii = [](unsigned char c) { return c < 0x80; };
+    if (capitalization == "uppercase") {
+        for (char& c : out)
+            if (ascii(c)) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    } else if (capitalization == "lowercase") {
+        for (char& c : out)
+            if (ascii(c)) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    } else if (capitalization == "capitalized") {
+        bool start = true;
+        for (char& c : out) {
+            const auto u = static_cast<unsigned char>(c);
+            if (!ascii(u)) {
+                start = false;
+                continue;
+            }
+            c = static_cast<char>(start ? std::toupper(u) : std::tolower(u));
+            start = std::isspace(u) != 0;
+        }
+    }
+    return out;
+}
+
+bool TextView::Setup(const ViewDescription& view, const ViewElementsAsset& assets, int slideIdx) {
+    View::Setup(view, assets, slideIdx);
+    const json& p = view.typeParameters;
+    _text = Stretched("Text", rectTransform()).gameObject().AddComponent<ui::Text>();
+    _text->SetRaycastTarget(false);
+    _text->SetText(Capitalize(Text(p, "text").value_or(""), Text(p, "capitalization")));
+    Apply(*_text, ReadLook(p, assets, static_cast<int>(std::ceil(GetScaleFactor() * Number(p, "fontSize")))));
+    _text->SetColor(ui::Color::black());
+    if (p.contains("fontColor"))
+        _text->SetColor(ParseColor(Text(p, "fontColor")).value_or(ui::Color::black()));
+    if (auto name = Text(p, "imageName"); name && !name->empty()) {
+        _material->mainTex = AssetsHelper::GetImageByName(*name);
+        _material->tint = ui::Color::white();
+    }
+    if (auto it = p.find("isUnderlined"); it != p.end() && it->is_boolean())
+        _shouldUnderline = it->get<bool>();
+    // Touches pass through labels to what lies below.
+    canvasGroup().blocksRaycasts = false;
+    _underline = ui::CreateRect("Underline", &rectTransform())->gameObject().AddComponent<ui::Image>();
+    _underline->SetRaycastTarget(false);
+    _underline->gameObject().SetActive(false);
+    if (isActiveAndEnabled() && !_underlineStarted) {
+        _underlineStarted = true;
+        StartRoutine(Underline());
+    }
+    return true;
+}
+
+void TextView::OnEnable() {
+    if (_text && !_underlined && !_underlineStarted) {
+        _underlineStarted = true;
+        StartRoutine(Underline());
+    }
+}
+
+engine::Routine TextView::Underline() {
+    // Laid out text is known once the canvas has had a frame.
+    co_await engine::WaitForNextFrame{};
+    _underlineStarted = false;
+    if (_shouldUnderline != true || _underlined) co_return;
+    const auto glyphs = _text->LayoutGlyphs();
+    if (glyphs.empty()) co_return;
+    float top = glyphs.front().box.yMax(), bottom = glyphs.front().box.yMin();
+    for (const auto& g : glyphs) {
+        if (g.box.yMax() < bottom - 0.5f || g.box.yMin() > top + 0.5f) {
+            kLog.Warning("Underline for multi-line text is not supported yet");
+            co_return;
+        }
+        top = std::max(top, g.box.yMax());
+    }
+    const float left = glyphs.front().box.xMin(), right = glyphs.back().box.xMax();
+    const float height = std::max(1.0f, static_cast<float>(_text->fontSize()) * 0.1f);
+    ui::RectTransform& bar = ui::RectTransform::Of(_underline->gameObject());
+    const ui::Rect local = _text->rectTransform().rect();
+    bar.SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+    bar.SetPivot({0, 1});
+    bar.SetSizeDelta({right - left, height});
+    bar.SetAnchoredPosition({left - local.center().x, bottom - local.center().y - height * 0.2f});
+    _underline->SetColor(_text->color());
+    _underline->gameObject().SetActive(true);
+    _underlined = true;
+}
+
+bool TextFieldView::Setup(const ViewDescription& view, const ViewElementsAsset& assets, int slideIdx) {
+    View::Setup(view, assets, slideIdx);
+    const json& p = view.typeParameters;
+    _style = Text(p, "textfield_style") == "password" ? Style::Password : Style::PlainText;
+    ui::RectTransform& area = Stretched("Text Area", rectTransform());
+    area.SetOffsetMin({24, 0});
+    area.SetOffsetMax({-24, 0});
+    _placeholder = Stretched("Placeholder", area).gameObject().AddComponent<ui::Text>();
+    auto* typed = Stretched("Text", area).gameObject().AddComponent<ui::Text>();
+    _placeholder->SetRaycastTarget(false);
+    typed->SetRaycastTarget(false);
+    _field = gameObject().AddComponent<ui::InputField>();
+    _field->SetTargetGraphic(&image());
+    _field->SetTextComponent(typed);
+    _field->SetPlaceholder(_placeholder);
+    _field->contentType = _style == Style::Password ? ui::InputField::ContentType::Password
+                                                    : ui::InputField::ContentType::EmailAddress;
+    _placeholder->SetText(Capitalize(Text(p, "text").value_or(""), Text(p, "capitalization")));
+    const TextLook look = ReadLook(p, assets, static_cast<int>(Number(p, "fontSize")));
+    Apply(*typed, look);
+    Apply(*_placeholder, look, !look.styleFromWeight);
+    ui::Color color = ui::Color::black();
+    if (p.contains("fontColor")) color = ParseColor(Text(p, "fontColor")).value_or(ui::Color::black());
+    typed->SetColor(color);
+    _placeholder->SetColor({color.r, color.g, color.b, color.a * 0.5f});
+    if (auto name = Text(p, "imageName"); name && !name->empty()) {
+        _material->mainTex = AssetsHelper::GetImageByName(*name);
+        _material->tint = ui::Color::white();
+    }
+    return true;
+}
+
+// ---- pictures -----------------------------------------------------------------------------
+
+bool ImageView::Setup(const ViewDescription& view, const ViewElementsAsset& assets, int slideIdx) {
+    View::Setup(view, assets, slideIdx);
+    const json& p = view.typeParameters;
+    auto material = NewMaterial(FitOf(Text(p, "contentMode")), view.viewParameters.cornerRadius);
+    const float alpha = static_cast<float>(view.viewParameters.alpha);
+    const auto tint = ParseColor(Text(p, "tintColor"));
+    material->tint = tint ? ui::Color{tint->r, tint->g, tint->b, tint->a * alpha} : ui::Color{1, 1, 1, alpha};
+    if (auto name = Text(p, "imageName"); name && !name->empty())
+        material->mainTex = AssetsHelper::GetImageByName(*name);
+    _material = material;
+    image().SetMaterial(material);
+    RefreshBorderWidth();
+    return true;
+}
+
+bool VideoView::Setup(const ViewDescription& view, const ViewElementsAsset& assets, int slideIdx) {
+    View::Setup(view, assets, slideIdx);
+    if (!assets.useAndroidVideos) return false;
+    const json& p = view.typeParameters;
+    auto material = NewMaterial(FitOf(Text(p, "contentMode")), view.viewParameters.cornerRadius);
+    if (p.contains("tintColor"))
+        material->tint = ParseColor(Text(p, "tintColor")).value_or(ui::Color::white());
+    _material = material;
+    image().SetMaterial(material);
+    RefreshBorderWidth();
+    const auto name = Text(p, "videoFileName");
+    if (!name || name->empty()) return true;
+    const auto clip = AssetsHelper::GetVideoByName(*name);
+    if (!clip) {
+        kLog.Error("Video not found (" + *name + ")");
+        return false;
+    }
+    _player = assets.videoPlayers ? assets.videoPlayers() : std::make_unique<FirstFramePlayer>();
+    _player->SetClip(*clip);
+    material->mainTex = _player->Picture();
+    if (!p.contains("tintColor")) material->tint = ui::Color::white();
+    _videoTime = 0;
+    _player->Prepare();
+    const int loop = static_cast<int>(Number(p, "loop", -1));
+    if (loop == 0) _player->SetLooping(false);
+    if (loop > 0) {
+        _maxLoops = loop;
+        _player->loopPointReached.Subscribe([this] {
+            if (++_currentLoop >= _maxLoops) _player->Pause();
+        });
+    }
+    return true;
+}
+
+void VideoView::OnViewDidShow() {
+    View::OnViewDidShow();
+    if (!_player) return;
+    _currentLoop = 0;
+    _player->Seek(_videoTime);
+    _player->Play();
+}
+
+void VideoView::OnViewDidHide() {
+    View::OnViewDidHide();
+    if (!_player) return;
+    _videoTime = _player->Time();
+    _player->Pause();
+}
+
+// ---- controls -----------------------------------------------------------------------------
+
+bool CheckboxView::Setup(const ViewDescription& view, const ViewElementsAsset& assets, int slideIdx) {
+    View::Setup(view, assets, slideIdx);
+    const json& p = view.typeParameters;
+    auto material = NewMaterial(ImageMaterialFit::Fit, view.viewParameters.cornerRadius);
+    material->tint = {1, 1, 1, static_cast<float>(view.viewParameters.alpha)};
+    _texOff = BoxTexture(false);
+    _texOn = BoxTexture(true);
+    if (auto name = Text(p, "imageUnselected"); name && !name->empty())
+        if (auto t = AssetsHelper::GetImageByName(*name)) _texOff = t;
+    if (auto name = Text(p, "imageSelected"); name && !name->empty())
+        if (auto t = AssetsHelper::GetImageByName(*name)) _texOn = t;
+    material->mainTex = _texOff;
+    _material = material;
+    image().SetMaterial(material);
+    RefreshBorderWidth();
+    _toggle = gameObject().AddComponent<ui::Toggle>();
+    _toggle->SetTargetGraphic(&image());
+    _toggle->SetIsOnWithoutNotify(false);
+    _toggle->onValueChanged.Subscribe([this](bool on) { OnValueChanged(on); });
+    return true;
+}
+
+void CheckboxView::OnValueChanged(bool value) {
+    _material->mainTex = value ? _texOn : _texOff;
+}
+bool CheckboxView::GetValue() const {
+    return _toggle && _toggle->isOn();
+}
+
+bool ButtonView::Setup(const ViewDescription& view, const ViewElementsAsset& assets, int slideIdx) {
+    View::Setup(view, assets, slideIdx);
+    const json& p = view.typeParameters;
+    _action = Text(p, "action").value_or("continue");
+    _nextAction = Text(p, "next_action").value_or("");
+    if (auto name = Text(p, "imageName"); name && !name->empty()) {
+        _material->mainTex = AssetsHelper::GetImageByName(*name);
+        _material->tint = ui::Color::white();
+    }
+    _button = gameObject().AddComponent<ui::Button>();
+    _button->SetTargetGraphic(&image());
+    _button->onClick.Subscribe([this] { Click(); });
+    return true;
+}
+
+void ButtonView::Click() {
+    if (!actionsManager) return;
+    if (manager && manager->scrollView() && manager->scrollView()->ButtonsDisabled()) return;
+    ActionsManager& hub = *actionsManager;
+    const std::string next = _nextAction;
+    auto continueTo = [next](ActionsManager::NextViewCallback proceed) {
+        static const std::map<std::string, DynamicViewType> kinds = {
+            {"", DynamicViewType::None},
+            {"onboarding", DynamicViewType::Onboarding},
+            {"store", DynamicViewType::Store},
+            {"splash", DynamicViewType::Splash},
+            {"popup", DynamicViewType::Popup},
+            {"appGallery", DynamicViewType::AppGallery},
+            {"subscriptionOnboarding", DynamicViewType::SubscriptionOnboarding}};
+        auto kind = kinds.find(next);
+        if (kind != kinds.end())
+            proceed(kind->second, "");
+        else
+            proceed(DynamicViewType::Custom, next);
+    };
+    if (_action == "leave") {
+        hub.onExitDynamicView.Raise(true);
+    } else if (_action == "return_app") {
+        hub.onReturnToAppEvent.Raise(true);
+    } else if (_action == "login") {
+        hub.onLoginRequested.Raise(continueTo);
+    } else if (_action == "register") {
+        hub.onRegisterRequested.Raise(continueTo);
+    } else if (_action == "facebook_sign_in") {
+        hub.onFBLoginRequested.Raise(continueTo);
+    } else if (_action == "apple_sign_in") {
+        hub.onAppleLoginRequested.Raise(continueTo);
+    } else if (_action == "app_action") {
+        hub.onAppActionRequested.Raise([](bool, const std::string&) {});
+    } else if (_action == "open_store" || _action == "open_view" || _action == "open_url") {
+        // Links, stores and host pages are the buttons' kit's; until it lands they go on.
+        hub.onNextPage.Raise();
+    } else {
+        hub.onNextPage.Raise();
+    }
+}
+
+// ---- slide indicator and custom elements --------------------------------------------------
+
+bool SlideIndicatorView::Setup(const ViewDescription& view, const ViewElementsAsset& assets, int slideIdx) {
+    View::Setup(view, assets, slideIdx);
+    _material->tint = ui::Color::clear();
+    image().SetColor(ui::Color::clear());
+    const json& p = view.typeParameters;
+    if (auto style = Text(p, "style")) _baseColor = *style == "dark" ? 0.0f : 1.0f;
+    ScrollView* pager = manager ? manager->scrollView() : nullptr;
+    const int n = pager ? static_cast<int>(pager->slides.size()) : 0;
+    const ui::RectTransform& r = rectTransform();
+    const float w = (r.anchorMax().x - r.anchorMin().x) * static_cast<float>(ui::Screen::width());
+    const float h = (r.anchorMax().y - r.anchorMin().y) * static_cast<float>(ui::Screen::height());
+    const float g = w > 0 ? h / w : 0;
+    float left = 0.5f - (2.0f * static_cast<float>(n) - 1.0f) / 2.0f * g;
+    for (int i = 0; i < n; ++i) {
+        ui::RectTransform* dot = ui::CreateRect("Dot " + std::to_string(i), &rectTransform());
+        dot->SetAnchors({left, 0}, {left + g, 1});
+        dot->SetOffsetMin({0, 0});
+        dot->SetOffsetMax({0, 0});
+        auto* image = dot->gameObject().AddComponent<ui::Image>();
+        image->SetRaycastTarget(false);
+        auto material = std::make_shared<ui::ImageMaterial>();
+        material->cornerRadius = 1;
+        image->SetMaterial(material);
+        image->SetColor({_baseColor, _baseColor, _baseColor, i == 0 ? 1.0f : 0.5f});
+        _dots.push_back(image);
+        left += 2 * g;
+    }
+    if (pager)
+        _subscription =
+            pager->OnSlideDidShow.Subscribe([this](int index) { ScrollView_OnSlideDidShow(index); });
+    return true;
+}
+
+void SlideIndicatorView::ScrollView_OnSlideDidShow(int index) {
+    for (std::size_t i = 0; i < _dots.size(); ++i)
+        _dots[i]->SetAlpha(static_cast<int>(i) == index ? 1.0f : 0.5f);
+}
+
+void SlideIndicatorView::OnDestroy() {
+    if (_subscription && manager && manager->scrollView())
+        manager->scrollView()->OnSlideDidShow.Unsubscribe(_subscription);
+}
+
+bool CustomView::Setup(const ViewDescription& view, const ViewElementsAsset& assets, int slideIdx) {
+    View::Setup(view, assets, slideIdx);
+    _id = Text(view.typeParameters, "id").value_or("no id found");
+    if (host) host->SendCustomViewInstantiated(*this);
+    return true;
+}
+
+void CustomView::OnViewWillShow() {
+    View::OnViewWillShow();
+    if (host) host->SendCustomViewWillBeDisplayed(*this);
+}
+void CustomView::OnViewDidShow() {
+    View::OnViewDidShow();
+    if (host) host->SendCustomViewDisplayed(*this);
+}
+void CustomView::OnViewDidHide() {
+    View::OnViewDidHide();
+    if (host) host->SendCustomViewHide(*this);
+}
+void CustomView::GoToNextView() {
+    if (manager) manager->ForceNextSlideIfCustom(*this);
+}
+
+// ---- building -----------------------------------------------------------------------------
+
+View* CreateElement(const std::string& kind, ui::RectTransform& parent) {
+    if (!IsKnownViewType(kind)) return nullptr;
+    ui::RectTransform& rect = Stretched(kind, parent);
+    auto* image = rect.gameObject().AddComponent<ui::Image>();
+    image->SetColor(ui::Color::clear());
+    rect.gameObject().AddComponent<ui::CanvasGroup>();
+    if (kind == "label") return rect.gameObject().AddComponent<TextView>();
+    if (kind == "textfield") return rect.gameObject().AddComponent<TextFieldView>();
+    if (kind == "image") return rect.gameObject().AddComponent<ImageView>();
+    if (kind == "video") return rect.gameObject().AddComponent<VideoView>();
+    if (kind == "checkbox") return rect.gameObject().AddComponent<CheckboxView>();
+    if (kind == "button") return rect.gameObject().AddComponent<ButtonView>();
+    if (kind == "slideIndicator") return rect.gameObject().AddComponent<SlideIndicatorView>();
+    if (kind == "customView") return rect.gameObject().AddComponent<CustomView>();
+    image->SetRaycastTarget(false);
+    return rect.gameObject().AddComponent<View>();
+}
+
+}  // namespace Orvix::Kit::DynamicView

@@ -1,0 +1,356 @@
+#include "tools/screensgen/ScreensPackage.h"
+
+#include <cmath>
+#include <map>
+
+namespace tools::screensgen {
+
+using nlohmann::ordered_json;
+using synth::Color;
+using synth::Image;
+
+namespace {
+
+struct Texts {
+    std::string welcome, welcomeSub, start, genreTitle, genreSub, hipHop, electro, chill, trap, next,
+        videoTitle, videoSub, signInTitle, email, password, terms, signIn, createAccount, facebook, apple,
+        later, skip, tos, rate;
+};
+
+const Texts& TextsOf(const std::string& language) {
+    static const Texts en{"Make beats in seconds",
+                          "Tap the pads, build loops and share your tracks.",
+                          "Get started",
+                          "What do you listen to?",
+                          "We will pick your first packs.",
+                          "Hip hop",
+                          "Electro",
+                          "Chill",
+                          "Trap",
+                          "Continue",
+                          "Learn with lessons",
+                          "Follow the lights and play your first song.",
+                          "Save your beats",
+                          "E-mail address",
+                          "Password",
+                          "I accept the terms of use",
+                          "Sign in",
+                          "Create an account",
+                          "Continue with Facebook",
+                          "Sign in with Apple",
+                          "Not now",
+                          "Skip",
+                          "Terms of use",
+                          "Rate the app"};
+    static const Texts fr{"Crée des beats en quelques secondes",
+                          "Touche les pads, construis des boucles et partage tes morceaux.",
+                          "Commencer",
+                          "Tu écoutes quoi ?",
+                          "On choisit tes premiers packs.",
+                          "Hip-hop",
+                          "Électro",
+                          "Chill",
+                          "Trap",
+                          "Continuer",
+                          "Apprends avec les leçons",
+                          "Suis les lumières et joue ton premier morceau.",
+                          "Sauvegarde tes beats",
+                          "Adresse e-mail",
+                          "Mot de passe",
+                          "J'accepte les conditions d'utilisation",
+                          "Se connecter",
+                          "Créer un compte",
+                          "Continuer avec Facebook",
+                          "Se connecter avec Apple",
+                          "Plus tard",
+                          "Passer",
+                          "Conditions d'utilisation",
+                          "Noter l'app"};
+    return language == "fr" ? fr : en;
+}
+
+ordered_json Geometry(double x, double y, double w, double h, double alpha = 1) {
+    return {{"size", {w, h}}, {"position", {x, y}}, {"alpha", alpha}};
+}
+
+ordered_json Label(ordered_json geometry, const std::string& text, double fontSize, const std::string& weight,
+                   const std::string& color = "#FFFFFF", const std::string& alignment = "center") {
+    return {{"type", "label"},
+            {"viewParameters", std::move(geometry)},
+            {"typeParameters",
+             {{"text", text},
+              {"capitalization", nullptr},
+              {"fontSize", fontSize},
+              {"fontType", "system"},
+              {"systemFontWeight", weight},
+              {"fontColor", color},
+              {"alignment", alignment}}}};
+}
+
+ordered_json Button(ordered_json geometry, const std::string& action, const std::string& colour,
+                    double radius, ordered_json extra = ordered_json::object()) {
+    geometry["backgroundColor"] = colour;
+    geometry["cornerRadius"] = radius;
+    ordered_json parameters{{"action", action}};
+    for (auto& [k, v] : extra.items()) parameters[k] = v;
+    return {{"type", "button"},
+            {"viewParameters", std::move(geometry)},
+            {"typeParameters", std::move(parameters)}};
+}
+
+ordered_json Picture(ordered_json geometry, const std::string& name, const std::string& mode,
+                     double radius = 0) {
+    geometry["cornerRadius"] = radius;
+    return {{"type", "image"},
+            {"viewParameters", std::move(geometry)},
+            {"typeParameters", {{"contentMode", mode}, {"imageName", name}}}};
+}
+
+ordered_json Field(ordered_json geometry, const std::string& placeholder, const std::string& style) {
+    geometry["backgroundColor"] = "#FFFFFF1F";
+    geometry["cornerRadius"] = 0.3;
+    geometry["borderWidth"] = 1;
+    geometry["borderColor"] = "#FFFFFF66";
+    return {{"type", "textfield"},
+            {"viewParameters", std::move(geometry)},
+            {"typeParameters",
+             {{"text", placeholder},
+              {"capitalization", nullptr},
+              {"fontSize", 42},
+              {"fontType", "system"},
+              {"systemFontWeight", "regular"},
+              {"fontColor", "#FFFFFF"},
+              {"alignment", "left"},
+              {"textfield_style", style}}}};
+}
+
+// A labelled button: the button and its text above it (labels let touches through).
+void AddButton(ordered_json& views, double x, double y, double w, double h, const std::string& text,
+               const std::string& action, const std::string& colour, const std::string& textColour,
+               ordered_json extra = ordered_json::object()) {
+    views.push_back(Button(Geometry(x, y, w, h), action, colour, 1, std::move(extra)));
+    views.push_back(Label(Geometry(x, y, w, h), text, 16, "semibold", textColour));
+}
+
+}  // namespace
+
+ordered_json OnboardingPage(bool tablet, const std::string& language) {
+    const Texts& t = TextsOf(language);
+    // Phones use most of the width; the wider 4:3 screen keeps a centred column.
+    const double colX = tablet ? 0.2 : 0.08, colW = tablet ? 0.6 : 0.84;
+    const double titleSize = tablet ? 22 : 25;
+    ordered_json slides = ordered_json::array();
+
+    {  // Welcome, over a full-screen picture, with a zoom on the logo.
+        ordered_json views = ordered_json::array();
+        ordered_json logo = Geometry(tablet ? 0.38 : 0.3, 0.16, tablet ? 0.24 : 0.4, tablet ? 0.18 : 0.225);
+        logo["animations"] = {
+            {{"style", "zoom"}, {"duration", 1.2}, {"initialDelay", 0.3}, {"loopDelay", 2}, {"loop", -1}}};
+        views.push_back(Picture(logo, "onboarding_logo", "scaleAspectFit"));
+        views.push_back(Label(Geometry(colX, 0.46, colW, 0.14), t.welcome, titleSize, "heavy"));
+        views.push_back(Label(Geometry(colX, 0.61, colW, 0.08), t.welcomeSub, 15, "light", "#E6E6F0"));
+        AddButton(views, colX, 0.82, colW, 0.07, t.start, "continue", "#FF3D7FFF", "#FFFFFF");
+        slides.push_back(
+            {{"views", views}, {"backgroundImage", "onboarding_welcome"}, {"backgroundColor", "#14102AFF"}});
+    }
+    {  // The genre choice.
+        ordered_json views = ordered_json::array();
+        views.push_back(Label(Geometry(colX, 0.07, colW, 0.12), t.genreTitle, titleSize, "bold"));
+        views.push_back(Label(Geometry(colX, 0.19, colW, 0.05), t.genreSub, 15, "regular", "#C8C8DC"));
+        const std::string names[] = {"genre_hip_hop", "genre_electro", "genre_chill", "genre_trap"};
+        const std::string labels[] = {t.hipHop, t.electro, t.chill, t.trap};
+        const double tileW = colW * 0.47, tileH = tablet ? 0.2 : 0.2, gapX = colW * 0.06;
+        for (int i = 0; i < 4; ++i) {
+            const double x = colX + (i % 2) * (tileW + gapX), y = 0.28 + (i / 2) * (tileH + 0.03);
+            ordered_json tile = Geometry(x, y, tileW, tileH);
+            tile["borderWidth"] = 2;
+            tile["borderColor"] = "#FFFFFF55";
+            views.push_back(Picture(tile, names[i], "scaleAspectFill", 0.18));
+            views.push_back(Label(Geometry(x, y + tileH - 0.05, tileW, 0.05), labels[i], 17, "semibold"));
+            // A genre tile asks the app to keep the choice.
+            views.push_back(Button(Geometry(x, y, tileW, tileH, 0.01), "app_action", "#00000000", 0.18,
+                                   {{"actionParameter", names[i]}}));
+        }
+        AddButton(views, colX, 0.82, colW, 0.07, t.next, "continue", "#6C4DFFFF", "#FFFFFF");
+        slides.push_back({{"views", views}, {"backgroundColor", "#1B1636FF"}, {"transition", "fade"}});
+    }
+    {  // Lessons, with the intro video.
+        ordered_json views = ordered_json::array();
+        ordered_json video = Geometry(colX, 0.1, colW, tablet ? 0.42 : 0.4);
+        video["cornerRadius"] = 0.08;
+        views.push_back(
+            {{"type", "video"},
+             {"viewParameters", video},
+             {"typeParameters",
+              {{"contentMode", "scaleAspectFill"}, {"videoFileName", "intro.mp4"}, {"loop", -1}}}});
+        ordered_json title = Geometry(colX, 0.53, colW, 0.13);
+        title["animations"] = {
+            {{"style", "fadeIn"}, {"duration", 0.6}, {"initialDelay", 0.1}, {"loopDelay", 0}, {"loop", 0}}};
+        ordered_json label = Label(title, t.videoTitle, titleSize, "bold");
+        views.push_back(label);
+        views.push_back(Label(Geometry(colX, 0.64, colW, 0.08), t.videoSub, 15, "light", "#D0D0E4"));
+        AddButton(views, colX, 0.82, colW, 0.07, t.next, "continue", "#FF3D7FFF", "#FFFFFF");
+        slides.push_back({{"views", views}, {"backgroundColor", "#120E24FF"}});
+    }
+    {  // E-mail sign-in and the other ways in.
+        ordered_json views = ordered_json::array();
+        views.push_back(Label(Geometry(colX, 0.05, colW, 0.09), t.signInTitle, titleSize, "black"));
+        views.push_back(Field(Geometry(colX, 0.16, colW, 0.06), t.email, "email"));
+        views.push_back(Field(Geometry(colX, 0.24, colW, 0.06), t.password, "password"));
+        ordered_json box = Geometry(colX, 0.325, 0.06 * (tablet ? 0.75 : 1), 0.034);
+        views.push_back(
+            {{"type", "checkbox"}, {"viewParameters", box}, {"typeParameters", {{"action", "gdpr"}}}});
+        views.push_back(Label(Geometry(colX + 0.08, 0.325, colW - 0.08, 0.034), t.terms, 13, "regular",
+                              "#FFFFFF", "left"));
+        AddButton(views, colX, 0.39, colW, 0.065, t.signIn, "login", "#FF3D7FFF", "#FFFFFF");
+        AddButton(views, colX, 0.47, colW, 0.065, t.createAccount, "register", "#6C4DFFFF", "#FFFFFF");
+        AddButton(views, colX, 0.57, colW, 0.065, t.facebook, "facebook_sign_in", "#1877F2FF", "#FFFFFF");
+        AddButton(views, colX, 0.65, colW, 0.065, t.apple, "apple_sign_in", "#FFFFFFFF", "#000000",
+                  {{"actionParameter", "white"}});
+        AddButton(views, colX, 0.76, colW * 0.48, 0.055, t.later, "return_app", "#FFFFFF22", "#FFFFFF");
+        AddButton(views, colX + colW * 0.52, 0.76, colW * 0.48, 0.055, t.skip, "leave", "#FFFFFF22",
+                  "#FFFFFF");
+        // Two links: the terms of use and the app's store page.
+        const double linkW = colW * 0.48;
+        for (int i = 0; i < 2; ++i) {
+            const double x = colX + i * (colW - linkW);
+            ordered_json link =
+                Label(Geometry(x, 0.845, linkW, 0.04), i == 0 ? t.tos : t.rate, 12, "medium", "#B8B8FF");
+            link["typeParameters"]["isUnderlined"] = true;
+            views.push_back(link);
+            views.push_back(Button(
+                Geometry(x, 0.845, linkW, 0.04, 0.01), i == 0 ? "open_url" : "open_store", "#00000000", 0,
+                i == 0 ? ordered_json{{"actionParameter", "https://www.orvix.com/products/stompwell/tos"}}
+                       : ordered_json::object()));
+        }
+        slides.push_back({{"views", views}, {"backgroundColor", "#0E0B1EFF"}});
+    }
+    ordered_json indicator = Geometry(0.35, 0.935, 0.3, tablet ? 0.012 : 0.01);
+    ordered_json orientation{{"backgroundColor", "#0E0B1EFF"},
+                             {"slides", slides},
+                             {"backgroundElements", {{"views", ordered_json::array()}}},
+                             {"foregroundElements",
+                              {{"views",
+                                {{{"type", "slideIndicator"},
+                                  {"viewParameters", indicator},
+                                  {"typeParameters", {{"style", "light"}}}}}}}},
+                             {"translations", {{"terms_of_use", t.tos}}}};
+    return {{"portrait", orientation}, {"landscape", orientation}};
+}
+
+synth::Bytes BuildPackage() {
+    const auto tempDir = std::filesystem::temp_directory_path();
+    auto zipBytes = [&](const std::vector<synth::ZipEntry>& entries, const std::string& name) {
+        const auto path = tempDir / ("orvix-screensgen-" + std::to_string(::getpid()) + "-" + name);
+        synth::WriteZip(path, entries);
+        auto bytes = synth::ReadBytes(path);
+        std::filesystem::remove(path);
+        return bytes;
+    };
+    auto text = [](const ordered_json& j) {
+        const std::string s = j.dump();
+        return synth::Bytes(s.begin(), s.end());
+    };
+    std::vector<synth::ZipEntry> outer;
+    ordered_json combinations = ordered_json::array();
+    for (const bool tablet : {false, true})
+        for (const std::string language : {"en", "fr"}) {
+            const std::string name = std::string(tablet ? "tablet" : "phone") + "_" + language + ".zip";
+            const ordered_json manifest{
+                {"patch_id", "onboarding-1"},
+                {"requestTracking", false},
+                {"dynamicFiles",
+                 {{"onboarding", "onboarding.json"}, {"subscriptionOnboarding", "onboarding.json"}}}};
+            outer.push_back({name, zipBytes({{"patch_manifest.json", text(manifest)},
+                                             {"onboarding.json", text(OnboardingPage(tablet, language))}},
+                                            name)});
+            for (const char* family : tablet ? std::vector<const char*>{"android_4_3"}
+                                             : std::vector<const char*>{"android_16_9", "android_18_9"})
+                combinations.push_back({{"device_family", family},
+                                        {"country", "any"},
+                                        {"language", language},
+                                        {"file_name", name}});
+        }
+    const ordered_json manifest{{"patch_index", 1},
+                                {"app_version", "1.0"},
+                                {"app_key", "stompwell"},
+                                {"patch_combinations", combinations}};
+    outer.insert(outer.begin(), {"patches_manifest.json", text(manifest)});
+    return zipBytes(outer, "package.zip");
+}
+
+std::vector<std::pair<std::string, synth::Bytes>> BundlePictures() {
+    std::vector<std::pair<std::string, synth::Bytes>> pictures;
+    {
+        Image img(540, 960);
+        synth::FillGradient(img, {0.36, 0.12, 0.55}, {0.05, 0.04, 0.16}, 1.9);
+        synth::BlendCircle(img, 120, 210, 190, {1.0, 0.24, 0.5}, 0.35);
+        synth::BlendCircle(img, 440, 520, 240, {0.42, 0.3, 1.0}, 0.3);
+        synth::BlendStripes(img, 0.6, 46, 0.12, {1, 1, 1}, 0.05);
+        pictures.emplace_back("onboarding_welcome", synth::EncodePng(img));
+    }
+    {  // The logo: a 3 x 3 pad grid.
+        Image img(360, 360);
+        synth::FillGradient(img, {0.08, 0.06, 0.18}, {0.08, 0.06, 0.18}, 0);
+        for (int i = 0; i < 9; ++i) {
+            const double x = 30 + (i % 3) * 105, y = 30 + (i / 3) * 105;
+            synth::BlendRect(img, x, y, x + 90, y + 90, synth::Hsv(0.85 - i * 0.07, 0.75, 1.0),
+                             i == 4 ? 1.0 : 0.8);
+        }
+        pictures.emplace_back("onboarding_logo", synth::EncodePng(img));
+    }
+    const std::pair<const char*, double> genres[] = {
+        {"genre_hip_hop", 0.05}, {"genre_electro", 0.55}, {"genre_chill", 0.42}, {"genre_trap", 0.8}};
+    for (const auto& [name, hue] : genres) {
+        Image img(400, 300);
+        synth::FillGradient(img, synth::Hsv(hue, 0.8, 0.9), synth::Hsv(hue + 0.12, 0.9, 0.35), 0.8);
+        synth::BlendStripes(img, 1.2, 36, 0.3, {1, 1, 1}, 0.12);
+        synth::BlendCircle(img, 300, 90, 70, {1, 1, 1}, 0.25);
+        pictures.emplace_back(name, synth::EncodePng(img));
+    }
+    {  // The intro clip's first frame.
+        Image img(640, 360);
+        synth::FillGradient(img, {0.1, 0.08, 0.25}, {0.55, 0.1, 0.35}, 0.3);
+        for (int i = 0; i < 16; ++i) {
+            const double x = 80 + (i % 8) * 62, y = 90 + (i / 8) * 110;
+            synth::BlendRect(img, x, y, x + 50, y + 90, synth::Hsv(0.6 + i * 0.02, 0.6, 1.0),
+                             i == 5 || i == 10 ? 0.95 : 0.4);
+        }
+        pictures.emplace_back("intro", synth::EncodePng(img));
+    }
+    return pictures;
+}
+
+std::string Base64(const synth::Bytes& bytes) {
+    static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const std::uint32_t n = (std::uint32_t{bytes[i]} << 16) |
+                                (i + 1 < bytes.size() ? std::uint32_t{bytes[i + 1]} << 8 : 0) |
+                                (i + 2 < bytes.size() ? std::uint32_t{bytes[i + 2]} : 0);
+        out += digits[(n >> 18) & 63];
+        out += digits[(n >> 12) & 63];
+        out += i + 1 < bytes.size() ? digits[(n >> 6) & 63] : '=';
+        out += i + 2 < bytes.size() ? digits[n & 63] : '=';
+    }
+    return out;
+}
+
+void WriteAll(const std::filesystem::path& assets, const std::filesystem::path& backend) {
+    const synth::Bytes package = BuildPackage();
+    std::filesystem::create_directories(assets / "screens");
+    synth::WriteText(assets / "screens" / "default_package.txt", Base64(package));
+    const auto bundle = assets / "DynamicViewAssetBundles" / "dynamicviewbundle";
+    std::filesystem::create_directories(bundle);
+    for (const auto& [name, png] : BundlePictures()) synth::WriteBytes(bundle / (name + ".png"), png);
+    std::filesystem::create_directories(backend / "screens");
+    synth::WriteBytes(backend / "screens" / "onboarding-1.zip", package);
+    const ordered_json script{{"projects", {"stompwell", "stompwell-china"}},
+                              {"abtest_id", "onboarding-2026-12"},
+                              {"variations", {{{"abtest_variation", "A"}, {"patch_id", "onboarding-1"}}}},
+                              {"patches", {{"onboarding-1", "onboarding-1.zip"}}}};
+    synth::WriteText(backend / "screens" / "screens.json", script.dump(2));
+}
+
+}  // namespace tools::screensgen
