@@ -7,6 +7,7 @@
 #include "engine/ui/RectTransform.h"
 #include "foundation/base/AsyncJobExecutorBehaviour.h"
 #include "lessons/list/LessonListScreen.h"
+#include "lessons/result/LessonResultScreen.h"
 #include "pad/preview/PreviewManager.h"
 #include "pad/screen/PadSprites.h"
 #include "pad/settings/SettingsScreen.h"
@@ -187,6 +188,9 @@ PadSceneParts BuildPadScene() {
         return SettingsScreen::SettingsScreenServices{ApplicationGraph::GetHapticsManager(), front, engineAudio,
                                                       SettingsScreen::ConfiguredLinks()};
     });
+
+    // The result screen is in the scene from the start and hears every finished lesson.
+    parts.resultScreen = Lessons::InstantiateLessonResultScreen(parts.root, services._screens.camera);
 
     Launch::PadSceneEntry::Register([] { return PadScene::PadSceneGraph::IsLive(); }, LaunchPadScene);
     engine::Log::Info("[App] pad scene built");

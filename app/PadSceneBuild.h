@@ -12,6 +12,7 @@
 #include "engine/core/Engine.h"
 #include "pad/samples/DebounceSampleManager.h"
 #include "pad/samples/SampleConfigs.h"
+#include "lessons/result/LessonResultScreen.h"
 #include "pad/scene/PadSceneGraph.h"
 #include "pad/screen/PadScreen.h"
 #include "shell/screens/ScreenScene.h"
@@ -46,6 +47,7 @@ struct PadSceneParts {
     StompwellScripts::Pad::PadScreen* padScreen = nullptr;
     StompwellScripts::Sample::DebounceSampleManager* sampleFront = nullptr;
     StompwellScripts::PadScene::PadSceneGraph* graph = nullptr;
+    StompwellScripts::Lessons::LessonResultScreen* resultScreen = nullptr;
 };
 
 // Builds the scene in the scene being loaded; the application root must be initialised.

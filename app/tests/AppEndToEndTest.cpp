@@ -284,6 +284,18 @@ TEST_F(AppEndToEndTest, ALessonOfTheDefaultPackDemoedPlayedAndItsBestScoreKept) 
     const float best = lessons->GetBestScore(lesson->Id);
     EXPECT_EQ(best, scores[0]);
 
+    // The result screen takes over from the pad screen, and Next goes on to the second lesson.
+    for (int frame = 0; frame < 60 * 8; ++frame) AudioFrame();
+    ASSERT_NE(pad.resultScreen, nullptr);
+    EXPECT_EQ(pad.resultScreen->GetCurrentVisibility(), Screen::ScreenBehaviour::Visibility::Shown);
+    EXPECT_TRUE(pad.resultScreen->sequenceEnded());
+    EXPECT_NE(pad.padScreen->GetCurrentVisibility(), Screen::ScreenBehaviour::Visibility::Shown);
+    pad.resultScreen->OnNextButtonClicked();
+    for (int frame = 0; frame < 30; ++frame) AudioFrame();
+    EXPECT_EQ(pad.padScreen->GetCurrentVisibility(), Screen::ScreenBehaviour::Visibility::Shown);
+    ASSERT_NE(lessons->GetCurrentLesson(), nullptr);
+    EXPECT_EQ(lessons->GetCurrentLesson()->Id, all.at(1)->Id);
+
     // Started anew over the same data folders, the app reads the best score back.
     RestartApp(server->port());
     ASSERT_TRUE(ReachPadScreen());

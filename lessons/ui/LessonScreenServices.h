@@ -25,6 +25,7 @@
 namespace StompwellScripts::Lessons {
 
 using Sprite = Orvix::Kit::UIKit::DistantTexture::Sprite;
+using LessonPtr = std::shared_ptr<const Lesson>;
 
 struct LessonScreenServices {
     Sample::ISampleManager* sampleManager = nullptr;

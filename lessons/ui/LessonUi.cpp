@@ -100,3 +100,17 @@ std::string PercentText(float percent) {
 }
 
 }  // namespace StompwellScripts::Lessons::Ui
+
+namespace StompwellScripts::Lessons::Ui {
+
+std::string Format(std::string text, const std::vector<std::string>& arguments) {
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string placeholder = "{" + std::to_string(i) + "}";
+        for (std::size_t at = text.find(placeholder); at != std::string::npos;
+             at = text.find(placeholder, at + arguments[i].size()))
+            text.replace(at, placeholder.size(), arguments[i]);
+    }
+    return text;
+}
+
+}  // namespace StompwellScripts::Lessons::Ui

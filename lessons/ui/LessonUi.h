@@ -2,6 +2,7 @@
 // The look the lesson screens share (list, result): colours, a few tree builders and the number
 // texts they show.
 #include <string>
+#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/ui/Canvas.h"
@@ -51,5 +52,7 @@ int StarsOf(float score);
 std::string CoverId(const Content::Data::SamplePack& pack, Content::Data::CoverSize size);
 // A percentage written without decimals, halves rounded away from zero, then "%".
 std::string PercentText(float percent);
+// The text with each "{i}" replaced by the i-th argument.
+std::string Format(std::string text, const std::vector<std::string>& arguments);
 
 }  // namespace StompwellScripts::Lessons::Ui

@@ -67,6 +67,31 @@ private:
     Journal& _journal;
 };
 
+// Holds the end of the trophy popups until the test closes the last one.
+struct HeldTrophies final : TrophyManager {
+    std::function<void()> pending;
+    bool isTrophyUnlocked(const Trophy&) const override { return false; }
+    std::optional<Trophy> GetBestUnlockedTrophy(TrophyTypeEnum) const override { return std::nullopt; }
+    bool HasUserSeenChange() const override { return true; }
+    void NotifyThatUserSeenChange() override {}
+    void DisplayPopupIsNecessary(std::function<void()> done) override { pending = std::move(done); }
+    void AdminChangedTrophiesUnlockConditions() override {}
+    void CloseLastPopup() {
+        auto done = std::move(pending);
+        pending = nullptr;
+        if (done) done();
+    }
+};
+
+// The suggestion-after-every-result switch, off unless the test turns it on.
+struct SwitchableAdmin final : Admin::IAdminPanel {
+    bool alwaysSuggest = false;
+    bool IsGreenScreenVisible() const override { return false; }
+    bool IsSamplePackSuggestionAlwaysShownAfterScreenResult() const override { return alwaysSuggest; }
+    bool AreTrophiesEasyToUnlock() const override { return false; }
+    bool ShouldUseLongestLocalization() const override { return false; }
+};
+
 class LessonScreenWorld : public engine::testing::EngineTest {
 protected:
     Journal journal;
@@ -80,7 +105,8 @@ protected:
     Sample::testing::FakePackManager packs;
     ScreenEvents events{journal};
     Sample::testing::RecordingAmplitude amplitude{journal};
-    PadScene::testing::FakeAdminPanel admin;
+    SwitchableAdmin switches;
+    HeldTrophies trophies;
     PadScene::testing::RecordingRatingManager rating;
     PadScene::testing::FakeStatistics statistics;
     LessonScreenServices services;
@@ -121,7 +147,8 @@ protected:
         services.samplePackManager = &packs;
         services.ratingManager = &rating;
         services.statistics = &statistics;
-        services.adminPanel = &admin;
+        services.adminPanel = &switches;
+        services.trophyManager = &trophies;
         services.coverPlaceholder = CoverPlaceholder();
         LessonScreenServices::Override(&services);
     }

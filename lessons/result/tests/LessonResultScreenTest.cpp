@@ -1,0 +1,177 @@
+// The result screen over the lesson screens' stand-ins on the manual clock: what it shows at the
+// end of its sequence for three stars and for none, the completion bar of a pack's last lesson,
+// a hide in the middle, and pictures of a three-star result at phone and 4:3 sizes.
+#include "lessons/result/LessonResultScreen.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/anim/Tween.h"
+#include "engine/render/testing/UiShot.h"
+#include "foundation/base/testing/FakeDeviceManager.h"
+#include "lessons/ui/testing/LessonScreenWorld.h"
+
+namespace StompwellScripts::Lessons {
+namespace {
+
+using engine::ui::RectTransform;
+using testing::Journal;
+
+class LessonResultScreenTest : public testing::LessonScreenWorld {
+protected:
+    LessonResultScreen* screen = nullptr;
+
+    void Build(int lessonCount = 3) {
+        SetUpWorld(lessonCount);
+        screen = BuildLessonResultScreen(root, Screen::ScreenDevice::IsTablet())
+                     ->GetComponent<LessonResultScreen>();
+        Frames(2);
+        ASSERT_NE(screen->presenter(), nullptr);
+    }
+    void Finish(int index, float score, bool isNew) {
+        auto lesson = packs.lessons.at(static_cast<std::size_t>(index));
+        lessons.current = lesson;
+        lessons.Finish(LessonScoreResult(lesson, "LessonList", score, score, 1, 0, 2, 3, 4, 5),
+                       LessonMode::Manual, isNew);
+    }
+    static float Scale(engine::ui::Graphic* g) { return RectTransform::Of(g->gameObject()).localScale().x; }
+    std::vector<std::string> Sounds() {
+        std::vector<std::string> sounds;
+        for (const auto& line : journal)
+            if (line.rfind("sound:other ", 0) == 0) sounds.push_back(line.substr(12));
+        return sounds;
+    }
+};
+
+TEST_F(LessonResultScreenTest, AThreeStarResultEndsWithEveryPartShown) {
+    Build();
+    Finish(0, 0.93f, true);
+    EXPECT_EQ(screen->GetCurrentVisibility(), Screen::ScreenBehaviour::Visibility::Showing);
+    Frames(60 * 8);
+    const auto& p = screen->parts();
+    EXPECT_TRUE(screen->sequenceEnded());
+    EXPECT_FLOAT_EQ(p.vinylGroup->alpha(), 1);
+    EXPECT_FLOAT_EQ(Scale(p.vinyl), 1);
+    EXPECT_NEAR(p.scoreProgress->fillAmount(), 0.93f, 1e-4f);
+    EXPECT_NEAR(p.gaugePivot->localRotation(), -360 * 0.93f, 0.5f);
+    for (auto* star : p.stars) {
+        EXPECT_FLOAT_EQ(star->fillAmount(), 1);
+        EXPECT_NEAR(Scale(star), 1, 1e-3f);
+    }
+    for (const auto& hit : p.hits) EXPECT_FLOAT_EQ(hit.group->alpha(), 1);
+    EXPECT_EQ(p.hits[0].text->text(), "5");
+    EXPECT_EQ(p.score->text(), "93%");
+    EXPECT_FLOAT_EQ(p.mainButtonGroup->alpha(), 1);
+    EXPECT_FLOAT_EQ(p.backLabel->color().a, 1);
+    EXPECT_TRUE(p.backButton->interactable());
+    EXPECT_EQ(p.mainButtonLabel->text(), "Next lesson");
+    // Stars at 0, 0.33 and 0.67 s into the star step, which lasts 0.5 s: the third one comes
+    // with the hit counts.
+    EXPECT_EQ(screen->playedStates(),
+              (std::vector<std::string>{"ResultStarAppearFilled", "ResultStarAppearFilled",
+                                        "ResultSparklesAppear", "ResultStarAppearFilled"}));
+    EXPECT_EQ(Sounds(), (std::vector<std::string>{
+                            "RewardBarProgress", "ResultVinylAndGauge", "GaugeEndFullStars",
+                            "ResultStarsReveal", "ResultStar1", "ResultStar2", "LessonResultStatApparition",
+                            "LessonResultStatApparition2", "ResultStar3", "LessonResultStatApparition",
+                            "LessonResultStatApparition2", "LessonResultStatApparition"}));
+    EXPECT_EQ(screens.calls.back(), "HidePadScreen LessonResult NoTransition");
+    // The main button waits for the trophy popups.
+    EXPECT_FALSE(p.mainButton->interactable());
+    trophies.CloseLastPopup();
+    EXPECT_TRUE(p.mainButton->interactable());
+}
+
+TEST_F(LessonResultScreenTest, NoStarFillsFasterRevealsEmptyStarsAndOffersRetry) {
+    Build();
+    Finish(1, 0.3f, false);
+    Frames(60 * 8);
+    const auto& p = screen->parts();
+    EXPECT_TRUE(screen->sequenceEnded());
+    for (auto* star : p.stars) EXPECT_FLOAT_EQ(star->fillAmount(), 0);
+    EXPECT_EQ(screen->playedStates(),
+              (std::vector<std::string>{"ResultStarAppearEmpty", "ResultStarAppearEmpty",
+                                        "ResultStarAppearEmpty"}));
+    const auto sounds = Sounds();
+    ASSERT_GE(sounds.size(), 3u);
+    EXPECT_EQ(sounds[0], "ResultVinylAndGauge");  // no new completion: the bar stays
+    EXPECT_EQ(sounds[1], "GaugeEndNoStar");
+    EXPECT_EQ(sounds[2], "ResultStarsRevealNone");
+    EXPECT_EQ(p.mainButtonLabel->text(), "Try again");
+    EXPECT_FALSE(p.retryButton->gameObject().activeSelf());
+    for (auto* sparkle : p.sparkles) EXPECT_FLOAT_EQ(sparkle->color().a, 0);
+}
+
+TEST_F(LessonResultScreenTest, TheLastLessonCompletedFillsTheBarAndOffersDone) {
+    Build();
+    lessons.latestPlayable = -1;  // the pack is complete now
+    Finish(2, 0.8f, true);
+    Frames(60 * 8);
+    const auto& p = screen->parts();
+    EXPECT_EQ(p.completedLessons->text(), "3");
+    EXPECT_FLOAT_EQ(p.completionFill->fillAmount(), 1);
+    EXPECT_FALSE(p.completionHandle->gameObject().activeSelf());
+    EXPECT_EQ(p.mainButtonLabel->text(), "All done!");
+    EXPECT_FALSE(p.backButton->gameObject().activeSelf());
+    const auto sounds = Sounds();
+    EXPECT_NE(std::find(sounds.begin(), sounds.end(), "RewardUnlocked"), sounds.end());
+    EXPECT_EQ(p.lessonNumber->text(), "Lesson 3 / <color=#9695FF>3</color>");
+}
+
+TEST_F(LessonResultScreenTest, HidingMidwayStopsTheSequenceAndLeavesNoTweenBehind) {
+    Build();
+    Finish(0, 0.95f, false);
+    Frames(60 * 3);
+    screen->HideView(Common::ScreenNavigationEnum::LessonPad);
+    Frames(60 * 6);
+    const auto& p = screen->parts();
+    EXPECT_FALSE(screen->sequenceEnded());
+    for (auto* star : p.stars) EXPECT_FLOAT_EQ(Scale(star), 0);
+    for (auto* sparkle : p.sparkles)
+        EXPECT_FALSE(engine::anim::Tweens::IsTweening(&RectTransform::Of(sparkle->gameObject())));
+    // Demo results change nothing.
+    journal.clear();
+    lessons.Finish(LessonScoreResult(packs.lessons[0], "", 1, 1, 0, 0, 0, 0, 0, 0), LessonMode::Demo, false);
+    Frames(10);
+    EXPECT_TRUE(Sounds().empty());
+}
+
+struct TabletDevice : Orvix::Kit::BaseKit::Devices::testing::FakeDeviceManager {
+    Orvix::Kit::BaseKit::ScreenRatio GetScreenRatio() const override {
+        return Orvix::Kit::BaseKit::ScreenRatio::ratio_4_3;
+    }
+};
+
+class LessonResultRenderTest : public LessonResultScreenTest, public ::testing::WithParamInterface<bool> {
+protected:
+    TabletDevice tablet;
+    void TearDown() override {
+        LessonResultScreenTest::TearDown();
+        Screen::ScreenDevice::Set(nullptr);
+    }
+};
+
+TEST_P(LessonResultRenderTest, AThreeStarResultAtPhoneAndTabletSizes) {
+    const bool isTablet = GetParam();
+    if (isTablet) Screen::ScreenDevice::Set(&tablet);
+    Build();
+    const int width = isTablet ? 768 : 540, height = isTablet ? 1024 : 960;
+    engine::ui::Screen::SetSize(width, height);
+    Finish(0, 0.96f, true);
+    Frames(60 * 8);
+    engine::render::testing::UiShot shot(width, height);
+    ASSERT_TRUE(shot.ok());
+    shot.Draw();
+    const std::string file = std::string("lesson_result_") + (isTablet ? "tablet" : "phone") + ".png";
+    ASSERT_TRUE(shot.Save((std::filesystem::path(folders.root()) / file).string()));
+    if (const char* dir = std::getenv("LESSONS_PNG_DIR"))
+        ASSERT_TRUE(shot.Save((std::filesystem::path(dir) / file).string()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, LessonResultRenderTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Tablet" : "Phone"; });
+
+}  // namespace
+}  // namespace StompwellScripts::Lessons
