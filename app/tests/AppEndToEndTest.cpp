@@ -745,3 +745,132 @@ TEST_F(AppEndToEndTest, TheLessonWidgetsFollowADemoAndAManualRunOfTheDefaultPack
     EXPECT_TRUE(overlays->marbles().Marbles().empty()) << "the marbles go with the lesson";
     EXPECT_FALSE(padOf(ofKind(steps[0], false).at(0))->parts().lessonWidgets.loader->IsVisible());
 }
+
+// Lessons the pads cannot show as they are (steps naming samples the pack lacks, only deck
+// steps) and lessons cut short (a resize, a pack change, the screen left): nothing throws, the
+// widgets go with the lesson and free play works again.
+TEST_F(AppEndToEndTest, BadLessonsAndLessonsCutShortLeaveNoWidgetBehind) {
+    using Lessons::LessonMode;
+    using Nav = Common::ScreenNavigationEnum;
+    server = std::make_unique<backend::Backend>(
+        backend::BackendOptions{std::string(ORVIX_GENERATED_DIR) + "/backend", 0, {}},
+        folders.root().string() + "/backend.sqlite3");
+    StartAppOn(server->port());
+    ASSERT_TRUE(ReachPadScreen());
+    const std::size_t errorsAtStart = log.Errors().size();
+    Lessons::LessonManager* lessons = PadScene::PadSceneGraph::GetLessonManager();
+    Pad::PadLessonOverlays* overlays = pad.padScreen->lessonOverlays();
+    ASSERT_NE(overlays, nullptr);
+    auto expectCleared = [&](const char* when) {
+        EXPECT_EQ(lessons->GetCurrentLesson(), nullptr) << when;
+        EXPECT_TRUE(overlays->marbles().Marbles().empty()) << when;
+        EXPECT_EQ(overlays->hands().melodyHand(), nullptr) << when;
+        EXPECT_EQ(overlays->hands().rhythmHand(), nullptr) << when;
+        for (Pad::PadGridView* deck : {pad.padScreen->parts().deckA, pad.padScreen->parts().deckB})
+            for (Pad::PadView* view : deck->pads()) {
+                const auto& w = view->parts().lessonWidgets;
+                EXPECT_FALSE(w.loader->IsVisible()) << when;
+                EXPECT_FALSE(w.cursorObject->activeSelf()) << when;
+                EXPECT_FALSE(w.synchronisedFrame->activeSelf()) << when;
+            }
+    };
+    auto expectFreePlay = [&](const char* when) {
+        // A pad of the deck shown (a lesson may have left deck B up).
+        Pad::PadGridView* deck = pad.padScreen->parts().deckA->gameObject().activeSelf()
+                                     ? pad.padScreen->parts().deckA
+                                     : pad.padScreen->parts().deckB;
+        Pad::PadView* target = deck->pads()[5];
+        std::vector<std::string> started;
+        const auto id = pad.services->nativeAudio()->SampleStartedEvent.Subscribe(
+            [&](const Audio::SamplePtr& sample) { started.push_back(sample->FileName()); });
+        EXPECT_GT(PressAndListen(target), 0.001f) << when;
+        pad.services->nativeAudio()->SampleStartedEvent.Unsubscribe(id);
+        EXPECT_EQ(started, (std::vector<std::string>{target->GetModel()->FileName()})) << when;
+        EXPECT_EQ(
+            target->rectTransform().gameObject().GetComponentInChildren<LessonWidgets::TimingFeedbackLabel>(
+                false),
+            nullptr)
+            << when << ": no judgement in free play";
+    };
+    auto run = [&](const std::shared_ptr<const Lessons::Lesson>& lesson, LessonMode mode) {
+        lessons->StartLesson(lesson, Nav::LessonList, mode);
+        for (int frame = 0; frame < 90; ++frame) AudioFrame();
+    };
+
+    // Steps naming samples the pack lacks, and a lesson of deck steps only.
+    auto strayKick =
+        std::make_shared<Sample::PadSample>(Sample::SampleGroup::Drums, "stray_kick", 0, 0.3f, false);
+    auto strayLead =
+        std::make_shared<Sample::PadSample>(Sample::SampleGroup::Lead, "stray_lead", 4, 0.3f, false);
+    std::vector<std::shared_ptr<Lessons::LessonStep>> straySteps{
+        std::make_shared<Lessons::LessonStep>(
+            0.5f, std::vector<Sample::PadSample*>{strayKick.get(), strayLead.get()}),
+        std::make_shared<Lessons::LessonStep>(1.0f, std::vector<Sample::PadSample*>{strayKick.get()}),
+        std::make_shared<Lessons::LessonStep>(1.5f, std::vector<Sample::PadSample*>{strayLead.get()})};
+    const auto stray = std::make_shared<const Lessons::Lesson>(
+        "Stray", 2.0f, straySteps, std::vector<Sample::PadSample*>{strayKick.get(), strayLead.get()},
+        "Devevuz", 9);
+    const auto decksOnly = std::make_shared<const Lessons::Lesson>(
+        "Decks", 2.0f,
+        std::vector<std::shared_ptr<Lessons::LessonStep>>{
+            std::make_shared<Lessons::LessonStepDeck>(0.5f, Deck::Deck::DeckB),
+            std::make_shared<Lessons::LessonStepDeck>(1.0f, Deck::Deck::DeckA)},
+        std::vector<Sample::PadSample*>{}, "Devevuz", 10);
+    for (const auto& lesson : {stray, decksOnly})
+        for (LessonMode mode : {LessonMode::Demo, LessonMode::Manual}) {
+            run(lesson, mode);
+            lessons->ClearCurrentLesson();
+            AudioFrame();
+            expectCleared(lesson->Title.c_str());
+        }
+    expectFreePlay("after the bad lessons");
+
+    // A real lesson cut short three ways, each after its first step was played.
+    const auto lesson = PadScene::PadSceneGraph::GetSamplePackManager()->GetLessons("Devevuz").at(1);
+    auto startAndPlayFirstStep = [&] {
+        run(lesson, LessonMode::Manual);
+        for (Sample::PadSample* s : lesson->LessonSteps.front()->GetSamples()) {
+            pad.screens->eventSystem->PointerDown(0, Centre(pad.padScreen->GetPadForSample(s)));
+            AudioFrame();
+            pad.screens->eventSystem->PointerUp(0, Centre(pad.padScreen->GetPadForSample(s)));
+        }
+        for (int frame = 0; frame < 10; ++frame) AudioFrame();
+        EXPECT_FALSE(overlays->marbles().Marbles().empty());
+    };
+    startAndPlayFirstStep();
+    engine::ui::Screen::SetSize(768, 1024);
+    for (int frame = 0; frame < 30; ++frame) AudioFrame();
+    engine::ui::Screen::SetSize(kWidth, kHeight);
+    for (int frame = 0; frame < 30; ++frame) AudioFrame();
+    EXPECT_TRUE(lessons->IsLessonPlaying()) << "a resize leaves the lesson playing";
+    lessons->ClearCurrentLesson();
+    AudioFrame();
+    expectCleared("resized");
+
+    startAndPlayFirstStep();
+    pad.sampleFront->SetCurrentSamplePackId("Lumora", Nav::CatalogueScreen, false,
+                                            Event::EventEnums::PadScreenArrivedFromDetail::Catalog);
+    for (int frame = 0; frame < 30; ++frame) AudioFrame();
+    ASSERT_EQ(pad.sampleFront->GetCurrentSamplePackId(), "Lumora");
+    expectCleared("pack changed");
+    pad.sampleFront->SetCurrentSamplePackId("Devevuz", Nav::CatalogueScreen, false,
+                                            Event::EventEnums::PadScreenArrivedFromDetail::Catalog);
+    ASSERT_TRUE(PumpUntil([&] { return log.Contains("AndroidSampler : Loading finished"); }, 30.0));
+    for (int frame = 0; frame < 30; ++frame) AudioFrame();
+
+    startAndPlayFirstStep();
+    pad.screens->screenManager->HidePadScreen(Nav::CatalogueScreen, Screen::Orientation::NoTransition);
+    for (int frame = 0; frame < 30; ++frame) AudioFrame();
+    EXPECT_EQ(pad.padScreen->GetCurrentVisibility(), Screen::ScreenBehaviour::Visibility::Hidden);
+    expectCleared("screen left");
+    pad.screens->screenManager->ShowPadScreen(
+        Nav::CatalogueScreen, static_cast<int>(Event::EventEnums::PadScreenArrivedFromDetail::Catalog),
+        Screen::Orientation::NoTransition, false);
+    for (int frame = 0; frame < 30; ++frame) AudioFrame();
+    expectFreePlay("back on the pad screen");
+    // The sampler's reports of the old pack's sounds that arrive while the new one loads are its
+    // own matter; nothing else went wrong.
+    const std::vector<std::string> errors = log.Errors();
+    for (std::size_t i = errorsAtStart; i < errors.size(); ++i)
+        EXPECT_NE(errors[i].find("Index must be in range"), std::string::npos) << errors[i];
+}

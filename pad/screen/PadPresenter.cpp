@@ -297,6 +297,11 @@ void PadPresenter::OnLessonFinished(const Lessons::LessonScoreResult& result, Le
     if (mode != Lessons::LessonMode::Manual) return;
     const float score = result.CurrentScorePercent;
     _scoreTooLow = score < Lessons::LessonConstants::ScoreRequiredToUnlockNextLesson;
+    const Sample::SamplePackPtr pack =
+        _sampleManager->GetSamplePack(_sampleManager->GetCurrentSamplePackId());
+    _eventManager->SendLessonScoreResult({result.NavigationOrigin, result.lesson->SamplePackId,
+                                          result.lesson->Id, score, !pack || pack->Free, result.ErrorInputs,
+                                          result.TooFastInputs, result.TooSlowInputs});
     _amplitudeSender->SendLessonFinished(result.lesson->SamplePackId, result.lesson->Id, score,
                                          score >= Lessons::LessonConstants::ScoreRequiredToUnlockNextLesson,
                                          result.MissingInputs, result.ErrorInputs, result.TooFastInputs,
@@ -372,6 +377,10 @@ void PadPresenter::ChangeState(PadState state) {
 }
 
 void PadPresenter::SyncWithCurrentSamplePack(const std::string& samplePackId) {
+    // A lesson of the pack the pads no longer hold cannot go on: it goes with its widgets.
+    if (const auto lesson = _lessonManager->GetCurrentLesson();
+        lesson && lesson->SamplePackId != samplePackId)
+        _lessonManager->ClearCurrentLesson();
     _deckManager->SetCurrentDeck(Deck::Deck::DeckA);
     const PadSampleList& samples = _samplePackManager->GetSamples(samplePackId);
     std::vector<PadSample*> raw;
@@ -420,6 +429,8 @@ void PadPresenter::OnViewStateChanged(const Screen::ScreenVisibilityData& visibi
         case Visibility::Hidden:
             _freePadUsage.StopTrackingFreePadUsageAndSendEvent(visibilityData.destination);
             _pushScreenDisplayManager->SetPushScreenDisplayAvailable(true);
+            // Nobody plays a lesson the screen no longer shows; a stopped one stays for a retry.
+            if (_lessonManager->IsLessonPlaying()) _lessonManager->ClearCurrentLesson();
             return;
     }
     throw engine::ArgumentOutOfRangeException("Specified argument was out of the range of valid values.",
