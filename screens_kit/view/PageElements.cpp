@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <locale>
 #include <map>
 
 #include <nlohmann/json.hpp>
@@ -11,6 +12,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/core/Utf8.h"
 #include "engine/io/Assets.h"
 #include "engine/io/File.h"
 #include "engine/render/FontLibrary.h"
@@ -392,26 +394,28 @@ void View::SetRotation(float degrees) {
 // ---- labels and text fields ---------------------------------------------------------------
 
 std::string Capitalize(const std::string& text, const std::optional<std::string>& capitalization) {
-    std::string out = text;
-    // Bytes of multi-byte UTF-8 characters are left as they are.
-    auto ascii = [](unsigned char c) { return c < 0x80; };
-    if (capitalization == "uppercase") {
-        for (char& c : out)
-            if (ascii(c)) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    } else if (capitalization == "lowercase") {
-        for (char& c : out)
-            if (ascii(c)) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    } else if (capitalization == "capitalized") {
-        bool start = true;
-        for (char& c : out) {
-            const auto u = static_cast<unsigned char>(c);
-            if (!ascii(u)) {
-                start = false;
-                continue;
-            }
-            c = static_cast<char>(start ? std::toupper(u) : std::tolower(u));
-            start = std::isspace(u) != 0;
+    if (capitalization != "uppercase" && capitalization != "lowercase" && capitalization != "capitalized")
+        return text;
+    // Case is mapped per character with the C library's wide-character tables, which cover
+    // accented Latin letters ("été" -> "ÉTÉ") under a UTF-8 locale.
+    static const std::locale utf8 = [] {
+        try {
+            return std::locale("C.UTF-8");
+        } catch (const std::exception&) {
+            return std::locale::classic();
         }
+    }();
+    const auto& ctype = std::use_facet<std::ctype<wchar_t>>(utf8);
+    std::string out;
+    bool start = true;
+    for (char32_t c : engine::DecodeUtf8Lenient(text)) {
+        const auto w = static_cast<wchar_t>(c);
+        wchar_t mapped = w;
+        if (capitalization == "uppercase") mapped = ctype.toupper(w);
+        if (capitalization == "lowercase") mapped = ctype.tolower(w);
+        if (capitalization == "capitalized") mapped = start ? ctype.toupper(w) : ctype.tolower(w);
+        start = ctype.is(std::ctype_base::space, w);
+        engine::AppendUtf8(out, static_cast<char32_t>(mapped));
     }
     return out;
 }
