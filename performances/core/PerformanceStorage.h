@@ -1,0 +1,73 @@
+#pragma once
+// The performance files: the index of ids and one record per performance, written atomically
+// (temporary file renamed into place). Ids become file names, so an id that is not a plain name
+// is refused with an error logged and touches no file. A file that cannot be read or parsed is
+// logged and read as absent.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "foundation/base/DeviceManager.h"
+#include "pad/content/SamplePackManager.h"
+#include "pad/samples/ISampleManager.h"
+#include "performances/core/Performance.h"
+#include "performances/core/PerformanceUtils.h"
+
+namespace StompwellScripts::Performances {
+
+class PerformanceParser {
+public:
+    // None for a missing record, for a pack the catalogue does not list, or for a record whose
+    // id is not a plain name.
+    static PerformancePtr ParsePerformanceRaw(const std::optional<RawPerformance>& rawPerformance,
+                                              DeviceTarget deviceTarget,
+                                              const Sample::ISampleManager& sampleManager,
+                                              const ISamplePackManager& samplePackManager);
+    static RawPerformance ConvertPerformance(const Performance& performance);
+
+    // Compact, keys in the stored order, the numbers as integers.
+    static std::string WriteRecord(const RawPerformance& raw);
+    static std::string WriteIndex(const RawCatalogPerformances& raw);
+    // Any key order; a missing key reads empty. None when the text is not such an object.
+    static std::optional<RawPerformance> ReadRecord(const std::string& text, std::string& error);
+    static std::optional<RawCatalogPerformances> ReadIndex(const std::string& text, std::string& error);
+};
+
+class PerformanceStorage {
+public:
+    virtual ~PerformanceStorage() = default;
+    // In file order, each id once; ids that are not plain names are left out (logged).
+    virtual std::vector<std::string> ReadPerformanceIds() = 0;
+    // False when the index could not be written (the previous one is left as it was).
+    virtual bool WritePerformanceIds(const std::vector<std::string>& performanceIds) = 0;
+    virtual PerformancePtr ReadPerformance(const std::string& performanceId) = 0;
+    // False when the record could not be written.
+    virtual bool WritePerformance(const Performance& performance) = 0;
+    virtual void DeletePerformanceFiles(const Performance& performance) = 0;
+};
+
+class FilePerformanceStorage final : public PerformanceStorage {
+public:
+    // All three must outlive the storage.
+    FilePerformanceStorage(const DeviceManager* deviceManager, const Sample::ISampleManager* sampleManager,
+                           const ISamplePackManager* samplePackManager);
+
+    static std::string IndexPath();
+
+    std::vector<std::string> ReadPerformanceIds() override;
+    bool WritePerformanceIds(const std::vector<std::string>& performanceIds) override;
+    PerformancePtr ReadPerformance(const std::string& performanceId) override;
+    bool WritePerformance(const Performance& performance) override;
+    void DeletePerformanceFiles(const Performance& performance) override;
+
+private:
+    const DeviceManager* _deviceManager;
+    const Sample::ISampleManager* _sampleManager;
+    const ISamplePackManager* _samplePackManager;
+    std::string _indexPath;
+};
+
+// An id may name files: one plain path component.
+bool IsValidPerformanceId(const std::string& id);
+
+}  // namespace StompwellScripts::Performances

@@ -1,0 +1,34 @@
+#pragma once
+// The native share sheet. Linux has none, so the shared file is copied into a folder the user
+// can see ("$XDG_DATA_HOME/orvix-pads/shared" unless set otherwise), a toast names the copy, and
+// the folder is opened with the desktop's opener when there is one.
+#include <functional>
+#include <string>
+
+namespace platform::os {
+
+struct ShareRequest {
+    std::string filePath;
+    std::string mimeType;
+    std::string title;
+    std::string subject;
+    std::string text;
+};
+
+class ShareSheet {
+public:
+    // Fire and forget. A missing file or a failed copy is logged and toasted; nothing is thrown.
+    static void Share(const ShareRequest& request);
+
+    // The folder the copies go to.
+    static std::string SharedFolder();
+    static void SetSharedFolder(std::string folder);  // empty: back to the default
+    // What tells the user where the copy went (the app's toast); nothing shown when unset.
+    static void SetToast(std::function<void(const std::string& text)> toast);
+    // Tests see the requests (and no copy is made) instead; an empty handler restores the sheet.
+    static void SetHandlerForTests(std::function<void(const ShareRequest&)> handler);
+    // Tests see the folder that would be opened instead of starting the opener.
+    static void SetOpenerForTests(std::function<void(const std::string& folder)> opener);
+};
+
+}  // namespace platform::os
