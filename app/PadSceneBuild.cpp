@@ -163,6 +163,8 @@ PadSceneParts BuildPadScene() {
     auto* jobs = serviceObject->AddComponent<Orvix::Kit::BaseKit::Async::AsyncJobExecutorBehaviour>();
     wiring.asyncJobExecutor = jobs;
     wiring.mainCamera = services._screens.camera;
+    wiring.deviceManager = ApplicationGraph::GetDeviceManager();
+    wiring.pendingPerformancePlayer = serviceObject->AddComponent<Performances::PendingPerformancePlayerBehaviour>();
     Toasts::ToastManager* toasts = services._screens.toast;
     wiring.previewManager = serviceObject->AddComponent<Audio::Preview::PreviewManager>(
         Audio::Preview::PreviewManager::CollaboratorsProvider([jobs, toasts] {

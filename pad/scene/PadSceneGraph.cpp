@@ -9,6 +9,7 @@
 #include "foundation/base/AsyncJobExecutorBehaviour.h"
 #include "foundation/base/Precondition.h"
 #include "pad/samples/SampleModule.h"
+#include "platform/os/ShareSheet.h"
 #include "shell/i18n/LocalizationManager.h"
 
 namespace StompwellScripts::PadScene {
@@ -28,6 +29,12 @@ void PadSceneGraph::OnDestroy() {
 
 void PadSceneGraph::Release() {
     // These follow the sample front, which may go before this component.
+    if (_performanceRecorder) platform::os::ShareSheet::SetToast(nullptr);
+    _performancePlayer.reset();
+    _performanceRecorder.reset();
+    _samplerPlayerInterceptor.reset();
+    _performanceRepository.reset();
+    _performanceStorage.reset();
     _recentlyUsedManager.reset();
     _completionTracking.reset();
     _trophyManager.reset();
@@ -127,6 +134,8 @@ void PadSceneGraph::Initialise() {
     _bannerManager = std::make_unique<Ads::LoggingBannerManager>();
     _interstitialManager = std::make_unique<Ads::LoggingInterstitialManager>();
 
+    BuildPerformances();
+
     _samplesFailedSubscription = audio->SamplesLoadFailedEvent.Subscribe([this] { OnSamplesLoadFailed(); });
 
     _launcher = std::make_unique<PadSceneLauncher>(
@@ -138,6 +147,29 @@ void PadSceneGraph::Initialise() {
     _initialized = true;
 
     SetStartSamplePack();
+}
+
+// Storage, repository, capture, recorder, then the saved performances' player (player 1).
+void PadSceneGraph::BuildPerformances() {
+    Performances::PendingPerformancePlayerBehaviour* pending = _wiring.pendingPerformancePlayer;
+    if (!_wiring.deviceManager || !pending || !_wiring.hapticsManager || !_wiring.eventManager ||
+        !_wiring.amplitudeSender || !_wiring.samplePackManager)
+        return;
+    const auto target = _wiring.deviceManager->GetDeviceTarget();
+    _performanceStorage = std::make_unique<Performances::FilePerformanceStorage>(
+        _wiring.deviceManager, _wiring.sampleFront, _wiring.samplePackManager);
+    _performanceRepository = std::make_unique<Performances::PerformanceRepositoryImpl>(_performanceStorage.get(), target);
+    _samplerPlayerInterceptor = std::make_unique<Performances::SamplerPlayerInterceptorImpl>(_wiring.sampleFront);
+    pending->SetSampleManager(_wiring.sampleFront);
+    _performanceRecorder = std::make_unique<Performances::PerformanceRecorderImpl>(
+        Performances::PerformanceRecorderImpl::Services{_wiring.deviceManager, _wiring.sampleFront, pending,
+                                                        _samplerPlayerInterceptor.get(), _wiring.nativeAudioManager,
+                                                        _performanceRepository.get(), _wiring.eventManager,
+                                                        _wiring.amplitudeSender, _wiring.hapticsManager});
+    _performancePlayer = std::make_unique<Performances::PerformancePlayerImplTonvex>(
+        &_wiring.nativeAudioManager->GetMultiPlayerUnit().GetPlayer(1), _wiring.deviceManager, _wiring.eventManager);
+    if (Toasts::ToastManager* toasts = _wiring.toastManager)
+        platform::os::ShareSheet::SetToast([toasts](const std::string& text) { toasts->ShowToast(text); });
 }
 
 // Statistics over the lesson manager's results, the trophies unlocked from them, and the

@@ -28,6 +28,7 @@
 #include "pad/scene/PadSceneLauncher.h"
 #include "pad/scene/PlayerManager.h"
 #include "pad/scene/UnlockSamplePackFlowHelper.h"
+#include "performances/core/PerformanceRecorder.h"
 #include "screens_kit/bridge/DynamicScreenHelper.h"
 #include "screens_kit/bridge/PushScreenDisplayManager.h"
 #include "services/ads/AdsManager.h"
@@ -93,6 +94,10 @@ public:
         Orvix::Kit::BaseKit::Async::AsyncJobExecutor* asyncJobExecutor = nullptr;
         // The camera the scene's screens are drawn with.
         Screen::UiCamera* mainCamera = nullptr;
+        // The device facts and the scene's replay component: the performance services are built
+        // only when both are given.
+        const Orvix::Kit::BaseKit::Devices::DeviceManager* deviceManager = nullptr;
+        Performances::PendingPerformancePlayerBehaviour* pendingPerformancePlayer = nullptr;
     };
 
     explicit PadSceneGraph(Wiring wiring) : _wiring(std::move(wiring)) {}
@@ -152,6 +157,12 @@ public:
         return Get()._wiring.pushScreenDisplayManager;
     }
 
+    // Null when the scene was given no device facts.
+    static Performances::PerformanceRepository* GetPerformanceRepository() { return Get()._performanceRepository.get(); }
+    static Performances::PerformanceRecorder* GetPerformanceRecorder() { return Get()._performanceRecorder.get(); }
+    static Performances::PerformancePlayer* GetPerformancePlayer() { return Get()._performancePlayer.get(); }
+    static const Orvix::Kit::BaseKit::Devices::DeviceManager* GetDeviceManager() { return Get()._wiring.deviceManager; }
+
     // The launch sequence runs this and waits for it: makes this scene the active one, waits
     // for initialisation, then runs the launcher to its end.
     engine::Routine LaunchScene();
@@ -210,6 +221,12 @@ private:
     std::unique_ptr<RecentlyUsed::RecentlyUsedSamplePackManager> _recentlyUsedManager;
     std::unique_ptr<Ads::IBannerManager> _bannerManager;
     std::unique_ptr<Ads::IInterstitialManager> _interstitialManager;
+    void BuildPerformances();
+    std::unique_ptr<Performances::FilePerformanceStorage> _performanceStorage;
+    std::unique_ptr<Performances::PerformanceRepositoryImpl> _performanceRepository;
+    std::unique_ptr<Performances::SamplerPlayerInterceptorImpl> _samplerPlayerInterceptor;
+    std::unique_ptr<Performances::PerformanceRecorderImpl> _performanceRecorder;
+    std::unique_ptr<Performances::PerformancePlayer> _performancePlayer;
 };
 
 }  // namespace StompwellScripts::PadScene

@@ -192,9 +192,12 @@ void ScreenManagerBehavior::ShowPendingPerformanceScreen(ScreenNavigationEnum or
 }
 
 void ScreenManagerBehavior::ShowRecorded(Slot slot, const std::string& phoneTemplate, const std::string& what,
-                                         ScreenNavigationEnum origin, Orientation orientation) {
+                                         ScreenNavigationEnum origin, Orientation orientation,
+                                         const std::string* performanceId) {
     ScreenBehaviour* screen = Ensure(slot, phoneTemplate);
     RecordOn(screen, what);
+    if (auto* bound = dynamic_cast<PerformanceScreenBase*>(screen); bound && performanceId)
+        bound->BindPerformanceId(*performanceId);
     screen->Show(origin, orientation);
 }
 
@@ -204,7 +207,7 @@ void ScreenManagerBehavior::HidePendingPerformanceScreen(ScreenNavigationEnum de
 
 void ScreenManagerBehavior::ShowSavedPerformanceScreen(const std::string& performanceId, ScreenNavigationEnum origin,
                                                        Orientation orientation) {
-    ShowRecorded(Slot::SavedPerformance, _refs.savedPerformanceTemplate, "SetPerformanceId:" + performanceId, origin, orientation);
+    ShowRecorded(Slot::SavedPerformance, _refs.savedPerformanceTemplate, "SetPerformanceId:" + performanceId, origin, orientation, &performanceId);
 }
 
 void ScreenManagerBehavior::HideSavedPerformanceScreen(ScreenNavigationEnum destination, Orientation orientation) {
@@ -213,7 +216,7 @@ void ScreenManagerBehavior::HideSavedPerformanceScreen(ScreenNavigationEnum dest
 
 void ScreenManagerBehavior::ShowEditPerformanceScreen(const std::string& performanceToEdit,
                                                       ScreenNavigationEnum origin, Orientation orientation) {
-    ShowRecorded(Slot::EditPerformance, _refs.editPerformanceTemplate, "Bind:" + performanceToEdit, origin, orientation);
+    ShowRecorded(Slot::EditPerformance, _refs.editPerformanceTemplate, "Bind:" + performanceToEdit, origin, orientation, &performanceToEdit);
 }
 
 void ScreenManagerBehavior::HideEditPerformanceScreen(ScreenNavigationEnum destination, Orientation orientation) {
@@ -222,7 +225,7 @@ void ScreenManagerBehavior::HideEditPerformanceScreen(ScreenNavigationEnum desti
 
 void ScreenManagerBehavior::ShowRenamePerformanceScreen(const std::string& performanceId, ScreenNavigationEnum origin,
                                                         Orientation orientation) {
-    ShowRecorded(Slot::RenamePerformance, _refs.renamePerformanceTemplate, "Bind:" + performanceId, origin, orientation);
+    ShowRecorded(Slot::RenamePerformance, _refs.renamePerformanceTemplate, "Bind:" + performanceId, origin, orientation, &performanceId);
 }
 
 void ScreenManagerBehavior::HideRenamePerformanceScreen(ScreenNavigationEnum destination, Orientation orientation) {
@@ -231,7 +234,7 @@ void ScreenManagerBehavior::HideRenamePerformanceScreen(ScreenNavigationEnum des
 
 void ScreenManagerBehavior::ShowDeletePerformanceScreen(const std::string& performanceToEdit,
                                                         ScreenNavigationEnum origin, Orientation orientation) {
-    ShowRecorded(Slot::DeletePerformance, _refs.deletePerformanceTemplate, "Bind:" + performanceToEdit, origin, orientation);
+    ShowRecorded(Slot::DeletePerformance, _refs.deletePerformanceTemplate, "Bind:" + performanceToEdit, origin, orientation, &performanceToEdit);
 }
 
 void ScreenManagerBehavior::HideDeletePerformanceScreen(ScreenNavigationEnum destination, Orientation orientation) {

@@ -43,6 +43,12 @@ private:
     bool _isRetry = false;
 };
 
+// A screen about one saved performance, bound to the performance's id before every show.
+class PerformanceScreenBase : public ScreenBehaviour {
+public:
+    virtual void BindPerformanceId(const std::string& performanceId) = 0;
+};
+
 // The list of packs a genre row opens, shown with the row's ids and title.
 class SamplePackListScreenBase : public ScreenBehaviour {
 public:
@@ -267,7 +273,7 @@ private:
     static void RecordOn(ScreenBehaviour* screen, const std::string& what);
     // Makes the screen when needed, records what it was given, then shows it.
     void ShowRecorded(Slot slot, const std::string& phoneTemplate, const std::string& what, ScreenNavigationEnum origin,
-                      Orientation orientation);
+                      Orientation orientation, const std::string* performanceId = nullptr);
     bool IsTablet() const;
     engine::Routine DestroyNextFrame(engine::WeakRef<engine::GameObject> object);
 
