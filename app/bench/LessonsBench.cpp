@@ -7,100 +7,25 @@
 // lessons.judge_cost_ratio: the main-thread cost of one press through the pad screen's presenter
 // during a Manual lesson (judged and counted by the lesson manager) against one in free play, on
 // the same pads, measured in one run: medians of the main thread's CPU time per press.
-#include <time.h>
-
-#include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "app/AppScenes.h"
-#include "app/PadSceneBuild.h"
-#include "audio/android/AndroidTonvexAudioEngine.h"
-#include "backend/Backend.h"
+#include "app/bench/OfflineApp.h"
 #include "bench/BenchReport.h"
-#include "engine/core/Engine.h"
-#include "engine/core/Log.h"
-#include "engine/io/Paths.h"
-#include "engine/ui/Screen.h"
 #include "pad/scene/PadSceneGraph.h"
-#include "platform/http/NetworkReachability.h"
-#include "platform/tonvex/AudioEngineObject.h"
-#include "platform/tonvex/Tonvex.h"
-#include "shell/graph/ApplicationConstants.h"
-#include "shell/launch/PatchLoadingScreen.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace StompwellScripts;
-using Clock = std::chrono::steady_clock;
+using benchapp::kBlock;
+using benchapp::Median;
+using benchapp::OfflineApp;
+using benchapp::ThreadSeconds;
 
-constexpr int kBlock = 256;
 constexpr int kJudgedPresses = 3000;
-
-class OfflineApp {
-public:
-    explicit OfflineApp(int backendPort) {
-        engine::ui::Screen::SetSize(540, 960);
-        ApplicationPackage::ApplicationConstants::UseDevelopmentBackendPort(backendPort);
-        app::AppSceneOptions options;
-        options.padSceneBuilt = [this](const app::PadSceneParts& parts) { pad_ = parts; };
-        app::RegisterAppScenes(engine_, options);
-    }
-    ~OfflineApp() {
-        for (int index :
-             {Launch::PatchLoadingScreen::PadSceneIndex, Launch::PatchLoadingScreen::LaunchSceneIndex})
-            if (engine_.scenes().GetSceneByBuildIndex(index)) engine_.scenes().UnloadSceneAsync(index);
-        for (int i = 0; i < 3; ++i) engine_.Step();
-    }
-
-    bool ReachPadScreen(const engine::LogCapture& log) {
-        const auto deadline = Clock::now() + std::chrono::seconds(60);
-        while (Clock::now() < deadline) {
-            engine_.Step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            if (pad_ && app::PadScreenShown(engine_, *pad_) &&
-                log.Contains("AndroidSampler : Loading finished")) {
-                native_ = NativeEngine();
-                return native_ != nullptr;
-            }
-        }
-        return false;
-    }
-
-    // One 60 Hz frame, then the mixer's blocks up to the frame's time.
-    void Frame() {
-        engine_.Step(1.0 / 60.0);
-        const auto due = static_cast<std::int64_t>(engine_.time().time * platform::audio::kSampleRate);
-        if (rendered_ < 0) rendered_ = due - due % kBlock;
-        for (; rendered_ + kBlock <= due; rendered_ += kBlock) native_->RenderOffline(kBlock);
-        native_->FlushEvents();
-    }
-    // Where a sample asked for now starts: the next block's first frame.
-    std::int64_t NextBlockFrame() const { return rendered_; }
-
-    const app::PadSceneParts& pad() const { return *pad_; }
-
-private:
-    platform::tonvex::AudioEngineObject* NativeEngine() const {
-        auto* android = dynamic_cast<Orvix::Audio::Internal::Android::AndroidTonvexAudioEngine*>(
-            &pad_->services->nativeAudio()->GetTonvexAudioEngine());
-        if (!android) return nullptr;
-        return dynamic_cast<platform::tonvex::AudioEngineObject*>(
-            android->GetAudioEngine().GetAndroidJavaObject().GetRawObject());
-    }
-
-    engine::Engine engine_;
-    std::optional<app::PadSceneParts> pad_;
-    platform::tonvex::AudioEngineObject* native_ = nullptr;
-    std::int64_t rendered_ = -1;
-};
 
 struct Onset {
     std::string name;
@@ -163,18 +88,6 @@ std::optional<double> DemoIntervalError(OfflineApp& app, Lessons::LessonManager&
     return worst;
 }
 
-// The main thread's own CPU time: other processes' load does not count.
-double ThreadSeconds() {
-    timespec t{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
-}
-
 // Median seconds of one press through the presenter, in free play and during Manual lessons, on
 // the lessons' own pads step by step; the two alternate lesson by lesson so both see the same
 // machine load.
@@ -204,13 +117,7 @@ std::pair<double, double> PressCosts(OfflineApp& app, Lessons::LessonManager& le
             play(*lesson, free);
         }
     }
-    // What reading the clock twice costs, taken off both.
-    std::vector<double> empty;
-    for (int i = 0; i < 1000; ++i) {
-        const double start = ThreadSeconds();
-        empty.push_back(ThreadSeconds() - start);
-    }
-    const double overhead = Median(empty);
+    const double overhead = benchapp::ClockOverhead();
     return {Median(free) - overhead, Median(judged) - overhead};
 }
 
@@ -219,18 +126,11 @@ std::pair<double, double> PressCosts(OfflineApp& app, Lessons::LessonManager& le
 // Takes no Google Benchmark arguments: both figures come from whole runs of the app.
 int main() {
     engine::Log::SetPrintLevel(engine::LogSeverity::Error);
-    const fs::path root = fs::temp_directory_path() / ("bench_lessons_" + std::to_string(::getpid()));
-    fs::remove_all(root);
-    fs::create_directories(root);
-    engine::io::Paths::Override({root / "data", root / "cache", root / "config", {}});
-    platform::http::ScopedReachability reachable{true};
-    platform::tonvex::Tonvex::SetSettings({platform::audio::OutputKind::Offline, kBlock, 2});
-    backend::Backend server(backend::BackendOptions{std::string(ORVIX_GENERATED_DIR) + "/backend", 0, {}},
-                            (root / "backend.sqlite3").string());
+    benchapp::Sandbox sandbox("bench_lessons");
     engine::LogCapture log;
     bool ok = true;
     {
-        OfflineApp app(server.port());
+        OfflineApp app(sandbox.port());
         if (!app.ReachPadScreen(log)) {
             std::fprintf(stderr,
                          "lessons: the in-process app did not reach the pad screen with its sounds loaded\n");
@@ -256,7 +156,5 @@ int main() {
                      freeCost * 1e6, judgedCost * 1e6);
         bench::Figure("lessons.judge_cost_ratio", judgedCost / freeCost, "x");
     }
-    engine::io::Paths::Reset();
-    fs::remove_all(root);
     return ok ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <utility>
 
 namespace engine {
@@ -9,7 +10,10 @@ namespace {
 
 struct LogState {
     std::mutex mutex;
-    std::vector<std::pair<int, Log::Sink>> sinks;
+    // Replaced, never changed in place: a line being written keeps the list it started with, and
+    // writing one costs no copy of it.
+    std::shared_ptr<const std::vector<std::pair<int, Log::Sink>>> sinks =
+        std::make_shared<const std::vector<std::pair<int, Log::Sink>>>();
     int nextId = 1;
     LogSeverity printLevel = LogSeverity::Info;
 };
@@ -133,7 +137,7 @@ void Log::Exception(std::exception_ptr e, std::string_view context) {
 void Log::Write(LogSeverity severity, std::string_view text) {
     const std::string message = SafeLogText(text);
     LogState& s = State();
-    std::vector<std::pair<int, Sink>> sinks;
+    std::shared_ptr<const std::vector<std::pair<int, Sink>>> sinks;
     LogSeverity printLevel;
     {
         std::lock_guard lock(s.mutex);
@@ -150,21 +154,25 @@ void Log::Write(LogSeverity severity, std::string_view text) {
         std::fputs(line.c_str(), stderr);
     }
     LogEntry entry{severity, message};
-    for (auto& [id, sink] : sinks) sink(entry);
+    for (const auto& [id, sink] : *sinks) sink(entry);
 }
 
 int Log::AddSink(Sink sink) {
     LogState& s = State();
     std::lock_guard lock(s.mutex);
     int id = s.nextId++;
-    s.sinks.emplace_back(id, std::move(sink));
+    auto next = std::make_shared<std::vector<std::pair<int, Sink>>>(*s.sinks);
+    next->emplace_back(id, std::move(sink));
+    s.sinks = std::move(next);
     return id;
 }
 
 void Log::RemoveSink(int id) {
     LogState& s = State();
     std::lock_guard lock(s.mutex);
-    std::erase_if(s.sinks, [id](const auto& p) { return p.first == id; });
+    auto next = std::make_shared<std::vector<std::pair<int, Sink>>>(*s.sinks);
+    std::erase_if(*next, [id](const auto& p) { return p.first == id; });
+    s.sinks = std::move(next);
 }
 
 void Log::SetPrintLevel(LogSeverity level) {

@@ -8,28 +8,38 @@ namespace Orvix::Kit::BaseKit {
 
 std::string_view ToString(ScreenRatio ratio) {
     switch (ratio) {
-        case ScreenRatio::ratio_16_9: return "ratio_16_9";
-        case ScreenRatio::ratio_4_3: return "ratio_4_3";
-        case ScreenRatio::ratio_18_9: return "ratio_18_9";
+        case ScreenRatio::ratio_16_9:
+            return "ratio_16_9";
+        case ScreenRatio::ratio_4_3:
+            return "ratio_4_3";
+        case ScreenRatio::ratio_18_9:
+            return "ratio_18_9";
     }
     return "";
 }
 
 std::string_view ToString(ScreenQuality quality) {
     switch (quality) {
-        case ScreenQuality::Poor: return "Poor";
-        case ScreenQuality::Average: return "Average";
-        case ScreenQuality::Good: return "Good";
+        case ScreenQuality::Poor:
+            return "Poor";
+        case ScreenQuality::Average:
+            return "Average";
+        case ScreenQuality::Good:
+            return "Good";
     }
     return "";
 }
 
 std::string_view ToString(RuntimeType runtime) {
     switch (runtime) {
-        case RuntimeType::Android: return "Android";
-        case RuntimeType::Ios: return "Ios";
-        case RuntimeType::Editor: return "Editor";
-        case RuntimeType::NotSupported: return "NotSupported";
+        case RuntimeType::Android:
+            return "Android";
+        case RuntimeType::Ios:
+            return "Ios";
+        case RuntimeType::Editor:
+            return "Editor";
+        case RuntimeType::NotSupported:
+            return "NotSupported";
     }
     return "";
 }
@@ -42,9 +52,12 @@ using platform::android::DeviceFacts;
 
 std::string_view ToString(DeviceTarget target) {
     switch (target) {
-        case DeviceTarget::Android: return "Android";
-        case DeviceTarget::Ios: return "Ios";
-        case DeviceTarget::NotSupported: return "NotSupported";
+        case DeviceTarget::Android:
+            return "Android";
+        case DeviceTarget::Ios:
+            return "Ios";
+        case DeviceTarget::NotSupported:
+            return "NotSupported";
     }
     return "";
 }
@@ -89,11 +102,19 @@ bool DeviceManagerImpl::IsLandscape() const {
     return static_cast<float>(screen.width) / static_cast<float>(screen.height) > 1.0f;
 }
 
-ScreenQuality DeviceManagerImpl::ReadScreenQuality() const { return QualityOf(DeviceFacts::Screen().dpi); }
+ScreenQuality DeviceManagerImpl::ReadScreenQuality() const {
+    return QualityOf(DeviceFacts::Screen().dpi);
+}
 
-bool DeviceManagerImpl::IsDevelopmentBuild() const { return DeviceFacts::IsDevelopmentBuild(); }
+bool DeviceManagerImpl::IsDevelopmentBuild() const {
+    return DeviceFacts::IsDevelopmentBuild();
+}
 
-std::string DeviceManagerImpl::GetDeviceVersion() const { return std::to_string(GetAndroidSDKInt()); }
+// Asked for every analytics event; the platform's version does not change while the app runs.
+std::string DeviceManagerImpl::GetDeviceVersion() const {
+    if (_deviceVersion.empty()) _deviceVersion = std::to_string(GetAndroidSDKInt());
+    return _deviceVersion;
+}
 
 int DeviceManagerImpl::GetAndroidSDKInt() {
     return platform::android::JavaClass("android.os.Build$VERSION").GetStatic<std::int32_t>("SDK_INT");

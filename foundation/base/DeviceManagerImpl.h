@@ -36,6 +36,7 @@ public:
 private:
     std::string _deviceType;
     std::string _deviceCountry;
+    mutable std::string _deviceVersion;  // read once
 };
 
 }  // namespace Orvix::Kit::BaseKit::Devices

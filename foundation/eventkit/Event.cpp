@@ -64,24 +64,36 @@ void ConfigEventInterceptor::Intercept(Event::Builder& builder) {
 }
 
 std::string ConfigEventInterceptor::GetConfigs() const {
+    // Every event asks; the text is made again only when a provider's answer changed.
+    std::vector<EventColumnAdditionalDataProvider::ConfigMap> maps;
+    for (const auto* provider : providers_) {
+        auto more = provider->GetAppConfigs();
+        maps.insert(maps.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+    }
+    if (!cachedText_.empty() && maps == cachedMaps_) return cachedText_;
+    std::string text = ConfigsText(maps);
+    cachedMaps_ = std::move(maps);
+    cachedText_ = text;
+    return text;
+}
+
+std::string ConfigEventInterceptor::ConfigsText(
+    const std::vector<EventColumnAdditionalDataProvider::ConfigMap>& maps) {
     ordered result = ordered::array();
     std::vector<std::string> keys;
-    for (const auto* provider : providers_) {
-        for (const auto& map : provider->GetAppConfigs()) {
-            if (map.empty()) continue;
-            const std::string* key = Lookup(map, "key");
-            const std::string* value = Lookup(map, "value");
-            if (!key) throw engine::Exception("Config should contains \"key\". " + DictionaryToString(map));
-            if (!value)
-                throw engine::Exception("Config should contains \"value\". " + DictionaryToString(map));
-            if (std::find(keys.begin(), keys.end(), *key) != keys.end())
-                throw engine::Exception("Config with key " + *key + " duplicated");
-            keys.push_back(*key);
-            ordered entry = ordered::object();
-            entry["key"] = *key;
-            entry["value"] = *value;
-            result.push_back(std::move(entry));
-        }
+    for (const auto& map : maps) {
+        if (map.empty()) continue;
+        const std::string* key = Lookup(map, "key");
+        const std::string* value = Lookup(map, "value");
+        if (!key) throw engine::Exception("Config should contains \"key\". " + DictionaryToString(map));
+        if (!value) throw engine::Exception("Config should contains \"value\". " + DictionaryToString(map));
+        if (std::find(keys.begin(), keys.end(), *key) != keys.end())
+            throw engine::Exception("Config with key " + *key + " duplicated");
+        keys.push_back(*key);
+        ordered entry = ordered::object();
+        entry["key"] = *key;
+        entry["value"] = *value;
+        result.push_back(std::move(entry));
     }
     return result.dump();
 }

@@ -79,7 +79,10 @@ public:
     static std::string DictionaryToString(const EventColumnAdditionalDataProvider::ConfigMap& map);
 
 private:
+    static std::string ConfigsText(const std::vector<EventColumnAdditionalDataProvider::ConfigMap>& maps);
     std::vector<const EventColumnAdditionalDataProvider*> providers_;
+    mutable std::vector<EventColumnAdditionalDataProvider::ConfigMap> cachedMaps_;
+    mutable std::string cachedText_;
 };
 
 }  // namespace Orvix::Kit::EventKit

@@ -5,6 +5,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/core/WallClock.h"
 #include "foundation/eventkit/AdvertisingIdUtils.h"
 #include "platform/http/NetworkReachability.h"
@@ -135,13 +136,16 @@ void EventSender::EnableTrackingTransparency(
     if (callback) callback(AppTrackingTransparency::AuthorizationStatus::NOT_DETERMINED);
 }
 
+// One waiting job serves a burst: each event only moves its deadline, so a busy frame does not
+// make and drop a routine per event.
 void EventSender::ScheduleSendJob() {
-    sendJob_.Stop();
-    sendJob_ = host_->StartRoutine(SendJob());
+    sendDue_ = engine::Time::timeAsDouble() + SendJobDebounceTime;
+    if (!sendJob_.IsRunning()) sendJob_ = host_->StartRoutine(SendJob());
 }
 
 engine::Routine EventSender::SendJob() {
-    co_await engine::WaitForSeconds(SendJobDebounceTime);
+    for (double left = SendJobDebounceTime; left > 0; left = sendDue_ - engine::Time::timeAsDouble())
+        co_await engine::WaitForSeconds(left);
     if (!IsNetworkReachable()) {
         // Kept in the file rather than in memory, so that they survive the end of the process.
         PersistEvents(std::move(pendingEvents_), false);

@@ -92,6 +92,7 @@ private:
     std::vector<Event> persistedEvents_;
     std::vector<Event> pendingEvents_;
     engine::RoutineHandle sendJob_;
+    double sendDue_ = 0.0;  // scaled time at which the waiting batch leaves
     std::vector<engine::RoutineHandle> posts_;
     std::shared_ptr<EventSender*> self_ = std::make_shared<EventSender*>(this);
 };

@@ -34,21 +34,31 @@ AbTestManager::AbTestManager(Orvix::Kit::BaseKit::Async::AsyncJobExecutor* async
 }
 
 void AbTestEventInterceptor::Intercept(Orvix::Kit::EventKit::Event::Builder& builder) {
+    std::vector<Orvix::Kit::AbtestKit::AbTestValue> all = _resolver->GetAllResolvedValues();
+    if (_lastText.empty() || all != _lastValues) {
+        _lastText = ValuesText(all);
+        _lastValues = std::move(all);
+    }
+    builder.Put(AB_TEST_EVENT_COLUMN_NAME, _lastText);
+}
+
+std::string AbTestEventInterceptor::ValuesText(const std::vector<Orvix::Kit::AbtestKit::AbTestValue>& all) {
     nlohmann::ordered_json values = nlohmann::ordered_json::array();
-    for (const auto& value : _resolver->GetAllResolvedValues()) {
+    for (const auto& value : all) {
         if (value.local) continue;
         nlohmann::ordered_json entry;
         entry[AB_TEST_KEY] = value.key;
         entry[VARIATION] = value.variation;
         values.push_back(std::move(entry));
     }
-    builder.Put(AB_TEST_EVENT_COLUMN_NAME, values.dump());
+    return values.dump();
 }
 
 void AbTestManager::ResolveAbTests(std::function<void()> onFinished) {
-    _asyncJobExecutor->Execute(std::make_shared<AsyncJob>(ResolveBoth(), [onFinished = std::move(onFinished)](bool) {
-        if (onFinished) onFinished();
-    }));
+    _asyncJobExecutor->Execute(
+        std::make_shared<AsyncJob>(ResolveBoth(), [onFinished = std::move(onFinished)](bool) {
+            if (onFinished) onFinished();
+        }));
 }
 
 engine::Routine AbTestManager::ResolveBoth() {
@@ -70,8 +80,9 @@ void AbTestManager::ResolveOne(const std::string& key, std::function<void()> com
         completion();
         return;
     }
-    _asyncJobExecutor->Execute(std::make_shared<AsyncJob>(
-        _resolver->ResolveValue(key, "control", nullptr), [completion = std::move(completion)](bool) { completion(); }));
+    _asyncJobExecutor->Execute(
+        std::make_shared<AsyncJob>(_resolver->ResolveValue(key, "control", nullptr),
+                                   [completion = std::move(completion)](bool) { completion(); }));
 }
 
 void AbTestManager::ApplyTracking() {

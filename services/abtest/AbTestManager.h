@@ -35,11 +35,16 @@ public:
     static constexpr const char* VARIATION = "variation";
 
     // The resolver must outlive the interceptor.
-    explicit AbTestEventInterceptor(const Orvix::Kit::AbtestKit::AbTestResolver* resolver) : _resolver(resolver) {}
+    explicit AbTestEventInterceptor(const Orvix::Kit::AbtestKit::AbTestResolver* resolver)
+        : _resolver(resolver) {}
     void Intercept(Orvix::Kit::EventKit::Event::Builder& builder) override;
 
 private:
+    static std::string ValuesText(const std::vector<Orvix::Kit::AbtestKit::AbTestValue>& all);
     const Orvix::Kit::AbtestKit::AbTestResolver* _resolver;
+    // The column's text for the values last seen; made again only when they change.
+    std::vector<Orvix::Kit::AbtestKit::AbTestValue> _lastValues;
+    std::string _lastText;
 };
 
 class AbTestManager final : public IAbTestManager {
@@ -57,9 +62,11 @@ public:
     // The four services must be non-null and outlive the manager; urlLibraryKey is the
     // end-point URL itself. Adds the "abtests" column to the event manager's events.
     AbTestManager(Orvix::Kit::BaseKit::Async::AsyncJobExecutor* asyncJobExecutor,
-                  const Orvix::Kit::BaseKit::Devices::DeviceManager* deviceManager, Event::EventManager* eventManager,
-                  const DynamicScreens::DynamicScreenHelper* dynamicScreenHelper, const std::string& urlLibraryKey,
-                  const std::string& appToken, const std::string& installationId, int timeOut);
+                  const Orvix::Kit::BaseKit::Devices::DeviceManager* deviceManager,
+                  Event::EventManager* eventManager,
+                  const DynamicScreens::DynamicScreenHelper* dynamicScreenHelper,
+                  const std::string& urlLibraryKey, const std::string& appToken,
+                  const std::string& installationId, int timeOut);
 
     bool AmplitudeTracking() const override { return _amplitudeTracking; }
     bool NewFtue() const override { return _newFtue; }
