@@ -1,6 +1,7 @@
 #include "app/PadSceneBuild.h"
 
 #include "catalogue/CatalogueTemplates.h"
+#include "catalogue/suggestion/SamplePackSuggestion.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Canvas.h"
@@ -114,6 +115,7 @@ PadSceneParts BuildPadScene() {
     PadSceneServices& services = *parts.services;
     Catalogue::RegisterTemplates();
     Lessons::RegisterLessonListTemplate();
+    Catalogue::RegisterSuggestionTemplates();
     services._screens = Screen::ScreenScene::Build(parts.root, parts.padScreen);
     parts.screens = &services._screens;
 

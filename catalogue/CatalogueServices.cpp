@@ -47,6 +47,7 @@ CatalogueServices FromScene() {
     s.screenManager = PadSceneGraph::GetScreenManager();
     s.categoryManager = PadSceneGraph::GetGenreManager();
     s.lessonManager = PadSceneGraph::GetLessonManager();
+    s.samplePackManager = PadSceneGraph::GetSamplePackManager();
     s.statistics = &::Rating::StatisticsImpl::Instance();
     s.interstitialManager = PadSceneGraph::GetInterstitialManager();
     s.bannerManager = PadSceneGraph::GetBannerManager();

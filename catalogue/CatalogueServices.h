@@ -10,6 +10,7 @@
 #include "lessons/services/LessonManager.h"
 #include "pad/content/CatalogFormats.h"
 #include "pad/content/PackStores.h"
+#include "pad/content/SamplePackManager.h"
 #include "pad/preview/PreviewManager.h"
 #include "pad/samples/ISampleManager.h"
 #include "pad/scene/UnlockSamplePackFlowHelper.h"
@@ -69,6 +70,8 @@ struct CatalogueServices {
     Screen::ScreenManager* screenManager = nullptr;
     Genre::ICategoryManager* categoryManager = nullptr;
     Lessons::LessonManager* lessonManager = nullptr;
+    // The packs' lessons (the suggestion starts a pack's first one).
+    ISamplePackManager* samplePackManager = nullptr;
     ::Rating::Statistics* statistics = nullptr;
     Ads::IInterstitialManager* interstitialManager = nullptr;
     Ads::IBannerManager* bannerManager = nullptr;

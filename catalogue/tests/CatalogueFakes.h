@@ -160,16 +160,20 @@ public:
 class FakeLessons final : public Lessons::LessonManager {
 public:
     explicit FakeLessons(Journal& journal) : _journal(journal) {}
-    void StartLesson(std::shared_ptr<const Lessons::Lesson>, Common::ScreenNavigationEnum,
-                     std::optional<Lessons::LessonMode>) override {}
+    // The packs whose lessons are all completed.
+    std::set<std::string> complete;
+    void StartLesson(std::shared_ptr<const Lessons::Lesson> lesson, Common::ScreenNavigationEnum origin,
+                     std::optional<Lessons::LessonMode>) override {
+        _journal.push_back("lessons:start " + (lesson ? lesson->Id : "?") + " " + Common::ToString(origin));
+    }
     bool IsLessonFinishing() const override { return false; }
     void StopLesson(bool) override {}
     void ClearCurrentLesson() override { _journal.push_back("lessons:clear"); }
     std::shared_ptr<const Lessons::Lesson> GetCurrentLesson() const override { return nullptr; }
     const Lessons::LessonStep* GetCurrentLessonStep() const override { return nullptr; }
     Lessons::LessonMode GetCurrentMode() const override { return Lessons::LessonMode::Manual; }
-    bool IsSamplePackComplete(const SamplePack&) const override { return false; }
-    bool IsSamplePackComplete(const std::string&) const override { return false; }
+    bool IsSamplePackComplete(const SamplePack& pack) const override { return complete.count(pack.Id) > 0; }
+    bool IsSamplePackComplete(const std::string& id) const override { return complete.count(id) > 0; }
     Lessons::StepPtr GetFirstMelodyStep() const override { return nullptr; }
     Lessons::StepPtr GetFirstRhythmStep() const override { return nullptr; }
     Lessons::StepPtr GetPreviousLessonStepWhichIsNotDeckStep(

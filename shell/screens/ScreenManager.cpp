@@ -153,6 +153,10 @@ void ScreenManagerBehavior::ShowSamplePackSuggestionScreenWithCelebration(const 
                                                                           Orientation orientation) {
     ScreenBehaviour* screen = Ensure(Slot::Suggestion, _refs.suggestionPhoneTemplate, _refs.suggestionTabletTemplate,
                                      {Parent::ManagerParent, true, true});
+    if (auto* suggestion = dynamic_cast<SamplePackSuggestionScreenBase*>(screen)) {
+        suggestion->Show(completePack, origin, orientation);
+        return;
+    }
     screen->Show(origin, orientation);
     RecordOn(screen, "completePack:" + completePack);
 }

@@ -65,6 +65,13 @@ public:
     using ScreenBehaviour::Show;
 };
 
+// The pack-completed suggestion, given the completed pack's id.
+class SamplePackSuggestionScreenBase : public ScreenBehaviour {
+public:
+    virtual void Show(const std::string& completePackId, ScreenNavigationEnum origin, Orientation orientation) = 0;
+    using ScreenBehaviour::Show;
+};
+
 // The bottom tab bar: shown or hidden through its canvas. It tells its listeners which tab was
 // clicked and draws the selection it is given; the catalogue's bar draws the tabs themselves.
 class BottomTabBar : public engine::Behaviour {
