@@ -261,6 +261,41 @@ TEST_F(UiRendererTest, PreservedAspectCentresTheSprite) {
     EXPECT_EQ(At(10, 40).r, 0);
 }
 
+TEST_F(UiRendererTest, MaterialsFitFillOrStretchTheirPictureWithTintCornersAndBorder) {
+    // A 4 x 2 picture, red then blue, in square boxes: fitted it leaves bars above and below,
+    // filled it shows its middle, stretched it spans the box.
+    auto picture = std::make_shared<ui::Texture2D>();
+    picture->width = 4;
+    picture->height = 2;
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x)
+            picture->rgba.insert(picture->rgba.end(),
+                                 {std::uint8_t(x < 2 ? 255 : 0), 0, std::uint8_t(x < 2 ? 0 : 255), 255});
+    auto boxed = [&](float x, ui::ImageMaterial::Fit fit) {
+        auto material = std::make_shared<ui::ImageMaterial>();
+        material->fit = fit;
+        material->mainTex = picture;
+        material->tint = ui::Color::white();
+        // A clear colour still draws the material.
+        ImageBox("box", root, x, 0, 60, 60, ui::Color::clear())->SetMaterial(material);
+        return material;
+    };
+    boxed(0, ui::ImageMaterial::Fit::Fit);
+    boxed(70, ui::ImageMaterial::Fit::Fill);
+    auto stretched = boxed(140, ui::ImageMaterial::Fit::Stretch);
+    stretched->cornerRadius = 1;
+    stretched->borderWidth = 0.1f;
+    stretched->borderColor = {0, 1, 0, 1};
+    Render();
+    EXPECT_EQ(At(10, 5).r, 0) << "fitted: a bar below the picture";
+    EXPECT_GT(At(10, 30).r, 200);
+    EXPECT_GT(At(80, 5).r, 200) << "filled: the red half covers the box's left";
+    EXPECT_GT(At(120, 30).b, 200) << "and the blue half its right";
+    EXPECT_EQ(At(141, 1).g, 0) << "rounded: the corner stays clear";
+    EXPECT_GT(At(170, 2).g, 200) << "the border";
+    EXPECT_GT(At(150, 30).r, 200);
+}
+
 TEST_F(UiRendererTest, CanvasScaleReachesThePixels) {
     canvas->SetScaleFactor(2.0f);
     ImageBox("Box", root, 10, 10, 20, 20);
