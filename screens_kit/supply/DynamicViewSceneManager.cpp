@@ -85,11 +85,17 @@ SupplyDevice SupplyDevice::FromPlatform(bool developmentBuild) {
     device.baseUrlTemplate = GetDynamicScreenUrl(developmentBuild);
     device.appVersion = engine::Application::version();
     device.sdkInt = DeviceFacts::SdkInt();
-    device.locale = [] {
-        const std::string language = DeviceFacts::LocaleLanguage(), country = DeviceFacts::LocaleCountry();
+    // "C" and "POSIX" carry no language: the kit then takes the system's default, en-US.
+    auto localePair = [] {
+        std::string language = DeviceFacts::LocaleLanguage(), country = DeviceFacts::LocaleCountry();
+        if (language.empty()) return std::pair<std::string, std::string>{"en", "US"};
+        return std::pair{language, country};
+    };
+    device.locale = [localePair] {
+        const auto [language, country] = localePair();
         return std::optional<std::string>(language + "-" + country);
     };
-    device.country = [] { return std::optional<std::string>(DeviceFacts::LocaleCountry()); };
+    device.country = [localePair] { return std::optional<std::string>(localePair().second); };
     device.advertisingId = [] {
         static std::string text = "none";
         static bool asked = false;

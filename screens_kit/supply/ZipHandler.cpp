@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
@@ -155,8 +156,10 @@ bool ZipHandler::ExtractDynamicViewZip(std::span<const std::uint8_t> bytes, std:
     std::optional<std::vector<std::pair<std::string, std::string>>> pages;
     try {
         platform::zip::Extract(bytes, staging, PackageLimits());
-        if (!File::WriteAtomic((staging / "payload.zip").string(), bytes.data(), bytes.size()))
-            throw platform::zip::ZipError("payload.zip cannot be written");
+        // The unpack folder is rebuilt from the cache at every start: no need to sync it to disk.
+        std::ofstream payload(staging / "payload.zip", std::ios::binary);
+        payload.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (!payload.flush()) throw platform::zip::ZipError("payload.zip cannot be written");
         if (File::Exists((staging / "patches_manifest.json").string())) {
             auto manifest = ReadJsonObject(staging / "patches_manifest.json", error);
             auto combinations = manifest ? ReadCombinations(*manifest, error) : std::nullopt;

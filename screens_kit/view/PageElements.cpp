@@ -15,6 +15,7 @@
 #include "engine/core/Utf8.h"
 #include "engine/io/Assets.h"
 #include "engine/io/File.h"
+#include "engine/io/Paths.h"
 #include "engine/render/FontLibrary.h"
 #include "engine/render/ImageDecoder.h"
 #include "engine/render/UiRenderer.h"
@@ -228,8 +229,13 @@ std::shared_ptr<ui::Font> ViewElementsAsset::SystemFont(const std::string& name)
 }
 
 bool AssetsHelper::LoadBundle(const std::string& folder) {
-    const std::string path =
-        folder.empty() ? engine::io::Assets::PathOf("DynamicViewAssetBundles/dynamicviewbundle") : folder;
+    std::string path = folder;
+    if (path.empty())
+        for (const auto& root : engine::io::Paths::assetRoots())
+            if (fs::is_directory(root / "DynamicViewAssetBundles" / "dynamicviewbundle")) {
+                path = (root / "DynamicViewAssetBundles" / "dynamicviewbundle").string();
+                break;
+            }
     if (path.empty() || !fs::is_directory(path)) {
         kLog.Error("the screens asset bundle is missing");
         TheBundle().reset();

@@ -128,7 +128,8 @@ int main(int argc, char** argv) {
     fs::create_directories(Root());
     engine::io::Paths::Override({Root() / "data", Root() / "cache", Root() / "config", {}});
     auto t = bench::RunAll(argc, argv);
-    bench::Figure("screens.page_build_ratio", t["BM_BuildOnboardingPage/real_time"] / (1e9 / 60), "x");
+    // Timings come in each benchmark's unit: milliseconds here.
+    bench::Figure("screens.page_build_ratio", t["BM_BuildOnboardingPage/real_time"] / (1000.0 / 60), "x");
     bench::Figure("screens.unpack_ratio_vs_unzip", t["BM_ExtractPackage/real_time"] / t["BM_Unzip/real_time"],
                   "x");
     fs::remove_all(Root());
