@@ -158,7 +158,8 @@ bool ZipHandler::ExtractDynamicViewZip(std::span<const std::uint8_t> bytes, std:
         platform::zip::Extract(bytes, staging, PackageLimits());
         // The unpack folder is rebuilt from the cache at every start: no need to sync it to disk.
         std::ofstream payload(staging / "payload.zip", std::ios::binary);
-        payload.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        payload.write(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<std::streamsize>(bytes.size()));
         if (!payload.flush()) throw platform::zip::ZipError("payload.zip cannot be written");
         if (File::Exists((staging / "patches_manifest.json").string())) {
             auto manifest = ReadJsonObject(staging / "patches_manifest.json", error);

@@ -20,6 +20,7 @@
 #include "engine/render/ImageDecoder.h"
 #include "engine/render/UiRenderer.h"
 #include "engine/ui/Screen.h"
+#include "platform/os/Browser.h"
 #include "screens_kit/view/ActionsManager.h"
 #include "screens_kit/view/PageController.h"
 #include "screens_kit/view/Slides.h"
@@ -623,6 +624,7 @@ bool ButtonView::Setup(const ViewDescription& view, const ViewElementsAsset& ass
     const json& p = view.typeParameters;
     _action = Text(p, "action").value_or("continue");
     _nextAction = Text(p, "next_action").value_or("");
+    _parameter = Text(p, "actionParameter").value_or("");
     if (auto name = Text(p, "imageName"); name && !name->empty()) {
         _material->mainTex = AssetsHelper::GetImageByName(*name);
         _material->tint = ui::Color::white();
@@ -667,9 +669,12 @@ void ButtonView::Click() {
         hub.onAppleLoginRequested.Raise(continueTo);
     } else if (_action == "app_action") {
         hub.onAppActionRequested.Raise([](bool, const std::string&) {});
-    } else if (_action == "open_store" || _action == "open_view" || _action == "open_url") {
-        // Links, stores and host pages are the buttons' kit's; until it lands they go on.
-        hub.onNextPage.Raise();
+    } else if (_action == "open_url") {
+        // Only http and https links are opened; the browser refuses and logs anything else.
+        platform::os::Browser::Open(_parameter);
+    } else if (_action == "open_store" || _action == "open_view") {
+        // Stores and host pages are opened by the display service, which is not here yet.
+        kLog.Warning("button action " + _action + " has no handler on this page");
     } else {
         hub.onNextPage.Raise();
     }

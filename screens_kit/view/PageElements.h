@@ -230,6 +230,7 @@ public:
 private:
     std::string _action;
     std::string _nextAction;
+    std::string _parameter;
     engine::ui::Button* _button = nullptr;
 };
 
