@@ -149,6 +149,14 @@ TEST_F(DynamicViewChainTest, CachedPackageOfTheSameAbTestStays) {
     EXPECT_EQ(PlayerPrefs::GetString(DynamicViewSceneManager::PatchIdKey), "patch-old");
 }
 
+TEST_F(DynamicViewChainTest, DamagedCacheFallsBackToTheBuiltInPackage) {
+    StoreCache("ab-2", ZipBytes({{"../escaped.json", "x"}, {"patch_manifest.json", "{}"}}));
+    Start();
+    EXPECT_EQ(service->OnboardingConfig(), "builtin:onboarding");
+    EXPECT_TRUE(log.ContainsError("the cached screen package cannot be used"));
+    EXPECT_FALSE(fs::exists(fs::path(folders.data()).parent_path() / "escaped.json"));
+}
+
 TEST_F(DynamicViewChainTest, NewAbTestReplacesTheCachedPackage) {
     StoreCache("ab-1", SinglePackage({"onboarding"}, "cached"));
     Start();
