@@ -127,9 +127,9 @@ ordered_json Field(ordered_json geometry, const std::string& placeholder, const 
 // A labelled button: the button and its text above it (labels let touches through).
 void AddButton(ordered_json& views, double x, double y, double w, double h, const std::string& text,
                const std::string& action, const std::string& colour, const std::string& textColour,
-               ordered_json extra = ordered_json::object()) {
+               ordered_json extra = ordered_json::object(), double fontSize = 16) {
     views.push_back(Button(Geometry(x, y, w, h), action, colour, 1, std::move(extra)));
-    views.push_back(Label(Geometry(x, y, w, h), text, 16, "semibold", textColour));
+    views.push_back(Label(Geometry(x, y, w, h), text, fontSize, "semibold", textColour));
 }
 
 }  // namespace
@@ -137,8 +137,9 @@ void AddButton(ordered_json& views, double x, double y, double w, double h, cons
 ordered_json OnboardingPage(bool tablet, const std::string& language) {
     const Texts& t = TextsOf(language);
     // Phones use most of the width; the wider 4:3 screen keeps a centred column.
-    const double colX = tablet ? 0.2 : 0.08, colW = tablet ? 0.6 : 0.84;
+    const double colX = tablet ? 0.14 : 0.08, colW = tablet ? 0.72 : 0.84;
     const double titleSize = tablet ? 22 : 25;
+    const double buttonText = tablet ? 13 : 16;
     ordered_json slides = ordered_json::array();
 
     {  // Welcome, over a full-screen picture, with a zoom on the logo.
@@ -156,7 +157,7 @@ ordered_json OnboardingPage(bool tablet, const std::string& language) {
     {  // The genre choice.
         ordered_json views = ordered_json::array();
         views.push_back(Label(Geometry(colX, 0.07, colW, 0.12), t.genreTitle, titleSize, "bold"));
-        views.push_back(Label(Geometry(colX, 0.19, colW, 0.05), t.genreSub, 15, "regular", "#C8C8DC"));
+        views.push_back(Label(Geometry(colX, 0.19, colW, 0.07), t.genreSub, 15, "regular", "#C8C8DC"));
         const std::string names[] = {"genre_hip_hop", "genre_electro", "genre_chill", "genre_trap"};
         const std::string labels[] = {t.hipHop, t.electro, t.chill, t.trap};
         const double tileW = colW * 0.47, tileH = tablet ? 0.2 : 0.2, gapX = colW * 0.06;
@@ -194,7 +195,7 @@ ordered_json OnboardingPage(bool tablet, const std::string& language) {
     }
     {  // E-mail sign-in and the other ways in.
         ordered_json views = ordered_json::array();
-        views.push_back(Label(Geometry(colX, 0.05, colW, 0.09), t.signInTitle, titleSize, "black"));
+        views.push_back(Label(Geometry(colX, 0.035, colW, 0.115), t.signInTitle, titleSize, "black"));
         views.push_back(Field(Geometry(colX, 0.16, colW, 0.06), t.email, "email"));
         views.push_back(Field(Geometry(colX, 0.24, colW, 0.06), t.password, "password"));
         ordered_json box = Geometry(colX, 0.325, 0.06 * (tablet ? 0.75 : 1), 0.034);
@@ -202,14 +203,18 @@ ordered_json OnboardingPage(bool tablet, const std::string& language) {
             {{"type", "checkbox"}, {"viewParameters", box}, {"typeParameters", {{"action", "gdpr"}}}});
         views.push_back(Label(Geometry(colX + 0.08, 0.325, colW - 0.08, 0.034), t.terms, 13, "regular",
                               "#FFFFFF", "left"));
-        AddButton(views, colX, 0.39, colW, 0.065, t.signIn, "login", "#FF3D7FFF", "#FFFFFF");
-        AddButton(views, colX, 0.47, colW, 0.065, t.createAccount, "register", "#6C4DFFFF", "#FFFFFF");
-        AddButton(views, colX, 0.57, colW, 0.065, t.facebook, "facebook_sign_in", "#1877F2FF", "#FFFFFF");
+        AddButton(views, colX, 0.39, colW, 0.065, t.signIn, "login", "#FF3D7FFF", "#FFFFFF",
+                  ordered_json::object(), buttonText);
+        AddButton(views, colX, 0.47, colW, 0.065, t.createAccount, "register", "#6C4DFFFF", "#FFFFFF",
+                  ordered_json::object(), buttonText);
+        AddButton(views, colX, 0.57, colW, 0.065, t.facebook, "facebook_sign_in", "#1877F2FF", "#FFFFFF",
+                  ordered_json::object(), buttonText);
         AddButton(views, colX, 0.65, colW, 0.065, t.apple, "apple_sign_in", "#FFFFFFFF", "#000000",
-                  {{"actionParameter", "white"}});
-        AddButton(views, colX, 0.76, colW * 0.48, 0.055, t.later, "return_app", "#FFFFFF22", "#FFFFFF");
+                  {{"actionParameter", "white"}}, buttonText);
+        AddButton(views, colX, 0.76, colW * 0.48, 0.055, t.later, "return_app", "#FFFFFF22", "#FFFFFF",
+                  ordered_json::object(), buttonText);
         AddButton(views, colX + colW * 0.52, 0.76, colW * 0.48, 0.055, t.skip, "leave", "#FFFFFF22",
-                  "#FFFFFF");
+                  "#FFFFFF", ordered_json::object(), buttonText);
         // Two links: the terms of use and the app's store page.
         const double linkW = colW * 0.48;
         for (int i = 0; i < 2; ++i) {
