@@ -122,6 +122,14 @@ std::string GetDynamicScreenUrl(bool isDev) {
         .value_or("");
 }
 
+std::string GetUsersApiUrl(bool isDev) {
+    using namespace BaseKit;
+    return AppConfig::Load()
+        .Find(isDev ? ConfigEnvironment::Development : ConfigEnvironment::Production,
+              ConfigDistribution::WorldWide, AppConfigKeys::UsersApiUrl)
+        .value_or("");
+}
+
 DynamicViewSceneManager::DynamicViewSceneManager(DynamicScreenInternalConfig config, SupplyDevice device)
     : _config(std::move(config)), _device(std::move(device)) {}
 
@@ -214,15 +222,8 @@ engine::Routine DynamicViewSceneManager::CountedRoutine(std::shared_ptr<Chain> c
 std::unique_ptr<WebRequest> DynamicViewSceneManager::NewRequest(const Chain& chain, const std::string& path,
                                                                 const char* method, bool withAppId) const {
     auto request = std::make_unique<WebRequest>(chain.baseUrl + path, method);
-    request->SetRequestHeader("content-type", "application/json");
-    if (withAppId) request->SetRequestHeader("X-App-Id", chain.appId);
-    request->SetRequestHeader("X-App-Version", _device.appVersion);
-    request->SetRequestHeader("X-App-Key", chain.appToken);
-    request->SetRequestHeader("X-Device-Type", "android");
-    request->SetRequestHeader("X-Os-Version", std::to_string(_device.sdkInt));
-    request->SetRequestHeader("X-Idfa", _device.advertisingId ? _device.advertisingId() : "none");
-    request->SetRequestHeader("X-Device-Name", DeviceFamily());
-    request->SetRequestHeader("X-Sdk-Version", SdkVersion);
+    for (auto& [name, value] : RequestHeaders(chain.appId, chain.appToken, withAppId))
+        request->SetRequestHeader(std::move(name), std::move(value));
     request->AttachResponseBuffer();
     return request;
 }
@@ -236,6 +237,20 @@ engine::Routine DynamicViewSceneManager::Send(std::shared_ptr<Chain> chain, WebR
     WebRequest* sent = &request;
     auto finished = [sent, chain] { return sent->isDone() || chain->DeadlinePassed(); };
     co_await engine::WaitUntil(finished);
+}
+
+std::vector<std::pair<std::string, std::string>> DynamicViewSceneManager::RequestHeaders(
+    const std::string& appId, const std::string& appToken, bool withAppId) const {
+    std::vector<std::pair<std::string, std::string>> headers{{"content-type", "application/json"}};
+    if (withAppId) headers.emplace_back("X-App-Id", appId);
+    headers.emplace_back("X-App-Version", _device.appVersion);
+    headers.emplace_back("X-App-Key", appToken);
+    headers.emplace_back("X-Device-Type", "android");
+    headers.emplace_back("X-Os-Version", std::to_string(_device.sdkInt));
+    headers.emplace_back("X-Idfa", _device.advertisingId ? _device.advertisingId() : "none");
+    headers.emplace_back("X-Device-Name", DeviceFamily());
+    headers.emplace_back("X-Sdk-Version", SdkVersion);
+    return headers;
 }
 
 bool DynamicViewSceneManager::Succeeded(const Chain& chain, const WebRequest& request) const {

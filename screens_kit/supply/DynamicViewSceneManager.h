@@ -57,8 +57,9 @@ struct SupplyDevice {
 // The built-in package of the app's assets ("screens/default_package.txt", Base64); empty when
 // missing.
 std::string LoadDefaultZipAsset();
-// The screens back end's base URL template of the app's configuration.
+// The screens back end's base URL template and the users API base of the app's configuration.
 std::string GetDynamicScreenUrl(bool isDev);
+std::string GetUsersApiUrl(bool isDev);
 
 class DynamicViewSceneManager : public engine::Behaviour {
 public:
@@ -96,6 +97,12 @@ public:
     std::optional<std::string> GetPageDescription(DynamicViewType type,
                                                   const std::optional<std::string>& customName) const;
     bool PageContainsCustomView(DynamicViewType type, const std::optional<std::string>& customName) const;
+
+    // The headers of the chain's requests, in the order they are sent; the app id goes with the
+    // variation and download requests only.
+    std::vector<std::pair<std::string, std::string>> RequestHeaders(const std::string& appId,
+                                                                    const std::string& appToken,
+                                                                    bool withAppId) const;
 
     // "android_4_3", "android_16_9" or "android_18_9", from the screen ratio.
     std::string DeviceFamily() const;

@@ -108,6 +108,18 @@ TEST_F(DynamicViewChainTest, FreshInstallResolvesDownloadsCachesAndUnpacks) {
     EXPECT_EQ(service->BuildEventColumn(),
               R"([{"patch_id":"","abtest_id":"","abtest_variation":"","version":"3"}])");
 
+    using Headers = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(service->RequestHeaders("stompwell", "app-token", true),
+              (Headers{{"content-type", "application/json"},
+                       {"X-App-Id", "stompwell"},
+                       {"X-App-Version", "1.4.0"},
+                       {"X-App-Key", "app-token"},
+                       {"X-Device-Type", "android"},
+                       {"X-Os-Version", "33"},
+                       {"X-Idfa", "ad-1"},
+                       {"X-Device-Name", "android_16_9"},
+                       {"X-Sdk-Version", "DynamicView-4.00.02"}}));
+
     ASSERT_TRUE(Init());
     EXPECT_EQ(Paths(), (std::vector<std::string>{"abtest", "dynamic-screen", "download"}));
     const auto abtest = Request("abtest");
