@@ -132,5 +132,32 @@ TEST_F(PagerTest, FormValuesOfTheCurrentSlide) {
     EXPECT_TRUE(pager().GetCheckBoxesValues().empty());
 }
 
+TEST_F(PagerTest, TheMouseDragsSlidesAndClicksButtonsUnderTheirLabels) {
+    const std::string button =
+        R"(,{"type":"button","viewParameters":{"size":[0.8,0.1],"position":[0.1,0.8],"alpha":1,)"
+        R"("backgroundColor":"#3366FF"},"typeParameters":{"action":"continue"}})"
+        R"(,{"type":"label","viewParameters":{"size":[0.8,0.1],"position":[0.1,0.8],"alpha":1},)"
+        R"("typeParameters":{"text":"Next","capitalization":null,"fontSize":16,"fontType":null}})";
+    Build(Slides(3, {}, {button}));
+    auto* events = engine::ui::EventSystem::current();
+    ASSERT_TRUE(events);
+    // The button's middle, in screen pixels from the bottom.
+    events->PointerDown(-1, {540, 1920 * 0.15f});
+    Frame(kFrame);
+    events->PointerUp(-1, {540, 1920 * 0.15f});
+    Frames(40, kFrame);
+    EXPECT_EQ(pager().CurrentSlideIdx(), 1) << "the click went through the label to the button";
+
+    events->PointerDown(-1, {860, 900});
+    Frame(kFrame);
+    for (float x : {760.f, 650.f, 540.f, 430.f}) {
+        events->PointerMove(-1, {x, 900});
+        Frame(kFrame);
+    }
+    events->PointerUp(-1, {430, 900});
+    Frames(40, kFrame);
+    EXPECT_EQ(pager().CurrentSlideIdx(), 2);
+}
+
 }  // namespace
 }  // namespace screens_view_testing
