@@ -22,9 +22,18 @@ namespace {
 namespace fs = std::filesystem;
 using platform::zip::testing::EntrySpec;
 
+// Every run makes and removes files; on a disk file system (ext4 with discard, here) that costs
+// most of each run's time, and the more so as the corpus finds inputs with more entries. A RAM
+// file system keeps the runs on the code under test.
+fs::path ScratchRoot() {
+    std::error_code ec;
+    if (fs::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0) return "/dev/shm";
+    return fs::temp_directory_path();
+}
+
 const fs::path& Work() {
     static const fs::path work = [] {
-        std::string pattern = (fs::temp_directory_path() / "fuzz-zip-XXXXXX").string();
+        std::string pattern = (ScratchRoot() / "fuzz-zip-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) std::abort();
         return fs::path(pattern);
     }();
@@ -46,7 +55,9 @@ std::vector<EntrySpec> Describe(std::string_view text) {
         text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
         if (line.size() < 2) continue;
         EntrySpec e;
-        e.kind = line[0] == 'd' ? EntrySpec::Kind::Directory : line[0] == 'l' ? EntrySpec::Kind::Symlink : EntrySpec::Kind::File;
+        e.kind = line[0] == 'd'   ? EntrySpec::Kind::Directory
+                 : line[0] == 'l' ? EntrySpec::Kind::Symlink
+                                  : EntrySpec::Kind::File;
         std::string_view rest = line.substr(1);
         std::size_t tab = rest.find('\t');
         e.name = std::string(rest.substr(0, tab));
@@ -84,7 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > 0 && data[0] == '#') {
         const fs::path archive = work / "described.zip";
         try {
-            platform::zip::testing::MakeZip(archive, Describe({reinterpret_cast<const char*>(data) + 1, size - 1}));
+            platform::zip::testing::MakeZip(archive,
+                                            Describe({reinterpret_cast<const char*>(data) + 1, size - 1}));
         } catch (const std::runtime_error&) {
             return 0;  // libzip would not write it
         }
