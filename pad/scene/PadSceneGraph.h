@@ -98,6 +98,8 @@ public:
         // only when both are given.
         const Orvix::Kit::BaseKit::Devices::DeviceManager* deviceManager = nullptr;
         Performances::PendingPerformancePlayerBehaviour* pendingPerformancePlayer = nullptr;
+        // A recorder in place of the scene's own (tests).
+        Performances::PerformanceRecorder* performanceRecorder = nullptr;
     };
 
     explicit PadSceneGraph(Wiring wiring) : _wiring(std::move(wiring)) {}
@@ -159,7 +161,11 @@ public:
 
     // Null when the scene was given no device facts.
     static Performances::PerformanceRepository* GetPerformanceRepository() { return Get()._performanceRepository.get(); }
-    static Performances::PerformanceRecorder* GetPerformanceRecorder() { return Get()._performanceRecorder.get(); }
+    static Performances::PerformanceRecorder* GetPerformanceRecorder() {
+        PadSceneGraph& graph = Get();
+        if (graph._wiring.performanceRecorder) return graph._wiring.performanceRecorder;
+        return graph._performanceRecorder.get();
+    }
     static Performances::PerformancePlayer* GetPerformancePlayer() { return Get()._performancePlayer.get(); }
     static const Orvix::Kit::BaseKit::Devices::DeviceManager* GetDeviceManager() { return Get()._wiring.deviceManager; }
 

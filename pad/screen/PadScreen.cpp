@@ -2,6 +2,7 @@
 
 #include <tuple>
 
+#include "pad/controls/ControlsBuild.h"
 #include "pad/screen/PadSprites.h"
 
 #include "engine/core/Exception.h"
@@ -74,27 +75,6 @@ PadGridView* BuildDeck(const std::string& name, RectTransform* container) {
     return rect->gameObject().AddComponent<PadGridView>(layout, std::move(pads));
 }
 
-// The way to the catalogue, at the top left of the navigation bar's area.
-engine::ui::Button* BuildCatalogueButton(RectTransform* root) {
-    RectTransform* rect = engine::ui::CreateRect("CatalogueButton", root);
-    rect->SetAnchors({0, 1}, {0, 1});
-    rect->SetPivot({0, 1});
-    rect->SetSizeDelta({150, 150});
-    rect->SetAnchoredPosition({50, -60});
-    auto* disc = rect->gameObject().AddComponent<engine::ui::Image>();
-    disc->SetSprite(engine::render::AppSprite("circle"));
-    disc->SetColor({0.45f, 0.36f, 1.0f, 1});
-    auto* button = rect->gameObject().AddComponent<engine::ui::Button>();
-    button->SetTargetGraphic(disc);
-    RectTransform* icon = Stretched("Icon", rect);
-    icon->SetOffsetMin({38, 38});
-    icon->SetOffsetMax({-38, -38});
-    auto* glyph = icon->gameObject().AddComponent<engine::ui::Image>();
-    glyph->SetSprite(engine::render::AppSprite("icon_menu"));
-    glyph->SetRaycastTarget(false);
-    return button;
-}
-
 }  // namespace
 
 PadScreen* PadScreen::Build(engine::GameObject* parent) {
@@ -110,7 +90,13 @@ PadScreen* PadScreen::Build(engine::GameObject* parent) {
     parts.deckA = BuildDeck("DeckA", parts.gridDecksContainer);
     parts.deckB = BuildDeck("DeckB", parts.gridDecksContainer);
     std::tie(parts.marbleLayer, parts.handsLayer) = PadLessonOverlays::BuildLayers(*parts.gridDecksContainer);
-    parts.catalogueButton = BuildCatalogueButton(root);
+    parts.clickInterceptor = Pad::Controls::BuildClickInterceptor(root);
+    const Pad::Controls::NavBarObjects bar = Pad::Controls::BuildNavBar(root);
+    parts.navBar = bar.navBar;
+    parts.deckButton = bar.deckButton;
+    const Pad::Controls::OpaqueLoader loader = Pad::Controls::BuildOpaqueLoader(root);
+    parts.opaqueLoaderContainer = loader.container;
+    parts.opaqueLoaderAnimator = loader.animator;
     // Hidden until the screen manager shows it. The scaler takes effect when the screen is a
     // root canvas (as in the app) and switches to the tablet reference on 4:3 screens.
     auto* canvas = root->gameObject().AddComponent<engine::ui::Canvas>();
@@ -124,7 +110,8 @@ PadScreen* PadScreen::Build(engine::GameObject* parent) {
     return screen;
 }
 
-PadScreen::PadScreen(Parts parts) : _parts(parts), _deckA(parts.deckA), _deckB(parts.deckB) {}
+PadScreen::PadScreen(Parts parts)
+    : _parts(parts), _deckA(parts.deckA), _deckB(parts.deckB), _navBar(parts.navBar) {}
 
 PadScreen::~PadScreen() {
     Unsubscribe();
@@ -159,10 +146,18 @@ void PadScreen::FinishStart() {
     _deckBSubscription = _parts.deckB->PadPressed.Subscribe(forward);
     _visibilitySubscription = SubscribeVisibilityChanged(
         [this](const Screen::ScreenVisibilityData& data) { _presenter->OnViewStateChanged(data); });
-    _catalogueButton = _parts.catalogueButton;
-    if (_parts.catalogueButton)
-        _catalogueSubscription = _parts.catalogueButton->onClick.Subscribe(
+    if (PadNavBarBehavior* bar = _parts.navBar) {
+        _catalogueClick = bar->CatalogueClickListener.Subscribe(
             [this] { _presenter->OnCatalogueButtonClicked(Common::ScreenNavigationEnum::FreePad); });
+        _stopLessonClick = bar->StopLessonClickListener.Subscribe([this] { _presenter->OnStopLessonButtonClicked(); });
+        _lessonClick = bar->LessonClickListener.Subscribe(
+            [this](Screen::Orientation transition, Common::ScreenNavigationEnum origin) {
+                _presenter->OnLessonsButtonClicked(transition, origin);
+            });
+        _startPreviewClick = bar->StartPreviewClickListener.Subscribe([this] { _presenter->OnStartPreviewClicked(); });
+        _stopPreviewClick = bar->StopPreviewClickListener.Subscribe([this] { _presenter->OnStopPreviewClicked(); });
+        _retryClick = bar->RetryClickListener.Subscribe([this] { _presenter->OnRetryClicked(); });
+    }
     _started = true;
 }
 
@@ -213,8 +208,14 @@ void PadScreen::Unsubscribe() {
     // The decks are children of the screen and may already be gone when the screen goes.
     if (PadGridView* deck = _deckA.Get()) deck->PadPressed.Unsubscribe(_deckASubscription);
     if (PadGridView* deck = _deckB.Get()) deck->PadPressed.Unsubscribe(_deckBSubscription);
-    if (engine::ui::Button* button = _catalogueButton.Get())
-        button->onClick.Unsubscribe(_catalogueSubscription);
+    if (PadNavBarBehavior* bar = _navBar.Get()) {
+        bar->CatalogueClickListener.Unsubscribe(_catalogueClick);
+        bar->StopLessonClickListener.Unsubscribe(_stopLessonClick);
+        bar->LessonClickListener.Unsubscribe(_lessonClick);
+        bar->StartPreviewClickListener.Unsubscribe(_startPreviewClick);
+        bar->StopPreviewClickListener.Unsubscribe(_stopPreviewClick);
+        bar->RetryClickListener.Unsubscribe(_retryClick);
+    }
     UnsubscribeVisibilityChanged(_visibilitySubscription);
 }
 
@@ -318,6 +319,32 @@ void PadScreen::Update() {
 void PadScreen::ApplyZoomScale() {
     for (PadGridView* deck : {_parts.deckA, _parts.deckB})
         deck->rectTransform().SetLocalScale({_zoomScale, _zoomScale, 1});
+}
+
+void PadScreen::BlockClick(bool blocked) {
+    _clicksBlocked = blocked;
+    if (_parts.clickInterceptor) _parts.clickInterceptor->SetActive(blocked);
+}
+
+void PadScreen::AnimatePreviewButton() {
+    if (_parts.navBar) _parts.navBar->AnimatePreviewButton();
+}
+
+void PadScreen::enableOpaqueLoader(bool enable) {
+    if (_parts.opaqueLoaderContainer) _parts.opaqueLoaderContainer->SetActive(enable);
+    if (_parts.opaqueLoaderAnimator) _parts.opaqueLoaderAnimator->SetEnabled(enable);
+}
+
+void PadScreen::EnableNavigationBar(bool enable) {
+    if (_parts.navBar) _parts.navBar->EnablePadNavBar(enable);
+}
+
+engine::ui::Button* PadScreen::GetLessonButtonReference() const {
+    return _parts.navBar ? _parts.navBar->parts().lessonsButton : nullptr;
+}
+
+engine::ui::Button* PadScreen::GetCatalogButtonReference() const {
+    return _parts.navBar ? _parts.navBar->parts().catalogueButton : nullptr;
 }
 
 void PadScreen::SetGreenScreenVisibility(bool visible) {

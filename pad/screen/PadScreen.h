@@ -6,9 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/Animator.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
+#include "pad/controls/ControlsBuild.h"
+#include "pad/controls/DeckButton.h"
+#include "pad/controls/PadNavBar.h"
 #include "pad/screen/PadGridView.h"
 #include "pad/screen/PadLessonWidgets.h"
 #include "pad/screen/PadPresenter.h"
@@ -22,7 +26,7 @@ public:
     static constexpr float DEZOOM_AMOUNT = 0.77f;
     static constexpr float ZOOM_TRANSITIONS_DURATION = 0.25f;
     static constexpr engine::ui::Color GreenScreenColor{1.0f, 63 / 255.0f, 228 / 255.0f, 1.0f};
-    static constexpr float NavBarHeight = 400.0f;
+    static constexpr float NavBarHeight = Controls::kNavBarHeight;
     static constexpr float GridContainerLessonVerticalOffset = -30.0f;
     static constexpr float GridContainerLessonVerticalOffsetTablet = 40.0f;
 
@@ -32,18 +36,24 @@ public:
         engine::ui::RectTransform* gridDecksContainer = nullptr;
         PadGridView* deckA = nullptr;
         PadGridView* deckB = nullptr;
-        // Opens the catalogue; optional.
-        engine::ui::Button* catalogueButton = nullptr;
         // Above the decks: where the marbles hop and the tutorial hands move.
         engine::ui::RectTransform* marbleLayer = nullptr;
         engine::ui::RectTransform* handsLayer = nullptr;
+        PadNavBarBehavior* navBar = nullptr;
+        PadDeckButtonBehavior* deckButton = nullptr;
+        // While active, takes every touch that reaches it: the pads are under it, the
+        // navigation bar above.
+        engine::GameObject* clickInterceptor = nullptr;
+        engine::GameObject* opaqueLoaderContainer = nullptr;
+        engine::anim::Animator* opaqueLoaderAnimator = nullptr;
     };
 
     explicit PadScreen(Parts parts);
     ~PadScreen() override;
 
     // Builds the whole pad screen under the parent (a canvas, or an object under one): the
-    // background, the deck container filling the area below the navigation bar, and both decks.
+    // background, the deck container filling the area below the navigation bar, both decks, the
+    // click interceptor, the navigation bar and the opaque loader.
     static PadScreen* Build(engine::GameObject* parent);
 
     // PadScreenView
@@ -69,9 +79,14 @@ public:
     void ZoomIn(float duration) override;
     void ForceZoomState(PadZoomState state) override;
     // While blocked, a press on either grid reaches nobody.
-    void BlockClick(bool blocked) override { _clicksBlocked = blocked; }
+    void BlockClick(bool blocked) override;
     bool clicksBlocked() const { return _clicksBlocked; }
     PadZoomState CurrentZoomState() const { return _zoomState; }
+    void AnimatePreviewButton() override;
+    void enableOpaqueLoader(bool enable);
+    void EnableNavigationBar(bool enable);
+    engine::ui::Button* GetLessonButtonReference() const;
+    engine::ui::Button* GetCatalogButtonReference() const;
     float zoomScale() const { return _zoomScale; }
 
     PadPresenter& GetPresenter();
@@ -113,8 +128,9 @@ private:
     float _zoomStep = 0.0f;
     bool _started = false;
     engine::SubscriptionId _deckASubscription = 0, _deckBSubscription = 0, _visibilitySubscription = 0;
-    engine::SubscriptionId _catalogueSubscription = 0;
-    engine::WeakRef<engine::ui::Button> _catalogueButton;
+    engine::WeakRef<PadNavBarBehavior> _navBar;
+    engine::SubscriptionId _catalogueClick = 0, _lessonClick = 0, _stopLessonClick = 0, _startPreviewClick = 0,
+                           _stopPreviewClick = 0, _retryClick = 0;
 };
 
 }  // namespace StompwellScripts::Pad

@@ -27,6 +27,8 @@ public:
     virtual void ZoomIn(float duration) = 0;
     virtual void ForceZoomState(PadZoomState state) = 0;
     virtual void BlockClick(bool blocked) = 0;
+    // The progress bar's preview button bounces to draw the eye.
+    virtual void AnimatePreviewButton() = 0;
 };
 
 // Shows the judgement of a press over each pad of the list.

@@ -22,6 +22,9 @@ public:
     std::shared_ptr<const Lesson> current;
     // Lesson starts and clears, "start <id> <origin>" and "clear", when set.
     std::vector<std::string>* journal = nullptr;
+    // The mode and the playing flag the test sets.
+    LessonMode mode = LessonMode::Manual;
+    bool playing = false;
 
     // Stores the result as the best score, as the real manager does before it reports the finish.
     void Finish(const LessonScoreResult& result, LessonMode mode = LessonMode::Manual, bool isNew = true) {
@@ -43,7 +46,7 @@ public:
     }
     std::shared_ptr<const Lesson> GetCurrentLesson() const override { return current; }
     const LessonStep* GetCurrentLessonStep() const override { return nullptr; }
-    LessonMode GetCurrentMode() const override { return LessonMode::Manual; }
+    LessonMode GetCurrentMode() const override { return mode; }
     bool IsSamplePackComplete(const Content::Data::SamplePack& pack) const override;
     bool IsSamplePackComplete(const std::string& id) const override { return completePacks.contains(id); }
     StepPtr GetFirstMelodyStep() const override { return nullptr; }
@@ -52,7 +55,7 @@ public:
         const std::vector<std::shared_ptr<LessonStep>>&) const override {
         return nullptr;
     }
-    bool IsLessonPlaying() const override { return false; }
+    bool IsLessonPlaying() const override { return playing; }
     bool IsLessonUnlocked(const Lesson& lesson) const override { return !unlocked || unlocked(lesson); }
     void ForceCompleteLastStep(std::function<void()>) override {}
     bool NoMoreLessonFeedback() const override { return false; }

@@ -111,8 +111,10 @@ public:
     void SendLessonPreviewStateChanged(Event::PreviewLessonStateEnum, const std::string&) override {}
     void SendLessonFinished(const std::string&, const std::string&, float, bool, int, int, int,
                             int) override {}
-    void SendLessonButtonClick() override {}
-    void SendLessonCloseClick(const std::string&, const std::string&) override {}
+    void SendLessonButtonClick() override { _journal.push_back("amplitude:lesson_button"); }
+    void SendLessonCloseClick(const std::string& pack, const std::string& lesson) override {
+        _journal.push_back("amplitude:lesson_close:" + pack + ":" + lesson);
+    }
     void SendLessonStart(const std::string& packId, const std::string& lessonId,
                          Common::ScreenNavigationEnum origin) override {
         _journal.push_back("amplitude:start_lesson:" + packId + ":" + lessonId + ":" +
@@ -150,7 +152,9 @@ public:
     void SendFreePadUsageBegin(Event::EventEnums::PadScreenArrivedFromDetail) override {}
     void SendFreePadUsageEnd(int, float, const std::string&, Common::ScreenNavigationEnum) override {}
     void SendLessonPreviewStateChange(Event::PreviewLessonStateEnum, const std::string&) override {}
-    void SendLessonCloseClick(const std::string&, const std::string&) override {}
+    void SendLessonCloseClick(const std::string& pack, const std::string& lesson) override {
+        _journal.push_back("events:lesson_close:" + pack + ":" + lesson);
+    }
     void SendStartLesson(const std::string& packId, const std::string& lessonId,
                          Common::ScreenNavigationEnum origin) override {
         _journal.push_back("start_lesson:" + packId + ":" + lessonId + ":" + Common::ToString(origin));

@@ -17,6 +17,7 @@
 #include "pad/screen/PadScreen.h"
 #include "platform/os/HapticFeedback.h"
 #include "screens_kit/bridge/LocalDynamicScreenHelper.h"
+#include "shell/i18n/LocalizationManager.h"
 #include "shell/screens/ScreenScene.h"
 
 namespace StompwellScripts::Pad {
@@ -108,6 +109,7 @@ protected:
 
     void SetUp() override {
         engine::ui::Screen::SetSize(kWidth, kHeight);
+        i18n::LocalizationManager::LoadLanguageFile(i18n::LocalizationManager::Language::English, false);
         HapticFeedback::ClearRequests();
         haptics = std::make_unique<Haptics::HapticsManager>(&device);
         PadSampleList pads;

@@ -1,0 +1,339 @@
+#include "pad/controls/ControlsBuild.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/render/SpriteFactory.h"
+#include "engine/render/UiRenderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Layout.h"
+#include "shell/i18n/TranslatableElement.h"
+
+namespace StompwellScripts::Pad::Controls {
+
+using engine::render::Bitmap;
+using engine::render::MadeSprite;
+using engine::ui::Color;
+using engine::ui::Image;
+using engine::ui::RectTransform;
+using engine::ui::Sprite;
+using engine::ui::Text;
+using engine::ui::TextAnchor;
+using engine::ui::Vector2;
+
+namespace {
+
+constexpr Color kPanel{0.14f, 0.15f, 0.23f, 1.0f};
+constexpr Color kAccent{0.45f, 0.36f, 1.0f, 1.0f};
+constexpr Color kDim{1.0f, 1.0f, 1.0f, 0.6f};
+constexpr float kTopBarHeight = 170.0f, kBottomBarTop = 200.0f, kBottomBarHeight = 170.0f;
+
+RectTransform* Rect(const std::string& name, RectTransform* parent, Vector2 anchorMin, Vector2 anchorMax,
+                    Vector2 size = {0, 0}, Vector2 position = {0, 0}) {
+    RectTransform* rect = engine::ui::CreateRect(name, parent);
+    rect->SetAnchors(anchorMin, anchorMax);
+    rect->SetSizeDelta(size);
+    rect->SetAnchoredPosition(position);
+    return rect;
+}
+
+RectTransform* Centred(const std::string& name, RectTransform* parent, Vector2 size,
+                       Vector2 position = {0, 0}) {
+    return Rect(name, parent, {0.5f, 0.5f}, {0.5f, 0.5f}, size, position);
+}
+
+// A strip of the bar's height band, measured from the bar's top edge.
+RectTransform* Band(const std::string& name, RectTransform* bar, float top, float height) {
+    RectTransform* rect = Rect(name, bar, {0, 1}, {1, 1});
+    rect->SetOffsetMin({0, -(top + height)});
+    rect->SetOffsetMax({0, -top});
+    return rect;
+}
+
+// The same band measured from the bar's bottom edge, so that its anchors can narrow it along
+// that edge.
+RectTransform* BottomBand(const std::string& name, RectTransform* bar, float top, float height) {
+    RectTransform* rect = Rect(name, bar, {0, 0}, {1, 0});
+    const float bottom = kNavBarHeight - (top + height);
+    rect->SetOffsetMin({0, bottom});
+    rect->SetOffsetMax({0, bottom + height});
+    return rect;
+}
+
+Image* AddImage(RectTransform* rect, std::shared_ptr<Sprite> sprite, Color color, bool raycast = false) {
+    auto* image = rect->gameObject().AddComponent<Image>();
+    image->SetSprite(std::move(sprite));
+    if (image->sprite() && image->sprite()->borderLeft > 0) image->SetType(Image::Type::Sliced);
+    image->SetColor(color);
+    image->SetRaycastTarget(raycast);
+    return image;
+}
+
+Text* AddText(RectTransform* rect, int size, TextAnchor alignment, Color color,
+              engine::ui::FontStyle style = engine::ui::FontStyle::Normal) {
+    auto* text = rect->gameObject().AddComponent<Text>();
+    text->SetFontSize(size);
+    text->SetAlignment(alignment);
+    text->SetColor(color);
+    text->SetFontStyle(style);
+    text->SetRaycastTarget(false);
+    text->horizontalOverflow = Text::HorizontalWrapMode::Overflow;
+    return text;
+}
+
+// A text that follows the app's language.
+Text* AddLabel(RectTransform* rect, const std::string& key, int size, TextAnchor alignment, Color color) {
+    Text* text = AddText(rect, size, alignment, color, engine::ui::FontStyle::Bold);
+    engine::WeakRef<Text> weak(text);
+    rect->gameObject().AddComponent<i18n::TranslatableElement>(key, [weak](const std::string& value) {
+        if (Text* t = weak.Get()) t->SetText(value);
+    });
+    return text;
+}
+
+engine::ui::Button* AddButton(RectTransform* rect, Image* target) {
+    auto* button = rect->gameObject().AddComponent<engine::ui::Button>();
+    target->SetRaycastTarget(true);
+    button->SetTargetGraphic(target);
+    return button;
+}
+
+std::shared_ptr<Sprite> Icon(const std::string& name) {
+    return engine::render::AppSprite("icon_" + name);
+}
+
+// ---- deck faces, drawn white: a capsule with the two deck letters, the current one on a disc.
+
+float SegmentDistance(float px, float py, float ax, float ay, float bx, float by) {
+    const float dx = bx - ax, dy = by - ay;
+    const float t = std::clamp(((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+    return std::hypot(px - (ax + t * dx), py - (ay + t * dy));
+}
+
+using Polyline = std::vector<std::pair<float, float>>;
+
+// Letters on a unit box: x from -0.5 to 0.5, y from -1 (bottom) to 1 (top).
+const std::vector<Polyline>& Letter(char letter) {
+    static const std::vector<Polyline> a{{{-0.5f, -1}, {0, 1}, {0.5f, -1}},
+                                         {{-0.26f, -0.1f}, {0.26f, -0.1f}}};
+    static const std::vector<Polyline> b{
+        {{-0.4f, -1}, {-0.4f, 1}, {0.15f, 1}, {0.4f, 0.78f}, {0.4f, 0.22f}, {0.15f, 0}, {-0.4f, 0}},
+        {{0.15f, 0}, {0.45f, -0.22f}, {0.45f, -0.78f}, {0.15f, -1}, {-0.4f, -1}}};
+    return letter == 'A' ? a : b;
+}
+
+float LetterDistance(char letter, float x, float y) {
+    float best = 1e9f;
+    for (const Polyline& line : Letter(letter))
+        for (std::size_t i = 1; i < line.size(); ++i)
+            best = std::min(best, SegmentDistance(x, y, line[i - 1].first, line[i - 1].second, line[i].first,
+                                                  line[i].second));
+    return best;
+}
+
+// current: 0 for A, 1 for B, -1 for the locked face.
+std::shared_ptr<Sprite> DeckFace(int current, const std::string& name) {
+    constexpr int kW = 200, kH = 100;
+    constexpr float kRadius = 50, kLetterScale = 24, kStroke = 5.0f, kRing = 4;
+    auto bitmap = std::make_shared<Bitmap>(kW, kH);
+    auto cover = [](float d, float half) { return std::clamp(half + 0.5f - d, 0.0f, 1.0f); };
+    for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            const float px = x + 0.5f, py = y + 0.5f;
+            const float capsule = SegmentDistance(px, py, kRadius, kRadius, kW - kRadius, kRadius);
+            float alpha =
+                cover(std::abs(capsule - (kRadius - kRing)), kRing / 2) * (current < 0 ? 0.3f : 0.5f);
+            for (int half = 0; half < 2; ++half) {
+                const float cx = half == 0 ? kRadius : kW - kRadius;
+                const float letter = LetterDistance(half == 0 ? 'A' : 'B', (px - cx) / kLetterScale,
+                                                    (kRadius - py) / kLetterScale) *
+                                     kLetterScale;
+                const float stroke = cover(letter, kStroke);
+                if (half == current) {
+                    // The current deck: a disc with its letter cut out.
+                    const float disc = cover(std::hypot(px - cx, py - kRadius), kRadius - 9);
+                    alpha = std::max(alpha, disc * (1.0f - stroke));
+                } else {
+                    alpha = std::max(alpha, stroke * (current < 0 ? 0.3f : 0.55f));
+                }
+            }
+            std::uint8_t* p = bitmap->At(x, y);
+            p[0] = p[1] = p[2] = 255;
+            p[3] = static_cast<std::uint8_t>(alpha * 255.0f + 0.5f);
+        }
+    }
+    return engine::render::MakeUiSprite(MadeSprite{bitmap, {}}, name);
+}
+
+// ---- the bar's pieces.
+
+struct FreeButton {
+    engine::ui::Button* button = nullptr;
+    Image* background = nullptr;
+    Image* icon = nullptr;
+    Text* label = nullptr;
+};
+
+FreeButton BuildFreeButton(const std::string& name, RectTransform* bar, const std::string& icon,
+                           const std::string& labelKey, Color iconColor) {
+    FreeButton b;
+    RectTransform* rect = Centred(name, bar, {356, kBottomBarHeight});
+    b.background = AddImage(rect, engine::render::AppSprite("rounded_rect"), kPanel, true);
+    b.button = AddButton(rect, b.background);
+    b.icon = AddImage(Centred("Icon", rect, {60, 60}, {-110, 0}), Icon(icon), iconColor);
+    b.label = AddLabel(Centred("Label", rect, {220, 100}, {40, 0}), labelKey, 44, TextAnchor::MiddleCenter,
+                       Color::white());
+    return b;
+}
+
+ProgressBar::LessonProgressBarBehaviour* BuildProgressBar(RectTransform* bottomBar, Text*& remainingTime) {
+    RectTransform* root = Rect("LessonProgressBar", bottomBar, {0, 0}, {1, 1});
+    root->SetOffsetMin({50, 20});
+    root->SetOffsetMax({-50, -20});
+    ProgressBar::LessonProgressBarBehaviour::Parts parts;
+
+    // The preview button: its icon and label, pulsed and bounced as one group.
+    RectTransform* preview = Rect("PreviewGroup", root, {0, 0.5f}, {0, 0.5f}, {320, 130}, {160, 0});
+    parts.previewGroup = preview->gameObject().AddComponent<engine::ui::CanvasGroup>();
+    Image* previewBackground = AddImage(preview, engine::render::AppSprite("rounded_rect"), kAccent, true);
+    parts.startPreviewButton = AddButton(preview, previewBackground);
+    parts.previewStart = Icon("play");
+    parts.previewStop = Icon("stop");
+    parts.previewIcon =
+        AddImage(Centred("PreviewIcon", preview, {56, 56}, {-110, 0}), parts.previewStart, Color::white());
+    parts.previewLabel = AddText(Centred("PreviewLabel", preview, {210, 100}, {40, 0}), 42,
+                                 TextAnchor::MiddleCenter, Color::white(), engine::ui::FontStyle::Bold);
+
+    // The track and its fill, then the time left and the retry button at the right.
+    RectTransform* track = Rect("Track", root, {0, 0.5f}, {1, 0.5f}, {0, 34});
+    track->SetOffsetMin({350, -17});
+    track->SetOffsetMax({-390, 17});
+    AddImage(track, engine::render::AppSprite("rounded_rect_small"), kPanel);
+    RectTransform* fill = Rect("Fill", track, {0, 0}, {1, 1});
+    parts.progressBar = AddImage(fill, engine::render::AppSprite("rounded_rect_small"), kAccent);
+    parts.progressBar->SetType(Image::Type::Filled);
+    parts.progressBar->SetFillMethod(Image::FillMethod::Horizontal);
+    parts.progressBar->SetFillOrigin(0);
+    parts.progressBar->SetFillAmount(0);
+    parts.remainingTime = AddText(Rect("RemainingTime", root, {1, 0.5f}, {1, 0.5f}, {140, 80}, {-300, 0}), 44,
+                                  TextAnchor::MiddleCenter, Color::white());
+    parts.remainingTime->SetText("0:00");
+    remainingTime = parts.remainingTime;
+    RectTransform* retry = Rect("RetryButton", root, {1, 0.5f}, {1, 0.5f}, {200, 130}, {-100, 0});
+    parts.retryButton =
+        AddButton(retry, AddImage(retry, engine::render::AppSprite("rounded_rect"), kPanel, true));
+    AddLabel(Centred("Label", retry, {190, 100}), "lesson_retry_button", 42, TextAnchor::MiddleCenter,
+             Color::white());
+
+    parts.bounceCurve = ProgressBar::LessonProgressBarBehaviour::DefaultBounceCurve();
+    return root->gameObject().AddComponent<ProgressBar::LessonProgressBarBehaviour>(std::move(parts));
+}
+
+}  // namespace
+
+NavBarObjects BuildNavBar(RectTransform* parent) {
+    RectTransform* bar = Rect("PadNavBar", parent, {0, 1}, {1, 1});
+    bar->SetPivot({0.5f, 1});
+    bar->SetOffsetMin({0, -kNavBarHeight});
+    bar->SetOffsetMax({0, 0});
+    PadNavBarBehavior::Parts parts;
+
+    // Free play, top: the pack's title and the deck button.
+    RectTransform* freeTop = Band("FreeTopBar", bar, 30, kTopBarHeight);
+    parts.freeTopBar = &freeTop->gameObject();
+    parts.lessonTitleText = AddText(Rect("Title", freeTop, {0, 0}, {1, 1}), 64, TextAnchor::MiddleCenter,
+                                    Color::white(), engine::ui::FontStyle::Bold);
+    RectTransform* deck = Rect("DeckButton", freeTop, {1, 0.5f}, {1, 0.5f}, {200, 100}, {-150, 0});
+    PadDeckButtonBehavior::Parts deckParts;
+    deckParts.deckA = DeckFace(0, "deck_a");
+    deckParts.deckB = DeckFace(1, "deck_b");
+    deckParts.lockedDeck = DeckFace(-1, "deck_locked");
+    deckParts.deckImage = AddImage(deck, deckParts.deckA, Color::white(), true);
+    deckParts.deckButton = AddButton(deck, deckParts.deckImage);
+
+    // Free play, bottom: catalogue, record and lessons.
+    RectTransform* freeBottom = Band("FreeBottomBar", bar, kBottomBarTop, kBottomBarHeight);
+    parts.freeBottomBar = &freeBottom->gameObject();
+    auto* row = freeBottom->gameObject().AddComponent<engine::ui::HorizontalLayoutGroup>();
+    row->spacing = 30;
+    row->childAlignment = TextAnchor::MiddleCenter;
+    row->childControlWidth = row->childControlHeight = false;
+    row->childForceExpandWidth = row->childForceExpandHeight = false;
+    const FreeButton catalogue =
+        BuildFreeButton("CatalogueButton", freeBottom, "menu", "pad_navbar_catalog", Color::white());
+    const FreeButton record =
+        BuildFreeButton("RecordButton", freeBottom, "record", "pad_navbar_record", {1.0f, 0.33f, 0.4f, 1.0f});
+    const FreeButton lessons =
+        BuildFreeButton("LessonsButton", freeBottom, "star", "pad_navbar_lessons", {1.0f, 0.8f, 0.25f, 1.0f});
+    parts.catalogueButton = catalogue.button;
+    parts.lessonsButton = lessons.button;
+    parts.recordButton = record.button;
+    parts.recordButtonImage = record.background;
+    parts.recordIconImage = record.icon;
+    parts.recordIconImage->SetColor(Color::white());
+    parts.recordingLabelText = record.label;
+    parts.timerText =
+        AddText(Centred("Timer", &RectTransform::Of(record.button->gameObject()), {220, 100}, {40, 0}), 48,
+                TextAnchor::MiddleCenter, Color::white(), engine::ui::FontStyle::Bold);
+    parts.timerText->SetText("00:00");
+    parts.timerText->gameObject().SetActive(false);
+    parts.recordButtonImage->SetColor(parts.recordDisabledColor);
+    parts.recordTabletBackground = engine::render::AppSprite("rounded_rect");
+    parts.lessonsTabletBackground = engine::render::AppSprite("rounded_rect");
+
+    // A lesson, top: the stop button, the pack's name over the lesson's.
+    RectTransform* lessonTop = Band("LessonTopBar", bar, 30, kTopBarHeight);
+    parts.lessonTopBar = &lessonTop->gameObject();
+    RectTransform* stop = Rect("StopLessonButton", lessonTop, {0, 0.5f}, {0, 0.5f}, {130, 130}, {115, 0});
+    parts.stopLessonButton =
+        AddButton(stop, AddImage(stop, engine::render::AppSprite("circle"), kPanel, true));
+    AddImage(Centred("Icon", stop, {60, 60}), Icon("close"), Color::white());
+    parts.packNameText = AddText(Rect("PackName", lessonTop, {0, 0.5f}, {1, 1}, {-440, 0}), 40,
+                                 TextAnchor::MiddleCenter, kDim);
+    parts.lessonNameText = AddText(Rect("LessonName", lessonTop, {0, 0}, {1, 0.6f}, {-440, 0}), 58,
+                                   TextAnchor::MiddleCenter, Color::white(), engine::ui::FontStyle::Bold);
+
+    // A lesson, bottom: its progress.
+    RectTransform* lessonBottom = BottomBand("LessonBottomBar", bar, kBottomBarTop, kBottomBarHeight);
+    parts.lessonBottomBar = &lessonBottom->gameObject();
+    parts.progressBar = BuildProgressBar(lessonBottom, parts.lessonRemainingTimeText);
+    parts.lessonTopBar->SetActive(false);
+    parts.lessonBottomBar->SetActive(false);
+
+    NavBarObjects objects;
+    objects.navBar = bar->gameObject().AddComponent<PadNavBarBehavior>(std::move(parts));
+    objects.deckButton = deck->gameObject().AddComponent<PadDeckButtonBehavior>(std::move(deckParts));
+    return objects;
+}
+
+OpaqueLoader BuildOpaqueLoader(RectTransform* parent) {
+    RectTransform* root = Rect("OpaqueLoader", parent, {0, 0}, {1, 1});
+    AddImage(root, nullptr, {0.05f, 0.06f, 0.1f, 1.0f}, true);
+    Image* arc = AddImage(Centred("Spinner", root, {160, 160}), engine::render::AppSprite("ring"), kAccent);
+    arc->SetType(Image::Type::Filled);
+    arc->SetFillMethod(Image::FillMethod::Radial360);
+    arc->SetFillOrigin(2);
+
+    // The arc grows round the ring once a second, over and over.
+    auto clip = std::make_shared<engine::anim::AnimationClip>("Loading");
+    clip->wrapMode = engine::anim::WrapMode::Loop;
+    clip->SetCurve("Spinner", "fillAmount", engine::anim::AnimationCurve::Linear(0, 0.05f, 1, 1));
+    auto controller = std::make_shared<engine::anim::AnimatorController>();
+    controller->AddState("Loading", clip);
+    auto* animator = root->gameObject().AddComponent<engine::anim::Animator>();
+    animator->SetController(controller);
+    animator->SetEnabled(false);
+    root->gameObject().SetActive(false);
+    return {&root->gameObject(), animator};
+}
+
+engine::GameObject* BuildClickInterceptor(RectTransform* parent) {
+    RectTransform* root = Rect("ClickInterceptor", parent, {0, 0}, {1, 1});
+    AddImage(root, nullptr, {0, 0, 0, 0}, true);
+    root->gameObject().SetActive(false);
+    return &root->gameObject();
+}
+
+}  // namespace StompwellScripts::Pad::Controls

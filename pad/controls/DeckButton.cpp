@@ -1,0 +1,180 @@
+#include "pad/controls/DeckButton.h"
+
+#include "engine/core/GameObject.h"
+#include "foundation/base/Precondition.h"
+#include "pad/scene/PadSceneGraph.h"
+
+namespace StompwellScripts::Pad {
+
+using Orvix::Kit::BaseKit::Utils::Precondition;
+using PadScene::PadSceneGraph;
+
+namespace {
+
+Deck::Deck OtherDeck(Deck::Deck deck) {
+    return deck == Deck::Deck::DeckA ? Deck::Deck::DeckB : Deck::Deck::DeckA;
+}
+
+}  // namespace
+
+DeckButtonPresenter::DeckButtonPresenter(DeckButtonView* view, Sample::ISampleManager* sampleManager,
+                                         Deck::IDeckManager* deckManager,
+                                         Lessons::LessonManager* lessonManager,
+                                         ISamplePackManager* samplePackManager)
+    : _view(view),
+      _sampleManager(sampleManager),
+      _deckManager(deckManager),
+      _lessonManager(lessonManager),
+      _samplePackManager(samplePackManager) {
+    Precondition::CheckNotNull(_view);
+    Precondition::CheckNotNull(_sampleManager);
+    Precondition::CheckNotNull(_deckManager);
+    Precondition::CheckNotNull(_lessonManager);
+    Precondition::CheckNotNull(_samplePackManager);
+}
+
+DeckButtonPresenter::~DeckButtonPresenter() {
+    Destroy();
+}
+
+void DeckButtonPresenter::Start() {
+    ShouldEnableButton(_sampleManager->GetCurrentSamplePackId());
+    _packChanged = _sampleManager->CurrentSamplePackIdChangedEvent.Subscribe(
+        [this](const std::string& id) { RefreshButtonState(id); });
+    _lessonStarted = _lessonManager->LessonStartedEvent.Subscribe(
+        [this](const std::shared_ptr<const Lessons::Lesson>&, Lessons::LessonMode) { RefreshButtonState(); });
+    _lessonStopped = _lessonManager->LessonStoppedEvent.Subscribe(
+        [this](const std::shared_ptr<const Lessons::Lesson>&, Lessons::LessonMode, float, bool) {
+            RefreshButtonState();
+        });
+    _deckChanged = _deckManager->DeckChanged.Subscribe([this](Deck::Deck deck) {
+        _view->DisplayDeck(deck);
+        ShouldEnableButton(_sampleManager->GetCurrentSamplePackId());
+    });
+    _started = true;
+}
+
+void DeckButtonPresenter::Destroy() {
+    if (!_started) return;
+    _started = false;
+    _sampleManager->CurrentSamplePackIdChangedEvent.Unsubscribe(_packChanged);
+    _lessonManager->LessonStartedEvent.Unsubscribe(_lessonStarted);
+    _lessonManager->LessonStoppedEvent.Unsubscribe(_lessonStopped);
+    _deckManager->DeckChanged.Unsubscribe(_deckChanged);
+}
+
+void DeckButtonPresenter::OnDeckButtonClicked() {
+    _deckManager->SetCurrentDeck(OtherDeck(_deckManager->GetCurrentDeck()));
+}
+
+void DeckButtonPresenter::RefreshButtonState(const std::string& samplePackId) {
+    ShouldEnableButton(samplePackId.empty() ? _sampleManager->GetCurrentSamplePackId() : samplePackId);
+}
+
+void DeckButtonPresenter::ShouldEnableButton(const std::string& samplePackId) {
+    const bool usable = !samplePackId.empty() && !_lessonManager->IsLessonPlaying() &&
+                        samplePackId != InvalidSamplePackId &&
+                        _samplePackManager->GetSamples(samplePackId).size() >= 13;
+    if (usable) {
+        _view->ShowButton();
+        _view->MakeButtonInteractable(true);
+    } else {
+        _view->HideButton();
+        _view->MakeButtonInteractable(false);
+    }
+}
+
+void PadDeckButtonBehavior::ShowButton() {
+    _parts.deckButton->gameObject().SetActive(true);
+}
+
+void PadDeckButtonBehavior::HideButton() {
+    _parts.deckButton->gameObject().SetActive(false);
+}
+
+void PadDeckButtonBehavior::DisplayDeck(Deck::Deck deckToDisplay) {
+    _parts.deckImage->SetSprite(deckToDisplay == Deck::Deck::DeckB ? _parts.deckB : _parts.deckA);
+}
+
+void PadDeckButtonBehavior::MakeButtonInteractable(bool interactable) {
+    if (!interactable) _parts.deckImage->SetSprite(_parts.lockedDeck);
+    _parts.deckButton->SetInteractable(interactable);
+}
+
+void PadDeckButtonBehavior::OnDeckButtonClicked() {
+    if (_haptics) _haptics->Haptic(Haptics::HapticType::LightImpact, false, false, nullptr, -1);
+    _presenter->OnDeckButtonClicked();
+}
+
+void PadDeckButtonBehavior::Start() {
+    StartRoutine(StartWhenSceneIsReady());
+}
+
+engine::Routine PadDeckButtonBehavior::StartWhenSceneIsReady() {
+    while (!PadSceneGraph::Initialized()) co_await engine::WaitForNextFrame{};
+    _haptics = PadSceneGraph::GetHapticsManager();
+    _presenter = std::make_unique<DeckButtonPresenter>(
+        this, PadSceneGraph::GetSampleManager(), PadSceneGraph::GetDeckManager(),
+        PadSceneGraph::GetLessonManager(), PadSceneGraph::GetSamplePackManager());
+    _click = _parts.deckButton->onClick.Subscribe([this] { OnDeckButtonClicked(); });
+    _presenter->Start();
+}
+
+void PadDeckButtonBehavior::OnDestroy() {
+    if (!_presenter) return;
+    _presenter->Destroy();
+    if (engine::ui::Button* button = _parts.deckButton) button->onClick.Unsubscribe(_click);
+}
+
+void DeckButtonBehaviour::Start() {
+    // Waits for the scene's services, as the pad screen's own deck button does.
+    StartRoutine(StartWhenSceneIsReady());
+}
+
+engine::Routine DeckButtonBehaviour::StartWhenSceneIsReady() {
+    while (!PadSceneGraph::Initialized()) co_await engine::WaitForNextFrame{};
+    _deckManager = PadSceneGraph::GetDeckManager();
+    _sampleManager = PadSceneGraph::GetSampleManager();
+    _samplePackManager = PadSceneGraph::GetSamplePackManager();
+    SyncUiForDeck(_deckManager->GetCurrentDeck());
+    _deckChanged = _deckManager->DeckChanged.Subscribe([this](Deck::Deck deck) { SyncUiForDeck(deck); });
+    SyncUiForDeckStatus(_deckManager->GetStatus());
+    _statusChanged =
+        _deckManager->StatusChanged.Subscribe([this](Deck::Status status) { SyncUiForDeckStatus(status); });
+    SyncUiForSamplePack(_sampleManager->GetCurrentSamplePackId());
+    _packChanged = _sampleManager->CurrentSamplePackIdChangedEvent.Subscribe(
+        [this](const std::string& id) { SyncUiForSamplePack(id); });
+    _click = _parts.deckButton->onClick.Subscribe([this] { OnDeckButtonClicked(); });
+    _started = true;
+}
+
+void DeckButtonBehaviour::OnDestroy() {
+    if (!_started) return;
+    _started = false;
+    _deckManager->DeckChanged.Unsubscribe(_deckChanged);
+    _deckManager->StatusChanged.Unsubscribe(_statusChanged);
+    _sampleManager->CurrentSamplePackIdChangedEvent.Unsubscribe(_packChanged);
+    if (engine::ui::Button* button = _parts.deckButton) button->onClick.Unsubscribe(_click);
+}
+
+void DeckButtonBehaviour::OnDeckButtonClicked() {
+    _deckManager->SetCurrentDeck(OtherDeck(_deckManager->GetCurrentDeck()));
+}
+
+void DeckButtonBehaviour::SyncUiForDeck(Deck::Deck deck) {
+    _parts.deckText->SetText(deck == Deck::Deck::DeckB ? "B" : "A");
+}
+
+void DeckButtonBehaviour::SyncUiForDeckStatus(Deck::Status status) {
+    const bool highlighted = status == Deck::Status::Highlighted;
+    _parts.highlightImage->SetEnabled(highlighted);
+    _parts.animator->SetBool(HighlightedParameter, highlighted);
+}
+
+void DeckButtonBehaviour::SyncUiForSamplePack(const std::string& samplePackId) {
+    const bool twoDecks = !samplePackId.empty() && samplePackId != DeckButtonPresenter::InvalidSamplePackId &&
+                          _samplePackManager->GetSamples(samplePackId).size() > 12;
+    _parts.deckButton->SetInteractable(twoDecks);
+}
+
+}  // namespace StompwellScripts::Pad

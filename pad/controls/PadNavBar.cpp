@@ -1,0 +1,366 @@
+#include "pad/controls/PadNavBar.h"
+
+#include <cmath>
+
+#include "engine/core/Exception.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/ui/RectTransform.h"
+#include "foundation/base/Precondition.h"
+#include "pad/scene/PadSceneGraph.h"
+#include "platform/os/NativeAlertDialog.h"
+#include "shell/i18n/LocalizationManager.h"
+#include "shell/screens/ScreenBehaviour.h"
+#include "shell/utils/StringUtils.h"
+
+namespace StompwellScripts::Pad {
+
+using Common::ScreenNavigationEnum;
+using engine::ui::RectTransform;
+using Orvix::Kit::BaseKit::Utils::Precondition;
+using PadScene::PadSceneGraph;
+using State = PerformanceRecorderState;
+
+// ---- presenter -----------------------------------------------------------------------------
+
+PadNavBarPresenter::PadNavBarPresenter(PadNavBarView* view, Lessons::LessonManager* lessonManager,
+                                       Sample::ISampleManager* sampleManager,
+                                       Event::EventManager* eventManager,
+                                       Analytics::AmplitudeSender* amplitudeSender,
+                                       Lessons::FeatureDiscoveryManager* featureDiscoveryManager,
+                                       PerformanceRecorder* recorder, Screen::ScreenManager* screenManager,
+                                       Toasts::ToastManager* toastManager)
+    : _view(view),
+      _lessonManager(lessonManager),
+      _sampleManager(sampleManager),
+      _eventManager(eventManager),
+      _amplitudeSender(amplitudeSender),
+      _recorder(recorder),
+      _screenManager(screenManager),
+      _toastManager(toastManager) {
+    Precondition::CheckNotNull(_view);
+    Precondition::CheckNotNull(_lessonManager);
+    Precondition::CheckNotNull(_sampleManager);
+    Precondition::CheckNotNull(_eventManager);
+    Precondition::CheckNotNull(_amplitudeSender);
+    Precondition::CheckNotNull(featureDiscoveryManager);
+    Precondition::CheckNotNull(_recorder);
+    Precondition::CheckNotNull(_screenManager);
+}
+
+PadNavBarPresenter::~PadNavBarPresenter() {
+    Destroy();
+}
+
+void PadNavBarPresenter::Start() {
+    _lessonChanged = _lessonManager->CurrentLessonChangedEvent.Subscribe(
+        [this](const std::shared_ptr<const Lessons::Lesson>& lesson) {
+            if (lesson)
+                _view->DisplayLesson(*lesson);
+            else
+                _view->DisplayFreeMode();
+        });
+    _packChanged = _sampleManager->CurrentSamplePackIdChangedEvent.Subscribe(
+        [this](const std::string& id) { ShowSamplePackTitle(id); });
+    _recorderChanged = _recorder->OnStateChanged.Subscribe([this](State state) { SyncRecordButton(state); });
+    _started = true;
+    ShowSamplePackTitle(_sampleManager->GetCurrentSamplePackId());
+    _view->DisplayFreeMode();
+    SyncRecordButton(_recorder->GetState());
+}
+
+void PadNavBarPresenter::Destroy() {
+    if (!_started) return;
+    _started = false;
+    _lessonManager->CurrentLessonChangedEvent.Unsubscribe(_lessonChanged);
+    _sampleManager->CurrentSamplePackIdChangedEvent.Unsubscribe(_packChanged);
+    _recorder->OnStateChanged.Unsubscribe(_recorderChanged);
+}
+
+void PadNavBarPresenter::ShowSamplePackTitle(const std::string& samplePackId) {
+    // No pack is current before the first one is chosen.
+    if (samplePackId.empty() || !_sampleManager->IsSamplePackAvailable(samplePackId)) {
+        _view->DisplaySamplePackTitle("");
+        return;
+    }
+    _view->DisplaySamplePackTitle(_sampleManager->GetSamplePack(samplePackId)->Title);
+}
+
+void PadNavBarPresenter::SyncRecordButton(State state) {
+    if (state == State::Recording)
+        _view->StartRecordButtonAnimation();
+    else
+        _view->StopRecordButtonAnimation();
+}
+
+void PadNavBarPresenter::OnCatalogueClicked() {
+    if (_recorder->GetState() == State::Recording) {
+        StopRecording();
+        return;
+    }
+    _sampleManager->PlaySample(Audio::ApplicationSoundUI::BackToCatalog);
+    _view->TriggerGoCatalogueClicked();
+}
+
+void PadNavBarPresenter::OnLessonsClicked() {
+    if (_recorder->GetState() == State::Recording) {
+        StopRecording();
+        return;
+    }
+    _amplitudeSender->SendLessonButtonClick();
+    _view->TriggerGoLessonClicked(Screen::Orientation::Right, ScreenNavigationEnum::FreePad);
+}
+
+void PadNavBarPresenter::OnStopLessonClicked() {
+    if (const auto lesson = _lessonManager->GetCurrentLesson()) {
+        _eventManager->SendLessonCloseClick(lesson->SamplePackId, lesson->Id);
+        _amplitudeSender->SendLessonCloseClick(lesson->SamplePackId, lesson->Id);
+    }
+    _view->TriggerOnStopLessonClicked();
+}
+
+void PadNavBarPresenter::OnRecordClicked() {
+    switch (const State state = _recorder->GetState()) {
+        case State::Recording:
+            StopRecording();
+            return;
+        case State::Idle:
+            if (!_recorder->StartRecord()) {
+                _view->StopRecordButtonAnimation();
+                _view->DisplayStartRecordErrorMessage();
+            }
+            return;
+        case State::Pending:
+        case State::Saving:
+            // The take is already on its way to the save dialog.
+            engine::Log::Warning(std::string("[PadNavBar] record click ignored while the recorder is ") +
+                                 Performances::ToString(state));
+            return;
+    }
+}
+
+void PadNavBarPresenter::StopRecording() {
+    if (!_recorder->StopRecord()) {
+        _view->StopRecordButtonAnimation();
+        _view->DisplayStopRecordErrorMessage();
+        return;
+    }
+    if (_recorder->GetPendingPerformance().Duration <= 0) {
+        _recorder->DeletePendingPerformance();
+        const std::string text = i18n::LocalizationManager::GetLocalizedValue(RecordDurationErrorKey);
+        if (_toastManager)
+            _toastManager->ShowToast(text);
+        else
+            engine::Log::Warning("[PadNavBar] " + text);
+        return;
+    }
+    _screenManager->ShowPendingPerformanceScreen(ScreenNavigationEnum::FreePad,
+                                                 Screen::Orientation::FadeBottom);
+}
+
+bool NoPerformanceRecorder::StopRecord() {
+    throw engine::Exception("Illegal State Exception -> Idle");
+}
+
+const Performances::PendingPerformance& NoPerformanceRecorder::GetPendingPerformance() const {
+    throw engine::Exception("The pending performance isn't exist");
+}
+
+void NoPerformanceRecorder::DeletePendingPerformance() {
+    throw engine::Exception("Illegal State Exception -> Idle");
+}
+
+// ---- view ----------------------------------------------------------------------------------
+
+PadNavBarBehavior::PadNavBarBehavior(Parts parts) : _parts(std::move(parts)) {}
+
+PadNavBarBehavior::~PadNavBarBehavior() = default;
+
+void PadNavBarBehavior::Start() {
+    StartRoutine(StartWhenSceneIsReady());
+}
+
+engine::Routine PadNavBarBehavior::StartWhenSceneIsReady() {
+    while (!PadSceneGraph::Initialized()) co_await engine::WaitForNextFrame{};
+    PerformanceRecorder* recorder = PadSceneGraph::GetPerformanceRecorder();
+    if (!recorder) {
+        // Nothing could keep a take: the button is not offered.
+        recorder = &_noRecorder;
+        if (_parts.recordButton) _parts.recordButton->gameObject().SetActive(false);
+    }
+    _presenter = std::make_unique<PadNavBarPresenter>(
+        this, PadSceneGraph::GetLessonManager(), PadSceneGraph::GetSampleManager(),
+        PadSceneGraph::GetEventManager(), PadSceneGraph::GetAmplitudeSender(),
+        PadSceneGraph::GetFeatureDiscoveryManager(), recorder, PadSceneGraph::GetScreenManager(),
+        PadSceneGraph::GetToastManager());
+    CheckTabletAdaptation();
+    _progressBarPresenter = _parts.progressBar->LetMeTalkToYourManager(_presenter.get());
+    _catalogueClick = _parts.catalogueButton->onClick.Subscribe([this] { _presenter->OnCatalogueClicked(); });
+    _lessonsClick = _parts.lessonsButton->onClick.Subscribe([this] { _presenter->OnLessonsClicked(); });
+    _stopLessonClick =
+        _parts.stopLessonButton->onClick.Subscribe([this] { _presenter->OnStopLessonClicked(); });
+    if (_parts.recordButton)
+        _recordClick = _parts.recordButton->onClick.Subscribe([this] { _presenter->OnRecordClicked(); });
+    _presenter->Start();
+}
+
+void PadNavBarBehavior::OnDestroy() {
+    if (!_presenter) return;
+    _presenter->Destroy();
+    DetachButtons();
+}
+
+void PadNavBarBehavior::DetachButtons() {
+    // The buttons are children of the bar and may go first when the whole screen goes.
+    if (engine::ui::Button* b = _parts.catalogueButton) b->onClick.Unsubscribe(_catalogueClick);
+    if (engine::ui::Button* b = _parts.lessonsButton) b->onClick.Unsubscribe(_lessonsClick);
+    if (engine::ui::Button* b = _parts.stopLessonButton) b->onClick.Unsubscribe(_stopLessonClick);
+    if (engine::ui::Button* b = _parts.recordButton) b->onClick.Unsubscribe(_recordClick);
+}
+
+void PadNavBarBehavior::EnablePadNavBar(bool enable) {
+    gameObject().SetActive(enable);
+}
+
+void PadNavBarBehavior::DisplaySamplePackTitle(const std::string& title) {
+    _parts.packNameText->SetText(title);
+    _parts.lessonTitleText->SetText(title);
+}
+
+void PadNavBarBehavior::DisplayLesson(const Lessons::Lesson& lesson) {
+    _parts.lessonNameText->SetText(lesson.Title);
+    _parts.lessonTopBar->SetActive(true);
+    _parts.lessonBottomBar->SetActive(true);
+    _parts.freeTopBar->SetActive(false);
+    _parts.freeBottomBar->SetActive(false);
+}
+
+void PadNavBarBehavior::DisplayFreeMode() {
+    _parts.freeTopBar->SetActive(true);
+    _parts.freeBottomBar->SetActive(true);
+    _parts.lessonTopBar->SetActive(false);
+    _parts.lessonBottomBar->SetActive(false);
+}
+
+void PadNavBarBehavior::StartRecordButtonAnimation() {
+    _pulseStarted = true;
+    _pulse = StartRoutine(RecordButtonAnimation());
+    ToggleTimer();
+}
+
+void PadNavBarBehavior::StopRecordButtonAnimation() {
+    if (_pulseStarted) _pulse.Stop();
+    _parts.recordIconImage->SetAlpha(1.0f);
+    _parts.recordButtonImage->SetColor(_parts.recordDisabledColor);
+    if (_recording) ToggleTimer();
+}
+
+engine::Routine PadNavBarBehavior::RecordButtonAnimation() {
+    _parts.recordButtonImage->SetColor(_parts.recordEnabledColor);
+    float alpha = _parts.recordIconImage->color().a;
+    float direction = std::abs(alpha - 1.0f) < 1e-3f ? -1.0f : 1.0f;
+    for (;;) {
+        alpha += direction * RecordAnimationSpeed * engine::Time::deltaTime();
+        _parts.recordIconImage->SetAlpha(alpha);
+        if (alpha >= 1.0f) direction = -1.0f;
+        if (alpha <= 0.3f) direction = 1.0f;
+        co_await engine::WaitForNextFrame{};
+    }
+}
+
+void PadNavBarBehavior::ToggleTimer() {
+    _elapsed = 0.0f;
+    _recording = !_recording;
+    _parts.timerText->SetText("00:00");
+    engine::GameObject& label = _parts.recordingLabelText->gameObject();
+    engine::GameObject& timer = _parts.timerText->gameObject();
+    label.SetActive(!label.activeSelf());
+    timer.SetActive(!timer.activeSelf());
+}
+
+void PadNavBarBehavior::Update() {
+    if (!_recording) return;
+    _elapsed += engine::Time::deltaTime();
+    _parts.timerText->SetText(Utils::StringUtils::FormatSeconds(_elapsed));
+}
+
+void PadNavBarBehavior::ShowAlert(const char* text) {
+    _alert = std::make_unique<Orvix::Platform::Os::NativeAlertDialog>("Error", text);
+    _alert->AddAction("OK", [] {});
+    _alert->Show();
+}
+
+void PadNavBarBehavior::DisplayStartRecordErrorMessage() {
+    ShowAlert(StartRecordErrorText);
+}
+
+void PadNavBarBehavior::DisplayStopRecordErrorMessage() {
+    ShowAlert(StopRecordErrorText);
+}
+
+Orvix::Platform::Os::NativeAlertDialog* PadNavBarBehavior::alert() const {
+    return _alert && _alert->IsShowing() ? _alert.get() : nullptr;
+}
+
+void PadNavBarBehavior::TriggerOnStopLessonClicked() {
+    StopLessonClickListener.Raise();
+    _parts.progressBar->StopPreviewPlaying();
+}
+
+void PadNavBarBehavior::TriggerGoCatalogueClicked() {
+    CatalogueClickListener.Raise();
+}
+
+void PadNavBarBehavior::TriggerGoLessonClicked(Screen::Orientation transition, ScreenNavigationEnum origin) {
+    LessonClickListener.Raise(transition, origin);
+}
+
+void PadNavBarBehavior::ClickOnStartPreview() {
+    StartPreviewClickListener.Raise();
+    _parts.progressBar->StartPreviewPlaying();
+}
+
+void PadNavBarBehavior::ClickOnStopPreview() {
+    StopPreviewClickListener.Raise();
+    _parts.progressBar->StopPreviewPlaying();
+}
+
+void PadNavBarBehavior::ClickOnRetry() {
+    RetryClickListener.Raise();
+}
+
+void PadNavBarBehavior::AnimatePreviewButton() {
+    _parts.progressBar->StartPreviewHighlight();
+}
+
+void PadNavBarBehavior::CheckTabletAdaptation() {
+    if (!Screen::ScreenDevice::IsTablet()) return;
+    RectTransform& bottom = RectTransform::Of(*_parts.freeBottomBar);
+    if (auto* layout = _parts.freeBottomBar->GetComponent<engine::ui::HorizontalLayoutGroup>())
+        layout->spacing = 54;
+    for (std::size_t i = 0; i < bottom.childCount(); ++i) {
+        RectTransform& child = *bottom.GetChild(i);
+        child.SetSizeDelta({564, 180});
+        if (auto* element = child.gameObject().GetComponent<engine::ui::LayoutElement>()) {
+            element->preferredWidthValue = 564;
+            element->preferredHeightValue = 180;
+        }
+        if (auto* background = child.gameObject().GetComponent<engine::ui::Image>())
+            background->SetSprite(i < 2 ? _parts.recordTabletBackground : _parts.lessonsTabletBackground);
+    }
+    for (engine::ui::Text* text : {_parts.recordingLabelText, _parts.timerText}) {
+        text->SetFontSize(56);
+        RectTransform::Of(text->gameObject()).SetAnchoredPosition({50, 0});
+    }
+    RectTransform& icon = RectTransform::Of(_parts.recordIconImage->gameObject());
+    icon.SetSizeDelta({54, 54});
+    icon.SetAnchoredPosition({-90, 0});
+    RectTransform& lessonBottom = RectTransform::Of(*_parts.lessonBottomBar);
+    lessonBottom.SetAnchorMin({0.15f, 0});
+    lessonBottom.SetAnchorMax({0.85f, 0});
+    RectTransform::Of(_parts.progressBar->gameObject()).SetOffsetMax({0, -70});
+    _parts.lessonRemainingTimeText->SetFontSize(55);
+}
+
+}  // namespace StompwellScripts::Pad

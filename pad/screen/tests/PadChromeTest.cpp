@@ -1,0 +1,553 @@
+// The pad screen's navigation bar, lesson progress bar and deck button in a whole pad scene, built
+// as the app builds it (the screen is its own root canvas), on the manual clock: clicks through
+// the event system, a scripted recorder, and off-screen renders at phone and 4:3 sizes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/core/GameObject.h"
+#include "engine/render/testing/UiShot.h"
+#include "engine/testing/EngineTest.h"
+#include "engine/ui/Screen.h"
+#include "foundation/base/testing/FakeDeviceManager.h"
+#include "lessons/services/tests/FakeLessonManager.h"
+#include "pad/scene/PadSceneGraph.h"
+#include "pad/scene/tests/RecordingScreenManager.h"
+#include "pad/scene/tests/SceneFakes.h"
+#include "pad/screen/PadScreen.h"
+#include "platform/os/HapticFeedback.h"
+#include "platform/os/NativeAlertDialog.h"
+#include "screens_kit/bridge/LocalDynamicScreenHelper.h"
+#include "shell/i18n/LocalizationManager.h"
+#include "shell/screens/ScreenScene.h"
+
+namespace StompwellScripts::Pad {
+namespace {
+
+using Lessons::LessonMode;
+using PadScene::PadSceneGraph;
+using Performances::PendingPerformance;
+using platform::os::HapticFeedback;
+using Sample::SampleGroup;
+using State = Performances::PerformanceRecorderState;
+using Strings = std::vector<std::string>;
+using engine::ui::Vector2;
+using Devices = Orvix::Kit::BaseKit::Devices::testing::FakeDeviceManager;
+
+struct IosDevice : Devices {
+    Orvix::Kit::BaseKit::RuntimeType GetRuntimeType() const override {
+        return Orvix::Kit::BaseKit::RuntimeType::Ios;
+    }
+};
+
+// The recorder's state table, with the answers and the take's length set by the test.
+class ScriptedRecorder final : public Performances::PerformanceRecorder {
+public:
+    bool startWorks = true, stopWorks = true;
+    int takeSeconds = 5;
+    int deleted = 0;
+
+    State GetState() const override { return _state; }
+    bool StartRecord() override {
+        if (_state == State::Recording) return false;
+        if (_state != State::Idle) throw engine::Exception("start while " + std::string(ToString(_state)));
+        if (startWorks) Set(State::Recording);
+        return startWorks;
+    }
+    bool StopRecord() override {
+        if (_state == State::Pending) return false;
+        if (_state != State::Recording)
+            throw engine::Exception("stop while " + std::string(ToString(_state)));
+        _take.Duration = takeSeconds;
+        Set(stopWorks ? State::Pending : State::Idle);
+        return stopWorks;
+    }
+    const PendingPerformance& GetPendingPerformance() const override {
+        if (_state != State::Pending) throw engine::Exception("no take");
+        return _take;
+    }
+    void DeletePendingPerformance() override {
+        if (_state != State::Pending) throw engine::Exception("no take");
+        ++deleted;
+        Set(State::Idle);
+    }
+    void Set(State state) {
+        if (state == _state) return;
+        _state = state;
+        OnStateChanged.Raise(state);
+    }
+
+private:
+    State _state = State::Idle;
+    PendingPerformance _take;
+};
+
+struct RecordingToasts final : Toasts::ToastManager {
+    Strings shown;
+    void ShowToast(const std::string& text) override { shown.push_back(text); }
+};
+
+class PadChromeTest : public engine::testing::EngineTest, protected PadScene::testing::SceneFakes {
+protected:
+    virtual bool Tablet() const { return false; }
+
+    IosDevice device;
+    std::unique_ptr<Haptics::HapticsManager> haptics;
+    Lessons::testing::FakeLessonManager lessons;
+    ScriptedRecorder recorder;
+    RecordingToasts toasts;
+    PadScene::testing::RecordingScreenManager navigation;
+    DynamicScreens::LocalDynamicScreenHelper screensHelper;
+    DynamicScreens::PushScreenDisplayManagerImpl pushScreens{&screensHelper};
+    Ads::LoggingAdsManager ads;
+
+    engine::GameObject* root = nullptr;
+    Screen::ScreenScene screens;
+    PadScreen* screen = nullptr;
+    PadNavBarBehavior* bar = nullptr;
+    Sample::DebounceSampleManager* front = nullptr;
+    int width = 1080, height = 1920;
+
+    void SetUp() override {
+        if (Tablet()) {
+            width = 2048;
+            height = 1536;
+            device.ratio = Orvix::Kit::BaseKit::ScreenRatio::ratio_4_3;
+        }
+        engine::ui::Screen::SetSize(width, height);
+        Screen::ScreenDevice::Set(&device);
+        i18n::LocalizationManager::LoadLanguageFile(i18n::LocalizationManager::Language::English, false);
+        HapticFeedback::ClearRequests();
+        haptics = std::make_unique<Haptics::HapticsManager>(&device);
+        PadSampleList twoDecks, oneDeck;
+        for (int i = 0; i < 24; ++i) {
+            const SampleGroup group = i < 4    ? SampleGroup::Drums
+                                      : i < 12 ? SampleGroup::Lead
+                                               : SampleGroup::Bass;
+            twoDecks.push_back(Sample::testing::Pad("Devevuz", "s" + std::to_string(i), group, i));
+            if (i < 12) oneDeck.push_back(Sample::testing::Pad("P", "p" + std::to_string(i), group, i));
+        }
+        packs.packs["Devevuz"] = twoDecks;
+        packs.packs["P"] = oneDeck;
+        raws[0].Title = "Devevuz";
+        raws[1].Title = "Night Drive";
+        for (SampleGroup g : Sample::kAllSampleGroups) configs.SampleConfigsList.push_back({g, nullptr});
+
+        root = engine::GameObject::Create("PadScene");
+        screen = PadScreen::Build(root);
+        bar = screen->parts().navBar;
+        screens = Screen::ScreenScene::Build(root, screen);
+        front = root->AddComponent<Sample::DebounceSampleManager>();
+        PadSceneGraph::Wiring wiring = Wiring(front, &navigation);
+        wiring.hapticsManager = haptics.get();
+        wiring.lessonManager = &lessons;
+        wiring.dynamicScreenHelper = &screensHelper;
+        wiring.pushScreenDisplayManager = &pushScreens;
+        wiring.adsManager = &ads;
+        wiring.gdprDisplayer = root->AddComponent<Ads::GdprDisplayer>();
+        wiring.globalInputManager = screens.globalInput;
+        wiring.performanceRecorder = &recorder;
+        wiring.toastManager = &toasts;
+        root->AddComponent<PadSceneGraph>(wiring);
+        Frame();
+        ASSERT_TRUE(screen->started());
+        ASSERT_TRUE(bar->started());
+        screen->Show(Common::ScreenNavigationEnum::LaunchScreen, 0, Screen::Orientation::NoTransition, false);
+        engine::ui::Canvas::ForceUpdateCanvases();
+        Frame();
+        audio.calls.clear();
+        navigation.calls.clear();
+        journal.clear();
+    }
+
+    void TearDown() override {
+        screens.Destroy();
+        engine::GameObject::Destroy(root);
+        Frame();
+        Screen::ScreenDevice::Set(nullptr);
+        engine::ui::Screen::Reset();
+    }
+
+    const PadNavBarBehavior::Parts& Bar() const { return bar->parts(); }
+    const ProgressBar::LessonProgressBarBehaviour::Parts& Progress() const {
+        return Bar().progressBar->parts();
+    }
+    static Vector2 Centre(const engine::Component* c) {
+        return engine::ui::RectTransform::Of(c->gameObject()).worldRect().center();
+    }
+    // A tap on the component's centre, and the frame after it.
+    void Tap(const engine::Component* c) {
+        screens.eventSystem->PointerDown(0, Centre(c));
+        screens.eventSystem->PointerUp(0, Centre(c));
+        screens.eventSystem->ProcessQueued();
+        Frame();
+    }
+    Strings Plays() const {
+        Strings out;
+        for (const auto& c : audio.calls)
+            if (c.rfind("play:", 0) == 0) out.push_back(c.substr(5));
+        return out;
+    }
+    std::shared_ptr<const Lessons::Lesson> LessonOf(const std::string& title, float duration) const {
+        return std::make_shared<const Lessons::Lesson>(title, duration,
+                                                       std::vector<std::shared_ptr<Lessons::LessonStep>>{},
+                                                       std::vector<Sample::PadSample*>{}, "Devevuz", 0);
+    }
+    // A lesson made current and started, as the lesson manager reports it.
+    void StartLesson(const std::shared_ptr<const Lessons::Lesson>& lesson, LessonMode mode) {
+        lessons.current = lesson;
+        lessons.playing = true;
+        lessons.mode = mode;
+        lessons.CurrentLessonChangedEvent.Raise(lesson);
+        lessons.LessonStartedEvent.Raise(lesson, mode);
+        Frame();
+    }
+    void ClearLesson() {
+        const auto lesson = lessons.current;
+        lessons.current = nullptr;
+        lessons.playing = false;
+        lessons.LessonStoppedEvent.Raise(lesson, lessons.mode, 0.0f, false);
+        lessons.CurrentLessonChangedEvent.Raise(nullptr);
+        Frame();
+    }
+    bool Active(const engine::Component* c) const { return c->gameObject().activeInHierarchy(); }
+
+    // Renders of free play and of a lesson at a quarter, pinned by what they must show: the
+    // free bar's buttons inside the screen and drawn over the background, the bar's fill.
+    void CheckRenders(const std::string& name) {
+        engine::render::testing::UiShot shot(width, height);
+        ASSERT_TRUE(shot.ok());
+        engine::ui::Canvas::ForceUpdateCanvases();
+        shot.Draw();
+        const std::filesystem::path folder = folders.root();
+        ASSERT_TRUE(shot.Save((folder / (name + "_free.png")).string(),
+                              ("PAD_CHROME_" + name + "_FREE_PNG").c_str()));
+        const auto background = shot.Pixel({2, static_cast<float>(height) - 2});
+        for (const engine::ui::Button* button :
+             {Bar().catalogueButton, Bar().recordButton, Bar().lessonsButton}) {
+            const auto rect = engine::ui::RectTransform::Of(button->gameObject()).worldRect();
+            EXPECT_GE(rect.xMin(), 0.0f);
+            EXPECT_LE(rect.xMax(), static_cast<float>(width));
+            EXPECT_NE(shot.Pixel({rect.xMin() + 30, rect.center().y}), background);
+        }
+        const auto lesson = LessonOf("Lesson 1", 40);
+        StartLesson(lesson, LessonMode::Manual);
+        lessons.LessonProgressedEvent.Raise(lesson, 0.25f);
+        engine::ui::Canvas::ForceUpdateCanvases();
+        shot.Draw();
+        ASSERT_TRUE(shot.Save((folder / (name + "_lesson.png")).string(),
+                              ("PAD_CHROME_" + name + "_LESSON_PNG").c_str()));
+        const auto track = engine::ui::RectTransform::Of(Progress().progressBar->gameObject()).worldRect();
+        const auto filled = shot.Pixel({track.xMin() + track.width * 0.1f, track.center().y});
+        const auto empty = shot.Pixel({track.xMin() + track.width * 0.9f, track.center().y});
+        EXPECT_NE(filled, empty) << "a quarter of the bar is filled";
+        EXPECT_GT(filled.b, 200);
+        ClearLesson();
+    }
+    bool Active(const engine::GameObject* o) const { return o->activeInHierarchy(); }
+};
+
+TEST_F(PadChromeTest, BarsFollowThePackAndTheCurrentLesson) {
+    EXPECT_TRUE(Active(Bar().freeTopBar));
+    EXPECT_TRUE(Active(Bar().freeBottomBar));
+    EXPECT_FALSE(Active(Bar().lessonTopBar));
+    EXPECT_EQ(Bar().lessonTitleText->text(), "Devevuz");
+
+    front->SetCurrentSamplePackId("P", Common::ScreenNavigationEnum::CatalogueScreen, false,
+                                  Event::EventEnums::PadScreenArrivedFromDetail::Catalog);
+    EXPECT_EQ(Bar().lessonTitleText->text(), "Night Drive");
+    EXPECT_EQ(Bar().packNameText->text(), "Night Drive");
+
+    StartLesson(LessonOf("Lesson 3", 40), LessonMode::Manual);
+    EXPECT_TRUE(Active(Bar().lessonTopBar));
+    EXPECT_TRUE(Active(Bar().lessonBottomBar));
+    EXPECT_FALSE(Active(Bar().freeTopBar));
+    EXPECT_FALSE(Active(Bar().freeBottomBar));
+    EXPECT_EQ(Bar().lessonNameText->text(), "Lesson 3");
+    ClearLesson();
+    EXPECT_TRUE(Active(Bar().freeTopBar));
+    EXPECT_FALSE(Active(Bar().lessonBottomBar));
+}
+
+TEST_F(PadChromeTest, NavigationButtonsReachThePadPresenter) {
+    // Catalogue: its sound, then the catalogue with its tab bar.
+    Tap(Bar().catalogueButton);
+    EXPECT_EQ(Plays(), (Strings{"BackToCatalog"}));
+    EXPECT_EQ(navigation.calls,
+              (Strings{"ShowCatalogueScreen FreePad NoTransition", "ShowNavigationBottomBar"}));
+
+    // Lessons of a pack without lessons: the list slides in from the right.
+    navigation.calls.clear();
+    Tap(Bar().lessonsButton);
+    EXPECT_EQ(navigation.calls,
+              (Strings{"ShowLessonsScreen FreePad Right", "HidePadScreen LessonList Left"}));
+    EXPECT_EQ(journal, (Strings{"amplitude:lesson_button"}));
+
+    // Stop-lesson: reported for the current lesson, then the list once the interstitial step answered.
+    StartLesson(LessonOf("L", 10), LessonMode::Manual);
+    navigation.calls.clear();
+    journal.clear();
+    Tap(Bar().stopLessonButton);
+    EXPECT_EQ(journal,
+              (Strings{"events:lesson_close:Devevuz:Devevuz1", "amplitude:lesson_close:Devevuz:Devevuz1"}));
+    EXPECT_EQ(navigation.calls,
+              (Strings{"HidePadScreen LessonList HideDelayed", "ShowLessonsScreen LessonPad Right"}));
+    ClearLesson();
+
+    EXPECT_EQ(screen->GetCatalogButtonReference(), Bar().catalogueButton);
+    EXPECT_EQ(screen->GetLessonButtonReference(), Bar().lessonsButton);
+}
+
+TEST_F(PadChromeTest, RecordButtonDrivesTheRecorder) {
+    ASSERT_TRUE(Active(Bar().recordButton));
+    EXPECT_EQ(Bar().recordButtonImage->color(), Bar().recordDisabledColor);
+    EXPECT_TRUE(Active(Bar().recordingLabelText));
+    EXPECT_FALSE(Active(Bar().timerText));
+
+    // A take: the button lights, the icon pulses and the timer counts from 00:00.
+    Tap(Bar().recordButton);
+    ASSERT_EQ(recorder.GetState(), State::Recording);
+    EXPECT_TRUE(bar->pulsing());
+    EXPECT_EQ(Bar().recordButtonImage->color(), Bar().recordEnabledColor);
+    EXPECT_FALSE(Active(Bar().recordingLabelText));
+    EXPECT_TRUE(Active(Bar().timerText));
+    Frames(70);
+    EXPECT_EQ(Bar().timerText->text(), "00:01");
+
+    // While recording, the catalogue button only stops the take: the save dialog, no sound.
+    Tap(Bar().catalogueButton);
+    EXPECT_EQ(recorder.GetState(), State::Pending);
+    EXPECT_EQ(navigation.calls, (Strings{"ShowPendingPerformanceScreen FreePad FadeBottom"}));
+    EXPECT_TRUE(Plays().empty());
+    EXPECT_FALSE(bar->pulsing());
+    EXPECT_FLOAT_EQ(Bar().recordIconImage->color().a, 1.0f);
+    EXPECT_TRUE(Active(Bar().recordingLabelText));
+    EXPECT_FALSE(Active(Bar().timerText));
+
+    // A click while the take waits for its dialog changes nothing.
+    Tap(Bar().recordButton);
+    EXPECT_EQ(recorder.GetState(), State::Pending);
+    recorder.DeletePendingPerformance();
+
+    // The next take counts from 0 again; too short a one is dropped with a toast, through the
+    // lessons button this time.
+    Tap(Bar().recordButton);
+    EXPECT_EQ(Bar().timerText->text(), "00:00");
+    EXPECT_LT(bar->elapsedRecordingTime(), 0.1f);
+    recorder.takeSeconds = 0;
+    navigation.calls.clear();
+    Tap(Bar().lessonsButton);
+    EXPECT_EQ(recorder.GetState(), State::Idle);
+    EXPECT_EQ(recorder.deleted, 2);
+    EXPECT_EQ(toasts.shown, (Strings{"Your recording is too short to be saved."}));
+    EXPECT_TRUE(navigation.calls.empty());
+}
+
+TEST_F(PadChromeTest, RefusedStartsAndStopsShowTheirAlerts) {
+    struct Case {
+        const char* name;
+        bool startWorks, stopWorks;
+        const char* text;
+    };
+    for (const Case& c : {Case{"start", false, true, PadNavBarBehavior::StartRecordErrorText},
+                          Case{"stop", true, false, PadNavBarBehavior::StopRecordErrorText}}) {
+        recorder.startWorks = c.startWorks;
+        recorder.stopWorks = c.stopWorks;
+        Tap(Bar().recordButton);
+        if (recorder.GetState() == State::Recording) Tap(Bar().recordButton);
+        EXPECT_EQ(recorder.GetState(), State::Idle) << c.name;
+        EXPECT_FALSE(bar->pulsing()) << c.name;
+        EXPECT_FALSE(bar->recording()) << c.name;
+        ASSERT_NE(bar->alert(), nullptr) << c.name;
+        EXPECT_EQ(bar->alert()->title(), "Error");
+        EXPECT_EQ(bar->alert()->message(), c.text);
+        EXPECT_TRUE(bar->alert()->PressButton(0));
+        EXPECT_EQ(bar->alert(), nullptr) << "OK only closes it";
+    }
+}
+
+TEST_F(PadChromeTest, RecordIconPulseTurnsAtItsBounds) {
+    struct Case {
+        float startAlpha;
+        bool firstFades;
+    };
+    for (const Case& c : {Case{1.0f, true}, Case{0.5f, false}}) {
+        Bar().recordIconImage->SetAlpha(c.startAlpha);
+        recorder.Set(State::Recording);
+        Frame();
+        const float first = Bar().recordIconImage->color().a;
+        EXPECT_EQ(first < c.startAlpha, c.firstFades) << c.startAlpha;
+        // 1.5 alpha units a second between 0.3 and 1: never far outside.
+        float low = 1, high = 0;
+        for (int i = 0; i < 120; ++i) {
+            Frame();
+            low = std::min(low, Bar().recordIconImage->color().a);
+            high = std::max(high, Bar().recordIconImage->color().a);
+        }
+        EXPECT_NEAR(low, 0.3f, 0.03f);
+        EXPECT_NEAR(high, 1.0f, 0.03f);
+        recorder.Set(State::Idle);
+        EXPECT_FLOAT_EQ(Bar().recordIconImage->color().a, 1.0f);
+    }
+}
+
+TEST_F(PadChromeTest, ProgressBarFollowsTheLessonAndItsPreview) {
+    const auto lesson = LessonOf("L", 40);
+    StartLesson(lesson, LessonMode::Manual);
+    EXPECT_FLOAT_EQ(Progress().progressBar->fillAmount(), 0.0f);
+    EXPECT_EQ(Progress().remainingTime->text(), "0:40");
+    lessons.LessonProgressedEvent.Raise(lesson, 0.25f);
+    EXPECT_FLOAT_EQ(Progress().progressBar->fillAmount(), 0.25f);
+    EXPECT_EQ(Progress().remainingTime->text(), "0:30");
+    for (const auto& [progress, fill] : {std::pair{-0.5f, 0.0f}, std::pair{1.5f, 1.0f}}) {
+        lessons.LessonProgressedEvent.Raise(lesson, progress);
+        EXPECT_FLOAT_EQ(Progress().progressBar->fillAmount(), fill) << progress;
+    }
+    EXPECT_EQ(Progress().previewLabel->text(), "Preview");
+    EXPECT_TRUE(Progress().retryButton->interactable());
+
+    // The preview button asks for the Demo in Manual and for its end in Demo; the group pulses
+    // meanwhile.
+    Strings raised;
+    bar->StartPreviewClickListener.Subscribe([&] { raised.push_back("start preview"); });
+    bar->StopPreviewClickListener.Subscribe([&] { raised.push_back("stop preview"); });
+    bar->RetryClickListener.Subscribe([&] { raised.push_back("retry"); });
+    lessons.LessonProgressedEvent.Raise(lesson, 0.1f);
+    Tap(Progress().startPreviewButton);
+    EXPECT_TRUE(Bar().progressBar->pulsing());
+    StartLesson(lesson, LessonMode::Demo);
+    EXPECT_EQ(Progress().previewLabel->text(), "Stop");
+    EXPECT_EQ(Progress().previewIcon->sprite(), Progress().previewStop);
+    EXPECT_FALSE(Progress().retryButton->interactable());
+    Frames(20);
+    EXPECT_LT(Progress().previewGroup->alpha(), 1.0f);
+    EXPECT_GE(Progress().previewGroup->alpha(), 0.5f);
+    Tap(Progress().startPreviewButton);
+    EXPECT_FALSE(Bar().progressBar->pulsing());
+    EXPECT_FLOAT_EQ(Progress().previewGroup->alpha(), 1.0f);
+    lessons.LessonStoppedEvent.Raise(lesson, LessonMode::Demo, 0.0f, true);
+    EXPECT_EQ(Progress().previewLabel->text(), "Preview");
+    EXPECT_EQ(Progress().previewIcon->sprite(), Progress().previewStart);
+    EXPECT_TRUE(Progress().retryButton->interactable());
+    lessons.mode = LessonMode::Manual;
+    Tap(Progress().retryButton);
+    EXPECT_EQ(raised, (Strings{"start preview", "stop preview", "retry"}));
+
+    // A pulse started on a nearly full bar ends at once at full alpha.
+    lessons.LessonProgressedEvent.Raise(lesson, 0.99f);
+    Progress().previewGroup->SetAlpha(0.6f);
+    Bar().progressBar->StartPreviewPlaying();
+    Frame();
+    EXPECT_FALSE(Bar().progressBar->pulsing());
+    EXPECT_FLOAT_EQ(Progress().previewGroup->alpha(), 1.0f);
+    ClearLesson();
+}
+
+TEST_F(PadChromeTest, PreviewButtonBouncesAndRestartsFromItsFirstBounce) {
+    StartLesson(LessonOf("L", 10), LessonMode::Manual);
+    auto scale = [&] {
+        return engine::ui::RectTransform::Of(Progress().previewGroup->gameObject()).localScale().x;
+    };
+    screen->AnimatePreviewButton();
+    float peak = 1;
+    for (int i = 0; i < 10; ++i) {
+        Frame();
+        peak = std::max(peak, scale());
+    }
+    EXPECT_GT(peak, 1.15f);
+    EXPECT_TRUE(Bar().progressBar->highlighting());
+    screen->AnimatePreviewButton();
+    EXPECT_FLOAT_EQ(scale(), 1.0f) << "a restart begins at rest";
+    // Three bounces at 2.5 a second: 1.2 s, ending at the curve's last value.
+    Frames(71);
+    EXPECT_TRUE(Bar().progressBar->highlighting());
+    Frames(3);
+    EXPECT_FALSE(Bar().progressBar->highlighting());
+    EXPECT_FLOAT_EQ(scale(), 1.0f);
+    ClearLesson();
+}
+
+TEST_F(PadChromeTest, DeckButtonSwitchesDecksAndHidesWhenItCannot) {
+    PadDeckButtonBehavior* deck = screen->parts().deckButton;
+    const auto& face = deck->parts();
+    ASSERT_TRUE(deck->started());
+    EXPECT_TRUE(Active(face.deckButton));
+    EXPECT_TRUE(face.deckButton->interactable());
+    EXPECT_EQ(face.deckImage->sprite(), face.deckA);
+
+    Tap(face.deckButton);
+    EXPECT_EQ(PadSceneGraph::GetDeckManager()->GetCurrentDeck(), Deck::Deck::DeckB);
+    EXPECT_EQ(face.deckImage->sprite(), face.deckB);
+    EXPECT_EQ(screen->deckSwitchState(), "SwitchToDeckB");
+    EXPECT_EQ(HapticFeedback::Requests(), (Strings{"Haptic 4"}));
+    Tap(face.deckButton);
+    EXPECT_EQ(PadSceneGraph::GetDeckManager()->GetCurrentDeck(), Deck::Deck::DeckA);
+    EXPECT_EQ(face.deckImage->sprite(), face.deckA);
+
+    // Hidden while a lesson plays, back after it.
+    StartLesson(LessonOf("L", 10), LessonMode::Manual);
+    EXPECT_FALSE(face.deckButton->gameObject().activeSelf());
+    ClearLesson();
+    EXPECT_TRUE(face.deckButton->gameObject().activeSelf());
+    EXPECT_TRUE(face.deckButton->interactable());
+
+    // A pack of one deck: hidden, with the locked face.
+    front->SetCurrentSamplePackId("P", Common::ScreenNavigationEnum::CatalogueScreen, false,
+                                  Event::EventEnums::PadScreenArrivedFromDetail::Catalog);
+    EXPECT_FALSE(face.deckButton->gameObject().activeSelf());
+    EXPECT_FALSE(face.deckButton->interactable());
+    EXPECT_EQ(face.deckImage->sprite(), face.lockedDeck);
+}
+
+TEST_F(PadChromeTest, ViewOperationsOfTheScreen) {
+    // Blocked clicks: the interceptor takes the pads' touches; the bar stays usable above it.
+    PadView* pad = screen->parts().deckA->pads()[4];
+    screen->BlockClick(true);
+    EXPECT_TRUE(Active(screen->parts().clickInterceptor));
+    Tap(pad);
+    EXPECT_TRUE(Plays().empty());
+    Tap(Bar().catalogueButton);
+    EXPECT_EQ(Plays(), (Strings{"BackToCatalog"}));
+    screen->BlockClick(false);
+    audio.calls.clear();
+    Tap(pad);
+    EXPECT_EQ(Plays(), (Strings{"s4"}));
+
+    screen->enableOpaqueLoader(true);
+    EXPECT_TRUE(Active(screen->parts().opaqueLoaderContainer));
+    EXPECT_TRUE(screen->parts().opaqueLoaderAnimator->enabled());
+    screen->enableOpaqueLoader(false);
+    EXPECT_FALSE(Active(screen->parts().opaqueLoaderContainer));
+    EXPECT_FALSE(screen->parts().opaqueLoaderAnimator->enabled());
+
+    screen->EnableNavigationBar(false);
+    EXPECT_FALSE(bar->gameObject().activeSelf());
+    screen->EnableNavigationBar(true);
+    EXPECT_TRUE(bar->gameObject().activeSelf());
+}
+
+TEST_F(PadChromeTest, OffscreenRenderAtPhoneSize) {
+    CheckRenders("phone");
+}
+
+class PadChromeTabletTest : public PadChromeTest {
+protected:
+    bool Tablet() const override { return true; }
+};
+
+TEST_F(PadChromeTabletTest, TheBarTakesItsTabletLayout) {
+    const auto& children = engine::ui::RectTransform::Of(*Bar().freeBottomBar);
+    ASSERT_EQ(children.childCount(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(children.GetChild(i)->sizeDelta(), (Vector2{564, 180}));
+    EXPECT_EQ(Bar().freeBottomBar->GetComponent<engine::ui::HorizontalLayoutGroup>()->spacing, 54);
+    EXPECT_EQ(Bar().timerText->fontSize(), 56);
+    EXPECT_EQ(engine::ui::RectTransform::Of(Bar().recordIconImage->gameObject()).anchoredPosition(),
+              (Vector2{-90, 0}));
+    EXPECT_EQ(engine::ui::RectTransform::Of(*Bar().lessonBottomBar).anchorMin(), (Vector2{0.15f, 0}));
+    EXPECT_EQ(Bar().lessonRemainingTimeText->fontSize(), 55);
+
+    CheckRenders("tablet");
+}
+
+}  // namespace
+}  // namespace StompwellScripts::Pad
