@@ -57,8 +57,13 @@ CatalogueServices FromScene() {
     s.amplitudeSender = PadSceneGraph::GetAmplitudeSender();
     s.hapticsManager = PadSceneGraph::GetHapticsManager();
     if (auto* displayer = ApplicationGraph::GetDistantTextureDisplayer()) {
+        // Kept for the session; made again over a new application graph's displayer.
         static std::unique_ptr<CachedTextureDisplayer> cached;
-        if (!cached) cached = std::make_unique<CachedTextureDisplayer>(*displayer);
+        static const void* cachedOver = nullptr;
+        if (!cached || cachedOver != displayer) {
+            cached = std::make_unique<CachedTextureDisplayer>(*displayer);
+            cachedOver = displayer;
+        }
         s.textureDisplayer = cached.get();
     }
     s.globalInputManager = PadSceneGraph::GetGlobalInputManager();

@@ -23,6 +23,7 @@
 #include "engine/ui/Screen.h"
 #include "pad/lessonwidgets/TimingFeedbackLabel.h"
 #include "pad/scene/PadSceneGraph.h"
+#include "pad/screen/PadScreen.h"
 #include "pad/settings/SettingsScreen.h"
 #include "platform/android/DeviceFacts.h"
 #include "platform/http/NetworkReachability.h"
@@ -474,6 +475,46 @@ TEST_F(AppEndToEndTest, TheSettingsTabOpensTheSettingsScreenOverTheSceneServices
     settings->refs()._termsOfServiceButton->Press();
     EXPECT_EQ(opened, (std::vector<std::string>{"https://www.orvix.com/products/stompwell/tos"}));
     platform::os::Browser::SetOpenerForTests(nullptr);
+}
+
+// A click on the navigation bar's catalogue button, as a person makes it, opens the catalogue
+// over the pad screen and leaves the pads; its lessons button then opens the lesson list.
+TEST_F(AppEndToEndTest, TheNavigationBarLeadsFromThePadScreenToTheCatalogueAndTheLessons) {
+    StartAppOn(1);
+    ASSERT_TRUE(ReachPadScreen());
+    Pad::PadNavBarBehavior* bar = pad.padScreen->parts().navBar;
+    ASSERT_TRUE(PumpUntil([&] { return bar->started(); }, 5.0));
+    auto tap = [&](const engine::ui::Button* button) {
+        const Vector2 at = engine::ui::RectTransform::Of(button->gameObject()).worldRect().center();
+        pad.screens->eventSystem->PointerDown(0, at);
+        Frame();
+        pad.screens->eventSystem->PointerUp(0, at);
+        Frames(30);
+    };
+    using Slot = Screen::ScreenManagerBehavior::Slot;
+    using Visibility = Screen::ScreenBehaviour::Visibility;
+    tap(bar->parts().catalogueButton);
+    Screen::ScreenBehaviour* catalogue = pad.screens->screenManager->GetCreated(Slot::Catalogue);
+    ASSERT_NE(catalogue, nullptr);
+    EXPECT_EQ(catalogue->GetCurrentVisibility(), Visibility::Shown);
+    EXPECT_TRUE(PumpUntil([&] { return pad.padScreen->GetCurrentVisibility() == Visibility::Hidden; }, 5.0));
+
+    // Back on the pads, the lessons button: the default pack's first lesson is not passed yet, so
+    // it starts at once on the pad screen.
+    pad.screens->screenManager->ShowDefaultViewPadScreen(
+        ScreenNavigationEnum::CatalogueScreen, static_cast<int>(Event::EventEnums::PadScreenArrivedFromDetail::Catalog),
+        Screen::Orientation::NoTransition);
+    pad.screens->screenManager->HideCatalogueScreen(ScreenNavigationEnum::FreePad, Screen::Orientation::NoTransition);
+    Frames(30);
+    ASSERT_EQ(pad.padScreen->GetCurrentVisibility(), Visibility::Shown);
+    tap(bar->parts().lessonsButton);
+    EXPECT_NE(PadScene::PadSceneGraph::GetLessonManager()->GetCurrentLesson(), nullptr);
+    EXPECT_TRUE(bar->parts().lessonTopBar->activeSelf());
+    tap(bar->parts().stopLessonButton);
+    Frames(30);
+    Screen::ScreenBehaviour* list = pad.screens->screenManager->GetCreated(Slot::LessonList);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetCurrentVisibility(), Visibility::Shown);
 }
 
 TEST_F(AppEndToEndTest, TheFrameRateCounterMeasuresOnTheSceneExecutor) {

@@ -134,8 +134,8 @@ void PadNavBarPresenter::OnRecordClicked() {
         case State::Pending:
         case State::Saving:
             // The take is already on its way to the save dialog.
-            engine::Log::Warning(std::string("[PadNavBar] record click ignored while the recorder is ") +
-                                 Performances::ToString(state));
+            engine::Log::Warning("[PadNavBar] record click ignored while the recorder is " +
+                                 std::string(state == State::Pending ? "Pending" : "Saving"));
             return;
     }
 }
@@ -146,7 +146,7 @@ void PadNavBarPresenter::StopRecording() {
         _view->DisplayStopRecordErrorMessage();
         return;
     }
-    if (_recorder->GetPendingPerformance().Duration <= 0) {
+    if (_recorder->GetPendingPerformance().GetDuration() <= 0) {
         _recorder->DeletePendingPerformance();
         const std::string text = i18n::LocalizationManager::GetLocalizedValue(RecordDurationErrorKey);
         if (_toastManager)
@@ -159,16 +159,43 @@ void PadNavBarPresenter::StopRecording() {
                                                  Screen::Orientation::FadeBottom);
 }
 
-bool NoPerformanceRecorder::StopRecord() {
-    throw engine::Exception("Illegal State Exception -> Idle");
-}
+namespace {
 
-const Performances::PendingPerformance& NoPerformanceRecorder::GetPendingPerformance() const {
+[[noreturn]] void NoTake() {
     throw engine::Exception("The pending performance isn't exist");
 }
 
+}  // namespace
+
+bool NoPerformanceRecorder::StopRecord() {
+    throw engine::Exception("Bad State: stopRecord while Idle");
+}
+bool NoPerformanceRecorder::RenamePendingPerformance(const std::string&) {
+    NoTake();
+}
+void NoPerformanceRecorder::StartPreviewPendingPerformance() {
+    NoTake();
+}
+void NoPerformanceRecorder::StopPreviewPendingPerformance() {
+    NoTake();
+}
+bool NoPerformanceRecorder::IsPlayingPreviewPendingPerformance() const {
+    NoTake();
+}
+std::string NoPerformanceRecorder::GetTimePendingPerformanceFormat() const {
+    NoTake();
+}
+bool NoPerformanceRecorder::SavePendingPerformance(Completion) {
+    NoTake();
+}
 void NoPerformanceRecorder::DeletePendingPerformance() {
-    throw engine::Exception("Illegal State Exception -> Idle");
+    NoTake();
+}
+float NoPerformanceRecorder::GetSavingProgress() const {
+    NoTake();
+}
+const Performances::PendingPerformance& NoPerformanceRecorder::GetPendingPerformance() const {
+    NoTake();
 }
 
 // ---- view ----------------------------------------------------------------------------------

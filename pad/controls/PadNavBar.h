@@ -103,11 +103,19 @@ private:
 // Stands in for the scene's recorder while the scene has none: always idle, never records.
 class NoPerformanceRecorder final : public PerformanceRecorder {
 public:
-    PerformanceRecorderState GetState() const override { return PerformanceRecorderState::Idle; }
     bool StartRecord() override { return false; }
     bool StopRecord() override;
-    const Performances::PendingPerformance& GetPendingPerformance() const override;
+    std::string GetTimeRecordFormat() const override { return "00:00"; }
+    bool RenamePendingPerformance(const std::string& newName) override;
+    void StartPreviewPendingPerformance() override;
+    void StopPreviewPendingPerformance() override;
+    bool IsPlayingPreviewPendingPerformance() const override;
+    std::string GetTimePendingPerformanceFormat() const override;
+    bool SavePendingPerformance(Completion completion) override;
     void DeletePendingPerformance() override;
+    float GetSavingProgress() const override;
+    PerformanceRecorderState GetState() const override { return PerformanceRecorderState::Idle; }
+    const Performances::PendingPerformance& GetPendingPerformance() const override;
 };
 
 class PadNavBarBehavior final : public engine::Behaviour, public PadNavBarView {

@@ -414,6 +414,7 @@ void PadPresenter::OnViewStateChanged(const Screen::ScreenVisibilityData& visibi
             } else {
                 _view->PlaceGridContainerForFreePad();
             }
+            if (_retry) _view->AnimatePreviewButton();
             return;
         case Visibility::Shown:
             _globalInputManager->AddOnBackPressedListeners(this,

@@ -106,6 +106,10 @@ PadScreen* PadScreen::Build(engine::GameObject* parent) {
     scaler->SetReferenceResolution({1242, 2208});
     auto* screen = root->gameObject().AddComponent<PadScreen>(parts);
     screen->SetInternalCanvas(canvas);
+    // The screen's transitions end its shows and hides (its pads stay in place meanwhile).
+    auto* transitions = root->gameObject().AddComponent<engine::anim::Animator>();
+    transitions->SetController(Screen::ScreenTransitions::Controller());
+    screen->SetInternalAnimator(transitions);
     root->gameObject().SetActive(true);
     return screen;
 }

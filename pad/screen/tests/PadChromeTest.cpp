@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "engine/core/GameObject.h"
 #include "engine/render/testing/UiShot.h"
@@ -43,6 +44,15 @@ struct IosDevice : Devices {
 // The recorder's state table, with the answers and the take's length set by the test.
 class ScriptedRecorder final : public Performances::PerformanceRecorder {
 public:
+    std::string GetTimeRecordFormat() const override { return "00:00"; }
+    bool RenamePendingPerformance(const std::string&) override { return true; }
+    void StartPreviewPendingPerformance() override {}
+    void StopPreviewPendingPerformance() override {}
+    bool IsPlayingPreviewPendingPerformance() const override { return false; }
+    std::string GetTimePendingPerformanceFormat() const override { return "00:00"; }
+    bool SavePendingPerformance(Completion) override { return false; }
+    float GetSavingProgress() const override { return 0; }
+
     bool startWorks = true, stopWorks = true;
     int takeSeconds = 5;
     int deleted = 0;
@@ -50,21 +60,20 @@ public:
     State GetState() const override { return _state; }
     bool StartRecord() override {
         if (_state == State::Recording) return false;
-        if (_state != State::Idle) throw engine::Exception("start while " + std::string(ToString(_state)));
+        if (_state != State::Idle) throw engine::Exception("start while a take is pending");
         if (startWorks) Set(State::Recording);
         return startWorks;
     }
     bool StopRecord() override {
         if (_state == State::Pending) return false;
-        if (_state != State::Recording)
-            throw engine::Exception("stop while " + std::string(ToString(_state)));
-        _take.Duration = takeSeconds;
+        if (_state != State::Recording) throw engine::Exception("stop without a take");
+        _take.emplace("take", "Devevuz", "Take", takeSeconds, std::vector<Performances::SamplesTimeStep>{});
         Set(stopWorks ? State::Pending : State::Idle);
         return stopWorks;
     }
     const PendingPerformance& GetPendingPerformance() const override {
         if (_state != State::Pending) throw engine::Exception("no take");
-        return _take;
+        return *_take;
     }
     void DeletePendingPerformance() override {
         if (_state != State::Pending) throw engine::Exception("no take");
@@ -79,7 +88,7 @@ public:
 
 private:
     State _state = State::Idle;
-    PendingPerformance _take;
+    std::optional<PendingPerformance> _take;
 };
 
 struct RecordingToasts final : Toasts::ToastManager {
@@ -448,6 +457,11 @@ TEST_F(PadChromeTest, PreviewButtonBouncesAndRestartsFromItsFirstBounce) {
     auto scale = [&] {
         return engine::ui::RectTransform::Of(Progress().previewGroup->gameObject()).localScale().x;
     };
+    // Shown again to retry the lesson, the screen draws the eye to the preview.
+    screen->Hide(Common::ScreenNavigationEnum::LessonList, Screen::Orientation::NoTransition);
+    EXPECT_FALSE(Bar().progressBar->highlighting());
+    screen->Show(Common::ScreenNavigationEnum::LessonList, 0, Screen::Orientation::NoTransition, true);
+    EXPECT_TRUE(Bar().progressBar->highlighting());
     screen->AnimatePreviewButton();
     float peak = 1;
     for (int i = 0; i < 10; ++i) {
@@ -497,6 +511,41 @@ TEST_F(PadChromeTest, DeckButtonSwitchesDecksAndHidesWhenItCannot) {
     EXPECT_FALSE(face.deckButton->gameObject().activeSelf());
     EXPECT_FALSE(face.deckButton->interactable());
     EXPECT_EQ(face.deckImage->sprite(), face.lockedDeck);
+}
+
+TEST_F(PadChromeTest, LetterDeckButtonShowsTheDeckAndItsHighlight) {
+    auto* object = engine::ui::CreateUIObject("LetterDeckButton", root);
+    DeckButtonBehaviour::Parts parts;
+    parts.deckButton = object->AddComponent<engine::ui::Button>();
+    parts.deckText = engine::ui::CreateUIObject("Letter", object)->AddComponent<engine::ui::Text>();
+    parts.highlightImage = engine::ui::CreateUIObject("Glow", object)->AddComponent<engine::ui::Image>();
+    auto controller = std::make_shared<engine::anim::AnimatorController>();
+    controller->AddState("Idle");
+    controller->AddParameter(DeckButtonBehaviour::HighlightedParameter,
+                             engine::anim::AnimatorControllerParameter::Type::Bool);
+    parts.animator = object->AddComponent<engine::anim::Animator>();
+    parts.animator->SetController(controller);
+    auto* letter = object->AddComponent<DeckButtonBehaviour>(parts);
+    Frame();
+    ASSERT_TRUE(letter->started());
+    EXPECT_EQ(parts.deckText->text(), "A");
+    EXPECT_FALSE(parts.highlightImage->enabled());
+    EXPECT_TRUE(parts.deckButton->interactable()) << "a pack of two decks";
+
+    Deck::IDeckManager* decks = PadSceneGraph::GetDeckManager();
+    parts.deckButton->Press();
+    EXPECT_EQ(decks->GetCurrentDeck(), Deck::Deck::DeckB);
+    EXPECT_EQ(parts.deckText->text(), "B");
+    decks->SetStatus(Deck::Status::Highlighted);
+    EXPECT_TRUE(parts.highlightImage->enabled());
+    EXPECT_TRUE(parts.animator->GetBool(DeckButtonBehaviour::HighlightedParameter));
+    decks->SetStatus(Deck::Status::Idle);
+    EXPECT_FALSE(parts.highlightImage->enabled());
+    EXPECT_FALSE(parts.animator->GetBool(DeckButtonBehaviour::HighlightedParameter));
+    front->SetCurrentSamplePackId("P", Common::ScreenNavigationEnum::CatalogueScreen, false,
+                                  Event::EventEnums::PadScreenArrivedFromDetail::Catalog);
+    EXPECT_FALSE(parts.deckButton->interactable());
+    EXPECT_EQ(parts.deckText->text(), "A") << "a pack change goes back to deck A";
 }
 
 TEST_F(PadChromeTest, ViewOperationsOfTheScreen) {
