@@ -85,6 +85,8 @@ LessonProgressBarPresenter* LessonProgressBarBehaviour::LetMeTalkToYourManager(
         // The label the button starts with, before any preview has played.
         ChangePreviewButtonState(
             false, LocalizationManager::GetLocalizedValue(LessonProgressBarPresenter::PreviewLabelKey));
+        _previewButton = _parts.startPreviewButton;
+        _retryButton = _parts.retryButton;
         _previewClick =
             _parts.startPreviewButton->onClick.Subscribe([this] { _presenter->HandlePreviewClick(); });
         _retryClick = _parts.retryButton->onClick.Subscribe([this] { _presenter->HandleRetryClick(); });
@@ -95,8 +97,9 @@ LessonProgressBarPresenter* LessonProgressBarBehaviour::LetMeTalkToYourManager(
 void LessonProgressBarBehaviour::OnDestroy() {
     if (!_presenter) return;
     _presenter->Destroy();
-    _parts.startPreviewButton->onClick.Unsubscribe(_previewClick);
-    _parts.retryButton->onClick.Unsubscribe(_retryClick);
+    // The buttons are children of the bar and may go first.
+    if (engine::ui::Button* b = _previewButton.Get()) b->onClick.Unsubscribe(_previewClick);
+    if (engine::ui::Button* b = _retryButton.Get()) b->onClick.Unsubscribe(_retryClick);
 }
 
 void LessonProgressBarBehaviour::StartPreviewHighlight() {

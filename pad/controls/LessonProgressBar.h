@@ -115,6 +115,7 @@ private:
     std::unique_ptr<LessonProgressBarPresenter> _presenter;
     engine::RoutineHandle _highlight, _pulse;
     bool _highlightStarted = false, _pulseStarted = false;
+    engine::WeakRef<engine::ui::Button> _previewButton, _retryButton;
     engine::SubscriptionId _previewClick = 0, _retryClick = 0;
 };
 

@@ -223,12 +223,16 @@ engine::Routine PadNavBarBehavior::StartWhenSceneIsReady() {
         PadSceneGraph::GetToastManager());
     CheckTabletAdaptation();
     _progressBarPresenter = _parts.progressBar->LetMeTalkToYourManager(_presenter.get());
-    _catalogueClick = _parts.catalogueButton->onClick.Subscribe([this] { _presenter->OnCatalogueClicked(); });
-    _lessonsClick = _parts.lessonsButton->onClick.Subscribe([this] { _presenter->OnLessonsClicked(); });
-    _stopLessonClick =
-        _parts.stopLessonButton->onClick.Subscribe([this] { _presenter->OnStopLessonClicked(); });
-    if (_parts.recordButton)
-        _recordClick = _parts.recordButton->onClick.Subscribe([this] { _presenter->OnRecordClicked(); });
+    auto attach = [this](engine::ui::Button* button, void (PadNavBarPresenter::*handler)()) {
+        if (!button) return;
+        const engine::SubscriptionId id =
+            button->onClick.Subscribe([this, handler] { (*_presenter.*handler)(); });
+        _buttonClicks.emplace_back(engine::WeakRef<engine::ui::Button>(button), id);
+    };
+    attach(_parts.catalogueButton, &PadNavBarPresenter::OnCatalogueClicked);
+    attach(_parts.lessonsButton, &PadNavBarPresenter::OnLessonsClicked);
+    attach(_parts.stopLessonButton, &PadNavBarPresenter::OnStopLessonClicked);
+    attach(_parts.recordButton, &PadNavBarPresenter::OnRecordClicked);
     _presenter->Start();
 }
 
@@ -240,10 +244,9 @@ void PadNavBarBehavior::OnDestroy() {
 
 void PadNavBarBehavior::DetachButtons() {
     // The buttons are children of the bar and may go first when the whole screen goes.
-    if (engine::ui::Button* b = _parts.catalogueButton) b->onClick.Unsubscribe(_catalogueClick);
-    if (engine::ui::Button* b = _parts.lessonsButton) b->onClick.Unsubscribe(_lessonsClick);
-    if (engine::ui::Button* b = _parts.stopLessonButton) b->onClick.Unsubscribe(_stopLessonClick);
-    if (engine::ui::Button* b = _parts.recordButton) b->onClick.Unsubscribe(_recordClick);
+    for (auto& [button, id] : _buttonClicks)
+        if (engine::ui::Button* b = button.Get()) b->onClick.Unsubscribe(id);
+    _buttonClicks.clear();
 }
 
 void PadNavBarBehavior::EnablePadNavBar(bool enable) {

@@ -6,6 +6,8 @@
 // each button does; navigation and lesson clicks are raised for the pad screen to act on.
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
@@ -207,7 +209,7 @@ private:
     bool _recording = false;
     bool _pulseStarted = false;
     engine::RoutineHandle _pulse;
-    engine::SubscriptionId _catalogueClick = 0, _lessonsClick = 0, _recordClick = 0, _stopLessonClick = 0;
+    std::vector<std::pair<engine::WeakRef<engine::ui::Button>, engine::SubscriptionId>> _buttonClicks;
 };
 
 }  // namespace StompwellScripts::Pad
