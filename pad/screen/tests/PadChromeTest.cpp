@@ -453,13 +453,15 @@ TEST_F(PadChromeTest, ProgressBarFollowsTheLessonAndItsPreview) {
 }
 
 TEST_F(PadChromeTest, PreviewButtonBouncesAndRestartsFromItsFirstBounce) {
-    StartLesson(LessonOf("L", 10), LessonMode::Manual);
+    const auto lesson = LessonOf("L", 10);
+    StartLesson(lesson, LessonMode::Manual);
     auto scale = [&] {
         return engine::ui::RectTransform::Of(Progress().previewGroup->gameObject()).localScale().x;
     };
     // Shown again to retry the lesson, the screen draws the eye to the preview.
     screen->Hide(Common::ScreenNavigationEnum::LessonList, Screen::Orientation::NoTransition);
     EXPECT_FALSE(Bar().progressBar->highlighting());
+    lessons.current = lesson;  // the result screen's retry keeps the lesson current
     screen->Show(Common::ScreenNavigationEnum::LessonList, 0, Screen::Orientation::NoTransition, true);
     EXPECT_TRUE(Bar().progressBar->highlighting());
     screen->AnimatePreviewButton();
