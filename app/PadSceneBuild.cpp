@@ -12,6 +12,7 @@
 #include "pad/preview/PreviewManager.h"
 #include "pad/screen/PadSprites.h"
 #include "pad/settings/SettingsScreen.h"
+#include "performances/screens/SavedPerformanceScreen.h"
 #include "services/ads/GdprDisplayer.h"
 #include "services/analytics/AnalyticsManager.h"
 #include "shell/devtools/FpsCounter.h"
@@ -114,6 +115,7 @@ PadSceneParts BuildPadScene() {
     parts.padScreen = Pad::PadScreen::Build(parts.root);
     PadSceneServices& services = *parts.services;
     Catalogue::RegisterTemplates();
+    Performances::RegisterPerformanceTemplates();
     Lessons::RegisterLessonListTemplate();
     Catalogue::RegisterSuggestionTemplates();
     services._screens = Screen::ScreenScene::Build(parts.root, parts.padScreen);

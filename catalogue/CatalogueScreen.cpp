@@ -332,18 +332,7 @@ engine::GameObject* BuildCatalogueScreen(engine::GameObject* parent) {
 
     CatalogueScreen::Parts parts;
     parts.catalogueTabView = BuildCatalogueTab(*tabs);
-    engine::GameObject* records = Child("RecordsTab", tabs);
-    Stretch(*records);
-    engine::GameObject* recordsTitle = Child("Title", records);
-    Place(*recordsTitle, {0.5f, 1}, {1100, 120}, {0, -120});
-    MakeText(*recordsTitle, 64, Color::white(), engine::ui::TextAnchor::MiddleCenter, true)
-        ->SetText(Localized("records_tab_title"));
-    engine::GameObject* recordsEmpty = Child("Empty", records);
-    Place(*recordsEmpty, {0.5f, 0.5f}, {1000, 200});
-    MakeText(*recordsEmpty, 40, Lavender, engine::ui::TextAnchor::MiddleCenter)
-        ->SetText(Localized("records_tab_empty"));
-    parts.recordsTabView = records->AddComponent<RecordsTabView>();
-    records->SetActive(false);
+    parts.recordsTabView = BuildRecordsTab(*tabs);
     parts.safeArea = safeArea;
 
     engine::GameObject* player = PadPlayer::BuildPadPlayer(safe);

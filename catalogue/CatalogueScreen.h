@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "catalogue/CatalogueServices.h"
+#include "catalogue/RecordsTab.h"
 #include "catalogue/TabBehaviour.h"
 #include "engine/core/Routine.h"
 #include "engine/ui/Graphic.h"
@@ -42,8 +43,6 @@ private:
     CatalogueServices& _services;
 };
 
-// The records tab until the records list lands: the place where saved performances will be.
-class RecordsTabView final : public TabBehaviour {};
 
 class CatalogueScreen final : public Screen::ScreenBehaviour, public CatalogView {
 public:

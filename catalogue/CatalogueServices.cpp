@@ -40,6 +40,20 @@ SilentPerformancePlayer& Performances() {
     return player;
 }
 
+// The scene's player of saved performances, as the catalogue stops it.
+class ScenePerformancePlayer final : public PerformancePlayer {
+public:
+    void Stop() override {
+        if (PadSceneGraph::IsLive())
+            if (auto* player = PadSceneGraph::GetPerformancePlayer()) player->Stop();
+    }
+};
+
+PerformancePlayer* ScenePerformances() {
+    static ScenePerformancePlayer player;
+    return &player;
+}
+
 CatalogueServices FromScene() {
     CatalogueServices s;
     s.sampleManager = PadSceneGraph::GetSampleManager();
@@ -67,7 +81,7 @@ CatalogueServices FromScene() {
         s.textureDisplayer = cached.get();
     }
     s.globalInputManager = PadSceneGraph::GetGlobalInputManager();
-    s.performancePlayer = &Performances();
+    s.performancePlayer = PadSceneGraph::GetPerformancePlayer() ? ScenePerformances() : &Performances();
     s.trophies = &Trophies();
     s.coverPlaceholder = MakeCoverPlaceholder();
     s.bannerPlaceholder = MakeBannerPlaceholder();

@@ -13,6 +13,8 @@
 
 #include "app/AppScenes.h"
 #include "app/PadSceneBuild.h"
+#include "catalogue/CatalogueScreen.h"
+#include "performances/screens/PendingPerformanceScreen.h"
 #include "audio/android/AndroidTonvexAudioEngine.h"
 #include "backend/Backend.h"
 #include "engine/io/File.h"
@@ -915,3 +917,107 @@ TEST_F(AppEndToEndTest, BadLessonsAndLessonsCutShortLeaveNoWidgetBehind) {
     for (std::size_t i = errorsAtStart; i < errors.size(); ++i)
         EXPECT_NE(errors[i].find("Index must be in range"), std::string::npos) << errors[i];
 }
+
+namespace StompwellScripts {
+namespace {
+
+// A button somewhere below the object, by its name.
+engine::GameObject* FindBelow(engine::GameObject* root, const std::string& name) {
+    if (root == nullptr) return nullptr;
+    if (root->name() == name) return root;
+    for (std::size_t i = 0; i < root->childCount(); ++i)
+        if (engine::GameObject* found = FindBelow(root->GetChild(i), name)) return found;
+    return nullptr;
+}
+
+}  // namespace
+
+// A take recorded on the pads goes through the recorder unit and its encoder, is named and saved
+// from the dialog, listed by the records tab, plays on player 1 and is deleted from its screens.
+TEST_F(AppEndToEndTest, ATakeIsRecordedNamedSavedListedPlayedAndDeleted) {
+    server = std::make_unique<backend::Backend>(
+        backend::BackendOptions{std::string(ORVIX_GENERATED_DIR) + "/backend", 0, {}},
+        folders.root().string() + "/backend.sqlite3");
+    StartAppOn(server->port());
+    ASSERT_TRUE(ReachPadScreen());
+    Performances::PerformanceRecorder* recorder = PadScene::PadSceneGraph::GetPerformanceRecorder();
+    Performances::PerformanceRepository* repository = PadScene::PadSceneGraph::GetPerformanceRepository();
+    ASSERT_TRUE(recorder && repository);
+    EXPECT_TRUE(repository->GetPerformances().empty());
+
+    ASSERT_TRUE(recorder->StartRecord());
+    EXPECT_GT(PressAndListen(DeckAPad(0)), 0.001f);
+    AudioFramesUntil(engine->time().time + 0.5);
+    PressAndListen(DeckAPad(3));
+    AudioFramesUntil(engine->time().time + 1.2);
+    ASSERT_TRUE(recorder->StopRecord());
+    ASSERT_GE(recorder->GetPendingPerformance().GetDuration(), 1);
+    EXPECT_EQ(recorder->GetPendingPerformance().GetSteps().size(), 2u);
+
+    pad.screens->screenManager->ShowPendingPerformanceScreen(Common::ScreenNavigationEnum::FreePad,
+                                                             Screen::Orientation::FadeBottom);
+    Frames(30);
+    auto* dialog = dynamic_cast<Performances::PendingPerformanceScreen*>(
+        pad.screens->screenManager->GetCreated(Screen::ScreenManagerBehavior::Slot::PendingPerformance));
+    ASSERT_NE(dialog, nullptr);
+    dialog->nameField()->SetText("First take");
+    auto click = [&](engine::GameObject* button) {
+        ASSERT_NE(button, nullptr);
+        const auto at = button->GetComponent<engine::ui::RectTransform>()->worldRect().center();
+        pad.screens->eventSystem->PointerDown(0, at);
+        Frame();
+        pad.screens->eventSystem->PointerUp(0, at);
+        Frame();
+    };
+    click(&dialog->saveButton()->gameObject());
+    ASSERT_TRUE(PumpUntil([&] { return !repository->GetPerformances().empty(); }, 30.0));
+    const Performances::PerformancePtr saved = repository->GetPerformances().front();
+    EXPECT_EQ(saved->GetDisplayName(), "First take");
+    const auto audio = engine::io::File::ReadAllBytes(saved->GetAudioFilePath());
+    ASSERT_TRUE(audio && audio->size() > 100);
+    EXPECT_EQ((*audio)[0], 0xFF) << "an ADTS frame starts the file";
+    EXPECT_TRUE(engine::io::File::Exists(Performances::PerformanceUtils::BuildJsonFilePath(saved->GetId())));
+    Frames(30);
+    EXPECT_NE(pad.screens->screenManager->GetCreated(Screen::ScreenManagerBehavior::Slot::SavedPerformance), nullptr);
+
+    // The records tab lists it; its row plays it from the file on player 1.
+    pad.screens->screenManager->HideSavedPerformanceScreen(Common::ScreenNavigationEnum::FreePad,
+                                                           Screen::Orientation::NoTransition);
+    pad.screens->screenManager->ShowCatalogueScreen(Common::ScreenNavigationEnum::FreePad,
+                                                    Screen::Orientation::NoTransition);
+    Frames(10);
+    auto* catalogue = dynamic_cast<Catalogue::CatalogueScreen*>(
+        pad.screens->screenManager->GetCreated(Screen::ScreenManagerBehavior::Slot::Catalogue));
+    ASSERT_NE(catalogue, nullptr);
+    catalogue->SelectTab(Catalogue::Tab::Records);
+    Frames(10);
+    Catalogue::RecordsTabView& records = *catalogue->parts().recordsTabView;
+    ASSERT_EQ(records.performanceEntries().size(), 1u);
+    auto row = std::dynamic_pointer_cast<Performances::PerformanceItemPresenter>(records.performanceEntries()[0]);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->performance(), saved);
+    row->OnPlayPauseButtonClicked();
+    Performances::PerformancePlayer* player = PadScene::PadSceneGraph::GetPerformancePlayer();
+    for (int i = 0; i < 600 && !(player->GetLoadedPerformance() == saved && player->IsPlaying()); ++i) AudioFrame();
+    ASSERT_EQ(player->GetLoadedPerformance(), saved);
+    EXPECT_TRUE(player->IsPlaying());
+    EXPECT_FALSE(log.ContainsError("[PerformancePlayer]"));
+
+    // The actions menu, then the delete confirmation, remove it and its files.
+    row->OnMoreActionButtonClicked();
+    Frames(30);
+    auto* menu = pad.screens->screenManager->GetCreated(Screen::ScreenManagerBehavior::Slot::EditPerformance);
+    ASSERT_NE(menu, nullptr);
+    click(FindBelow(&menu->gameObject(), "Delete"));
+    Frames(30);
+    auto* confirm = pad.screens->screenManager->GetCreated(Screen::ScreenManagerBehavior::Slot::DeletePerformance);
+    ASSERT_NE(confirm, nullptr);
+    click(FindBelow(&confirm->gameObject(), "Delete"));
+    EXPECT_TRUE(repository->GetPerformances().empty());
+    EXPECT_FALSE(engine::io::File::Exists(saved->GetAudioFilePath()));
+    Frames(5);
+    EXPECT_TRUE(records.performanceEntries().empty());
+    EXPECT_TRUE(records.parts().emptyView->activeSelf());
+}
+
+}  // namespace StompwellScripts

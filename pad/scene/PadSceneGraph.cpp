@@ -169,7 +169,13 @@ void PadSceneGraph::BuildPerformances() {
     _performancePlayer = std::make_unique<Performances::PerformancePlayerImplTonvex>(
         &_wiring.nativeAudioManager->GetMultiPlayerUnit().GetPlayer(1), _wiring.deviceManager, _wiring.eventManager);
     if (Toasts::ToastManager* toasts = _wiring.toastManager)
-        platform::os::ShareSheet::SetToast([toasts](const std::string& text) { toasts->ShowToast(text); });
+        platform::os::ShareSheet::SetToast([toasts](const std::string& sharedPath) {
+            if (i18n::LocalizationManager::LoadedLanguage().empty()) return;
+            std::string text = i18n::LocalizationManager::GetLocalizedValue(sharedPath.empty() ? "record_share_failed"
+                                                                                               : "record_shared_toast");
+            if (auto at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, sharedPath);
+            toasts->ShowToast(text);
+        });
 }
 
 // Statistics over the lesson manager's results, the trophies unlocked from them, and the

@@ -103,7 +103,7 @@ void ShareSheet::Share(const ShareRequest& request) {
     std::error_code error;
     if (name.empty() || !fs::is_regular_file(request.filePath, error)) {
         engine::Log::Error("[ShareSheet] nothing to share: " + request.filePath + " is not a file");
-        Toast("Nothing to share: the file is missing");
+        Toast("");
         return;
     }
     const std::string folder = SharedFolder();
@@ -115,7 +115,7 @@ void ShareSheet::Share(const ShareRequest& request) {
         engine::Log::Error("[ShareSheet] could not copy " + request.filePath + " to " + folder + ": " +
                            error.message());
         fs::remove(temporary, error);
-        Toast("Sharing failed: could not copy the file");
+        Toast("");
         return;
     }
     fs::rename(temporary, target, error);
@@ -123,12 +123,12 @@ void ShareSheet::Share(const ShareRequest& request) {
         engine::Log::Error("[ShareSheet] could not copy " + request.filePath + " to " + target + ": " +
                            error.message());
         fs::remove(temporary, error);
-        Toast("Sharing failed: could not copy the file");
+        Toast("");
         return;
     }
     engine::Log::Info("[ShareSheet] " + request.title + ": " + request.mimeType + " file shared as " +
                       target);
-    Toast("Shared as " + target);
+    Toast(target);
     OpenFolder(folder);
 }
 

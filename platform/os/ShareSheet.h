@@ -23,8 +23,9 @@ public:
     // The folder the copies go to.
     static std::string SharedFolder();
     static void SetSharedFolder(std::string folder);  // empty: back to the default
-    // What tells the user where the copy went (the app's toast); nothing shown when unset.
-    static void SetToast(std::function<void(const std::string& text)> toast);
+    // What tells the user where the copy went (the app's toast): the copy's path, or empty when
+    // nothing could be shared; nothing shown when unset.
+    static void SetToast(std::function<void(const std::string& sharedPath)> toast);
     // Tests see the requests (and no copy is made) instead; an empty handler restores the sheet.
     static void SetHandlerForTests(std::function<void(const ShareRequest&)> handler);
     // Tests see the folder that would be opened instead of starting the opener.

@@ -1,0 +1,302 @@
+#include "catalogue/RecordsTab.h"
+
+#include "catalogue/CatalogueTab.h"
+#include "catalogue/CatalogueUi.h"
+#include "catalogue/PackChoiceFlow.h"
+#include "engine/core/Log.h"
+#include "foundation/base/Precondition.h"
+#include "pad/scene/PadSceneGraph.h"
+#include "performances/screens/PerformanceScreenServices.h"
+#include "shell/screens/ScreenBehaviour.h"
+
+namespace StompwellScripts::Catalogue {
+
+using Common::ScreenNavigationEnum;
+using Orientation = Screen::ScreenBehaviour::TransitionOrientation;
+using Orvix::Kit::BaseKit::Utils::Precondition;
+using Orvix::Kit::UIKit::EntryType;
+using Orvix::Kit::UIKit::HolderTemplate;
+using Orvix::Kit::UIKit::RecyclerViewBehaviour;
+using Detail = Event::EventEnums::PadScreenArrivedFromDetail;
+
+// ---- presenter --------------------------------------------------------------------------------
+
+RecordsTabPresenter::RecordsTabPresenter(RecordsTabContract::View* view, CatalogueServices& services,
+                                         RecordsTabServices records)
+    : _view(view), _services(services), _records(records) {
+    Precondition::CheckNotNull("RecordsTabPresenter", _view, _services.screenManager, _records.repository,
+                               _services.eventManager, _services.sampleManager, _records.recentlyUsed,
+                               _services.unlockHelper, _services.previewManager, _services.toastManager,
+                               _services.statistics, _records.player, _services.interstitialManager);
+    SyncPerformances();
+    _performancesId = _records.repository->PerformancesChanged.Subscribe([this] { SyncPerformances(); });
+    _recentId = _records.recentlyUsed->OnRecentlyUsedSamplePackIdsChangedEvent.Subscribe(
+        [this] { UpdateRecentlyUsedPacks(); });
+    UpdateRecentlyUsedPacks();
+    // No pack preview plays together with a performance.
+    _playerId = _records.player->PlayingStateChanged.Subscribe([this](bool playing) {
+        if (playing) _view->SetFocusItem(nullptr);
+    });
+}
+
+RecordsTabPresenter::~RecordsTabPresenter() = default;
+
+void RecordsTabPresenter::Destroy() {
+    if (_performancesId) _records.repository->PerformancesChanged.Unsubscribe(_performancesId);
+    if (_recentId) _records.recentlyUsed->OnRecentlyUsedSamplePackIdsChangedEvent.Unsubscribe(_recentId);
+    if (_playerId) _records.player->PlayingStateChanged.Unsubscribe(_playerId);
+    _performancesId = _recentId = _playerId = 0;
+}
+
+void RecordsTabPresenter::SyncPerformances() {
+    const std::vector<Performances::PerformancePtr> performances = _records.repository->GetPerformances();
+    _view->SetTitleVisibility(!performances.empty());
+    if (performances.empty()) {
+        _view->ShowEmptyView();
+        _view->HidePerformances();
+        return;
+    }
+    _view->HideEmptyView();
+    _view->ShowPerformances(performances);
+}
+
+void RecordsTabPresenter::UpdateRecentlyUsedPacks() {
+    std::vector<SamplePackPtr> packs;
+    for (const std::string& id : _records.recentlyUsed->GetRecentlyUsedSamplePackIds()) {
+        if (!_services.sampleManager->IsSamplePackAvailable(id)) continue;
+        packs.push_back(_services.sampleManager->GetSamplePack(id));
+    }
+    _view->ShowRecentlyUsedPacks(packs);
+}
+
+void RecordsTabPresenter::OnItemFocused(const SamplePackPtr& pack) {
+    _records.player->Stop();
+    _view->SetFocusItem(pack);
+}
+
+void RecordsTabPresenter::OnItemClicked(const SamplePackPtr& pack) {
+    if (!pack || _services.unlockHelper->IsDownloadingSamplePack()) return;
+    CatalogueServices* s = &_services;
+    _services.unlockHelper->HelpMeUnlockASamplePack(
+        *pack, ScreenNavigationEnum::RecordScreen,
+        [s](bool success, const Content::Data::SamplePack& chosen) {
+            s->screenManager->HideLoadingScreen(ScreenNavigationEnum::None, Orientation::NoTransition);
+            if (!success) {
+                s->toastManager->ShowToast(PackChoiceFlow::DownloadFailedToast);
+                return;
+            }
+            s->previewManager->StopPreview();
+            s->statistics->IncrementNbSamplePackLoaded();
+            s->sampleManager->SetCurrentSamplePackId(chosen.Id, ScreenNavigationEnum::RecordScreen, true,
+                                                     Detail::Unspecified);
+            s->screenManager->ShowDefaultViewPadScreen(
+                ScreenNavigationEnum::RecordScreen,
+                static_cast<Screen::PadScreenArrivedFromDetail>(Detail::RecentlyUsed), Orientation::Bottom);
+            s->screenManager->HideCatalogueScreen(ScreenNavigationEnum::LessonList, Orientation::HideDelayed);
+            s->screenManager->HideNavigationBottomBar();
+        },
+        Detail::Unspecified);
+}
+
+void RecordsTabPresenter::OnFirstRecordButtonClicked() {
+    _services.eventManager->SendRecordFirstRecord();
+    _services.screenManager->ShowDefaultViewPadScreen(
+        ScreenNavigationEnum::RecordScreen, static_cast<Screen::PadScreenArrivedFromDetail>(Detail::MyMusic),
+        Orientation::Bottom);
+    _services.screenManager->HideCatalogueScreen(ScreenNavigationEnum::FreePad, Orientation::Left);
+    _services.screenManager->HideNavigationBottomBar();
+}
+
+// ---- view -------------------------------------------------------------------------------------
+
+namespace {
+
+const RecordsTabServices*& RecordsOverride() {
+    static const RecordsTabServices* services = nullptr;
+    return services;
+}
+
+std::optional<RecordsTabServices> SceneRecordsServices() {
+    if (const RecordsTabServices* services = RecordsOverride()) return *services;
+    Performances::PerformanceScreenServices* screens = Performances::PerformanceScreenServices::Get();
+    if (screens == nullptr || !PadScene::PadSceneGraph::IsLive()) return std::nullopt;
+    return RecordsTabServices{screens->repository, screens->player,
+                              PadScene::PadSceneGraph::GetRecentlyUsedSamplePackManager(),
+                              screens->deviceTarget};
+}
+
+}  // namespace
+
+void RecordsTabView::OverrideRecordsServices(const RecordsTabServices* services) {
+    RecordsOverride() = services;
+}
+
+void RecordsTabView::Awake() {
+    Precondition::CheckNotNull("RecordsTabView", _parts.emptyView, _parts.performancesHolder,
+                               _parts.recentHolder, _parts.performancesList, _parts.recentList);
+    if (Screen::ScreenDevice::IsTablet()) {
+        auto& holder = engine::ui::RectTransform::Of(*_parts.performancesHolder);
+        holder.SetSizeDelta({2285, holder.sizeDelta().y});
+    }
+}
+
+void RecordsTabView::Start() {
+    _parts.performancesList->LetMeTalkToYourManager().Configure(
+        EntryType::Of<Performances::PerformanceItemPresenter>(),
+        HolderTemplate::Built([](engine::GameObject* parent) {
+            return Performances::PerformanceItemViewBehaviour::Build(parent);
+        }));
+    _parts.recentList->LetMeTalkToYourManager().Configure(EntryType::Of<SamplePackListItemPresenter>(),
+                                                          HolderTemplate::Built(BuildSamplePackItem));
+    std::optional<RecordsTabServices> records = SceneRecordsServices();
+    if (!CatalogueServices::Ready() || !records) {
+        engine::Log::Error("[RecordsTab] no performance services: the records tab stays empty");
+        return;
+    }
+    CatalogueServices& services = CatalogueServices::Get();
+    _references = {records->player,       services.screenManager,   records->deviceTarget,
+                   services.eventManager, services.amplitudeSender, services.textureDisplayer,
+                   services.sampleManager};
+    _presenter = std::make_unique<RecordsTabPresenter>(this, services, *records);
+}
+
+void RecordsTabView::OnDestroy() {
+    if (_presenter) _presenter->Destroy();
+}
+
+void RecordsTabView::OnFirstRecordButtonClicked() {
+    if (_presenter) _presenter->OnFirstRecordButtonClicked();
+}
+
+void RecordsTabView::ShowEmptyView() {
+    _parts.emptyView->SetActive(true);
+}
+
+void RecordsTabView::HideEmptyView() {
+    _parts.emptyView->SetActive(false);
+}
+
+void RecordsTabView::ShowPerformances(const std::vector<Performances::PerformancePtr>& performances) {
+    auto& list = _parts.performancesList->LetMeTalkToYourManager();
+    list.DetachAllEntries();
+    _parts.performancesHolder->SetActive(true);
+    std::vector<std::shared_ptr<Orvix::Kit::UIKit::RecyclableEntryConfig>> configs;
+    configs.reserve(performances.size());
+    for (const auto& performance : performances)
+        configs.push_back(std::make_shared<Performances::PerformanceItemConfig>(performance, _references));
+    _performanceEntries =
+        list.AddMultipleEntries(EntryType::Of<Performances::PerformanceItemPresenter>(), configs);
+    list.StartDisplay();
+}
+
+void RecordsTabView::HidePerformances() {
+    _parts.performancesHolder->SetActive(false);
+    _parts.performancesList->LetMeTalkToYourManager().DetachAllEntries();
+    _performanceEntries.clear();
+}
+
+void RecordsTabView::ShowRecentlyUsedPacks(const std::vector<SamplePackPtr>& packs) {
+    _packItems.clear();
+    auto& list = _parts.recentList->LetMeTalkToYourManager();
+    list.DetachAllEntries();
+    if (!CatalogueServices::Ready()) return;
+    CatalogueServices& services = CatalogueServices::Get();
+    auto references = std::make_shared<const SamplePackItemReferences>(
+        services.previewManager, services.sampleManager, services.textureDisplayer,
+        services.coverPlaceholder);
+    for (const SamplePackPtr& pack : packs) {
+        std::string cover;
+        if (pack->Images && Screen::ScreenDevice::Get())
+            cover = pack->GetCoverId(Content::Data::CoverSize::Medium, *Screen::ScreenDevice::Get());
+        else if (pack->Images)
+            cover = pack->Images->Medium2x;
+        auto data = std::make_shared<SamplePackItemData>(
+            pack->Id, references, SamplePackItemType::RecentlyUsed,
+            [this](const SamplePackPtr& p) {
+                if (_presenter) _presenter->OnItemClicked(p);
+            },
+            [this](const SamplePackPtr& p) {
+                if (_presenter) _presenter->OnItemFocused(p);
+            },
+            cover);
+        auto entry = list.AddEntry(EntryType::Of<SamplePackListItemPresenter>(), data);
+        if (auto item = std::dynamic_pointer_cast<SamplePackListItemPresenter>(entry))
+            _packItems.push_back(item);
+    }
+    list.StartDisplay();
+}
+
+void RecordsTabView::SetTitleVisibility(bool visible) {
+    if (_parts.title) _parts.title->SetActive(visible);
+}
+
+void RecordsTabView::SetFocusItem(const SamplePackPtr& samplePack) {
+    const std::string focused = samplePack ? samplePack->Id : "";
+    for (const auto& item : _packItems)
+        if (item->samplePackId() != focused) item->SetFocus(false);
+    for (const auto& item : _packItems)
+        if (!focused.empty() && item->samplePackId() == focused) item->SetFocus(true);
+}
+
+RecordsTabView* BuildRecordsTab(engine::GameObject& parent) {
+    using namespace Ui;
+    engine::GameObject* records = Child("RecordsTab", &parent);
+    Stretch(*records);
+    RecordsTabView::Parts parts;
+    parts.title = Child("Title", records);
+    Place(*parts.title, {0.5f, 1}, {1100, 120}, {0, -60});
+    MakeText(*parts.title, 64, Color::white(), engine::ui::TextAnchor::MiddleCenter, true)
+        ->SetText(Localized("records_tab_title"));
+
+    parts.emptyView = Child("Empty", records);
+    Place(*parts.emptyView, {0.5f, 1}, {1000, 520}, {0, -80});
+    engine::GameObject* emptyText = Child("Text", parts.emptyView);
+    Place(*emptyText, {0.5f, 1}, {1000, 200});
+    MakeText(*emptyText, 40, Lavender, engine::ui::TextAnchor::MiddleCenter)
+        ->SetText(Localized("records_tab_empty"));
+    engine::GameObject* first = Child("FirstRecord", parts.emptyView);
+    Place(*first, {0.5f, 1}, {700, 150}, {0, -240});
+    engine::ui::Button* firstButton = MakeButton(*first, MakeImage(*first, "rounded_rect", Accent, true));
+    engine::GameObject* firstLabel = Child("Label", first);
+    Stretch(*firstLabel);
+    MakeText(*firstLabel, 44, Color::white(), engine::ui::TextAnchor::MiddleCenter, true)
+        ->SetText(Localized("records_tab_first_record"));
+
+    // The performances take the upper part, the recently used packs a row at the bottom.
+    parts.performancesHolder = Child("Performances", records);
+    engine::ui::RectTransform& performances = engine::ui::RectTransform::Of(*parts.performancesHolder);
+    performances.SetAnchors({0.5f, 0}, {0.5f, 1});
+    performances.SetPivot({0.5f, 1});
+    performances.SetSizeDelta({1040, -840});
+    performances.SetAnchoredPosition({0, -200});
+    RecyclerViewBehaviour::Settings vertical;
+    vertical._direction = Orvix::Kit::UIKit::Axis::Vertical;
+    vertical._margin = 24;
+    parts.performancesList = BuildScrollList(*parts.performancesHolder, vertical, false);
+
+    engine::GameObject* recentTitle = Child("RecentTitle", records);
+    Place(*recentTitle, {0, 0}, {1000, 80}, {40, 560});
+    MakeText(*recentTitle, 44, Color::white(), engine::ui::TextAnchor::MiddleLeft, true)
+        ->SetText(Localized("records_tab_recent_packs"));
+    parts.recentHolder = Child("RecentlyUsed", records);
+    engine::ui::RectTransform& recent = engine::ui::RectTransform::Of(*parts.recentHolder);
+    recent.SetAnchors({0, 0}, {1, 0});
+    recent.SetPivot({0.5f, 0});
+    recent.SetSizeDelta({0, 540});
+    recent.SetAnchoredPosition({0, 20});
+    RecyclerViewBehaviour::Settings horizontal;
+    horizontal._direction = Orvix::Kit::UIKit::Axis::Horizontal;
+    horizontal._margin = 30;
+    horizontal._startMargin = 40;
+    parts.recentList = BuildScrollList(*parts.recentHolder, horizontal, false);
+
+    RecordsTabView* view = records->AddComponent<RecordsTabView>(parts);
+    engine::WeakRef<RecordsTabView> weak(view);
+    firstButton->onClick.Subscribe([weak] {
+        if (RecordsTabView* target = weak.Get()) target->OnFirstRecordButtonClicked();
+    });
+    records->SetActive(false);
+    return view;
+}
+
+}  // namespace StompwellScripts::Catalogue

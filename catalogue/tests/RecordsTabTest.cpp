@@ -1,0 +1,155 @@
+// The records tab over a real performance list in the test's data folder, the player over a
+// stand-in engine player, and the catalogue's recording stand-ins; with pictures at phone and
+// 4:3 sizes kept where CATALOGUE_PNG_DIR points.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "catalogue/RecordsTab.h"
+#include "catalogue/tests/CatalogueSceneFixture.h"
+#include "engine/core/WallClock.h"
+#include "engine/render/testing/UiShot.h"
+#include "foundation/base/testing/FakeDeviceManager.h"
+#include "performances/core/tests/PerformanceFakes.h"
+
+namespace StompwellScripts::Catalogue {
+namespace {
+
+using namespace testing;
+using Performances::PerformancePtr;
+
+class FakeRecentlyUsed final : public RecentlyUsed::RecentlyUsedSamplePackManager {
+public:
+    std::vector<std::string> ids;
+    const std::vector<std::string>& GetRecentlyUsedSamplePackIds() const override { return ids; }
+};
+
+struct TabletDevice : Orvix::Kit::BaseKit::Devices::testing::FakeDeviceManager {
+    Orvix::Kit::BaseKit::ScreenRatio GetScreenRatio() const override {
+        return Orvix::Kit::BaseKit::ScreenRatio::ratio_4_3;
+    }
+};
+
+class RecordsTabTest : public CatalogueSceneFixture, public ::testing::WithParamInterface<bool> {
+protected:
+    Performances::testing::FakeDevice device;
+    Sample::testing::FakePackManager packs;
+    Journal playerJournal;
+    Performances::testing::FakePlayer engine1{playerJournal};
+    Performances::testing::RecordEvents events{playerJournal};
+    std::unique_ptr<Performances::FilePerformanceStorage> storage;
+    std::unique_ptr<Performances::PerformanceRepositoryImpl> repository;
+    std::unique_ptr<Performances::PerformancePlayerImplTonvex> player;
+    FakeRecentlyUsed recent;
+    RecordsTabServices records;
+    TabletDevice tablet;
+
+    void SetUp() override {
+        if (GetParam()) {
+            width = 768;
+            height = 1024;
+            Screen::ScreenDevice::Set(&tablet);
+        }
+        SetUpCatalogue();
+        engine::WallClock::Set(engine::WallClock::TimePoint(std::chrono::milliseconds(1741132800000)));
+        storage = std::make_unique<Performances::FilePerformanceStorage>(&device, &fakes.samples, &packs);
+        repository = std::make_unique<Performances::PerformanceRepositoryImpl>(
+            storage.get(), Performances::DeviceTarget::Android);
+        player = std::make_unique<Performances::PerformancePlayerImplTonvex>(&engine1, &device, &events);
+        recent.ids = {"Lumora", "Kassiva", "Devevuz"};
+        records = {repository.get(), player.get(), &recent, Performances::DeviceTarget::Android};
+        RecordsTabView::OverrideRecordsServices(&records);
+        BuildAndShow();
+        screen->SelectTab(Tab::Records);
+        Frames(3);
+    }
+    void TearDown() override {
+        CatalogueSceneFixture::TearDown();
+        Frame();
+        RecordsTabView::OverrideRecordsServices(nullptr);
+        Screen::ScreenDevice::Set(nullptr);
+        engine::WallClock::Set(std::nullopt);
+    }
+    RecordsTabView& view() { return *screen->parts().recordsTabView; }
+    PerformancePtr Save(const std::string& id, const std::string& name, const std::string& pack,
+                        int seconds) {
+        engine::io::File::WriteAtomic(
+            Performances::PerformanceUtils::BuildEncodedFilePath(Performances::DeviceTarget::Android, id),
+            std::string("aac"));
+        engine::WallClock::Advance(std::chrono::hours(30));
+        return repository->SavePerformance(Performances::PendingPerformance(id, pack, name, seconds, {}));
+    }
+    std::vector<std::string> Rows() {
+        std::vector<std::string> names;
+        for (const auto& entry : view().performanceEntries())
+            names.push_back(std::dynamic_pointer_cast<Performances::PerformanceItemPresenter>(entry)
+                                ->performance()
+                                ->GetDisplayName());
+        return names;
+    }
+    void Shoot(const std::string& name) {
+        Frames(3);
+        engine::render::testing::UiShot shot(width, height);
+        ASSERT_TRUE(shot.ok());
+        shot.Draw();
+        const std::string file = name + (GetParam() ? "_tablet.png" : "_phone.png");
+        ASSERT_TRUE(shot.Save((std::filesystem::path(folders.root()) / file).string()));
+        if (const char* dir = std::getenv("CATALOGUE_PNG_DIR")) {
+            ASSERT_TRUE(shot.Save((std::filesystem::path(dir) / file).string()));
+        }
+    }
+};
+
+TEST_P(RecordsTabTest, EmptyThenFollowsEveryChangeNewestFirst) {
+    ASSERT_TRUE(view().presenter());
+    EXPECT_FALSE(view().parts().title->activeSelf());
+    EXPECT_TRUE(view().parts().emptyView->activeSelf());
+    EXPECT_FALSE(view().parts().performancesHolder->activeSelf());
+    Shoot("records_tab_empty");
+
+    Save("devevuz_1", "Morning jam", "Devevuz", 37);
+    Save("lumora_2", "Night drive", "Lumora", 95);
+    PerformancePtr third = Save("kassiva_3", "Sunday", "Kassiva", 8);
+    EXPECT_TRUE(view().parts().title->activeSelf());
+    EXPECT_FALSE(view().parts().emptyView->activeSelf());
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"Sunday", "Night drive", "Morning jam"}));
+    repository->RenamePerformance(third, "Sunday best");
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"Sunday best", "Night drive", "Morning jam"}));
+    Shoot("records_tab");
+    repository->DeletePerformance(repository->GetPerformanceById("lumora_2"));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"Sunday best", "Morning jam"}));
+}
+
+TEST_P(RecordsTabTest, PackPreviewsAndPerformancesNeverPlayTogether) {
+    Save("devevuz_1", "Morning jam", "Devevuz", 37);
+    player->Load(repository->GetPerformanceById("devevuz_1"));
+    engine1.FinishLoad(true);
+    player->Play();
+    fakes.journal.clear();
+    playerJournal.clear();
+    view().presenter()->OnItemFocused(fakes.samples.GetSamplePack("Kassiva"));
+    EXPECT_EQ(playerJournal.front(), "player:stop");
+    EXPECT_NE(std::find(fakes.journal.begin(), fakes.journal.end(), "preview:start Kassiva recently_played"),
+              fakes.journal.end())
+        << ::testing::PrintToString(fakes.journal);
+    fakes.journal.clear();
+    player->Play();
+    EXPECT_NE(std::find_if(fakes.journal.begin(), fakes.journal.end(),
+                           [](const std::string& l) { return l.starts_with("preview:stop"); }),
+              fakes.journal.end())
+        << ::testing::PrintToString(fakes.journal);
+}
+
+TEST_P(RecordsTabTest, TheFirstRecordButtonLeadsToThePads) {
+    fakes.journal.clear();
+    view().OnFirstRecordButtonClicked();
+    EXPECT_EQ(fakes.journal, (Journal{"ShowDefaultViewPadScreen RecordScreen Bottom my_music",
+                                      "HideCatalogueScreen FreePad Left", "HideNavigationBottomBar"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, RecordsTabTest, ::testing::Values(false, true),
+                         [](const auto& size) { return size.param ? "Tablet" : "Phone"; });
+
+}  // namespace
+}  // namespace StompwellScripts::Catalogue

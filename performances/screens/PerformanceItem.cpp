@@ -1,0 +1,250 @@
+#include "performances/screens/PerformanceItem.h"
+
+#include "engine/core/Log.h"
+#include "engine/render/UiRenderer.h"
+#include "performances/screens/PerformanceUi.h"
+
+namespace StompwellScripts::Performances {
+
+using Common::ScreenNavigationEnum;
+using Orientation = Screen::ScreenBehaviour::TransitionOrientation;
+
+// ---- presenter --------------------------------------------------------------------------------
+
+// The player and the pooled view may be gone first when the scene goes: the subscription checks
+// this presenter's token instead of being removed here, and the view was let go at AbandonView.
+PerformanceItemPresenter::~PerformanceItemPresenter() = default;
+
+void PerformanceItemPresenter::HandleDataChange() {
+    auto* config = dynamic_cast<PerformanceItemConfig*>(Config().get());
+    if (config == nullptr) return;
+    _performance = config->performance;
+    _refs = config->referencesPack;
+}
+
+void PerformanceItemPresenter::PrepareView(const std::shared_ptr<Orvix::Kit::UIKit::RecyclableEntryConfig>&) {
+    engine::GameObject* holder = Holder();
+    auto* view = holder ? holder->GetComponent<PerformanceItemViewBehaviour>() : nullptr;
+    if (view == nullptr) {
+        engine::Log::Error("[PerformanceItem] a pooled holder without its row view");
+        return;
+    }
+    Attach(view);
+}
+
+void PerformanceItemPresenter::AbandonView() {
+    Detach();
+}
+
+void PerformanceItemPresenter::Attach(PerformanceItemContract::View* view) {
+    Detach();
+    if (!_performance || !_refs.player) return;
+    _view = view;
+    _view->SetPresenter(this);
+    _view->SetPerformanceTitle(_performance->GetDisplayName());
+    _playerSubscription = _refs.player->PlayingStateChanged.Subscribe(
+        [this, alive = std::weak_ptr<char>(_alive)](bool playing) {
+            if (alive.lock() && _view) SyncPlayingState(IsOwnLoaded() && playing);
+        });
+    _view->SetPerformanceCreationDate(FormatDate(_performance->GetCreationTimestamp()));
+    _view->SetPerformanceDuration(PerformanceUtils::GetTimeFormat(_performance->GetDuration()));
+    std::string coverId;
+    if (_refs.sampleManager && _refs.sampleManager->IsSamplePackAvailable(_performance->GetSamplePackId()))
+        coverId = Ui::SmallCoverId(*_refs.sampleManager->GetSamplePack(_performance->GetSamplePackId()));
+    _view->SetPerformanceCover(coverId, _refs.distantTextureDisplayer);
+    _view->SetShareIconForTarget(_refs.deviceTarget == DeviceTarget::Android);
+    SyncPlayingState(IsBoundPerformancePlaying());
+}
+
+void PerformanceItemPresenter::Detach() {
+    if (_playerSubscription != 0 && _refs.player)
+        _refs.player->PlayingStateChanged.Unsubscribe(_playerSubscription);
+    _playerSubscription = 0;
+    if (_view) _view->SetPresenter(nullptr);
+    _view = nullptr;
+}
+
+bool PerformanceItemPresenter::IsOwnLoaded() const {
+    return _refs.player && _performance && _refs.player->GetLoadedPerformance() == _performance;
+}
+
+bool PerformanceItemPresenter::IsBoundPerformancePlaying() const {
+    return IsOwnLoaded() && _refs.player->IsPlaying();
+}
+
+void PerformanceItemPresenter::SyncPlayingState(bool playing) {
+    if (!_view) return;
+    _view->SetPlayPauseButtonState(playing);
+    _view->SetPerformanceProgressState(playing);
+    UpdateProgressAndTime(playing ? _refs.player->GetCurrentTime() : 0.0f);
+}
+
+void PerformanceItemPresenter::UpdateProgressAndTime(float time) {
+    if (!_view || !_performance) return;
+    const int duration = _performance->GetDuration();
+    _view->SetPerformanceProgress(duration == 0 ? 0.0f : time / static_cast<float>(duration));
+    _view->SetCurrentTime(PerformanceUtils::GetTimeFormat(static_cast<std::int32_t>(time)));
+}
+
+void PerformanceItemPresenter::UpdatePerformanceProgressAndTime() {
+    if (_refs.player) UpdateProgressAndTime(_refs.player->GetCurrentTime());
+}
+
+void PerformanceItemPresenter::OnPlayPauseButtonClicked() {
+    if (!_refs.player || !_performance) return;
+    if (IsOwnLoaded()) {
+        if (_refs.player->IsPlaying())
+            _refs.player->Stop();
+        else
+            _refs.player->Play();
+        return;
+    }
+    _refs.player->Stop();
+    _refs.player->Load(_performance);
+    _refs.player->Play();
+}
+
+void PerformanceItemPresenter::OnPerformanceProgressSeek(float progress) {
+    if (!_refs.player || !_performance) return;
+    if (IsBoundPerformancePlaying()) {
+        _refs.player->Seek(static_cast<float>(_performance->GetDuration()) * progress);
+        return;
+    }
+    UpdatePerformanceProgressAndTime();
+}
+
+void PerformanceItemPresenter::OnMoreActionButtonClicked() {
+    if (!_refs.player || !_performance) return;
+    _refs.player->Stop();
+    _refs.screenManager->ShowEditPerformanceScreen(_performance->GetId(), ScreenNavigationEnum::RecordScreen,
+                                                   Orientation::FadeBottom);
+}
+
+void PerformanceItemPresenter::OnShareButtonClicked() {
+    if (!_refs.player || !_performance) return;
+    _refs.eventManager->SendRecordShared("catalog_my_record", _performance->GetId());
+    _refs.amplitudeManager->SendRecordShared(ScreenNavigationEnum::RecordScreen,
+                                             _performance->GetSamplePackId());
+    _refs.player->Stop();
+    PerformanceUtils::SharePerformance(_performance->GetAudioFilePath(), _refs.deviceTarget);
+}
+
+// ---- view -------------------------------------------------------------------------------------
+
+struct PerformanceItemParts {
+    static void Build(PerformanceItemViewBehaviour& view, engine::GameObject* row) {
+        using namespace Ui;
+        using engine::ui::TextAnchor;
+        Picture(*row, "rounded_rect", Panel, true);
+        engine::GameObject* cover = Node("Cover", row, {0, 0.5f}, {180, 180}, {20, 0});
+        view._cover = Picture(*cover, "", Color::white());
+        view._cover->SetSprite(CoverPlaceholder());
+        engine::ui::Image* icon = nullptr;
+        IconButton(
+            "PlayPause", cover, {0.5f, 0.5f}, 100, {0, 0}, "icon_play",
+            [&view] {
+                if (view._presenter) view._presenter->OnPlayPauseButtonClicked();
+            },
+            &icon);
+        view._playPause = icon;
+        view._title = Label(*Node("Title", row, {0, 1}, {540, 70}, {230, -22}), "", 44, Color::white(),
+                            TextAnchor::MiddleLeft, true);
+        view._date = Label(*Node("Date", row, {0, 1}, {300, 50}, {230, -92}), "", 32, Secondary,
+                           TextAnchor::MiddleLeft);
+        view._duration = Label(*Node("Duration", row, {0, 1}, {230, 50}, {560, -92}), "", 32, Secondary,
+                               TextAnchor::MiddleRight);
+        view._currentTime = Label(*Node("CurrentTime", row, {0, 1}, {230, 50}, {560, -92}), "", 32, Accent,
+                                  TextAnchor::MiddleRight);
+        view._currentTime->gameObject().SetActive(false);
+        engine::GameObject* sliderObject = Node("Progress", row, {0, 0}, {560, 40}, {230, 24});
+        Picture(*Node("Track", sliderObject, {0, 0.5f}, {560, 10}), "rounded_rect_small", Field);
+        engine::GameObject* fillArea = Filling("FillArea", sliderObject);
+        engine::GameObject* fill = Node("Fill", fillArea, {0, 0.5f}, {0, 10});
+        Picture(*fill, "rounded_rect_small", Accent);
+        auto* slider = sliderObject->AddComponent<engine::ui::Slider>();
+        slider->SetFillRect(&engine::ui::RectTransform::Of(*fill));
+        Picture(*sliderObject, "", {0, 0, 0, 0}, true);
+        slider->SetInteractable(false);
+        view._slider = sliderObject->AddComponent<Utils::InteractableSlider>();
+        PerformanceItemViewBehaviour* self = &view;
+        view._slideEnd = view._slider->SlideEnd.Subscribe([self] {
+            if (self->_presenter && self->_slider && self->_slider->GetSlider())
+                self->_presenter->OnPerformanceProgressSeek(self->_slider->GetSlider()->normalizedValue());
+        });
+        engine::ui::Image* share = nullptr;
+        IconButton(
+            "Share", row, {1, 0.5f}, 96, {-150, 20}, "icon_plus",
+            [&view] {
+                if (view._presenter) view._presenter->OnShareButtonClicked();
+            },
+            &share);
+        view._shareIcon = share;
+        IconButton("More", row, {1, 0.5f}, 96, {-30, 20}, "icon_menu", [&view] {
+            if (view._presenter) view._presenter->OnMoreActionButtonClicked();
+        });
+    }
+};
+
+engine::GameObject* PerformanceItemViewBehaviour::Build(engine::GameObject* parent) {
+    engine::GameObject* row = Ui::Node("PerformanceItem", parent, {0.5f, 1}, {1000, 230});
+    auto* view = row->AddComponent<PerformanceItemViewBehaviour>();
+    PerformanceItemParts::Build(*view, row);
+    return row;
+}
+
+void PerformanceItemViewBehaviour::OnDestroy() {
+    if (_presenter) _presenter->Destroy();
+    if (_slider && _slideEnd) _slider->SlideEnd.Unsubscribe(_slideEnd);
+}
+
+void PerformanceItemViewBehaviour::SetPerformanceTitle(const std::string& title) {
+    if (_title) _title->SetText(title);
+}
+
+void PerformanceItemViewBehaviour::SetPerformanceCreationDate(const std::string& date) {
+    if (_date) _date->SetText(date);
+}
+
+void PerformanceItemViewBehaviour::SetPerformanceDuration(const std::string& duration) {
+    if (_duration) _duration->SetText(duration);
+}
+
+void PerformanceItemViewBehaviour::SetPerformanceCover(
+    const std::string& coverId, Orvix::Kit::UIKit::DistantTexture::IDistantTextureDisplayer* displayer) {
+    Ui::ShowCover(displayer, coverId, _cover.Get());
+}
+
+void PerformanceItemViewBehaviour::SetPlayPauseButtonState(bool playing) {
+    if (_playPause) _playPause->SetSprite(engine::render::AppSprite(playing ? "icon_pause" : "icon_play"));
+}
+
+void PerformanceItemViewBehaviour::SetPerformanceProgress(float progress) {
+    if (!_slider || !_slider->GetSlider() || _slider->IsSliding()) return;
+    _slider->GetSlider()->SetNormalizedValue(progress);
+}
+
+void PerformanceItemViewBehaviour::SetPerformanceProgressState(bool active) {
+    if (!_slider || !_slider->GetSlider()) return;
+    _slider->GetSlider()->SetInteractable(active);
+    if (_currentTime) _currentTime->gameObject().SetActive(active);
+    if (_duration) _duration->gameObject().SetActive(!active);
+    if (active && !_progress.IsRunning()) _progress = StartRoutine(Progress());
+    if (!active) _progress.Stop();
+}
+
+void PerformanceItemViewBehaviour::SetCurrentTime(const std::string& currentTime) {
+    if (_currentTime) _currentTime->SetText(currentTime);
+}
+
+void PerformanceItemViewBehaviour::SetShareIconForTarget(bool android) {
+    if (_shareIcon) _shareIcon->SetSprite(engine::render::AppSprite(android ? "icon_plus" : "icon_back"));
+}
+
+engine::Routine PerformanceItemViewBehaviour::Progress() {
+    while (true) {
+        co_await engine::WaitForSeconds(0.5);
+        if (_presenter) _presenter->UpdatePerformanceProgressAndTime();
+    }
+}
+
+}  // namespace StompwellScripts::Performances

@@ -1,0 +1,143 @@
+#pragma once
+// One row of the saved performances list: name, date, length and pack cover; play and stop
+// with one button, the position on a slider that seeks when a drag ends, share, and the actions
+// menu. Every row shares the one performance player, so at most one row plays.
+#include <memory>
+#include <string>
+
+#include "foundation/ui/RecyclerView.h"
+#include "performances/screens/PerformanceScreenServices.h"
+#include "shell/utils/UiUtils.h"
+
+namespace StompwellScripts::Performances {
+
+struct PerformanceReferencesPack {
+    PerformancePlayer* player = nullptr;
+    Screen::ScreenManager* screenManager = nullptr;
+    DeviceTarget deviceTarget = DeviceTarget::Android;
+    Event::EventManager* eventManager = nullptr;
+    Analytics::AmplitudeSender* amplitudeManager = nullptr;
+    Orvix::Kit::UIKit::DistantTexture::IDistantTextureDisplayer* distantTextureDisplayer = nullptr;
+    Sample::ISampleManager* sampleManager = nullptr;
+};
+
+struct PerformanceItemConfig final : Orvix::Kit::UIKit::RecyclableEntryConfig {
+    PerformanceItemConfig(PerformancePtr p, PerformanceReferencesPack r)
+        : performance(std::move(p)), referencesPack(r) {}
+    PerformancePtr performance;
+    PerformanceReferencesPack referencesPack;
+};
+
+class PerformanceItemContract {
+public:
+    class Presenter;
+    class View {
+    public:
+        virtual ~View() = default;
+        virtual void SetPresenter(Presenter* presenter) = 0;
+        virtual void SetPerformanceTitle(const std::string& title) = 0;
+        virtual void SetPerformanceCreationDate(const std::string& date) = 0;
+        virtual void SetPerformanceDuration(const std::string& duration) = 0;
+        virtual void SetPerformanceCover(
+            const std::string& coverId,
+            Orvix::Kit::UIKit::DistantTexture::IDistantTextureDisplayer* displayer) = 0;
+        virtual void SetPlayPauseButtonState(bool playing) = 0;
+        // Nothing while the user drags the slider.
+        virtual void SetPerformanceProgress(float progress) = 0;
+        virtual void SetPerformanceProgressState(bool active) = 0;
+        virtual void SetCurrentTime(const std::string& currentTime) = 0;
+        virtual void SetShareIconForTarget(bool android) = 0;
+    };
+    class Presenter {
+    public:
+        virtual ~Presenter() = default;
+        virtual void OnShareButtonClicked() = 0;
+        virtual void OnMoreActionButtonClicked() = 0;
+        virtual void OnPlayPauseButtonClicked() = 0;
+        virtual void OnPerformanceProgressSeek(float progress) = 0;
+        virtual void UpdatePerformanceProgressAndTime() = 0;
+        virtual void Destroy() = 0;
+    };
+};
+
+class PerformanceItemPresenter final : public Orvix::Kit::UIKit::RecyclableEntry,
+                                       public PerformanceItemContract::Presenter {
+public:
+    ~PerformanceItemPresenter() override;
+    void OnShareButtonClicked() override;
+    void OnMoreActionButtonClicked() override;
+    void OnPlayPauseButtonClicked() override;
+    void OnPerformanceProgressSeek(float progress) override;
+    void UpdatePerformanceProgressAndTime() override;
+    void Destroy() override {}
+
+    // Tests attach a view of their own in place of a pooled holder.
+    void Attach(PerformanceItemContract::View* view);
+    void Detach();
+    const PerformancePtr& performance() const { return _performance; }
+
+    // "dd mmm." in English, from the UTC day.
+    static std::string FormatDate(std::int64_t creationTimestamp) {
+        return PerformanceUtils::FormatDate(creationTimestamp);
+    }
+
+protected:
+    void HandleDataChange() override;
+    void PrepareView(const std::shared_ptr<Orvix::Kit::UIKit::RecyclableEntryConfig>& data) override;
+    void AbandonView() override;
+    void HandleVisibilityChange() override {}
+
+private:
+    bool IsOwnLoaded() const;
+    bool IsBoundPerformancePlaying() const;
+    void SyncPlayingState(bool playing);
+    void UpdateProgressAndTime(float time);
+
+    PerformanceItemContract::View* _view = nullptr;
+    PerformancePtr _performance;
+    PerformanceReferencesPack _refs;
+    engine::SubscriptionId _playerSubscription = 0;
+    std::shared_ptr<char> _alive = std::make_shared<char>(0);
+};
+
+// The pooled row view: builds its parts and forwards its buttons and the slider's drag end.
+class PerformanceItemViewBehaviour final : public engine::Behaviour, public PerformanceItemContract::View {
+public:
+    static engine::GameObject* Build(engine::GameObject* parent);
+
+    void SetPresenter(PerformanceItemContract::Presenter* presenter) override { _presenter = presenter; }
+    void SetPerformanceTitle(const std::string& title) override;
+    void SetPerformanceCreationDate(const std::string& date) override;
+    void SetPerformanceDuration(const std::string& duration) override;
+    void SetPerformanceCover(const std::string& coverId,
+                             Orvix::Kit::UIKit::DistantTexture::IDistantTextureDisplayer* displayer) override;
+    void SetPlayPauseButtonState(bool playing) override;
+    void SetPerformanceProgress(float progress) override;
+    void SetPerformanceProgressState(bool active) override;
+    void SetCurrentTime(const std::string& currentTime) override;
+    void SetShareIconForTarget(bool android) override;
+
+    PerformanceItemContract::Presenter* presenter() const { return _presenter; }
+    Utils::InteractableSlider* slider() const { return _slider.Get(); }
+
+protected:
+    void OnDestroy() override;
+
+private:
+    friend struct PerformanceItemParts;
+    engine::Routine Progress();
+
+    PerformanceItemContract::Presenter* _presenter = nullptr;
+    engine::WeakRef<engine::ui::Text> _title;
+    engine::WeakRef<engine::ui::Text> _date;
+    engine::WeakRef<engine::ui::Text> _currentTime;
+    engine::WeakRef<engine::ui::Text> _duration;
+    engine::WeakRef<engine::ui::Image> _cover;
+    engine::WeakRef<engine::ui::Image> _playPause;
+    engine::WeakRef<engine::ui::Image> _shareIcon;
+    engine::WeakRef<Utils::InteractableSlider> _slider;
+    engine::RoutineHandle _progress;
+    engine::SubscriptionId _slideEnd = 0;
+};
+
+}  // namespace StompwellScripts::Performances

@@ -1,0 +1,35 @@
+#pragma once
+// What the performance screens work with, taken from the two composition roots once the pad
+// scene is initialised; tests install their own set with Override.
+#include "foundation/base/AsyncJobExecutor.h"
+#include "foundation/ui/DistantTexture.h"
+#include "pad/samples/ISampleManager.h"
+#include "performances/core/PerformanceRecorder.h"
+#include "services/ads/AdsManager.h"
+#include "services/events/AmplitudeSender.h"
+#include "services/events/EventManager.h"
+#include "shell/screens/ScreenManager.h"
+
+namespace StompwellScripts::Performances {
+
+struct PerformanceScreenServices {
+    Screen::ScreenManager* screenManager = nullptr;
+    PerformanceRecorder* recorder = nullptr;
+    PerformanceRepository* repository = nullptr;
+    PerformancePlayer* player = nullptr;
+    Sample::ISampleManager* sampleManager = nullptr;
+    Orvix::Kit::BaseKit::Async::AsyncJobExecutor* jobs = nullptr;
+    Event::EventManager* eventManager = nullptr;
+    Analytics::AmplitudeSender* amplitudeSender = nullptr;
+    Ads::IInterstitialManager* interstitialManager = nullptr;
+    // Null while no image service runs: covers show their placeholder.
+    Orvix::Kit::UIKit::DistantTexture::IDistantTextureDisplayer* textureDisplayer = nullptr;
+    DeviceTarget deviceTarget = DeviceTarget::Android;
+
+    // The override, else the pad scene's; nullptr before the scene is initialised or when it
+    // has no performance services.
+    static PerformanceScreenServices* Get();
+    static void Override(PerformanceScreenServices* services);
+};
+
+}  // namespace StompwellScripts::Performances

@@ -1,0 +1,492 @@
+#include "performances/screens/SavedPerformanceScreen.h"
+
+#include "engine/core/Exception.h"
+#include "engine/core/Log.h"
+#include "engine/core/Templates.h"
+#include "engine/render/UiRenderer.h"
+#include "foundation/base/Precondition.h"
+#include "performances/screens/PendingPerformanceScreen.h"
+#include "shell/screens/ButtonNavigationEnum.h"
+#include "shell/screens/PlaceholderScreen.h"
+
+namespace StompwellScripts::Performances {
+
+using Common::ScreenNavigationEnum;
+using Orvix::Kit::BaseKit::Utils::Precondition;
+using Orientation = Screen::ScreenBehaviour::TransitionOrientation;
+
+namespace {
+
+PerformancePtr Listed(const PerformanceScreenServices& s, const std::string& id, const std::string& message) {
+    PerformancePtr performance = s.repository->GetPerformanceById(id);
+    if (!performance) throw engine::Exception(message);
+    return performance;
+}
+
+void RequireBound(const PerformancePtr& performance) {
+    if (!performance) throw engine::Exception("You have not bound performance!");
+}
+
+std::string CoverOf(const PerformanceScreenServices& s, const Performance& performance) {
+    return Ui::SmallCoverId(*s.sampleManager->GetSamplePack(performance.GetSamplePackId()));
+}
+
+}  // namespace
+
+// ---- saved-record screen ---------------------------------------------------------------------
+
+SavedPerformancePresenter::SavedPerformancePresenter(SavedPerformanceContract::View* view,
+                                                     const PerformanceScreenServices& services)
+    : _view(view), _s(services) {
+    Precondition::CheckNotNull("SavedPerformancePresenter", _view, _s.screenManager, _s.repository, _s.player,
+                               _s.eventManager, _s.amplitudeSender, _s.interstitialManager, _s.sampleManager);
+}
+
+// The player may be gone first when the scene goes: the subscription checks this presenter's
+// token instead of being removed here.
+SavedPerformancePresenter::~SavedPerformancePresenter() = default;
+
+void SavedPerformancePresenter::BindPerformance(const std::string& performanceId) {
+    _performance = Listed(_s, performanceId, "Performance not found with this id : " + performanceId);
+}
+
+void SavedPerformancePresenter::Show() {
+    RequireBound(_performance);
+    _view->SetImagePackCover(CoverOf(_s, *_performance));
+    _view->SetTextDuration(PerformanceUtils::GetTimeFormat(_performance->GetDuration()));
+    _view->SetPerformanceName(_performance->GetDisplayName());
+    _s.player->Load(_performance);
+    if (_playerSubscription == 0)
+        _playerSubscription = _s.player->PlayingStateChanged.Subscribe(
+            [this, alive = std::weak_ptr<char>(_alive)](bool playing) {
+                if (!alive.lock()) return;
+                // Only about this performance, once loaded: the early true of a load is not shown.
+                PerformancePtr loaded = _s.player->GetLoadedPerformance();
+                if (loaded && _performance && loaded->GetId() == _performance->GetId())
+                    _view->SetPreviewIndicator(playing);
+            });
+    _view->SetPreviewIndicator(false);
+}
+
+void SavedPerformancePresenter::Hide() {
+    if (_playerSubscription == 0) return;
+    _s.player->PlayingStateChanged.Unsubscribe(_playerSubscription);
+    _playerSubscription = 0;
+}
+
+void SavedPerformancePresenter::OnPreviewPerformanceClicked() {
+    if (_s.player->IsPlaying())
+        _s.player->Pause();
+    else
+        _s.player->Play();
+}
+
+void SavedPerformancePresenter::OnCloseClicked() {
+    _s.player->Stop();
+    std::weak_ptr<char> alive = _alive;
+    _s.interstitialManager->ShowInterstitialIfAppropriate(
+        Common::ButtonNavigationEnum::SavedPerformanceQuit, [this, alive](bool) {
+            if (!alive.lock()) return;
+            _s.screenManager->HideSavedPerformanceScreen(ScreenNavigationEnum::FreePad,
+                                                         Orientation::FadeBottom);
+        });
+}
+
+void SavedPerformancePresenter::OnSharePerformanceClicked() {
+    RequireBound(_performance);
+    _s.player->Stop();
+    _s.eventManager->SendRecordShared("pop_up", _performance->GetId());
+    _s.amplitudeSender->SendRecordShared(ScreenNavigationEnum::SavedPerformanceScreen,
+                                         _performance->GetSamplePackId());
+    PerformanceUtils::SharePerformance(_performance->GetAudioFilePath(), _s.deviceTarget);
+}
+
+// ---- rename ----------------------------------------------------------------------------------
+
+RenamePerformancePresenter::RenamePerformancePresenter(RenamePerformanceContract::View* view,
+                                                       const PerformanceScreenServices& services)
+    : _view(view), _s(services) {
+    Precondition::CheckNotNull("RenamePerformancePresenter", _view, _s.screenManager, _s.repository,
+                               _s.player, _s.eventManager, _s.sampleManager);
+}
+
+void RenamePerformancePresenter::BindPerformance(const std::string& performanceId) {
+    _performance = Listed(_s, performanceId, "Performance not found with this id : " + performanceId);
+    _s.player->Load(_performance);
+    _view->SetCover(CoverOf(_s, *_performance));
+    _view->SetDuration(PerformanceUtils::GetTimeFormat(_performance->GetDuration()));
+}
+
+void RenamePerformancePresenter::Show() {
+    RequireBound(_performance);
+    _view->SetInputFieldRecordName(_performance->GetDisplayName());
+    _view->HideRecordNameNotValid();
+    _view->HandlePreviewState(false);
+}
+
+void RenamePerformancePresenter::OnInputFieldNameUpdated(const std::string& recordName) {
+    if (PerformanceUtils::IsValidDisplayName(recordName))
+        _view->HideRecordNameNotValid();
+    else
+        _view->ShowRecordNameNotValid();
+}
+
+void RenamePerformancePresenter::OnResetPerformanceNameClicked() {
+    _view->SetInputFieldRecordName("");
+}
+
+void RenamePerformancePresenter::TogglePreview() {
+    if (_s.player->IsPlaying()) {
+        _s.player->Stop();
+        _view->HandlePreviewState(false);
+    } else {
+        _s.player->Play();
+        _view->HandlePreviewState(true);
+    }
+}
+
+void RenamePerformancePresenter::OnCancelClicked() {
+    _s.screenManager->HideRenamePerformanceScreen(ScreenNavigationEnum::RecordScreen,
+                                                  Orientation::FadeBottom);
+}
+
+void RenamePerformancePresenter::OnSaveClicked(const std::string& recordName) {
+    RequireBound(_performance);
+    if (!_s.repository->RenamePerformance(_performance, recordName)) {
+        _view->ShowRecordNameNotValid();
+        return;
+    }
+    _s.eventManager->SendRecordRenamed(_performance->GetId());
+    _s.screenManager->HideRenamePerformanceScreen(ScreenNavigationEnum::RecordScreen,
+                                                  Orientation::FadeBottom);
+}
+
+// ---- actions menu and delete -----------------------------------------------------------------
+
+EditPerformancePresenter::EditPerformancePresenter(const PerformanceScreenServices& services) : _s(services) {
+    Precondition::CheckNotNull("EditPerformancePresenter", _s.repository, _s.screenManager);
+}
+
+void EditPerformancePresenter::Bind(const std::string& performanceId) {
+    _performance = _s.repository->GetPerformanceById(performanceId);
+}
+
+void EditPerformancePresenter::OnRenameButtonClicked() {
+    if (!_performance) return;
+    _s.screenManager->HideEditPerformanceScreen(ScreenNavigationEnum::RenamePerformance,
+                                                Orientation::FadeBottom);
+    _s.screenManager->ShowRenamePerformanceScreen(_performance->GetId(), ScreenNavigationEnum::RecordScreen,
+                                                  Orientation::FadeBottom);
+}
+
+void EditPerformancePresenter::OnDeleteButtonClicked() {
+    if (!_performance) return;
+    _s.screenManager->HideEditPerformanceScreen(ScreenNavigationEnum::DeletePerformance,
+                                                Orientation::FadeBottom);
+    _s.screenManager->ShowDeletePerformanceScreen(
+        _performance->GetId(), ScreenNavigationEnum::DeletePerformance, Orientation::FadeBottom);
+}
+
+void EditPerformancePresenter::OnCancelButtonClicked() {
+    _s.screenManager->HideEditPerformanceScreen(ScreenNavigationEnum::RecordScreen, Orientation::FadeBottom);
+}
+
+DeletePerformancePresenter::DeletePerformancePresenter(NameView view,
+                                                       const PerformanceScreenServices& services)
+    : _view(std::move(view)), _s(services) {
+    Precondition::CheckNotNull("DeletePerformancePresenter", _view, _s.screenManager, _s.repository);
+}
+
+void DeletePerformancePresenter::BindPerformance(const std::string& performanceId) {
+    _performance = Listed(_s, performanceId, "Performance not found");
+}
+
+void DeletePerformancePresenter::Show() {
+    RequireBound(_performance);
+    _view(_performance->GetDisplayName());
+}
+
+void DeletePerformancePresenter::OnDeleteClicked() {
+    RequireBound(_performance);
+    _s.repository->DeletePerformance(_performance);
+    _s.screenManager->HideDeletePerformanceScreen(ScreenNavigationEnum::EditPerformance,
+                                                  Orientation::FadeBottom);
+}
+
+void DeletePerformancePresenter::OnCloseClicked() {
+    _s.screenManager->HideDeletePerformanceScreen(ScreenNavigationEnum::RecordScreen,
+                                                  Orientation::FadeBottom);
+}
+
+// ---- views -----------------------------------------------------------------------------------
+
+namespace {
+
+using namespace Ui;
+using engine::ui::TextAnchor;
+
+// A performance screen whose presenter is made at its first show, from the scene's services.
+template <class Presenter>
+class BoundScreen : public Screen::PerformanceScreenBase {
+public:
+    explicit BoundScreen(ScreenNavigationEnum id) { _screenName = id; }
+    Presenter* presenter() const { return _presenter.get(); }
+
+protected:
+    bool EnsurePresenter() {
+        if (_presenter) return true;
+        _services = PerformanceScreenServices::Get();
+        if (_services == nullptr) {
+            engine::Log::Error("[PerformanceScreens] no performance services: the screen stays empty");
+            return false;
+        }
+        _presenter = MakePresenter(*_services);
+        return true;
+    }
+    virtual std::unique_ptr<Presenter> MakePresenter(const PerformanceScreenServices& services) = 0;
+    void OnDestroy() override { _presenter.reset(); }
+    template <class F>
+    std::function<void()> Call(F f) {
+        return [this, f] {
+            if (_presenter) f(*_presenter);
+        };
+    }
+    PerformanceScreenServices* _services = nullptr;
+    std::unique_ptr<Presenter> _presenter;
+};
+
+engine::GameObject* DialogPanel(engine::GameObject* content, Vector2 size, const std::string& title) {
+    Picture(*content, "", Backdrop, true);
+    engine::GameObject* panel = Node("Panel", content, {0.5f, 0.5f}, size);
+    Picture(*panel, "rounded_rect", Panel, true);
+    Label(*Node("Title", panel, {0.5f, 1}, {size.x - 200, 110}, {0, -40}), title, 58, Color::white(),
+          TextAnchor::MiddleCenter, true);
+    return panel;
+}
+
+class SavedScreen final : public BoundScreen<SavedPerformancePresenter>,
+                          public SavedPerformanceContract::View {
+public:
+    SavedScreen() : BoundScreen(ScreenNavigationEnum::SavedPerformanceScreen) {}
+    void Build(engine::GameObject* content) {
+        engine::GameObject* panel = DialogPanel(content, {940, 1180}, Text("saved_record_title"));
+        IconButton("Close", panel, {1, 1}, 110, {-30, -30}, "icon_close",
+                   Call([](SavedPerformancePresenter& p) { p.OnCloseClicked(); }));
+        engine::GameObject* cover = Node("Cover", panel, {0.5f, 1}, {420, 420}, {0, -180});
+        _cover = Picture(*cover, "", Color::white());
+        _cover->SetSprite(CoverPlaceholder());
+        engine::ui::Image* icon = nullptr;
+        IconButton("Preview", cover, {0.5f, 0.5f}, 160, {0, 0}, "icon_play",
+                   Call([](SavedPerformancePresenter& p) { p.OnPreviewPerformanceClicked(); }), &icon);
+        _preview = icon;
+        _name = Label(*Node("Name", panel, {0.5f, 1}, {860, 90}, {0, -630}), "", 52, Color::white(),
+                      TextAnchor::MiddleCenter, true);
+        _time = Label(*Node("Time", panel, {0.5f, 1}, {600, 70}, {0, -725}), "00:00", 42, Secondary);
+        TextButton("Share", panel, {0.5f, 0}, {620, 150}, {0, 70}, Text("record_share"), Accent,
+                   Call([](SavedPerformancePresenter& p) { p.OnSharePerformanceClicked(); }));
+    }
+    void BindPerformanceId(const std::string& id) override {
+        if (EnsurePresenter()) _presenter->BindPerformance(id);
+    }
+    void Show(ScreenNavigationEnum origin, TransitionOrientation orientation) override {
+        if (!EnsurePresenter()) return;
+        ScreenBehaviour::Show(origin, orientation);
+        _presenter->Show();
+    }
+    void Hide(ScreenNavigationEnum destination, TransitionOrientation orientation) override {
+        ScreenBehaviour::Hide(destination, orientation);
+        if (_presenter) _presenter->Hide();
+    }
+    void SetImagePackCover(const std::string& coverUrl) override {
+        ShowCover(_services ? _services->textureDisplayer : nullptr, coverUrl, _cover.Get());
+    }
+    void SetTextDuration(const std::string& duration) override {
+        if (_time) _time->SetText(duration);
+    }
+    void SetPerformanceName(const std::string& displayName) override {
+        if (_name) _name->SetText(displayName);
+    }
+    void SetPreviewIndicator(bool isPlaying) override {
+        if (_preview) _preview->SetSprite(engine::render::AppSprite(isPlaying ? "icon_pause" : "icon_play"));
+    }
+
+protected:
+    std::unique_ptr<SavedPerformancePresenter> MakePresenter(const PerformanceScreenServices& s) override {
+        return std::make_unique<SavedPerformancePresenter>(this, s);
+    }
+
+private:
+    engine::WeakRef<engine::ui::Image> _cover;
+    engine::WeakRef<engine::ui::Image> _preview;
+    engine::WeakRef<engine::ui::Text> _name;
+    engine::WeakRef<engine::ui::Text> _time;
+};
+
+class RenameScreen final : public BoundScreen<RenamePerformancePresenter>,
+                           public RenamePerformanceContract::View {
+public:
+    RenameScreen() : BoundScreen(ScreenNavigationEnum::RenamePerformance) {}
+    void Build(engine::GameObject* content) {
+        engine::GameObject* panel = DialogPanel(content, {940, 1180}, Text("rename_record_title"));
+        engine::GameObject* cover = Node("Cover", panel, {0.5f, 1}, {340, 340}, {0, -170});
+        _cover = Picture(*cover, "", Color::white());
+        _cover->SetSprite(CoverPlaceholder());
+        engine::ui::Image* icon = nullptr;
+        IconButton("Preview", cover, {0.5f, 0.5f}, 140, {0, 0}, "icon_play",
+                   Call([](RenamePerformancePresenter& p) { p.TogglePreview(); }), &icon);
+        _preview = icon;
+        _time = Label(*Node("Time", panel, {0.5f, 1}, {600, 70}, {0, -530}), "00:00", 42, Secondary);
+        _field = NameField(panel, {0.5f, 1}, {820, 130}, {0, -630});
+        _field->onValueChanged.Subscribe([this](const std::string& text) {
+            if (_presenter) _presenter->OnInputFieldNameUpdated(text);
+        });
+        IconButton("ClearName", &_field->gameObject(), {1, 0.5f}, 90, {-20, 0}, "icon_close",
+                   Call([](RenamePerformancePresenter& p) { p.OnResetPerformanceNameClicked(); }));
+        engine::GameObject* invalid = Node("InvalidName", panel, {0.5f, 1}, {860, 120}, {0, -770});
+        Label(*invalid, Text("record_name_invalid"), 34, Danger);
+        _shake = invalid->AddComponent<ShakeBehaviour>();
+        _invalid = invalid;
+        invalid->SetActive(false);
+        TextButton("Cancel", panel, {0, 0}, {400, 150}, {50, 60}, Text("record_cancel"), Field,
+                   Call([](RenamePerformancePresenter& p) { p.OnCancelClicked(); }));
+        TextButton("Save", panel, {1, 0}, {400, 150}, {-50, 60}, Text("record_save"), Accent, [this] {
+            if (_presenter && _field) _presenter->OnSaveClicked(_field->text());
+        });
+    }
+    void BindPerformanceId(const std::string& id) override {
+        if (EnsurePresenter()) _presenter->BindPerformance(id);
+    }
+    void Show(ScreenNavigationEnum origin, TransitionOrientation orientation) override {
+        if (!EnsurePresenter()) return;
+        ScreenBehaviour::Show(origin, orientation);
+        _presenter->Show();
+    }
+    void SetCover(const std::string& coverUrl) override {
+        ShowCover(_services ? _services->textureDisplayer : nullptr, coverUrl, _cover.Get());
+    }
+    void SetDuration(const std::string& duration) override {
+        if (_time) _time->SetText(duration);
+    }
+    void SetInputFieldRecordName(const std::string& displayName) override {
+        if (_field) _field->SetText(displayName);
+    }
+    void ShowRecordNameNotValid() override {
+        if (!_invalid) return;
+        _invalid->SetActive(true);
+        if (_shake) _shake->Shake();
+    }
+    void HideRecordNameNotValid() override {
+        if (_invalid) _invalid->SetActive(false);
+    }
+    void HandlePreviewState(bool playing) override {
+        if (_preview) _preview->SetSprite(engine::render::AppSprite(playing ? "icon_pause" : "icon_play"));
+    }
+
+protected:
+    // The keyboard comes up as the screen shows.
+    void OnScreenShown() override {
+        if (_field) _field->ActivateInputField();
+    }
+    std::unique_ptr<RenamePerformancePresenter> MakePresenter(const PerformanceScreenServices& s) override {
+        return std::make_unique<RenamePerformancePresenter>(this, s);
+    }
+
+private:
+    engine::WeakRef<engine::ui::Image> _cover;
+    engine::WeakRef<engine::ui::Image> _preview;
+    engine::WeakRef<engine::ui::Text> _time;
+    engine::WeakRef<engine::ui::InputField> _field;
+    engine::WeakRef<engine::GameObject> _invalid;
+    engine::WeakRef<ShakeBehaviour> _shake;
+};
+
+class EditScreen final : public BoundScreen<EditPerformancePresenter> {
+public:
+    EditScreen() : BoundScreen(ScreenNavigationEnum::EditPerformance) {}
+    void Build(engine::GameObject* content) {
+        Picture(*content, "", Backdrop, true);
+        engine::GameObject* sheet = Node("Sheet", content, {0.5f, 0}, {1000, 620}, {0, 40});
+        Picture(*sheet, "rounded_rect", Panel, true);
+        TextButton("Rename", sheet, {0.5f, 1}, {880, 150}, {0, -40}, Text("record_rename"), Accent,
+                   Call([](EditPerformancePresenter& p) { p.OnRenameButtonClicked(); }));
+        TextButton("Delete", sheet, {0.5f, 1}, {880, 150}, {0, -230}, Text("record_delete"), Danger,
+                   Call([](EditPerformancePresenter& p) { p.OnDeleteButtonClicked(); }));
+        TextButton("Cancel", sheet, {0.5f, 1}, {880, 150}, {0, -420}, Text("record_cancel"), Field,
+                   Call([](EditPerformancePresenter& p) { p.OnCancelButtonClicked(); }));
+    }
+    void BindPerformanceId(const std::string& id) override {
+        if (EnsurePresenter()) _presenter->Bind(id);
+    }
+
+protected:
+    std::unique_ptr<EditPerformancePresenter> MakePresenter(const PerformanceScreenServices& s) override {
+        return std::make_unique<EditPerformancePresenter>(s);
+    }
+};
+
+class DeleteScreen final : public BoundScreen<DeletePerformancePresenter> {
+public:
+    DeleteScreen() : BoundScreen(ScreenNavigationEnum::DeletePerformance) {}
+    void Build(engine::GameObject* content) {
+        engine::GameObject* panel = DialogPanel(content, {940, 640}, Text("delete_record_title"));
+        _name = Label(*Node("Name", panel, {0.5f, 1}, {860, 120}, {0, -190}), "", 48, Secondary);
+        TextButton("Cancel", panel, {0, 0}, {400, 150}, {50, 60}, Text("record_cancel"), Field,
+                   Call([](DeletePerformancePresenter& p) { p.OnCloseClicked(); }));
+        TextButton("Delete", panel, {1, 0}, {400, 150}, {-50, 60}, Text("record_delete"), Danger,
+                   Call([](DeletePerformancePresenter& p) { p.OnDeleteClicked(); }));
+    }
+    void BindPerformanceId(const std::string& id) override {
+        if (EnsurePresenter()) _presenter->BindPerformance(id);
+    }
+    void Show(ScreenNavigationEnum origin, TransitionOrientation orientation) override {
+        if (!EnsurePresenter()) return;
+        ScreenBehaviour::Show(origin, orientation);
+        _presenter->Show();
+    }
+
+protected:
+    std::unique_ptr<DeletePerformancePresenter> MakePresenter(const PerformanceScreenServices& s) override {
+        return std::make_unique<DeletePerformancePresenter>(
+            [this](const std::string& name) {
+                if (_name) _name->SetText(name);
+            },
+            s);
+    }
+
+private:
+    engine::WeakRef<engine::ui::Text> _name;
+};
+
+template <class T>
+Screen::ScreenBehaviour* BuildScreen(const std::string& name, engine::GameObject* parent) {
+    Screen::ScreenSkeleton s = Screen::ScreenSkeleton::Build(name, parent, 200);
+    engine::GameObject* content = s.content;
+    T* screen = s.Finish<T>();
+    screen->Build(content);
+    return screen;
+}
+
+}  // namespace
+
+Screen::ScreenBehaviour* BuildPerformanceScreen(const std::string& templateName, engine::GameObject* parent) {
+    using N = Screen::ScreenTemplateNames;
+    if (templateName == N::PendingPerformance) return PendingPerformanceScreen::Build(parent);
+    if (templateName == N::SavedPerformance) return BuildScreen<SavedScreen>(templateName, parent);
+    if (templateName == N::RenamePerformance) return BuildScreen<RenameScreen>(templateName, parent);
+    if (templateName == N::EditPerformance) return BuildScreen<EditScreen>(templateName, parent);
+    if (templateName == N::DeletePerformance) return BuildScreen<DeleteScreen>(templateName, parent);
+    throw engine::Exception("Unknown performance screen " + templateName);
+}
+
+void RegisterPerformanceTemplates() {
+    using N = Screen::ScreenTemplateNames;
+    for (const char* name : {N::PendingPerformance, N::SavedPerformance, N::RenamePerformance,
+                             N::EditPerformance, N::DeletePerformance}) {
+        const std::string templateName = name;
+        engine::Templates::Register(templateName, [templateName](engine::GameObject* parent) {
+            return &BuildPerformanceScreen(templateName, parent)->gameObject();
+        });
+    }
+}
+
+}  // namespace StompwellScripts::Performances

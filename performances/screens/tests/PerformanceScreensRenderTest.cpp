@@ -1,0 +1,95 @@
+// Off-screen pictures of the save-record dialog and the saved-record screen at phone and 4:3
+// sizes, kept where PERFORMANCES_PNG_DIR points, for a look by eye.
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/render/testing/UiShot.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Screen.h"
+#include "foundation/base/testing/FakeDeviceManager.h"
+#include "performances/screens/PendingPerformanceScreen.h"
+#include "performances/screens/SavedPerformanceScreen.h"
+#include "performances/screens/tests/ScreenFixture.h"
+#include "shell/i18n/LocalizationManager.h"
+#include "shell/screens/PlaceholderScreen.h"
+
+namespace StompwellScripts::Performances {
+namespace {
+
+using namespace testing;
+
+struct TabletDevice : Orvix::Kit::BaseKit::Devices::testing::FakeDeviceManager {
+    Orvix::Kit::BaseKit::ScreenRatio GetScreenRatio() const override {
+        return Orvix::Kit::BaseKit::ScreenRatio::ratio_4_3;
+    }
+};
+
+class PerformanceRenderTest : public PerformanceScreenFixture, public ::testing::WithParamInterface<bool> {
+protected:
+    TabletDevice tablet;
+    int width = 540;
+    int height = 960;
+    engine::GameObject* root = nullptr;
+
+    void SetUp() override {
+        if (GetParam()) {
+            width = 768;
+            height = 1024;
+            Screen::ScreenDevice::Set(&tablet);
+        }
+        PerformanceScreenFixture::SetUp();
+        i18n::LocalizationManager::ChangeLanguage(platform::android::SystemLanguage::English, false);
+        engine::ui::Screen::SetSize(width, height);
+        root = engine::GameObject::Create("Scene");
+    }
+    void TearDown() override {
+        engine::GameObject::Destroy(root);
+        Frame();
+        PerformanceScreenFixture::TearDown();
+        Screen::ScreenDevice::Set(nullptr);
+    }
+    void Shoot(const std::string& name) {
+        Frames(3);
+        engine::render::testing::UiShot shot(width, height);
+        ASSERT_TRUE(shot.ok());
+        shot.Draw();
+        const std::string file = name + (GetParam() ? "_tablet.png" : "_phone.png");
+        ASSERT_TRUE(shot.Save((std::filesystem::path(folders.root()) / file).string()));
+        if (const char* dir = std::getenv("PERFORMANCES_PNG_DIR")) {
+            ASSERT_TRUE(shot.Save((std::filesystem::path(dir) / file).string()));
+        }
+    }
+};
+
+TEST_P(PerformanceRenderTest, SaveRecordDialog) {
+    Take();
+    auto* dialog = PendingPerformanceScreen::Build(root);
+    if (GetParam()) dialog->CheckResolutionForTablet();
+    dialog->Show(Common::ScreenNavigationEnum::FreePad, Screen::Orientation::NoTransition);
+    dialog->nameField()->SetText("Night drive!");
+    Shoot("save_dialog");
+    unit.progress = 0.42f;
+    dialog->presenter()->OnSavePerformanceClicked("Night drive");
+    EXPECT_FALSE(dialog->PanelTakesInput());
+    EXPECT_EQ(dialog->loaderText(), "42% Loaded");
+    Shoot("save_dialog_saving");
+    unit.Complete(Orvix::Audio::RecorderResult::Success);
+    EXPECT_TRUE(dialog->PanelTakesInput());
+}
+
+TEST_P(PerformanceRenderTest, SavedRecordScreen) {
+    PerformancePtr mine = Saved("Night drive");
+    auto* screen = dynamic_cast<Screen::PerformanceScreenBase*>(
+        BuildPerformanceScreen(Screen::ScreenTemplateNames::SavedPerformance, root));
+    ASSERT_TRUE(screen);
+    if (GetParam()) screen->CheckResolutionForTablet();
+    screen->BindPerformanceId(mine->GetId());
+    screen->Show(Common::ScreenNavigationEnum::PendingPerformanceScreen, Screen::Orientation::NoTransition);
+    Shoot("saved_screen");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PerformanceRenderTest, ::testing::Values(false, true),
+                         [](const auto& size) { return size.param ? "Tablet" : "Phone"; });
+
+}  // namespace
+}  // namespace StompwellScripts::Performances
