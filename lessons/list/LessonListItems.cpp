@@ -7,6 +7,8 @@
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
 #include "engine/render/UiRenderer.h"
+#include "foundation/base/Precondition.h"
+#include "lessons/list/HeaderVideo.h"
 #include "lessons/ui/LessonUi.h"
 #include "shell/screens/ScreenBehaviour.h"
 
@@ -15,6 +17,7 @@ namespace StompwellScripts::Lessons {
 using engine::anim::Tweens;
 using engine::ui::RectTransform;
 using engine::ui::TextAnchor;
+using Orvix::Kit::BaseKit::Utils::Precondition;
 using namespace Ui;
 
 namespace {
@@ -335,6 +338,18 @@ void SamplePackDetailsViewBehaviour::SetNbStars(int currentNumber, int totalNumb
     if (_parts.totalStars) _parts.totalStars->SetText(std::to_string(totalNumber));
 }
 
+void SamplePackDetailsViewBehaviour::SetVideoPlaying(bool playing) {
+    if (_presenter) _presenter->HandleVideoPlayingStatusChange(playing);
+}
+
+void SamplePackDetailsViewBehaviour::OnVideoBackgroundClicked() {
+    Precondition::CheckNotNull(
+        _presenter,
+        "SamplePackDetailsBehaviour has a null presenter. This should not happen when the user "
+        "tries to dismiss the video tool tip");
+    _presenter->HandleVideoClickedBackground();
+}
+
 void SamplePackDetailsViewBehaviour::SetPreviewPlaying(bool playing) {
     if (_parts.previewIcon)
         _parts.previewIcon->SetSprite(engine::render::AppSprite(playing ? "icon_pause" : "icon_play"));
@@ -403,12 +418,26 @@ engine::GameObject* BuildPackHeader(engine::GameObject* parent, bool video, bool
     const float videoHeight = video ? (tablet ? 900.0f : 620.0f) : 0.0f;
     RectTransform::Of(*root).SetSizeDelta({tablet ? kTabletWidth : kPhoneWidth, 560 + videoHeight});
     SamplePackDetailsViewBehaviour::Parts parts;
+    VideoPlayerBehaviour::Parts videoParts;
+    engine::GameObject* videoFrame = nullptr;
     if (video) {
         engine::GameObject* frame = Node(root, "Video", {0, 1}, {1, 1}, {0, -videoHeight}, {0, 0});
-        Picture(*frame, "rounded_rect", engine::ui::Color::black());
+        videoParts.backgroundButton =
+            Clickable(*frame, Picture(*frame, "rounded_rect", engine::ui::Color::black(), true));
+        videoParts.video = Picture(*Node(frame, "Picture", {0, 0}, {1, 1}, {12, 12}, {-12, -12}), "",
+                                   engine::ui::Color::white());
+        videoParts.video->SetPreserveAspect(true);
         engine::GameObject* still = Node(frame, "Thumbnail", {0, 0}, {1, 1}, {12, 12}, {-12, -12});
         parts.thumbnail = Picture(*still, "", engine::ui::Color::white());
         parts.thumbnail->SetPreserveAspect(true);
+        videoParts.thumbnail = parts.thumbnail;
+        engine::GameObject* play = Pinned(frame, "Play", {0.5f, 0.5f}, {200, 200});
+        RectTransform::Of(*play).SetPivot({0.5f, 0.5f});
+        videoParts.playButtonGroup = Group(*play);
+        videoParts.playButton = Clickable(*play, Picture(*play, "circle", Alpha(Violet, 0.85f), true));
+        Picture(*Node(play, "Icon", {0, 0}, {1, 1}, {60, 60}, {-50, -60}), "icon_play",
+                engine::ui::Color::white());
+        videoFrame = frame;
     }
     engine::GameObject* details = Node(root, "Details", {0, 0}, {1, 1}, {0, 20}, {0, -videoHeight - 20});
     Picture(*details, "rounded_rect", Card);
@@ -440,7 +469,12 @@ engine::GameObject* BuildPackHeader(engine::GameObject* parent, bool video, bool
     parts.previewButton = Clickable(*previewButton, disc);
     engine::GameObject* icon = Node(previewButton, "Icon", {0, 0}, {1, 1}, {38, 38}, {-38, -38});
     parts.previewIcon = Picture(*icon, "icon_play", engine::ui::Color::white());
-    root->AddComponent<SamplePackDetailsViewBehaviour>(parts);
+    auto* header = root->AddComponent<SamplePackDetailsViewBehaviour>(parts);
+    if (videoFrame) {
+        videoParts.header = header;
+        // Only the default pack has the video header.
+        videoFrame->AddComponent<VideoPlayerBehaviour>(videoParts, VideoPlayerBehaviour::ClipPath("Devevuz"));
+    }
     return root;
 }
 

@@ -252,6 +252,9 @@ public:
     void SetNbLessons(int nbUnlocked, int totalNumber) override;
     void SetNbStars(int currentNumber, int totalNumber) override;
     void SetPreviewPlaying(bool playing) override;
+    // From the video header's player.
+    void SetVideoPlaying(bool playing);
+    void OnVideoBackgroundClicked();
 
     const Parts& parts() const { return _parts; }
     bool previewPlaying() const { return _playing; }

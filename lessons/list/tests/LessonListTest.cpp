@@ -8,7 +8,10 @@
 
 #include "engine/render/testing/UiShot.h"
 #include "foundation/base/testing/FakeDeviceManager.h"
+#include "engine/io/Paths.h"
+#include "lessons/list/HeaderVideo.h"
 #include "lessons/list/LessonListScreen.h"
+#include "platform/video/VideoClip.h"
 #include "lessons/ui/LessonUi.h"
 #include "lessons/ui/testing/LessonScreenWorld.h"
 
@@ -207,6 +210,42 @@ TEST_F(LessonListTest, APackWithoutLessonsShowsItsHeaderOnly) {
     EXPECT_TRUE(screen->rows().empty());
     EXPECT_NE(screen->header(), nullptr);
     EXPECT_EQ(screen->Get1stLessonButtonReference(), nullptr);
+}
+
+TEST_F(LessonListTest, TheVideoHeaderPlaysItsClipOverTheThumbnailUntilItEnds) {
+    const auto assets = folders.root() / "assets";
+    std::filesystem::create_directories(assets / "LessonHeaders");
+    ASSERT_TRUE(platform::video::WriteTestPatternClip((assets / "LessonHeaders" / "Devevuz.mp4").string(), 64, 36, 10, 1.0));
+    engine::io::Paths::Override({folders.root() / "data", folders.root() / "cache", folders.root() / "config", {assets}});
+    SetUpWorld(2);
+    samples.current = "Devevuz";
+    Open();
+    auto* video = screen->header()->view() ? dynamic_cast<SamplePackDetailsViewBehaviour*>(screen->header()->view())
+                                                 ->gameObject()
+                                                 .GetComponentInChildren<VideoPlayerBehaviour>()
+                                           : nullptr;
+    ASSERT_NE(video, nullptr);
+    std::vector<bool> playing;
+    screen->header()->OnVideoPlayingStateChange.Subscribe([&](bool p) { playing.push_back(p); });
+    for (int i = 0; i < 200 && !video->parts().playButtonGroup->gameObject().activeSelf(); ++i) {
+        video->player().WaitUntilBuffered();
+        Frame();
+    }
+    ASSERT_TRUE(video->player().isPrepared()) << video->player().error();
+    EXPECT_EQ(video->parts().video->sprite(), video->player().sprite());
+    video->parts().playButton->onClick.Raise();
+    EXPECT_FALSE(video->parts().thumbnail->gameObject().activeSelf());
+    for (int i = 0; i < 90; ++i) {
+        video->player().WaitUntilBuffered();
+        Frame();
+    }
+    // The clip's end stops it: the thumbnail and the play button come back.
+    EXPECT_TRUE(video->parts().thumbnail->gameObject().activeSelf());
+    EXPECT_EQ(playing, (std::vector<bool>{true, false}));
+    int dismissed = 0;
+    screen->header()->OnVideoBackgroundClicked.Subscribe([&] { ++dismissed; });
+    video->parts().backgroundButton->onClick.Raise();
+    EXPECT_EQ(dismissed, 1);
 }
 
 struct TabletDevice : Orvix::Kit::BaseKit::Devices::testing::FakeDeviceManager {
