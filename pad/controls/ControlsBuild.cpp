@@ -136,7 +136,7 @@ float LetterDistance(char letter, float x, float y) {
 // current: 0 for A, 1 for B, -1 for the locked face.
 std::shared_ptr<Sprite> DeckFace(int current, const std::string& name) {
     constexpr int kW = 200, kH = 100;
-    constexpr float kRadius = 50, kLetterScale = 24, kStroke = 5.0f, kRing = 4;
+    constexpr float kRadius = 50, kLetterScale = 26, kStroke = 3.5f, kRing = 4;
     auto bitmap = std::make_shared<Bitmap>(kW, kH);
     auto cover = [](float d, float half) { return std::clamp(half + 0.5f - d, 0.0f, 1.0f); };
     for (int y = 0; y < kH; ++y) {
@@ -272,7 +272,6 @@ NavBarObjects BuildNavBar(RectTransform* parent) {
     parts.recordButton = record.button;
     parts.recordButtonImage = record.background;
     parts.recordIconImage = record.icon;
-    parts.recordIconImage->SetColor(Color::white());
     parts.recordingLabelText = record.label;
     parts.timerText =
         AddText(Centred("Timer", &RectTransform::Of(record.button->gameObject()), {220, 100}, {40, 0}), 48,
