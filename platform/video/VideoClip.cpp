@@ -24,22 +24,27 @@ std::uint8_t Clamp8(int v) {
     return static_cast<std::uint8_t>(std::clamp(v, 0, 255));
 }
 
-// BT.601 limited range, the MPEG-4 encoder's default.
+// BT.601 limited range, the MPEG-4 encoder's default. Each chroma sample serves two pixels.
 void YuvToRgba(const AVFrame& f, std::vector<std::uint8_t>& out) {
     const int w = f.width, h = f.height;
     out.resize(static_cast<std::size_t>(w) * h * 4);
+    auto put = [](std::uint8_t* o, int c, int red, int green, int blue) {
+        o[0] = Clamp8((c + red) >> 8);
+        o[1] = Clamp8((c + green) >> 8);
+        o[2] = Clamp8((c + blue) >> 8);
+        o[3] = 255;
+    };
     for (int y = 0; y < h; ++y) {
         const std::uint8_t* Y = f.data[0] + y * f.linesize[0];
         const std::uint8_t* U = f.data[1] + (y / 2) * f.linesize[1];
         const std::uint8_t* V = f.data[2] + (y / 2) * f.linesize[2];
         std::uint8_t* o = out.data() + static_cast<std::size_t>(y) * w * 4;
-        for (int x = 0; x < w; ++x) {
-            const int c = (Y[x] - 16) * 298, d = U[x / 2] - 128, e = V[x / 2] - 128;
-            o[0] = Clamp8((c + 409 * e + 128) >> 8);
-            o[1] = Clamp8((c - 100 * d - 208 * e + 128) >> 8);
-            o[2] = Clamp8((c + 516 * d + 128) >> 8);
-            o[3] = 255;
-            o += 4;
+        for (int x = 0; x < w; x += 2) {
+            const int d = U[x / 2] - 128, e = V[x / 2] - 128;
+            const int red = 409 * e + 128, green = -100 * d - 208 * e + 128, blue = 516 * d + 128;
+            put(o, (Y[x] - 16) * 298, red, green, blue);
+            if (x + 1 < w) put(o + 4, (Y[x + 1] - 16) * 298, red, green, blue);
+            o += 8;
         }
     }
 }
@@ -210,6 +215,8 @@ bool WriteClip(const std::string& path, int width, int height, int fps, double s
     av_frame_get_buffer(frame, 0);
     auto drain = [&]() {
         while (avcodec_receive_packet(codec, packet) == 0) {
+            // Each frame lasts one frame time, the last one too (the muxer would cut it otherwise).
+            packet->duration = 1;
             av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
             packet->stream_index = stream->index;
             av_interleaved_write_frame(output, packet);
