@@ -8,6 +8,8 @@
 #include "engine/ui/RectTransform.h"
 #include "foundation/base/AsyncJobExecutorBehaviour.h"
 #include "lessons/list/LessonListScreen.h"
+#include "lessons/progress/ProgressScreen.h"
+#include "lessons/progress/TrophyUnlockedScreen.h"
 #include "lessons/result/LessonResultScreen.h"
 #include "pad/preview/PreviewManager.h"
 #include "pad/screen/PadSprites.h"
@@ -197,6 +199,24 @@ PadSceneParts BuildPadScene() {
 
     // The result screen is in the scene from the start and hears every finished lesson.
     parts.resultScreen = Lessons::InstantiateLessonResultScreen(parts.root, services._screens.camera);
+
+    // The progress tab's screen and the trophy-unlocked popup, over this scene's progression.
+    const Progress::ProgressServicesProvider progress = [front] {
+        using PadScene::PadSceneGraph;
+        Progress::ProgressServices s;
+        s.eventManager = ApplicationGraph::GetEventManager();
+        s.amplitudeSender = ApplicationGraph::GetAmplitudeManager();
+        s.statisticsManager = PadSceneGraph::GetStatisticsManager();
+        s.trophyManager = PadSceneGraph::GetTrophyManager();
+        s.trophyRepository = PadSceneGraph::GetTrophyRepository();
+        s.trophyAssetManager = &Lessons::DrawnTrophyAssetManager();
+        s.screenManager = PadSceneGraph::GetScreenManager();
+        s.sampleManager = front;
+        s.hapticsManager = ApplicationGraph::GetHapticsManager();
+        return s;
+    };
+    Progress::ProgressScreenBehaviour::RegisterTemplate(progress);
+    Progress::TrophyUnlockedScreenBehaviour::RegisterTemplate(progress);
 
     Launch::PadSceneEntry::Register([] { return PadScene::PadSceneGraph::IsLive(); }, LaunchPadScene);
     engine::Log::Info("[App] pad scene built");

@@ -1,14 +1,9 @@
 #pragma once
-// Base of every tab view inside a tab screen: showing and hiding are the view's activation.
-#include "engine/core/Component.h"
-#include "engine/core/GameObject.h"
+// The catalogue's tab views share the screens' tab base.
+#include "shell/screens/TabBehaviour.h"
 
 namespace StompwellScripts::Catalogue {
 
-class TabBehaviour : public engine::Behaviour {
-public:
-    virtual void Show() { gameObject().SetActive(true); }
-    void Hide() { gameObject().SetActive(false); }
-};
+using TabBehaviour = Screen::TabBehaviour;
 
 }  // namespace StompwellScripts::Catalogue

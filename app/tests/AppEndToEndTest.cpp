@@ -23,6 +23,8 @@
 #include "engine/testing/EngineTest.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Screen.h"
+#include "lessons/progress/ProgressScreen.h"
+#include "lessons/progress/TrophyUnlockedScreen.h"
 #include "pad/lessonwidgets/TimingFeedbackLabel.h"
 #include "pad/scene/PadSceneGraph.h"
 #include "pad/screen/PadScreen.h"
@@ -517,6 +519,40 @@ TEST_F(AppEndToEndTest, TheNavigationBarLeadsFromThePadScreenToTheCatalogueAndTh
     Screen::ScreenBehaviour* list = pad.screens->screenManager->GetCreated(Slot::LessonList);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->GetCurrentVisibility(), Visibility::Shown);
+}
+
+TEST_F(AppEndToEndTest, TheProgressionTabOpensTheProgressScreenAndATrophyPopupCloses) {
+    StartAppOn(1);
+    ASSERT_TRUE(ReachPadScreen());
+    auto find = [&]<class T>(T*) {
+        T* found = nullptr;
+        for (engine::GameObject* root :
+             engine->scenes().GetSceneByBuildIndex(Launch::PatchLoadingScreen::PadSceneIndex)->GetRootGameObjects())
+            if (!found) found = root->GetComponentInChildren<T>(true);
+        return found;
+    };
+    // What the bottom bar's Progression tab asks for.
+    pad.screens->screenManager->ShowProgressScreen(ScreenNavigationEnum::CatalogueScreen,
+                                                   Screen::ScreenBehaviour::TransitionOrientation::NoTransition);
+    Frames(30);
+    auto* progress = find(static_cast<Progress::ProgressScreenBehaviour*>(nullptr));
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(progress->GetCurrentVisibility(), Screen::ScreenBehaviour::Visibility::Shown);
+    const Progress::StatTabBehaviour::Refs& stats = progress->refs().statTab->refs();
+    EXPECT_EQ(stats.totalStars->text(),
+              " / " + std::to_string(PadScene::PadSceneGraph::GetStatisticsManager()->GetTotalStars()));
+
+    // The popup of a trophy, over the scene's services, closes with its button.
+    pad.screens->screenManager->ShowTrophyUnlockedScreen("16385", ScreenNavigationEnum::None,
+                                                         Screen::ScreenBehaviour::TransitionOrientation::NoTransition);
+    Frames(30);
+    auto* popup = find(static_cast<Progress::TrophyUnlockedScreenBehaviour*>(nullptr));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->GetCurrentVisibility(), Screen::ScreenBehaviour::Visibility::Shown);
+    EXPECT_EQ(popup->refs().trophyName->text(), "Sample packs");
+    popup->refs().button->Press();
+    Frames(30);
+    EXPECT_EQ(popup->GetCurrentVisibility(), Screen::ScreenBehaviour::Visibility::Hidden);
 }
 
 TEST_F(AppEndToEndTest, TheFrameRateCounterMeasuresOnTheSceneExecutor) {

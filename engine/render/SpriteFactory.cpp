@@ -102,6 +102,40 @@ MadeSprite SpriteFactory::Gradient(int width, int height, Color from, Color to, 
     return Plain(std::move(b));
 }
 
+MadeSprite SpriteFactory::Polygon(int width, int height, const std::vector<Point>& corners) {
+    std::vector<V> v;
+    for (const Point& c : corners) v.push_back({c.x, c.y});
+    if (v.size() < 3) return Plain(std::make_shared<Bitmap>(std::max(1, width), std::max(1, height)));
+    return Plain(Shape(width, height, [v](V p) { return render::Polygon(p, v); }));
+}
+
+void SpriteFactory::PaintOver(Bitmap& into, const Bitmap& shape, int x0, int y0, Color top, Color bottom) {
+    const float rows = static_cast<float>(std::max(1, shape.height - 1));
+    for (int y = 0; y < shape.height; ++y) {
+        const float t = static_cast<float>(y) / rows;
+        const Color c{top.r + (bottom.r - top.r) * t, top.g + (bottom.g - top.g) * t, top.b + (bottom.b - top.b) * t,
+                      top.a + (bottom.a - top.a) * t};
+        for (int x = 0; x < shape.width; ++x) {
+            const int tx = x0 + x, ty = y0 + y;
+            if (tx < 0 || ty < 0 || tx >= into.width || ty >= into.height) continue;
+            const float a = static_cast<float>(shape.At(x, y)[3]) / 255.0f * c.a;
+            if (a <= 0) continue;
+            std::uint8_t* p = into.At(tx, ty);
+            const float below = static_cast<float>(p[3]) / 255.0f * (1 - a);
+            const float out = a + below;
+            auto mix = [&](float over, std::uint8_t under) {
+                const float value = (over * a + static_cast<float>(under) / 255.0f * below) / out;
+                return static_cast<std::uint8_t>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f));
+            };
+            p[0] = mix(c.r, p[0]);
+            p[1] = mix(c.g, p[1]);
+            p[2] = mix(c.b, p[2]);
+            p[3] = static_cast<std::uint8_t>(std::lround(out * 255.0f));
+        }
+    }
+    ++into.revision;
+}
+
 const std::vector<std::string>& SpriteFactory::IconNames() {
     static const std::vector<std::string> names{"play", "pause", "stop",  "record", "back", "close",
                                                 "star", "lock",  "check", "plus",   "menu", "heart"};
@@ -115,7 +149,7 @@ MadeSprite SpriteFactory::Icon(const std::string& name, int size) {
     std::function<float(V)> sdf;
     if (name == "play") {
         const std::vector<V> tri{{s * 0.28f, s * 0.18f}, {s * 0.28f, s * 0.82f}, {s * 0.84f, s * 0.5f}};
-        sdf = [=](V p) { return Polygon(p, tri) - s * 0.02f; };
+        sdf = [=](V p) { return render::Polygon(p, tri) - s * 0.02f; };
     } else if (name == "pause") {
         sdf = [=](V p) {
             return std::min(RoundBox(p, {s * 0.34f, c.y}, s * 0.09f, s * 0.3f, s * 0.03f),
@@ -142,7 +176,7 @@ MadeSprite SpriteFactory::Icon(const std::string& name, int size) {
             const float a = -kPi / 2 + static_cast<float>(i) * kPi / 5;
             pts.push_back({c.x + r * std::cos(a), s * 0.53f + r * std::sin(a)});
         }
-        sdf = [=](V p) { return Polygon(p, pts); };
+        sdf = [=](V p) { return render::Polygon(p, pts); };
     } else if (name == "lock") {
         const V arc{c.x, s * 0.4f};
         const float r = s * 0.18f;
@@ -174,7 +208,7 @@ MadeSprite SpriteFactory::Icon(const std::string& name, int size) {
             const float lobes = std::min(render::Circle(p, {s * 0.34f, s * 0.38f}, s * 0.18f),
                                          render::Circle(p, {s * 0.66f, s * 0.38f}, s * 0.18f));
             const std::vector<V> tip{{s * 0.17f, s * 0.43f}, {s * 0.83f, s * 0.43f}, {s * 0.5f, s * 0.84f}};
-            return std::min(lobes, Polygon(p, tip));
+            return std::min(lobes, render::Polygon(p, tip));
         };
     } else {
         return {};

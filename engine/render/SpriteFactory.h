@@ -23,6 +23,12 @@ public:
     static MadeSprite Ring(int diameter, float thickness);
     // From `from` at the top (or left) to `to` at the bottom (or right).
     static MadeSprite Gradient(int width, int height, Color from, Color to, bool vertical);
+    // Any simple polygon, corners in pixels of the width by height picture (y down).
+    static MadeSprite Polygon(int width, int height, const std::vector<Point>& corners);
+
+    // Lays the white coverage of `shape` at (x0, y0) over `into`, shaded from `top` on its first
+    // row to `bottom` on its last; pixels outside `into` are dropped.
+    static void PaintOver(Bitmap& into, const Bitmap& shape, int x0, int y0, Color top, Color bottom);
 
     // Icon names: "play", "pause", "stop", "record", "back", "close", "star", "lock", "check",
     // "plus", "menu", "heart". nullptr bitmap for another name.

@@ -285,7 +285,10 @@ void ScreenManagerBehavior::HideSettingsScreen(ScreenNavigationEnum destination,
 
 void ScreenManagerBehavior::ShowTrophyUnlockedScreen(const std::string& trophyData, ScreenNavigationEnum origin,
                                                      Orientation orientation) {
-    ShowRecorded(Slot::TrophyUnlocked, _refs.trophyUnlockedTemplate, "trophy:" + trophyData, origin, orientation);
+    ScreenBehaviour* screen = Ensure(Slot::TrophyUnlocked, _refs.trophyUnlockedTemplate);
+    if (auto* popup = dynamic_cast<TrophyUnlockedScreenBase*>(screen)) return popup->Show(trophyData, origin, orientation);
+    RecordOn(screen, "trophy:" + trophyData);
+    screen->Show(origin, orientation);
 }
 
 void ScreenManagerBehavior::HideTrophyUnlockedScreen(ScreenNavigationEnum destination, Orientation orientation) {

@@ -72,6 +72,13 @@ public:
     using ScreenBehaviour::Show;
 };
 
+// The trophy-unlocked popup as the manager sees it: shown with the trophy's value as text.
+class TrophyUnlockedScreenBase : public ScreenBehaviour {
+public:
+    virtual void Show(const std::string& trophy, ScreenNavigationEnum origin, Orientation orientation) = 0;
+    using ScreenBehaviour::Show;
+};
+
 // The bottom tab bar: shown or hidden through its canvas. It tells its listeners which tab was
 // clicked and draws the selection it is given; the catalogue's bar draws the tabs themselves.
 class BottomTabBar : public engine::Behaviour {
@@ -151,7 +158,7 @@ public:
     virtual void HideProgressScreen(ScreenNavigationEnum destination, Orientation orientation) = 0;
     virtual void ShowSettingsScreen(ScreenNavigationEnum origin, Orientation orientation) = 0;
     virtual void HideSettingsScreen(ScreenNavigationEnum destination, Orientation orientation) = 0;
-    // The trophy is named by its table row's key until the trophy record lands.
+    // The trophy is named by its value ("4097"), which the popup looks up in the trophy table.
     virtual void ShowTrophyUnlockedScreen(const std::string& trophyData, ScreenNavigationEnum origin,
                                           Orientation orientation) = 0;
     virtual void HideTrophyUnlockedScreen(ScreenNavigationEnum destination, Orientation orientation) = 0;

@@ -1,0 +1,39 @@
+#pragma once
+// What the progress screen and the trophy-unlocked popup work with, asked for when each screen
+// is created (the pad scene's composition root hands them out), and the composite formatting of
+// their localised texts.
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "lessons/progress/TrophyAssets.h"
+#include "lessons/progression/Statistics.h"
+#include "lessons/progression/Trophies.h"
+#include "pad/samples/ISampleManager.h"
+#include "services/events/AmplitudeSender.h"
+#include "services/events/EventManager.h"
+#include "shell/screens/ScreenManager.h"
+#include "shell/settings/HapticsManager.h"
+
+namespace StompwellScripts::Progress {
+
+struct ProgressServices {
+    Event::EventManager* eventManager = nullptr;
+    Analytics::AmplitudeSender* amplitudeSender = nullptr;
+    Lessons::StatisticsManager* statisticsManager = nullptr;
+    Lessons::TrophyManager* trophyManager = nullptr;
+    Lessons::TrophyRepository* trophyRepository = nullptr;
+    Lessons::TrophyAssetManager* trophyAssetManager = nullptr;
+    Screen::ScreenManager* screenManager = nullptr;
+    Sample::ISampleManager* sampleManager = nullptr;
+    // Null where no haptics are asked for.
+    Haptics::HapticsManager* hapticsManager = nullptr;
+};
+using ProgressServicesProvider = std::function<ProgressServices()>;
+
+// "{0}" replaced by the argument everywhere in the text.
+std::string FormatText(std::string_view text, const std::string& argument);
+// The localised text of the key; the key itself before any language is loaded.
+std::string Localized(const std::string& key);
+
+}  // namespace StompwellScripts::Progress

@@ -1,0 +1,346 @@
+#include "lessons/progress/TrophyUnlockedScreen.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "engine/anim/AnimationClip.h"
+#include "engine/core/Log.h"
+#include "engine/core/Templates.h"
+#include "engine/core/Time.h"
+#include "engine/render/SpriteFactory.h"
+#include "engine/render/UiRenderer.h"
+#include "foundation/base/Precondition.h"
+#include "lessons/progress/ProgressUi.h"
+
+namespace StompwellScripts::Progress {
+
+using Orvix::Kit::BaseKit::Utils::Precondition;
+using Visibility = Screen::ScreenBehaviour::Visibility;
+using namespace engine::ui;
+
+// ---------------------------------------------------------------------------------------------
+// Presenter
+
+TrophyUnlockedScreenPresenter::TrophyUnlockedScreenPresenter(TrophyUnlockedScreenContract::View* view,
+                                                             Lessons::TrophyAssetManager* trophyAssetManager,
+                                                             Screen::ScreenManager* screenManager,
+                                                             Event::EventManager* eventManager,
+                                                             Analytics::AmplitudeSender* amplitudeSender,
+                                                             Sample::ISampleManager* sampleManager)
+    : _view(view),
+      _trophyAssetManager(trophyAssetManager),
+      _screenManager(screenManager),
+      _eventManager(eventManager),
+      _amplitudeSender(amplitudeSender),
+      _sampleManager(sampleManager) {
+    Precondition::CheckNotNull(_view);
+    Precondition::CheckNotNull(_trophyAssetManager);
+    Precondition::CheckNotNull(_screenManager);
+    Precondition::CheckNotNull(_eventManager);
+    Precondition::CheckNotNull(_amplitudeSender);
+    Precondition::CheckNotNull(_sampleManager);
+}
+
+void TrophyUnlockedScreenPresenter::OnShowing(const TrophyData& trophyData) {
+    _currentTrophyData = trophyData;
+    const Lessons::Trophy& trophy = trophyData.trophy;
+    _view->DisplayTitle(Localized(trophyData.title));
+    const std::string subtitle = Localized(trophyData.subtitle);
+    _view->DisplayDescription(
+        trophy.NextTrophy() ? FormatText(subtitle, std::to_string(trophyData.quantityToUnlock)) : subtitle);
+    _view->DisplayTrophy(_trophyAssetManager->GetTrophySprite(trophy.GetTrophyEnum()));
+    _view->DisplayTrophyBackground(
+        _trophyAssetManager->GetTrophyBackgroundSprite(trophy.GetTrophyRareness()));
+    _eventManager->SendTrophyUnlockScreenDisplayed(trophy.GetAnalyticsName());
+    _amplitudeSender->SendTrophyUnlockScreenDisplayed(trophy.GetAnalyticsName());
+}
+
+void TrophyUnlockedScreenPresenter::OnVisibilityChanged(Visibility visibility) {
+    if (visibility != Visibility::Shown) return;
+    _view->LaunchAnimation(_currentTrophyData.quantityToUnlock);
+    _sampleManager->PlaySample(Audio::ApplicationSoundOther::TrophyUnlockedPopup);
+}
+
+void TrophyUnlockedScreenPresenter::OnMainButtonClicked() {
+    _screenManager->HideTrophyUnlockedScreen(Common::ScreenNavigationEnum::LessonResult,
+                                             Screen::Orientation::NoTransition);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rockets
+
+namespace {
+constexpr Color kSparkColours[3] = {
+    {1.0f, 0.86f, 0.35f, 1}, {1.0f, 0.45f, 0.75f, 1}, {0.45f, 0.95f, 1.0f, 1}};
+}
+
+void RocketParticles::Awake() {
+    const auto dot = engine::render::AppSprite("circle");
+    RectTransform& self = RectTransform::Of(gameObject());
+    for (int i = 0; i < Sparks; ++i) {
+        RectTransform* rect = Ui::Rect("Spark", &self, {0.5f, 0}, {0.5f, 0}, {36, 36});
+        Image* image = Ui::AddImage(rect, dot, kSparkColours[i % 3]);
+        Utils::Extensions::SetAlpha(*image, 0);
+        // Evenly spread fan, staggered starts: the same burst every time.
+        const float angle = (-50.0f + 100.0f * static_cast<float>(i) / (Sparks - 1)) * 3.14159265f / 180.0f;
+        const float speed = 1500.0f + 300.0f * static_cast<float>((i * 7) % 4);
+        _sparks.push_back({rect, image, 0.08f * static_cast<float>((i * 5) % Sparks), speed * std::sin(angle),
+                           speed * std::cos(angle)});
+    }
+}
+
+void RocketParticles::Play() {
+    _time = 0;
+    _playing = true;
+    gameObject().SetActive(true);
+}
+
+void RocketParticles::Stop() {
+    _playing = false;
+    for (Spark& spark : _sparks)
+        if (Image* image = spark.image.Get()) Utils::Extensions::SetAlpha(*image, 0);
+}
+
+void RocketParticles::Update() {
+    if (!_playing) return;
+    _time += engine::Time::deltaTime();
+    constexpr float kGravity = 1800.0f;
+    float longest = 0;
+    for (Spark& spark : _sparks) {
+        longest = std::max(longest, spark.delay + Lifetime);
+        const float t = _time - spark.delay;
+        RectTransform* rect = spark.rect.Get();
+        Image* image = spark.image.Get();
+        if (!rect || !image) continue;
+        const bool alive = t >= 0 && t <= Lifetime;
+        Utils::Extensions::SetAlpha(*image, alive ? 1.0f - t / Lifetime : 0.0f);
+        if (alive) rect->SetAnchoredPosition({spark.vx * t, spark.vy * t - 0.5f * kGravity * t * t});
+    }
+    if (_time > longest) _time = 0;  // the next burst
+}
+
+// ---------------------------------------------------------------------------------------------
+// View
+
+void TrophyUnlockedScreenBehaviour::Awake() {
+    const Refs& r = _refs;
+    Precondition::CheckNotNull(r.trophyImage);
+    Precondition::CheckNotNull(r.trophyBackgroundImage);
+    Precondition::CheckNotNull(r.trophyName);
+    Precondition::CheckNotNull(r.trophyDescription);
+    Precondition::CheckNotNull(r.animator);
+    Precondition::CheckNotNull(r.buttonImage);
+    Precondition::CheckNotNull(r.buttonSprite_4_3.get());
+    Precondition::CheckNotNull(r.buttonSprite.get());
+    Precondition::CheckNotNull(r.backgroundCanvas);
+    _screenName = Common::ScreenNavigationEnum::TrophyUnlockedScreen;
+    const ProgressServices s = _services ? _services() : ProgressServices{};
+    _hapticsManager = s.hapticsManager;
+    _trophyRepository = s.trophyRepository;
+    ScreenBehaviour::Awake();
+    _presenter = std::make_unique<TrophyUnlockedScreenPresenter>(
+        this, s.trophyAssetManager, s.screenManager, s.eventManager, s.amplitudeSender, s.sampleManager);
+    _visibilitySubscription = SubscribeVisibilityChanged(
+        [this](const Screen::ScreenVisibilityData& data) { OnOwnVisibility(data); });
+    if (r.button) _click = r.button->onClick.Subscribe([this] { OnMainButtonCLicked(); });
+
+    const bool tablet = IsTablet();
+    if (r.trophyLayout) r.trophyLayout->preferredHeightValue = tablet ? TrophyHeight_4_3 : TrophyHeight;
+    if (r.gaugeLayout) r.gaugeLayout->preferredWidthValue = tablet ? GaugeWidth_4_3 : GaugeWidth16;
+    r.buttonImage->SetSprite(tablet ? r.buttonSprite_4_3 : r.buttonSprite);
+    r.trophyName->SetFontSize(tablet ? TrophyNameFontSize_4_3 : TrophyNameFontSize);
+    r.trophyDescription->SetFontSize(tablet ? TrophyDescriptionFontSize_4_3 : TrophyDescriptionFontSize);
+}
+
+void TrophyUnlockedScreenBehaviour::OnDestroy() {
+    UnsubscribeVisibilityChanged(_visibilitySubscription);
+    if (_refs.button) _refs.button->onClick.Unsubscribe(_click);
+    _haptics.Stop();
+}
+
+void TrophyUnlockedScreenBehaviour::OnOwnVisibility(const Screen::ScreenVisibilityData& data) {
+    if (data.screen != _screenName) return;
+    if (data.visibility == Visibility::Hiding) {
+        for (RocketParticles* rocket : _refs.rockets) rocket->Stop();
+        if (_refs.rocketContainer) _refs.rocketContainer->SetActive(false);
+    }
+    _presenter->OnVisibilityChanged(data.visibility);
+}
+
+void TrophyUnlockedScreenBehaviour::Show(const std::string& trophy, Common::ScreenNavigationEnum origin,
+                                         TransitionOrientation orientation) {
+    int value = 0;
+    const auto parsed = std::from_chars(trophy.data(), trophy.data() + trophy.size(), value);
+    if (parsed.ec != std::errc() || parsed.ptr != trophy.data() + trophy.size() ||
+        !Lessons::TrophyUtils::IsDefined(value) || _trophyRepository == nullptr) {
+        engine::Log::Error("[TrophyUnlockedScreen] no trophy " + trophy + " to show");
+        return;
+    }
+    Show(_trophyRepository->GetTrophyData(static_cast<Lessons::TrophyEnum>(value)), origin, orientation);
+}
+
+void TrophyUnlockedScreenBehaviour::Show(const TrophyData& trophyData, Common::ScreenNavigationEnum origin,
+                                         TransitionOrientation orientation) {
+    _refs.backgroundCanvas->SetActive(true);
+    _presenter->OnShowing(trophyData);
+    ScreenBehaviour::Show(origin, orientation);
+}
+
+void TrophyUnlockedScreenBehaviour::Hide(Common::ScreenNavigationEnum destination,
+                                         TransitionOrientation orientation) {
+    _refs.backgroundCanvas->SetActive(false);
+    ScreenBehaviour::Hide(destination, orientation);
+}
+
+void TrophyUnlockedScreenBehaviour::DisplayTrophy(Lessons::TrophySprite sprite) {
+    _refs.trophyImage->SetSprite(std::move(sprite));
+}
+
+void TrophyUnlockedScreenBehaviour::DisplayTrophyBackground(Lessons::TrophySprite sprite) {
+    _refs.trophyBackgroundImage->SetSprite(std::move(sprite));
+}
+
+void TrophyUnlockedScreenBehaviour::DisplayTitle(const std::string& title) {
+    _refs.trophyName->SetText(title);
+}
+
+void TrophyUnlockedScreenBehaviour::DisplayDescription(const std::string& description) {
+    _refs.trophyDescription->SetText(description);
+}
+
+void TrophyUnlockedScreenBehaviour::LaunchAnimation(int) {
+    _haptics.Stop();
+    _haptics = StartRoutine(HapticRoutine());
+    if (_refs.rocketContainer) _refs.rocketContainer->SetActive(true);
+    _refs.animator->SetTrigger(AnimatorTrigger);
+    for (RocketParticles* rocket : _refs.rockets) rocket->Play();
+}
+
+engine::Routine TrophyUnlockedScreenBehaviour::HapticRoutine() {
+    Haptics::HapticsManager* haptics = _hapticsManager;
+    if (haptics == nullptr) co_return;
+    haptics->ContinuousHaptic(0.4f, 0.4f, 10, platform::os::HapticType::Failure, this);
+    // Counted in whole tenths, so exactly ten settings from 1.0 down to 0.1 come before the stop.
+    for (int tenths = 10; tenths > 0; --tenths) {
+        const float level = static_cast<float>(tenths) / 10.0f;
+        haptics->UpdateContinuousHaptic(level, level);
+        co_await engine::WaitForSeconds(0.2);
+    }
+    haptics->StopContinuousHaptic();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Template
+
+namespace {
+
+// The trophy grows in from nothing past its size and settles, on the "start" trigger.
+std::shared_ptr<engine::anim::AnimatorController> PopController() {
+    using engine::anim::AnimationClip;
+    using engine::anim::AnimationCurve;
+    using engine::anim::AnimatorCondition;
+    auto controller = std::make_shared<engine::anim::AnimatorController>();
+    controller->name = "TrophyPop";
+    auto rest = std::make_shared<AnimationClip>("Rest");
+    rest->SetCurve("", "localScale.x", AnimationCurve::Constant(0, 0.1f, 1));
+    rest->SetCurve("", "localScale.y", AnimationCurve::Constant(0, 0.1f, 1));
+    auto pop = std::make_shared<AnimationClip>("Pop");
+    const AnimationCurve scale{{0, 0}, {0.35f, 1.15f}, {0.55f, 0.95f}, {0.7f, 1}};
+    pop->SetCurve("", "localScale.x", scale);
+    pop->SetCurve("", "localScale.y", scale);
+    controller->AddState("Rest", rest);
+    controller->AddState("Pop", pop);
+    controller->AddParameter(TrophyUnlockedScreenBehaviour::AnimatorTrigger,
+                             engine::anim::AnimatorControllerParameter::Type::Trigger);
+    controller
+        ->AddAnyStateTransition("Pop", {AnimatorCondition{AnimatorCondition::Mode::If,
+                                                          TrophyUnlockedScreenBehaviour::AnimatorTrigger}})
+        .canTransitionToSelf = true;
+    controller->AddTransition("Pop", "Rest", {}, true, 1.0f);
+    controller->defaultState = "Rest";
+    return controller;
+}
+
+}  // namespace
+
+TrophyUnlockedScreenBehaviour* TrophyUnlockedScreenBehaviour::Build(engine::GameObject* parent,
+                                                                    ProgressServicesProvider services) {
+    Screen::ScreenSkeleton s = Screen::ScreenSkeleton::Build(TemplateName, parent, 150);
+    RectTransform* content = &RectTransform::Of(*s.content);
+    Refs refs;
+    RectTransform* backdrop = Ui::Rect("Background", content, {0, 0}, {1, 1});
+    refs.backgroundCanvas = &backdrop->gameObject();
+    refs.backgroundCanvas->SetActive(false);
+    Ui::AddImage(backdrop,
+                 engine::render::MakeUiSprite(
+                     engine::render::SpriteFactory::Gradient(4, 256, {0.16f, 0.12f, 0.34f, 0.97f},
+                                                             {0.04f, 0.03f, 0.09f, 0.97f}, true),
+                     "trophy_popup_backdrop"),
+                 Color::white(), true);
+
+    RectTransform* column = Ui::Rect("Column", content, {0, 0}, {1, 1}, {-120, -300});
+    auto* layout = column->gameObject().AddComponent<VerticalLayoutGroup>();
+    layout->childAlignment = TextAnchor::MiddleCenter;
+    layout->childForceExpandHeight = false;
+    layout->childForceExpandWidth = false;
+    layout->spacing = 40;
+
+    Ui::AddText(Ui::Row("Header", column, 110), "trophy_popup_header", 60, TextAnchor::MiddleCenter,
+                Ui::Lavender, true)
+        ->rectTransform()
+        .gameObject()
+        .GetComponent<LayoutElement>()
+        ->preferredWidthValue = 1000;
+
+    // The trophy on its hexagon, with the rockets behind it.
+    RectTransform* trophy = Ui::Row("Trophy", column, TrophyHeight);
+    refs.trophyLayout = trophy->gameObject().GetComponent<LayoutElement>();
+    refs.trophyLayout->preferredWidthValue = TrophyHeight_4_3;
+    RectTransform* rockets = Ui::Rect("Rockets", trophy, {0, 0}, {1, 1});
+    refs.rocketContainer = &rockets->gameObject();
+    for (float x : {0.2f, 0.5f, 0.8f}) {
+        RectTransform* launcher = Ui::Rect("Rocket", rockets, {x, 0.1f}, {x, 0.1f}, {10, 10});
+        refs.rockets.push_back(launcher->gameObject().AddComponent<RocketParticles>());
+    }
+    RectTransform* pop = Ui::Rect("Pop", trophy, {0, 0}, {1, 1});
+    refs.animator = pop->gameObject().AddComponent<engine::anim::Animator>();
+    refs.animator->SetController(PopController());
+    RectTransform* hexagon = Ui::Rect("Hexagon", pop, {0, 0}, {1, 1});
+    refs.trophyBackgroundImage = Ui::AddImage(hexagon, nullptr, Color::white());
+    refs.trophyBackgroundImage->SetPreserveAspect(true);
+    refs.trophyImage =
+        Ui::AddImage(Ui::Rect("Image", hexagon, {0.14f, 0.14f}, {0.86f, 0.86f}), nullptr, Color::white());
+    refs.trophyImage->SetPreserveAspect(true);
+
+    RectTransform* name = Ui::Row("Name", column, 120);
+    name->gameObject().GetComponent<LayoutElement>()->preferredWidthValue = 1100;
+    refs.trophyName =
+        Ui::AddText(name, {}, TrophyNameFontSize, TextAnchor::MiddleCenter, Color::white(), true);
+    RectTransform* description = Ui::Row("Description", column, 200);
+    description->gameObject().GetComponent<LayoutElement>()->preferredWidthValue = 1000;
+    refs.trophyDescription =
+        Ui::AddText(description, {}, TrophyDescriptionFontSize, TextAnchor::MiddleCenter, Ui::Lavender);
+
+    // The closing button; the gauge's width sizes it.
+    RectTransform* gauge = Ui::Row("Gauge", column, 150);
+    refs.gaugeLayout = gauge->gameObject().GetComponent<LayoutElement>();
+    refs.gaugeLayout->preferredWidthValue = GaugeWidth16;
+    refs.buttonSprite = engine::render::MakeUiSprite(engine::render::SpriteFactory::RoundedRect(150, 150, 72),
+                                                     "trophy_popup_button");
+    refs.buttonSprite_4_3 = engine::render::MakeUiSprite(
+        engine::render::SpriteFactory::RoundedRect(200, 200, 96), "trophy_popup_button_4_3");
+    refs.buttonImage = Ui::AddImage(gauge, refs.buttonSprite, Ui::Accent, true);
+    refs.buttonImage->SetType(Image::Type::Sliced);
+    refs.button = Ui::AddButton(gauge, refs.buttonImage);
+    Ui::AddText(Ui::Rect("Label", gauge, {0, 0}, {1, 1}), "trophy_popup_button", 60, TextAnchor::MiddleCenter,
+                Color::white(), true);
+    return s.Finish<TrophyUnlockedScreenBehaviour>(std::move(refs), std::move(services));
+}
+
+void TrophyUnlockedScreenBehaviour::RegisterTemplate(ProgressServicesProvider services) {
+    engine::Templates::Register(TemplateName, [services](engine::GameObject* parent) {
+        return &Build(parent, services)->gameObject();
+    });
+}
+
+}  // namespace StompwellScripts::Progress

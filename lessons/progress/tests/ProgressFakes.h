@@ -1,0 +1,113 @@
+#pragma once
+// What the progress screen and the trophy popup are tested over: statistics set by hand, the
+// real trophy manager over an in-memory store, analytics writing one journal, and the English
+// texts.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "lessons/progress/ProgressServices.h"
+#include "lessons/progression/Statistics.h"
+#include "lessons/progression/Trophies.h"
+#include "services/events/AmplitudeSender.h"
+#include "services/events/EventManager.h"
+
+namespace StompwellScripts::Progress::testing {
+
+using Journal = std::vector<std::string>;
+
+class HandStatistics final : public Lessons::StatisticsManager {
+public:
+    int starsUnlocked = 0, totalStars = 45, packsFinished = 0, totalPacks = 15;
+    int bronze = 0, silver = 0, gold = 0, platinum = 0;
+    float miss = 0, late = 0, early = 0, good = 0, perfect = 0;
+
+    int GetTotalStarsUnlocked() const override { return starsUnlocked; }
+    int GetTotalStars() const override { return totalStars; }
+    int GetSamplePackFinished() const override { return packsFinished; }
+    int GetTotalSamplePacks() const override { return totalPacks; }
+    int GetTotalBronzeVinyl() const override { return bronze; }
+    int GetTotalSilverVinyl() const override { return silver; }
+    int GetTotalGoldVinyl() const override { return gold; }
+    int GetTotalPlatinumVinyl() const override { return platinum; }
+    int GetTotalLessonSucceed() const override { return bronze + silver + gold + platinum; }
+    float GetMissPercent() const override { return miss; }
+    float GetLatePercent() const override { return late; }
+    float GetEarlyPercent() const override { return early; }
+    float GetGoodPercent() const override { return good; }
+    float GetPerfectPercent() const override { return perfect; }
+};
+
+class MemoryTrophyStorage final : public Lessons::TrophyStorage {
+public:
+    Lessons::TrophyUnlockedData record;
+    int writes = 0;
+    Lessons::TrophyUnlockedData ReadTrophyData() override { return record; }
+    void WriteTrophyData(const Lessons::TrophyUnlockedData& data) override {
+        record = data;
+        ++writes;
+    }
+};
+
+class JournalEvents final : public Event::EventManager {
+public:
+    explicit JournalEvents(Journal& journal) : _journal(journal) {}
+    void SendProgressTabDisplay(Event::ProgressTabEnum tab) override {
+        _journal.push_back("event tab " + Event::StringValue(tab));
+    }
+    void SendTrophyUnlockScreenDisplayed(const std::string& trophy) override {
+        _journal.push_back("event trophy " + trophy);
+    }
+    void SendEvent(const std::string&, const std::string&) override {}
+    void SendApplicationStartEvent() override {}
+    void EnableTrackingTransparency(bool, Event::TrackingCallback) override {}
+    void SendPreviewPlayed(const Content::Data::SamplePack*, const std::string&) override {}
+    void SendPackLoad(const Content::Data::SamplePack&, Event::EventEnums::SamplePackClickedFrom) override {}
+    void SendOnboardingCompleted() override {}
+    void SendCustomOnboardingSlideDisplayed(Event::EventEnums::CustomOnboardingSlide) override {}
+    void SendAppOpeningFromNotification(const std::string&) override {}
+    void SendFreePadUsageBegin(Event::EventEnums::PadScreenArrivedFromDetail) override {}
+    void SendFreePadUsageEnd(int, float, const std::string&, Common::ScreenNavigationEnum) override {}
+    void SendLessonPreviewStateChange(Event::PreviewLessonStateEnum, const std::string&) override {}
+    void SendLessonCloseClick(const std::string&, const std::string&) override {}
+    void SendStartLesson(const std::string&, const std::string&, Common::ScreenNavigationEnum) override {}
+    void SendUiClickEvent(const std::string&) override {}
+    void SendBottomBarClicked(const std::string&) override {}
+    void SendBannerClicked(Event::EventEnums::BannerClickedEnum, const std::optional<std::string>&) override {
+    }
+
+private:
+    Journal& _journal;
+};
+
+class JournalAmplitude final : public Analytics::AmplitudeSender {
+public:
+    explicit JournalAmplitude(Journal& journal) : _journal(journal) {}
+    void SendProgressTabDisplay(Event::ProgressTabEnum tab) override {
+        _journal.push_back("amplitude tab " + Event::StringValue(tab));
+    }
+    void SendTrophyUnlockScreenDisplayed(const std::string& trophy) override {
+        _journal.push_back("amplitude trophy " + trophy);
+    }
+    void SendOpenAppEvent(const std::string&) override {}
+    void SendEnterAppEvent() override {}
+    void SendSamplePackLoaded(Common::ScreenNavigationEnum, const std::string&,
+                              Event::EventEnums::PadScreenArrivedFromDetail) override {}
+    void SendCustomOnboardingSlideDisplayed(Event::EventEnums::CustomOnboardingSlide) override {}
+    void SendFreePadDisplayed(Event::EventEnums::PadScreenArrivedFromDetail, const std::string&) override {}
+    void SendFreePadDismiss(const std::string&, int, float, Common::ScreenNavigationEnum) override {}
+    void SendLessonPreviewStateChanged(Event::PreviewLessonStateEnum, const std::string&) override {}
+    void SendLessonFinished(const std::string&, const std::string&, float, bool, int, int, int,
+                            int) override {}
+    void SendLessonButtonClick() override {}
+    void SendLessonCloseClick(const std::string&, const std::string&) override {}
+    void SendLessonStart(const std::string&, const std::string&, Common::ScreenNavigationEnum) override {}
+    void SendTapBarSwitch(Screen::BottomTabBarTab) override {}
+    void SendBannerClicked(Event::EventEnums::BannerClickedEnum, const std::optional<std::string>&) override {
+    }
+
+private:
+    Journal& _journal;
+};
+
+}  // namespace StompwellScripts::Progress::testing
