@@ -20,19 +20,35 @@ CatalogueServices*& OverrideSlot() {
     return services;
 }
 
+// The pad scene's trophy manager as the badge sees it, relayed while that scene lives.
+class SceneTrophies final : public TrophyBadgeSource {
+public:
+    explicit SceneTrophies(Lessons::TrophyManager* trophies) : _trophies(trophies) {
+        if (_trophies)
+            _subscription = _trophies->OnUserSeenChange.Subscribe([this] { OnUserSeenChange.Raise(); });
+    }
+    ~SceneTrophies() override {
+        if (_trophies && PadSceneGraph::IsLive() && PadSceneGraph::GetTrophyManager() == _trophies)
+            _trophies->OnUserSeenChange.Unsubscribe(_subscription);
+    }
+    SceneTrophies(const SceneTrophies&) = delete;
+    SceneTrophies& operator=(const SceneTrophies&) = delete;
+    bool HasUserSeenChange() const override { return _trophies == nullptr || _trophies->HasUserSeenChange(); }
+
+private:
+    Lessons::TrophyManager* _trophies;
+    engine::SubscriptionId _subscription = 0;
+};
+
 struct SceneSet {
     const PadSceneGraph* graph = nullptr;
+    std::unique_ptr<SceneTrophies> trophies;
     CatalogueServices services;
 };
 
 SceneSet& Built() {
     static SceneSet set;
     return set;
-}
-
-NothingUnseenTrophies& Trophies() {
-    static NothingUnseenTrophies trophies;
-    return trophies;
 }
 
 SilentPerformancePlayer& Performances() {
@@ -82,7 +98,6 @@ CatalogueServices FromScene() {
     }
     s.globalInputManager = PadSceneGraph::GetGlobalInputManager();
     s.performancePlayer = PadSceneGraph::GetPerformancePlayer() ? ScenePerformances() : &Performances();
-    s.trophies = &Trophies();
     s.coverPlaceholder = MakeCoverPlaceholder();
     s.bannerPlaceholder = MakeBannerPlaceholder();
     s.crossPromotion = CrossPromotion::FromConfig();
@@ -111,6 +126,8 @@ CatalogueServices& CatalogueServices::Get() {
     const PadSceneGraph* graph = &PadSceneGraph::Get();
     if (set.graph != graph) {
         set.services = FromScene();
+        set.trophies = std::make_unique<SceneTrophies>(PadSceneGraph::GetTrophyManager());
+        set.services.trophies = set.trophies.get();
         set.graph = graph;
     }
     return set.services;

@@ -28,8 +28,8 @@ namespace StompwellScripts::Catalogue {
 using Sprite = Orvix::Kit::UIKit::DistantTexture::Sprite;
 using SamplePackPtr = std::shared_ptr<const Content::Data::SamplePack>;
 
-// The trophies' seen state that the Progression tab's badge follows, until the trophy service
-// lands: a stand-in that reports every change as seen.
+// The trophies' seen state that the Progression tab's badge follows: the pad scene's trophy
+// manager, or a stand-in that reports every change as seen.
 class TrophyBadgeSource {
 public:
     virtual ~TrophyBadgeSource() = default;

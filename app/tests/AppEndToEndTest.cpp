@@ -23,6 +23,7 @@
 #include "engine/testing/EngineTest.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Screen.h"
+#include "catalogue/CatalogueScreen.h"
 #include "lessons/progress/ProgressScreen.h"
 #include "lessons/progress/TrophyUnlockedScreen.h"
 #include "pad/lessonwidgets/TimingFeedbackLabel.h"
@@ -522,6 +523,11 @@ TEST_F(AppEndToEndTest, TheNavigationBarLeadsFromThePadScreenToTheCatalogueAndTh
 }
 
 TEST_F(AppEndToEndTest, TheProgressionTabOpensTheProgressScreenAndATrophyPopupCloses) {
+    // A trophy unlocked in an earlier run and not seen yet.
+    std::filesystem::create_directories(std::filesystem::path(Lessons::TrophyStorageImpl::FilePath()).parent_path());
+    ASSERT_TRUE(engine::io::File::WriteAtomic(
+        Lessons::TrophyStorageImpl::FilePath(),
+        R"({"bestUnlockedTrophy":{"Lessons":0,"Stars":0,"SamplePacks":1,"Score":0},"HasUserSeenChange":false})"));
     StartAppOn(1);
     ASSERT_TRUE(ReachPadScreen());
     auto find = [&]<class T>(T*) {
@@ -538,6 +544,15 @@ TEST_F(AppEndToEndTest, TheProgressionTabOpensTheProgressScreenAndATrophyPopupCl
     auto* progress = find(static_cast<Progress::ProgressScreenBehaviour*>(nullptr));
     ASSERT_NE(progress, nullptr);
     EXPECT_EQ(progress->GetCurrentVisibility(), Screen::ScreenBehaviour::Visibility::Shown);
+    // The unseen trophy shows on the bottom bar's tab and the trophies button until that tab opens.
+    auto* bar = dynamic_cast<Catalogue::BottomTabBarView*>(pad.screens->screenManager->GetBottomBar());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->parts().progressNotificationIcon->enabled());
+    EXPECT_TRUE(progress->refs().notificationIcon->gameObject().activeSelf());
+    progress->refs().trophyTabButton->Press();
+    EXPECT_FALSE(bar->parts().progressNotificationIcon->enabled());
+    EXPECT_FALSE(progress->refs().notificationIcon->gameObject().activeSelf());
+    progress->refs().statTabButton->Press();
     const Progress::StatTabBehaviour::Refs& stats = progress->refs().statTab->refs();
     EXPECT_EQ(stats.totalStars->text(),
               " / " + std::to_string(PadScene::PadSceneGraph::GetStatisticsManager()->GetTotalStars()));

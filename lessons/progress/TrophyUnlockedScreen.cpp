@@ -67,59 +67,6 @@ void TrophyUnlockedScreenPresenter::OnMainButtonClicked() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Rockets
-
-namespace {
-constexpr Color kSparkColours[3] = {
-    {1.0f, 0.86f, 0.35f, 1}, {1.0f, 0.45f, 0.75f, 1}, {0.45f, 0.95f, 1.0f, 1}};
-}
-
-void RocketParticles::Awake() {
-    const auto dot = engine::render::AppSprite("circle");
-    RectTransform& self = RectTransform::Of(gameObject());
-    for (int i = 0; i < Sparks; ++i) {
-        RectTransform* rect = Ui::Rect("Spark", &self, {0.5f, 0}, {0.5f, 0}, {36, 36});
-        Image* image = Ui::AddImage(rect, dot, kSparkColours[i % 3]);
-        Utils::Extensions::SetAlpha(*image, 0);
-        // Evenly spread fan, staggered starts: the same burst every time.
-        const float angle = (-50.0f + 100.0f * static_cast<float>(i) / (Sparks - 1)) * 3.14159265f / 180.0f;
-        const float speed = 1500.0f + 300.0f * static_cast<float>((i * 7) % 4);
-        _sparks.push_back({rect, image, 0.08f * static_cast<float>((i * 5) % Sparks), speed * std::sin(angle),
-                           speed * std::cos(angle)});
-    }
-}
-
-void RocketParticles::Play() {
-    _time = 0;
-    _playing = true;
-    gameObject().SetActive(true);
-}
-
-void RocketParticles::Stop() {
-    _playing = false;
-    for (Spark& spark : _sparks)
-        if (Image* image = spark.image.Get()) Utils::Extensions::SetAlpha(*image, 0);
-}
-
-void RocketParticles::Update() {
-    if (!_playing) return;
-    _time += engine::Time::deltaTime();
-    constexpr float kGravity = 1800.0f;
-    float longest = 0;
-    for (Spark& spark : _sparks) {
-        longest = std::max(longest, spark.delay + Lifetime);
-        const float t = _time - spark.delay;
-        RectTransform* rect = spark.rect.Get();
-        Image* image = spark.image.Get();
-        if (!rect || !image) continue;
-        const bool alive = t >= 0 && t <= Lifetime;
-        Utils::Extensions::SetAlpha(*image, alive ? 1.0f - t / Lifetime : 0.0f);
-        if (alive) rect->SetAnchoredPosition({spark.vx * t, spark.vy * t - 0.5f * kGravity * t * t});
-    }
-    if (_time > longest) _time = 0;  // the next burst
-}
-
-// ---------------------------------------------------------------------------------------------
 // View
 
 void TrophyUnlockedScreenBehaviour::Awake() {
@@ -161,7 +108,7 @@ void TrophyUnlockedScreenBehaviour::OnDestroy() {
 void TrophyUnlockedScreenBehaviour::OnOwnVisibility(const Screen::ScreenVisibilityData& data) {
     if (data.screen != _screenName) return;
     if (data.visibility == Visibility::Hiding) {
-        for (RocketParticles* rocket : _refs.rockets) rocket->Stop();
+        for (engine::fx::ParticleSystem* rocket : _refs.rockets) rocket->Stop(true);
         if (_refs.rocketContainer) _refs.rocketContainer->SetActive(false);
     }
     _presenter->OnVisibilityChanged(data.visibility);
@@ -213,7 +160,7 @@ void TrophyUnlockedScreenBehaviour::LaunchAnimation(int) {
     _haptics = StartRoutine(HapticRoutine());
     if (_refs.rocketContainer) _refs.rocketContainer->SetActive(true);
     _refs.animator->SetTrigger(AnimatorTrigger);
-    for (RocketParticles* rocket : _refs.rockets) rocket->Play();
+    for (engine::fx::ParticleSystem* rocket : _refs.rockets) rocket->Play();
 }
 
 engine::Routine TrophyUnlockedScreenBehaviour::HapticRoutine() {
@@ -298,9 +245,33 @@ TrophyUnlockedScreenBehaviour* TrophyUnlockedScreenBehaviour::Build(engine::Game
     refs.trophyLayout->preferredWidthValue = TrophyHeight_4_3;
     RectTransform* rockets = Ui::Rect("Rockets", trophy, {0, 0}, {1, 1});
     refs.rocketContainer = &rockets->gameObject();
-    for (float x : {0.2f, 0.5f, 0.8f}) {
-        RectTransform* launcher = Ui::Rect("Rocket", rockets, {x, 0.1f}, {x, 0.1f}, {10, 10});
-        refs.rockets.push_back(launcher->gameObject().AddComponent<RocketParticles>());
+    // Three launchers under the trophy, each a looping fan of sparks in its own colour.
+    constexpr Color kSparkColours[3] = {
+        {1.0f, 0.86f, 0.35f, 1}, {1.0f, 0.45f, 0.75f, 1}, {0.45f, 0.95f, 1.0f, 1}};
+    const float launchers[3] = {0.2f, 0.5f, 0.8f};
+    for (int i = 0; i < 3; ++i) {
+        RectTransform* launcher =
+            Ui::Rect("Rocket", rockets, {launchers[i], 0.1f}, {launchers[i], 0.1f}, {10, 10});
+        engine::fx::ParticleSettings sparks;
+        sparks.duration = 0.7f;
+        sparks.looping = true;
+        sparks.burst = 6;
+        sparks.rate = 9;
+        sparks.maxParticles = 40;
+        sparks.lifetimeMin = 0.9f;
+        sparks.lifetimeMax = 1.4f;
+        sparks.speedMin = 1200;
+        sparks.speedMax = 1800;
+        sparks.angle = 90.0f + 20.0f * static_cast<float>(1 - i);
+        sparks.spread = 50;
+        sparks.gravity = 1800;
+        sparks.startColor = kSparkColours[i];
+        sparks.endColor = {kSparkColours[i].r, kSparkColours[i].g, kSparkColours[i].b, 0};
+        sparks.startSize = 38;
+        sparks.endSize = 12;
+        sparks.sprite = engine::render::AppSprite("circle");
+        sparks.seed = static_cast<std::uint32_t>(i + 1);
+        refs.rockets.push_back(launcher->gameObject().AddComponent<engine::fx::ParticleSystem>(sparks));
     }
     RectTransform* pop = Ui::Rect("Pop", trophy, {0, 0}, {1, 1});
     refs.animator = pop->gameObject().AddComponent<engine::anim::Animator>();

@@ -9,6 +9,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Routine.h"
+#include "engine/fx/ParticleSystem.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Layout.h"
@@ -64,30 +65,6 @@ private:
     TrophyData _currentTrophyData;
 };
 
-// Sparks that shoot up from under the trophy and fade, once per play, until stopped.
-class RocketParticles final : public engine::Behaviour {
-public:
-    static constexpr int Sparks = 14;
-    static constexpr float Lifetime = 1.4f;
-    void Play();
-    void Stop();
-    bool isPlaying() const { return _playing; }
-
-protected:
-    void Awake() override;
-    void Update() override;
-
-private:
-    struct Spark {
-        engine::WeakRef<engine::ui::RectTransform> rect;
-        engine::WeakRef<engine::ui::Image> image;
-        float delay, vx, vy;
-    };
-    std::vector<Spark> _sparks;
-    float _time = 0;
-    bool _playing = false;
-};
-
 class TrophyUnlockedScreenBehaviour final : public Screen::TrophyUnlockedScreenBase,
                                             public TrophyUnlockedScreenContract::View {
 public:
@@ -104,7 +81,7 @@ public:
         engine::ui::Text* trophyName = nullptr;
         engine::ui::Text* trophyDescription = nullptr;
         engine::anim::Animator* animator = nullptr;
-        std::vector<RocketParticles*> rockets;
+        std::vector<engine::fx::ParticleSystem*> rockets;
         engine::GameObject* rocketContainer = nullptr;
         engine::ui::LayoutElement* trophyLayout = nullptr;
         engine::ui::LayoutElement* gaugeLayout = nullptr;

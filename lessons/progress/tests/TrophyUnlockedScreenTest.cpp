@@ -146,13 +146,13 @@ TEST_F(TrophyUnlockedScreenTest, QueuedTrophiesComeOneAfterAnotherThenTheCallerG
             "play:" +
                 samples->GetApplicationSample(Audio::ApplicationSoundOther::TrophyUnlockedPopup)->FileName());
         EXPECT_TRUE(popup->refs().rocketContainer->activeSelf());
-        for (RocketParticles* rocket : popup->refs().rockets) EXPECT_TRUE(rocket->isPlaying());
+        for (engine::fx::ParticleSystem* rocket : popup->refs().rockets) EXPECT_TRUE(rocket->isPlaying());
         EXPECT_EQ(finished, 0);
         journal.clear();
         audio.calls.clear();
         Close();  // its Hidden brings the next one
     }
-    for (RocketParticles* rocket : Popup()->refs().rockets) EXPECT_FALSE(rocket->isPlaying());
+    for (engine::fx::ParticleSystem* rocket : Popup()->refs().rockets) EXPECT_FALSE(rocket->isPlaying());
     EXPECT_EQ(Popup()->GetCurrentVisibility(), Visibility::Hidden);
     EXPECT_FALSE(Popup()->refs().rocketContainer->activeSelf());
     EXPECT_FALSE(Popup()->refs().backgroundCanvas->activeSelf());
