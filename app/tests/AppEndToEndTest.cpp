@@ -1072,3 +1072,42 @@ TEST_F(AppEndToEndTest, ATakeIsRecordedNamedSavedListedPlayedAndDeleted) {
 }
 
 }  // namespace StompwellScripts
+
+// On a 4:3 screen the lesson widgets take the tablet layout: labels one and a half times larger,
+// the marbles' higher arc; an off-screen render of a Manual step.
+TEST_F(AppEndToEndTest, TheLessonWidgetsOnAFourByThreeScreen) {
+    constexpr int kTabletWidth = 768, kTabletHeight = 1024;
+    engine::ui::Screen::SetSize(kTabletWidth, kTabletHeight);
+    StartAppOn(1);
+    ASSERT_TRUE(ReachPadScreen());
+    Lessons::LessonManager* lessons = PadScene::PadSceneGraph::GetLessonManager();
+    const auto lesson = PadScene::PadSceneGraph::GetSamplePackManager()->GetLessons("Devevuz").at(1);
+    lessons->StartLesson(lesson, Common::ScreenNavigationEnum::LessonList, Lessons::LessonMode::Manual);
+    for (int frame = 0; frame < 5; ++frame) AudioFrame();
+    const double start = engine->time().time;
+    const float first = lesson->LessonSteps.front()->GetTime();
+    for (std::size_t i = 0; i < 2; ++i) {
+        const auto& step = lesson->LessonSteps[i];
+        AudioFramesUntil(start + step->GetTime() - first);
+        for (Sample::PadSample* s : step->GetSamples())
+            pad.screens->eventSystem->PointerDown(0, Centre(pad.padScreen->GetPadForSample(s)));
+        AudioFrame();
+        for (Sample::PadSample* s : step->GetSamples())
+            pad.screens->eventSystem->PointerUp(0, Centre(pad.padScreen->GetPadForSample(s)));
+    }
+    for (int frame = 0; frame < 4; ++frame) AudioFrame();
+    const auto* label = pad.padScreen->GetPadForSample(lesson->LessonSteps[1]->GetSamples().front())
+                            ->rectTransform()
+                            .gameObject()
+                            .GetComponentInChildren<LessonWidgets::TimingFeedbackLabel>(false);
+    ASSERT_NE(label, nullptr);
+    EXPECT_FLOAT_EQ(label->rectTransform().localScale().x, 1.5f);
+    ASSERT_FALSE(pad.padScreen->lessonOverlays()->marbles().Marbles().empty());
+    engine::render::testing::UiShot shot(kTabletWidth, kTabletHeight);
+    ASSERT_TRUE(shot.ok());
+    shot.Draw();
+    ASSERT_TRUE(shot.Save((std::filesystem::path(folders.root()) / "lesson_tablet.png").string(),
+                          "LESSON_TABLET_PNG"));
+    const auto* marble = pad.padScreen->lessonOverlays()->marbles().Marbles()[0].first;
+    EXPECT_GT(shot.Pixel(marble->rectTransform().worldRect().center()).r, 200) << "the marble is drawn";
+}
