@@ -7,6 +7,12 @@
 // lessons.judge_cost_ratio: the main-thread cost of one press through the pad screen's presenter
 // during a Manual lesson (judged and counted by the lesson manager) against one in free play, on
 // the same pads, measured in one run: medians of the main thread's CPU time per press.
+// lessons.lesson_frame_ratio: the 99th-percentile main-thread cost of a frame (its presses, the
+// engine's frame and its off-screen drawing at 540 by 960, not the offline mixer) during Manual
+// runs of the default pack's lessons (24 pads) with every lesson widget live: rings, cursors,
+// marbles and a label on every press, each step pressed on time; against the same percentile
+// of free-play frames of the same pack pressed on the same schedule, the two alternating lesson
+// by lesson in one run.
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -15,6 +21,9 @@
 
 #include "app/bench/OfflineApp.h"
 #include "bench/BenchReport.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/UiRenderer.h"
+#include "engine/ui/Canvas.h"
 #include "pad/scene/PadSceneGraph.h"
 
 namespace {
@@ -121,6 +130,64 @@ std::pair<double, double> PressCosts(OfflineApp& app, Lessons::LessonManager& le
     return {Median(free) - overhead, Median(judged) - overhead};
 }
 
+double Percentile(std::vector<double> v, double p) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0
+                     : v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())))];
+}
+
+struct FrameCosts {
+    std::vector<double> lesson, free;
+};
+
+// Each lesson pressed on time through the presenter, once as a Manual run and once in free
+// play; every frame's presses, engine frame and off-screen drawing timed on the main thread's
+// clock, the mixer after it left out.
+FrameCosts LessonFrameCosts(OfflineApp& app, Lessons::LessonManager& lessons, const LessonList& all) {
+    std::unique_ptr<engine::render::Renderer> renderer = engine::render::Renderer::CreateOffscreen(540, 960);
+    std::optional<engine::render::UiRenderer> ui;
+    if (renderer) {
+        engine::render::UiRenderer::InstallFontMetrics();
+        ui.emplace(*renderer);
+    }
+    Pad::PadPresenter& presenter = app.pad().padScreen->GetPresenter();
+    FrameCosts costs;
+    auto play = [&](const std::shared_ptr<const Lessons::Lesson>& lesson, bool manual,
+                    std::vector<double>& into) {
+        if (manual)
+            lessons.StartLesson(lesson, Common::ScreenNavigationEnum::None, Lessons::LessonMode::Manual);
+        app.Frame();
+        const double start = app.Time() + 0.5;
+        const float first = lesson->LessonSteps.front()->GetTime();
+        const double end = start + lesson->Duration - first + 1.5;
+        std::size_t next = 0;
+        while (app.Time() < end) {
+            const double begin = ThreadSeconds();
+            for (; next < lesson->LessonSteps.size() &&
+                   app.Time() + 1e-6 >= start + lesson->LessonSteps[next]->GetTime() - first;
+                 ++next)
+                for (Sample::PadSample* s : lesson->LessonSteps[next]->Samples())
+                    presenter.OnPadPressed(s, {presenter.GetPadForSample(s)});
+            app.Step();
+            if (ui) {
+                engine::ui::Canvas::ForceUpdateCanvases();
+                ui->RenderFrame();
+            }
+            into.push_back(ThreadSeconds() - begin);
+            app.RenderMixer();
+            if (manual && !lessons.IsLessonPlaying()) break;
+        }
+        lessons.ClearCurrentLesson();
+        for (int f = 0; f < 30; ++f) app.Frame();
+    };
+    for (int round = 0; round < 3; ++round)
+        for (const auto& lesson : all) {
+            play(lesson, true, costs.lesson);
+            play(lesson, false, costs.free);
+        }
+    return costs;
+}
+
 }  // namespace
 
 // Takes no Google Benchmark arguments: both figures come from whole runs of the app.
@@ -155,6 +222,15 @@ int main() {
                      "lessons: one press through the presenter, medians: free play %.2f us, judged %.2f us\n",
                      freeCost * 1e6, judgedCost * 1e6);
         bench::Figure("lessons.judge_cost_ratio", judgedCost / freeCost, "x");
+        const FrameCosts frames = LessonFrameCosts(app, lessons, all);
+        const double lessonP99 = Percentile(frames.lesson, 0.99), freeP99 = Percentile(frames.free, 0.99);
+        std::fprintf(
+            stderr,
+            "lessons: %zu Manual frames and %zu free-play frames of Devevuz drawn at 540x960: p99 %.3f ms "
+            "against %.3f ms, medians %.3f ms and %.3f ms\n",
+            frames.lesson.size(), frames.free.size(), lessonP99 * 1e3, freeP99 * 1e3,
+            Percentile(frames.lesson, 0.5) * 1e3, Percentile(frames.free, 0.5) * 1e3);
+        bench::Figure("lessons.lesson_frame_ratio", lessonP99 / freeP99, "x");
     }
     return ok ? 0 : 1;
 }

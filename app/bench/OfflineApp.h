@@ -67,7 +67,13 @@ public:
 
     // One 60 Hz frame, then the mixer's blocks up to the frame's time.
     void Frame() {
-        engine_.Step(1.0 / 60.0);
+        Step();
+        RenderMixer();
+    }
+    // The two halves of a frame, for benchmarks that time the main thread's own part.
+    void Step() { engine_.Step(1.0 / 60.0); }
+    double Time() const { return engine_.time().time; }
+    void RenderMixer() {
         const auto due = static_cast<std::int64_t>(engine_.time().time * platform::audio::kSampleRate);
         if (rendered_ < 0) rendered_ = due - due % kBlock;
         for (; rendered_ + kBlock <= due; rendered_ += kBlock) native_->RenderOffline(kBlock);

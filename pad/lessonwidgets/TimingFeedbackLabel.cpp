@@ -59,6 +59,30 @@ std::string Gradient(const std::string& text, const Color& from, const Color& to
     return out;
 }
 
+// Labels whose life ended, kept for the next presses: a press then moves one instead of building
+// one.
+std::vector<engine::WeakRef<TimingFeedbackLabel>>& IdleLabels() {
+    static std::vector<engine::WeakRef<TimingFeedbackLabel>> idle;
+    return idle;
+}
+
+// The word of each status and its two letter-by-letter texts, made again only when the language
+// gives another word.
+struct Texts {
+    std::string word, gradient, shadow;
+};
+const Texts& TextsOf(StepAccuracyStatus status, const TimingFeedbackStyle& style) {
+    static Texts texts[std::size(kStyles)];
+    Texts& t = texts[static_cast<std::size_t>(status)];
+    std::string word = Localized(style.textKey);
+    if (word != t.word || t.gradient.empty()) {
+        t.gradient = Gradient(word, style.gradientStart, style.gradientEnd);
+        t.shadow = Gradient(word, kShadow, kShadowEnd);
+        t.word = std::move(word);
+    }
+    return t;
+}
+
 }  // namespace
 
 const TimingFeedbackStyle& StyleOf(StepAccuracyStatus status) {
@@ -70,6 +94,18 @@ const TimingFeedbackStyle& StyleOf(StepAccuracyStatus status) {
 
 TimingFeedbackLabel* TimingFeedbackLabel::Spawn(engine::ui::RectTransform& parent,
                                                 StepAccuracyStatus status) {
+    StyleOf(status);
+    auto& idle = IdleLabels();
+    while (!idle.empty()) {
+        TimingFeedbackLabel* label = idle.back().Get();
+        idle.pop_back();
+        if (!label) continue;
+        label->rectTransform().SetParent(&parent, false);
+        label->rectTransform().SetLocalScale({1, 1, 1});
+        label->gameObject().SetActive(true);
+        label->Setup(status);
+        return label;
+    }
     engine::ui::RectTransform* rect = engine::ui::CreateRect("TimingFeedback", &parent);
     rect->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
     rect->SetSizeDelta({600, 140});
@@ -97,10 +133,10 @@ void TimingFeedbackLabel::Setup(StepAccuracyStatus status) {
     const TimingFeedbackStyle& style = StyleOf(status);
     _status = status;
     if (Screen::ScreenDevice::IsTablet()) rectTransform().SetLocalScale({1.5f, 1.5f, 1});
-    const std::string word = Localized(style.textKey);
-    _label->SetText(Gradient(word, style.gradientStart, style.gradientEnd));
+    const Texts& texts = TextsOf(status, style);
+    if (_label->text() != texts.gradient) _label->SetText(texts.gradient);
     _label->SetColor(Color::white());
-    _shadow->SetText(Gradient(word, kShadow, kShadowEnd));
+    if (_shadow->text() != texts.shadow) _shadow->SetText(texts.shadow);
     _shadow->SetColor({1, 1, 1, kShadow.a});
     _speed = 1.0f / style.duration;
     _easing = style.easing;
@@ -113,7 +149,9 @@ void TimingFeedbackLabel::Update() {
     // Frame times summed in floats fall a hair short of a whole life.
     if (_progress >= 1.0f - 1e-4f) _progress = 1.0f;
     Apply();
-    if (_progress >= 1.0f) engine::GameObject::Destroy(&gameObject());
+    if (_progress < 1.0f) return;
+    gameObject().SetActive(false);
+    IdleLabels().push_back(this);
 }
 
 void TimingFeedbackLabel::Apply() {

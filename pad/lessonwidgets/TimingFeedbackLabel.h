@@ -1,7 +1,7 @@
 #pragma once
 // The word that rises over a pad after a press in a lesson (Perfect, Good, Early, Late, Miss):
 // drawn in its status's two-colour gradient, it rises 70 units along its easing, fades out over
-// the second half of its life and then destroys its own object.
+// the second half of its life and then goes out of sight until a later press takes it again.
 #include <vector>
 
 #include "engine/ui/Text.h"
@@ -28,7 +28,8 @@ public:
     static constexpr engine::ui::Vector2 BasePosition{0, -50};
     static constexpr engine::ui::Vector2 FinalPosition{0, 20};
 
-    // A label as the last child of the parent, set up with the status.
+    // A label as the last child of the parent, set up with the status: one whose life ended, or a
+    // new one. Throws engine::ArgumentException for a status outside the five.
     static TimingFeedbackLabel* Spawn(engine::ui::RectTransform& parent, StepAccuracyStatus status);
 
     void Setup(StepAccuracyStatus status);

@@ -108,8 +108,15 @@ TEST_F(LessonWidgetsTest, LabelsRiseFadeAndGoInTheirStatusTime) {
         EXPECT_NEAR(ref->rectTransform().anchoredPosition().y, 20.0f, 2.0f) << c.text;
         EXPECT_LT(ref->label()->color().a, 0.2f) << c.text << " faded";
         Frame();
-        EXPECT_FALSE(ref) << c.text;
+        EXPECT_FALSE(ref->gameObject().activeSelf()) << c.text << " gone from sight";
     }
+    // A later press takes a label whose life ended rather than building one.
+    const std::size_t children = pad->childCount();
+    TimingFeedbackLabel* again = TimingFeedbackLabel::Spawn(*pads[snare.get()], S::Good);
+    EXPECT_EQ(pad->childCount(), children - 1);
+    EXPECT_TRUE(again->gameObject().activeSelf());
+    EXPECT_EQ(again->label()->plainText(), "Good");
+    EXPECT_FLOAT_EQ(again->progress(), 0.0f);
     EXPECT_THROW(StyleOf(static_cast<S>(7)), engine::ArgumentException);
 }
 
