@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <thread>
 
 #include "app/AppScenes.h"
 #include "app/PadSceneBuild.h"
@@ -1047,11 +1048,20 @@ TEST_F(AppEndToEndTest, ATakeIsRecordedNamedSavedListedPlayedAndDeleted) {
     auto row = std::dynamic_pointer_cast<Performances::PerformanceItemPresenter>(records.performanceEntries()[0]);
     ASSERT_TRUE(row);
     EXPECT_EQ(row->performance(), saved);
-    row->OnPlayPauseButtonClicked();
     Performances::PerformancePlayer* player = PadScene::PadSceneGraph::GetPerformancePlayer();
-    for (int i = 0; i < 600 && !(player->GetLoadedPerformance() == saved && player->IsPlaying()); ++i) AudioFrame();
-    ASSERT_EQ(player->GetLoadedPerformance(), saved);
-    EXPECT_TRUE(player->IsPlaying());
+    // Playback of the file itself: told true once the file is loaded (not the early true of the load).
+    bool playedFromFile = false;
+    player->PlayingStateChanged.Subscribe([&](bool playing) {
+        if (playing && player->GetLoadedPerformance() == saved) playedFromFile = true;
+    });
+    row->OnPlayPauseButtonClicked();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!playedFromFile && std::chrono::steady_clock::now() < until) {
+        AudioFrame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(playedFromFile);
+    EXPECT_EQ(player->GetLoadedPerformance(), saved);
     EXPECT_FALSE(log.ContainsError("[PerformancePlayer]"));
 
     // The actions menu, then the delete confirmation, remove it and its files.

@@ -9,6 +9,10 @@ namespace StompwellScripts::Performances {
 
 using Orvix::Kit::BaseKit::Utils::Precondition;
 
+namespace {
+constexpr double kKeyRounding = 0.005;
+}  // namespace
+
 PerformancePlayerImplTonvex::PerformancePlayerImplTonvex(Orvix::Audio::Player* player,
                                                          const DeviceManager* deviceManager,
                                                          Event::EventManager* eventManager)
@@ -129,7 +133,9 @@ engine::Routine PendingPerformancePlayerBehaviour::Replay(std::vector<SamplesTim
     double elapsed = 0;
     for (const SamplesTimeStep& step : steps) {
         // Measured from the start, so late frames do not add up; every step waits a frame at least.
-        const double wait = step.GetTime() - elapsed;
+        // A key may lie up to half a hundredth after its press (the capture rounds): the frame of
+        // the press itself is the one at or after the key less that.
+        const double wait = step.GetTime() - kKeyRounding - elapsed;
         if (wait > 0)
             co_await engine::WaitForSeconds(wait);
         else

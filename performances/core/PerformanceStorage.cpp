@@ -60,6 +60,16 @@ PerformancePtr PerformanceParser::ParsePerformanceRaw(const std::optional<RawPer
                                                       DeviceTarget deviceTarget,
                                                       const Sample::ISampleManager& sampleManager,
                                                       const ISamplePackManager& /*samplePackManager*/) {
+    if (!rawPerformance || !IsValidPerformanceId(rawPerformance->id))
+        return ParsePerformanceRaw(rawPerformance, "", sampleManager);
+    return ParsePerformanceRaw(rawPerformance,
+                               PerformanceUtils::BuildEncodedFilePath(deviceTarget, rawPerformance->id),
+                               sampleManager);
+}
+
+PerformancePtr PerformanceParser::ParsePerformanceRaw(const std::optional<RawPerformance>& rawPerformance,
+                                                      std::string audioFilePath,
+                                                      const Sample::ISampleManager& sampleManager) {
     if (!rawPerformance) return nullptr;
     if (!IsValidPerformanceId(rawPerformance->id)) {
         engine::Log::Error(std::string(kTag) + "a record names the id \"" + rawPerformance->id +
@@ -67,10 +77,9 @@ PerformancePtr PerformanceParser::ParsePerformanceRaw(const std::optional<RawPer
         return nullptr;
     }
     if (!sampleManager.IsSamplePackAvailable(rawPerformance->samplePackId)) return nullptr;
-    return std::make_shared<const Performance>(
-        rawPerformance->id, rawPerformance->samplePackId, rawPerformance->displayName,
-        PerformanceUtils::BuildEncodedFilePath(deviceTarget, rawPerformance->id),
-        rawPerformance->creationTimestamp, rawPerformance->duration);
+    return std::make_shared<const Performance>(rawPerformance->id, rawPerformance->samplePackId,
+                                               rawPerformance->displayName, std::move(audioFilePath),
+                                               rawPerformance->creationTimestamp, rawPerformance->duration);
 }
 
 RawPerformance PerformanceParser::ConvertPerformance(const Performance& performance) {
@@ -135,7 +144,8 @@ FilePerformanceStorage::FilePerformanceStorage(const DeviceManager* deviceManage
     : _deviceManager(deviceManager),
       _sampleManager(sampleManager),
       _samplePackManager(samplePackManager),
-      _indexPath(IndexPath()) {
+      _indexPath(IndexPath()),
+      _recordsFolder(PerformanceUtils::RecordsFolder()) {
     Precondition::CheckNotNull(_deviceManager);
     Precondition::CheckNotNull(_sampleManager);
     Precondition::CheckNotNull(_samplePackManager);
@@ -189,25 +199,23 @@ PerformancePtr FilePerformanceStorage::ReadPerformance(const std::string& perfor
         LogBoth("Refused to read the performance \"" + performanceId + "\": not a plain name");
         return nullptr;
     }
-    const std::string recordPath = PerformanceUtils::BuildJsonFilePath(performanceId);
     const DeviceTarget target = _deviceManager->GetDeviceTarget();
-    if (!File::Exists(recordPath)) return nullptr;
-    if (_deviceManager->GetRuntimeType() != RuntimeType::Editor &&
-        !File::Exists(PerformanceUtils::BuildEncodedFilePath(target, performanceId)))
-        return nullptr;
+    const std::string recordPath = _recordsFolder + "/" + performanceId + ".json";
+    std::string audioPath = _recordsFolder + "/" + performanceId + PerformanceUtils::EncodedExtension(target);
     std::string error;
     std::optional<engine::io::Bytes> bytes = File::ReadAllBytes(recordPath, error);
     if (!bytes) {
-        LogBoth("IO Exception when try to Read a performance : " + (error.empty() ? recordPath : error));
+        if (!error.empty()) LogBoth("IO Exception when try to Read a performance : " + error);
         return nullptr;
     }
+    if (_deviceManager->GetRuntimeType() != RuntimeType::Editor && !File::Exists(audioPath)) return nullptr;
     std::optional<RawPerformance> raw =
         PerformanceParser::ReadRecord(std::string(bytes->begin(), bytes->end()), error);
     if (!raw) {
         LogBoth("IO Exception when try to Read a performance : " + recordPath + ": " + error);
         return nullptr;
     }
-    return PerformanceParser::ParsePerformanceRaw(raw, target, *_sampleManager, *_samplePackManager);
+    return PerformanceParser::ParsePerformanceRaw(raw, std::move(audioPath), *_sampleManager);
 }
 
 bool FilePerformanceStorage::WritePerformance(const Performance& performance) {

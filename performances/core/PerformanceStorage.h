@@ -23,6 +23,10 @@ public:
                                               DeviceTarget deviceTarget,
                                               const Sample::ISampleManager& sampleManager,
                                               const ISamplePackManager& samplePackManager);
+    // The same with the audio path already built (the storage builds it once per record).
+    static PerformancePtr ParsePerformanceRaw(const std::optional<RawPerformance>& rawPerformance,
+                                              std::string audioFilePath,
+                                              const Sample::ISampleManager& sampleManager);
     static RawPerformance ConvertPerformance(const Performance& performance);
 
     // Compact, keys in the stored order, the numbers as integers.
@@ -65,6 +69,8 @@ private:
     const Sample::ISampleManager* _sampleManager;
     const ISamplePackManager* _samplePackManager;
     std::string _indexPath;
+    // Computed once, as the index path: both sit below the persistent data path.
+    std::string _recordsFolder;
 };
 
 // An id may name files: one plain path component.

@@ -104,11 +104,15 @@ std::string PerformanceUtils::BuildJsonFilePath(const std::string& performanceId
 
 std::string PerformanceUtils::BuildEncodedFilePath(DeviceTarget deviceTarget,
                                                    const std::string& performanceId) {
+    return RecordsFolder() + "/" + performanceId + EncodedExtension(deviceTarget);
+}
+
+std::string PerformanceUtils::EncodedExtension(DeviceTarget deviceTarget) {
     switch (deviceTarget) {
         case DeviceTarget::Android:
-            return RecordsFolder() + "/" + performanceId + ".aac";
+            return ".aac";
         case DeviceTarget::Ios:
-            return RecordsFolder() + "/" + performanceId + ".m4a";
+            return ".m4a";
         default:
             throw engine::Exception("Device target not managed, found : " +
                                     std::string(Orvix::Kit::BaseKit::Devices::ToString(deviceTarget)));

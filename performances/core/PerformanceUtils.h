@@ -32,6 +32,8 @@ public:
     static std::string BuildJsonFilePath(const std::string& performanceId);
     // Throws engine::Exception "Device target not managed, found : " + name for NotSupported.
     static std::string BuildEncodedFilePath(DeviceTarget deviceTarget, const std::string& performanceId);
+    // ".aac" or ".m4a"; the same exception for NotSupported.
+    static std::string EncodedExtension(DeviceTarget deviceTarget);
 
     // Hands the audio file to the share sheet with the record's texts; returns at once.
     static void SharePerformance(const std::string& audioFilePath, DeviceTarget deviceTarget);

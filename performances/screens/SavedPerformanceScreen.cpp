@@ -232,6 +232,19 @@ public:
     explicit BoundScreen(ScreenNavigationEnum id) { _screenName = id; }
     Presenter* presenter() const { return _presenter.get(); }
 
+    void BindPerformanceId(const std::string& id) override {
+        if (!EnsurePresenter()) return;
+        if constexpr (requires(Presenter & p) { p.BindPerformance(id); })
+            _presenter->BindPerformance(id);
+        else
+            _presenter->Bind(id);
+    }
+    void Show(ScreenNavigationEnum origin, TransitionOrientation orientation) override {
+        if (!EnsurePresenter()) return;
+        ScreenBehaviour::Show(origin, orientation);
+        if constexpr (requires(Presenter & p) { p.Show(); }) _presenter->Show();
+    }
+
 protected:
     bool EnsurePresenter() {
         if (_presenter) return true;
@@ -284,14 +297,6 @@ public:
         _time = Label(*Node("Time", panel, {0.5f, 1}, {600, 70}, {0, -725}), "00:00", 42, Secondary);
         TextButton("Share", panel, {0.5f, 0}, {620, 150}, {0, 70}, Text("record_share"), Accent,
                    Call([](SavedPerformancePresenter& p) { p.OnSharePerformanceClicked(); }));
-    }
-    void BindPerformanceId(const std::string& id) override {
-        if (EnsurePresenter()) _presenter->BindPerformance(id);
-    }
-    void Show(ScreenNavigationEnum origin, TransitionOrientation orientation) override {
-        if (!EnsurePresenter()) return;
-        ScreenBehaviour::Show(origin, orientation);
-        _presenter->Show();
     }
     void Hide(ScreenNavigationEnum destination, TransitionOrientation orientation) override {
         ScreenBehaviour::Hide(destination, orientation);
@@ -353,14 +358,6 @@ public:
             if (_presenter && _field) _presenter->OnSaveClicked(_field->text());
         });
     }
-    void BindPerformanceId(const std::string& id) override {
-        if (EnsurePresenter()) _presenter->BindPerformance(id);
-    }
-    void Show(ScreenNavigationEnum origin, TransitionOrientation orientation) override {
-        if (!EnsurePresenter()) return;
-        ScreenBehaviour::Show(origin, orientation);
-        _presenter->Show();
-    }
     void SetCover(const std::string& coverUrl) override {
         ShowCover(_services ? _services->textureDisplayer : nullptr, coverUrl, _cover.Get());
     }
@@ -414,9 +411,6 @@ public:
         TextButton("Cancel", sheet, {0.5f, 1}, {880, 150}, {0, -420}, Text("record_cancel"), Field,
                    Call([](EditPerformancePresenter& p) { p.OnCancelButtonClicked(); }));
     }
-    void BindPerformanceId(const std::string& id) override {
-        if (EnsurePresenter()) _presenter->Bind(id);
-    }
 
 protected:
     std::unique_ptr<EditPerformancePresenter> MakePresenter(const PerformanceScreenServices& s) override {
@@ -434,14 +428,6 @@ public:
                    Call([](DeletePerformancePresenter& p) { p.OnCloseClicked(); }));
         TextButton("Delete", panel, {1, 0}, {400, 150}, {-50, 60}, Text("record_delete"), Danger,
                    Call([](DeletePerformancePresenter& p) { p.OnDeleteClicked(); }));
-    }
-    void BindPerformanceId(const std::string& id) override {
-        if (EnsurePresenter()) _presenter->BindPerformance(id);
-    }
-    void Show(ScreenNavigationEnum origin, TransitionOrientation orientation) override {
-        if (!EnsurePresenter()) return;
-        ScreenBehaviour::Show(origin, orientation);
-        _presenter->Show();
     }
 
 protected:
