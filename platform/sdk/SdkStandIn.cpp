@@ -99,4 +99,8 @@ void SdkStandIn::Answer(std::function<void(bool failed)> answer) {
 
 void SdkStandIn::RunOnThread(std::function<void()> work) { thread_.Post(0.0, std::move(work)); }
 
+void SdkStandIn::PostOnThread(double delaySeconds, std::function<void()> work) {
+    thread_.Post(delaySeconds, std::move(work));
+}
+
 }  // namespace platform::sdk

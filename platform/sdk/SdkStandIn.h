@@ -63,6 +63,8 @@ protected:
     void Answer(std::function<void(bool failed)> answer);
     // Runs work on the stand-in's thread, whatever the settings.
     void RunOnThread(std::function<void()> work);
+    // Runs work on the stand-in's thread once the delay is over, whatever the settings.
+    void PostOnThread(double delaySeconds, std::function<void()> work);
 
 private:
     std::string name_;

@@ -222,34 +222,6 @@ void AdvertisingId::RequestAdvertisingIdentifierAsync(
     });
 }
 
-AdMediation& AdMediation::Shared() {
-    static AdMediation instance;
-    return instance;
-}
-
-void AdMediation::Initialize(const std::string& sdkKey, std::function<void(bool success)> completion) {
-    Record("Initialize");
-    Answer([this, completion = std::move(completion), keyless = sdkKey.empty()](bool failed) {
-        const bool success = !failed && !keyless;
-        {
-            std::lock_guard lock(stateMutex_);
-            initialized_ = success;
-        }
-        if (completion) completion(success);
-    });
-}
-
-bool AdMediation::IsInitialized() const {
-    std::lock_guard lock(stateMutex_);
-    return initialized_;
-}
-
-void AdMediation::Reset() {
-    SdkStandIn::Reset();
-    std::lock_guard lock(stateMutex_);
-    initialized_ = false;
-}
-
 void ResetAll() {
     CrashReporting::Shared().Reset();
     CrashReporting::Shared().failureStatus = DependencyStatus::UnavailableMissing;

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/sdk/AdMediation.h"
 #include "platform/sdk/SdkStandIn.h"
 
 namespace platform::sdk {
@@ -115,21 +116,6 @@ public:
     static constexpr const char* Identifier = "38400000-8cf0-11bd-b23e-10b96e40000d";
 
     void RequestAdvertisingIdentifierAsync(std::function<void(const std::string&, bool, const std::string&)> done);
-};
-
-// Ad mediation: initialised with the SDK key; always reports its initialisation, successful or not.
-class AdMediation final : public SdkStandIn {
-public:
-    static AdMediation& Shared();
-    AdMediation() : SdkStandIn("AdMediation") {}
-
-    void Initialize(const std::string& sdkKey, std::function<void(bool success)> completion);
-    bool IsInitialized() const;
-    void Reset() override;
-
-private:
-    mutable std::mutex stateMutex_;
-    bool initialized_ = false;
 };
 
 // Resets every shared stand-in (tests).

@@ -1,0 +1,39 @@
+#pragma once
+// What the test-ads network draws in the app's window: a banner strip along the bottom edge and
+// full-screen adverts with a close button (rewarded ones also with a claim button). Main thread
+// only; the objects survive scene changes and are rebuilt when something destroyed them.
+#include <functional>
+#include <string>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Object.h"
+#include "engine/ui/Selectable.h"
+
+namespace platform::sdk {
+
+class AdOverlay {
+public:
+    // Above every screen, under the native alert dialog.
+    static constexpr int kSortingOrder = 29000;
+    // The strip's height in the 1080 x 1920 reference the app's screens use.
+    static constexpr float kBannerHeight = 200.0f;
+
+    void SetBannerVisible(bool visible);
+    // onClose hears whether the reward was claimed (always false for interstitials).
+    void ShowFullscreen(const std::string& adUnitId, bool rewarded,
+                        std::function<void(bool claimReward)> onClose);
+    void HideFullscreen();
+
+    engine::GameObject* banner() const { return banner_.Get(); }
+    engine::GameObject* fullscreen() const { return fullscreen_.Get(); }
+    engine::ui::Button* closeButton() const { return close_.Get(); }
+    engine::ui::Button* claimButton() const { return claim_.Get(); }
+
+private:
+    engine::WeakRef<engine::GameObject> banner_;
+    engine::WeakRef<engine::GameObject> fullscreen_;
+    engine::WeakRef<engine::ui::Button> close_;
+    engine::WeakRef<engine::ui::Button> claim_;
+};
+
+}  // namespace platform::sdk
