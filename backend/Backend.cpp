@@ -1,5 +1,6 @@
 #include "backend/Backend.h"
 
+#include "backend/AdTrackingRoutes.h"
 #include "backend/AnalyticsRoutes.h"
 #include "backend/ScreenRoutes.h"
 
@@ -78,6 +79,7 @@ Backend::Backend(BackendOptions options, std::string databasePath) : options_(st
     Add<ProductAnalyticsRoutes>();
     Add<SocialRoutes>();
     Add<ScreenRoutes>(options_.dataDir);
+    Add<AdTrackingRoutes>();
     Add<AccountRoutes>();
     accounts_ = static_cast<AccountRoutes*>(modules_.back().get());
     Reload();
