@@ -20,6 +20,7 @@
 #include "engine/io/PlayerPrefs.h"
 #include "engine/ui/Screen.h"
 #include "platform/android/DeviceFacts.h"
+#include "platform/sdk/AdMediation.h"
 
 namespace {
 
@@ -72,6 +73,8 @@ int main(int argc, char** argv) {
 
     engine::Engine engine(std::make_unique<engine::SteadyClock>());
     engine::io::PlayerPrefs::AttachTo(engine);
+    // The test-ads network draws its adverts in this window.
+    platform::sdk::AdMediation::Shared().AttachOverlay(engine.mainThread());
     app::AppSceneOptions sceneOptions;
     sceneOptions.uiDemo = demo;
     sceneOptions.scene = scene;
@@ -117,6 +120,7 @@ int main(int argc, char** argv) {
         frames = host.Run(options);
         screenshotWritten = host.screenshotWritten();
     }
+    platform::sdk::AdMediation::Shared().DetachOverlay();
     if (padScreenDrawn) engine::Log::Info("[App] the pad screen's first frame is drawn");
     engine::Log::Info("[App] stopped after " + std::to_string(frames) + " frames");
     return options.screenshotPath && !screenshotWritten ? 1 : 0;

@@ -74,6 +74,8 @@ protected:
                                                     engine::ui::Screen::dpi()};
         });
         platform::sdk::ResetAll();
+        // Outside any consent region, whatever this machine's locale: no consent dialog.
+        setenv("ORVIX_TEST_ADS_CONSENT", "does_not_apply", 1);
         Launch::PadSceneEntry::Clear();
         Tonvex::ResetCaches();
         Tonvex::SetSettings({platform::audio::OutputKind::Offline, 256, 2});

@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "foundation/base/AsyncJobExecutorBehaviour.h"
 #include "foundation/base/Precondition.h"
+#include "services/ads/AdsBridges.h"
 #include "pad/samples/SampleModule.h"
 #include "platform/os/ShareSheet.h"
 #include "shell/i18n/LocalizationManager.h"
@@ -130,9 +131,13 @@ void PadSceneGraph::Initialise() {
             _wiring.sampleFront, _wiring.screenManager, _wiring.hapticsManager,
             _wiring.samplePackContentManager);
 
-    // The advert bridges show nothing until the ads kit runs adverts.
-    _bannerManager = std::make_unique<Ads::LoggingBannerManager>();
-    _interstitialManager = std::make_unique<Ads::LoggingInterstitialManager>();
+    // The screens' advert entry points over the application's ad rules.
+    _bannerManager = std::make_unique<Ads::BannerBridgeToAdsManager>(_wiring.adsManager);
+    if (_wiring.amplitudeSender)
+        _interstitialManager =
+            std::make_unique<Ads::InterstitialBridgeToAdsManager>(_wiring.adsManager, _wiring.amplitudeSender);
+    else
+        _interstitialManager = std::make_unique<Ads::LoggingInterstitialManager>();
 
     BuildPerformances();
 

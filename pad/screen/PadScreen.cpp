@@ -12,7 +12,9 @@
 #include "engine/render/UiRenderer.h"
 #include "engine/ui/Layout.h"
 #include "foundation/base/Precondition.h"
+#include "foundation/ui/SafeAreaContainer.h"
 #include "pad/scene/PadSceneGraph.h"
+#include "services/ads/AdsBannerUiResizer.h"
 
 namespace StompwellScripts::Pad {
 
@@ -86,7 +88,11 @@ PadScreen* PadScreen::Build(engine::GameObject* parent) {
     Parts parts;
     parts.background =
         StretchedImage("Background", root, "gradient_vertical", {0.05f, 0.06f, 0.1f, 1}, false);
-    parts.gridDecksContainer = Stretched("GridDecksContainer", root);
+    // The decks keep clear of the banner: its room is taken from the bottom of this area.
+    RectTransform* bannerArea = Stretched("BannerSafeArea", root);
+    auto* safeArea = bannerArea->gameObject().AddComponent<Orvix::Kit::UIKit::SafeArea::SafeAreaContainer>();
+    bannerArea->gameObject().AddComponent<Ads::AdsBannerUiResizer>();
+    parts.gridDecksContainer = Stretched("GridDecksContainer", bannerArea);
     parts.deckA = BuildDeck("DeckA", parts.gridDecksContainer);
     parts.deckB = BuildDeck("DeckB", parts.gridDecksContainer);
     std::tie(parts.marbleLayer, parts.handsLayer) = PadLessonOverlays::BuildLayers(*parts.gridDecksContainer);
@@ -104,6 +110,7 @@ PadScreen* PadScreen::Build(engine::GameObject* parent) {
     auto* scaler = root->gameObject().AddComponent<engine::ui::CanvasScaler>();
     scaler->uiScaleMode = engine::ui::CanvasScaler::ScaleMode::ScaleWithScreenSize;
     scaler->SetReferenceResolution({1242, 2208});
+    safeArea->SetCanvasScaler(scaler);
     auto* screen = root->gameObject().AddComponent<PadScreen>(parts);
     screen->SetInternalCanvas(canvas);
     // The screen's transitions end its shows and hides (its pads stay in place meanwhile).

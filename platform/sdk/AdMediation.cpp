@@ -1,6 +1,9 @@
 #include "platform/sdk/AdMediation.h"
 
+#include <cstdlib>
+
 #include "engine/core/MainThreadQueue.h"
+#include "platform/android/DeviceFacts.h"
 #include "platform/sdk/AdOverlay.h"
 
 namespace platform::sdk {
@@ -67,6 +70,21 @@ const char* ToString(AdViewPosition position) {
     return "?";
 }
 
+ConsentDialogState RegionConsentState() {
+    if (const char* forced = std::getenv("ORVIX_TEST_ADS_CONSENT")) {
+        const std::string value = forced;
+        if (value == "applies") return ConsentDialogState::Applies;
+        if (value == "does_not_apply") return ConsentDialogState::DoesNotApply;
+        if (value == "unknown") return ConsentDialogState::Unknown;
+    }
+    static const std::set<std::string> regions = {
+        "AT", "BE", "BG", "HR", "CY", "CZ", "DK", "EE", "FI", "FR", "DE", "GR", "HU", "IE", "IT", "LV",
+        "LT", "LU", "MT", "NL", "PL", "PT", "RO", "SK", "SI", "ES", "SE", "IS", "LI", "NO", "GB", "CH"};
+    const std::string country = platform::android::DeviceFacts::LocaleCountry();
+    if (country.empty()) return ConsentDialogState::Unknown;
+    return regions.contains(country) ? ConsentDialogState::Applies : ConsentDialogState::DoesNotApply;
+}
+
 AdMediation& AdMediation::Shared() {
     static AdMediation instance;
     return instance;
@@ -111,7 +129,7 @@ void AdMediation::InitializeSdk() {
             std::lock_guard lock(stateMutex_);
             initialized_ = !failed && hasKey_;
             handler = sdkInitialized_;
-            configuration.consentDialogState = script_.consent;
+            configuration.consentDialogState = script_.consent.value_or(RegionConsentState());
         }
         if (handler) handler(configuration);
     });

@@ -131,8 +131,14 @@ struct AdScript {
     bool rewardBeforeClose = true;
     // Every ad callback is delivered twice (a faulty SDK).
     bool answerTwice = false;
-    ConsentDialogState consent = ConsentDialogState::Applies;
+    // Unset: as the real SDK, by region: ORVIX_TEST_ADS_CONSENT ("applies", "does_not_apply",
+    // "unknown") when set, else the locale's country (the EU, the EEA, the UK and Switzerland
+    // apply; no country is unknown).
+    std::optional<ConsentDialogState> consent;
 };
+
+// The consent state of the region, as the SDK answers it when the script sets none.
+ConsentDialogState RegionConsentState();
 
 enum class AdKind { Banner, Interstitial, Rewarded };
 

@@ -50,7 +50,7 @@ engine::GameObject* OverlayRoot(const std::string& name, int sortingOffset) {
     canvas->SetSortingOrder(AdOverlay::kSortingOrder + sortingOffset);
     CanvasScaler* scaler = root->AddComponent<CanvasScaler>();
     scaler->uiScaleMode = CanvasScaler::ScaleMode::ScaleWithScreenSize;
-    scaler->SetReferenceResolution({1080, 1920});
+    scaler->SetReferenceResolution({1242, 2208});
     if (engine::Engine::HasCurrent()) engine::Engine::Current().scenes().DontDestroyOnLoad(*root);
     return root;
 }
@@ -70,7 +70,7 @@ void AdOverlay::SetBannerVisible(bool visible) {
         RectTransform& strip = Place(root, "Strip", {0, 0}, {1, 0}, {0, 0}, {0, kBannerHeight});
         Fill(strip, kAdBlue, true);
         RectTransform& badge =
-            Place(&strip.gameObject(), "Badge", {0, 0.5f}, {0, 0.5f}, {30, -45}, {230, 45});
+            Place(&strip.gameObject(), "Badge", {0, 0.5f}, {0, 0.5f}, {30, -45}, {290, 45});
         Fill(badge, kAdYellow, false);
         Label(Place(&badge.gameObject(), "Label", {0, 0}, {1, 1}), "Test Ad", 40, FontStyle::Bold,
               {0.1f, 0.1f, 0.1f, 1});

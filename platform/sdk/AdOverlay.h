@@ -15,7 +15,7 @@ class AdOverlay {
 public:
     // Above every screen, under the native alert dialog.
     static constexpr int kSortingOrder = 29000;
-    // The strip's height in the 1080 x 1920 reference the app's screens use.
+    // The strip's height in the pad screen's 1242 x 2208 reference, the room it keeps free.
     static constexpr float kBannerHeight = 200.0f;
 
     void SetBannerVisible(bool visible);

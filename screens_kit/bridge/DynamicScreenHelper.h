@@ -28,6 +28,8 @@ public:
     // in the kit's analytics. A helper without custom pages (CustomViewExists false) has none.
     virtual void DisplayCustomScreen(const std::string& /*screenName*/, const std::string& /*source*/) {}
 
+    // A server-driven screen flow is running (FlowChanged tells when this changes).
+    virtual bool IsFlowStarted() const { return false; }
     engine::Event<bool> FlowChanged;
 };
 

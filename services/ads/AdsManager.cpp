@@ -39,7 +39,9 @@ void LoggingAdsManager::HideBanner() {
     _wantsBanner = false;
 }
 
-void LoggingAdsManager::DisplayMediationDebugger() { kLog.Info("DisplayMediationDebugger"); }
+void LoggingAdsManager::DisplayMediationDebugger() {
+    kLog.Info("DisplayMediationDebugger");
+}
 
 void LoggingInterstitialManager::ShowInterstitialIfAppropriate(Common::ButtonNavigationEnum source,
                                                                std::function<void(bool)> completionCallback) {

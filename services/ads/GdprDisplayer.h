@@ -1,10 +1,21 @@
 #pragma once
-// The pad scene's component through which the ads kit shows its consent dialog. The ads
-// manager's current form asks for no consent, so the component holds nothing yet.
+// The pad scene's component that shows the consent dialog: it builds the dialog from its
+// template and hands it the kit's consent. The dialog stays in the scene once built.
+#include <functional>
+#include <string>
+
 #include "engine/core/Component.h"
+#include "foundation/ads/MaxConsent.h"
 
 namespace StompwellScripts::Ads {
 
-class GdprDisplayer : public engine::Behaviour {};
+class GdprDisplayer : public engine::Behaviour {
+public:
+    // The template the app registers for its consent dialog.
+    std::string consentDialogTemplate = "SwlConsentDialog";
+
+    // Throws when the template builds no consent dialog.
+    void DisplayGdpr(OrvixKits::IAdsKitConsent* adsKitFacade, std::function<void()> completionCallback);
+};
 
 }  // namespace StompwellScripts::Ads

@@ -9,7 +9,7 @@ class LoaderDisplayer final : public ILoaderDisplayer {
 public:
     // The screen manager must outlive the loader.
     explicit LoaderDisplayer(Screen::ScreenManager* screenManager) : _screenManager(screenManager) {}
-    void DisplayLoader() override {
+    void ShowLoader() override {
         _screenManager->ShowLoadingScreen(Common::ScreenNavigationEnum::None,
                                           Screen::Orientation::NoTransition);
     }

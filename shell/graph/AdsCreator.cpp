@@ -1,52 +1,58 @@
 #include "shell/graph/AdsCreator.h"
 
-#include "engine/core/Engine.h"
-#include "engine/core/Log.h"
-#include "platform/sdk/Sdks.h"
+#include "foundation/ads/AdsKitFacade.h"
+#include "services/ads/AdsManagerImpl.h"
+#include "services/ads/AdsStrategy.h"
+#include "services/ads/SwlConsentDialog.h"
 #include "shell/graph/ApplicationConstants.h"
 
 namespace StompwellScripts::Ads {
 
+using Orvix::Kit::BaseKit::ConfigDistribution;
+using Orvix::Kit::BaseKit::ConfigEnvironment;
+
 namespace {
-const engine::Logger kLog("AdsManager");
+
+std::string Setting(ConfigEnvironment env, const std::string& key) {
+    return ApplicationPackage::ApplicationConstants::Config()
+        .Find(env, ConfigDistribution::WorldWide, key)
+        .value_or("");
 }
 
-MediationAdsManager::MediationAdsManager(EventObserver eventObserver, std::string sdkKey)
-    : _eventObserver(std::move(eventObserver)), _sdkKey(std::move(sdkKey)) {}
+}  // namespace
 
-void MediationAdsManager::Initialize() {
-    engine::MainThreadQueue& mainThread = engine::Engine::Current().mainThread();
-    std::weak_ptr<MediationAdsManager> self = weak_from_this();
-    platform::sdk::AdMediation::Shared().Initialize(_sdkKey, [self, &mainThread](bool success) {
-        mainThread.Post([self, success] {
-            auto me = self.lock();
-            if (!me) return;
-            me->_initialized = success;
-            if (!success) kLog.Error("the ad mediation SDK did not initialise");
-            if (me->_eventObserver) me->_eventObserver("ads_sdk_initialized", success ? "true" : "false");
-            me->OnInitializationComplete.Raise();
-        });
-    });
+OrvixKits::AdsKitSetting AdsConstant::GetAdsKitSettings(
+    const Orvix::Kit::BaseKit::Devices::DeviceManager* deviceManager, const std::string& installationId,
+    const std::string& appId) {
+    auto publisher = std::make_shared<OrvixKits::MaxSetting>(OrvixKits::LogLevel::LOG, installationId, appId);
+    publisher->isDevMode = deviceManager->IsEditor() || deviceManager->IsDevelopmentBuild();
+    publisher->sdkKey = Setting(ConfigEnvironment::Production, "max_sdk_key");
+    publisher->productionTrackingBaseUrl = Setting(ConfigEnvironment::Production, "ad_tracking_url");
+    publisher->developmentTrackingBaseUrl = Setting(ConfigEnvironment::Development, "ad_tracking_url");
+    std::vector<OrvixKits::AdPlacementSetting> placements;
+    const std::pair<const char*, OrvixKits::AdPlacementType> kinds[] = {
+        {AdsManagerImpl::kFullscreen, OrvixKits::AdPlacementType::Interstitial},
+        {AdsManagerImpl::kRewarded, OrvixKits::AdPlacementType::RewardedVideo},
+        {AdsManagerImpl::kBanner, OrvixKits::AdPlacementType::Banner}};
+    for (const auto& [name, type] : kinds) {
+        const std::string key = std::string("ad_unit_") + name;
+        placements.push_back({name, Setting(ConfigEnvironment::Production, key + "_android"),
+                              Setting(ConfigEnvironment::Production, key + "_ios"), type});
+    }
+    return OrvixKits::AdsKitSetting(std::move(publisher), std::move(placements));
 }
 
-void MediationAdsManager::DisplayGdprIfNeeded(GdprDisplayer* displayer, std::function<void()> completion) {
-    _inner.DisplayGdprIfNeeded(displayer, std::move(completion));
-}
-
-void MediationAdsManager::ForceDisplayInterstitial(std::function<void(bool)> callback) {
-    if (callback) callback(false);
-}
-
-void MediationAdsManager::DisplayRewardedVideo(std::function<void(bool)> callback) {
-    if (callback) callback(false);
-}
-
-std::shared_ptr<IAdsManager> AdsCreator::GetAdsManager(const Orvix::Kit::BaseKit::Devices::DeviceManager* /*deviceManager*/,
-                                                       EventObserver eventObserver,
-                                                       const DynamicScreens::DynamicScreenHelper* /*dynamicScreenHelper*/,
-                                                       const std::string& /*installationId*/) {
-    return std::make_shared<MediationAdsManager>(std::move(eventObserver),
-                                                 ApplicationPackage::ApplicationConstants::AdMediationSdkKey());
+std::shared_ptr<IAdsManager> AdsCreator::GetAdsManager(
+    const Orvix::Kit::BaseKit::Devices::DeviceManager* deviceManager, OrvixKits::EventObserver eventObserver,
+    DynamicScreens::DynamicScreenHelper* dynamicScreenHelper, const std::string& installationId) {
+    auto facade = std::make_unique<OrvixKits::AdsKitFacade>(deviceManager, std::move(eventObserver));
+    // The worldwide back-end app id, also for China.
+    auto settings = AdsConstant::GetAdsKitSettings(
+        deviceManager, installationId, ApplicationPackage::ApplicationConstants::ChooseAppId(true));
+    auto strategy = std::make_unique<AdsStrategy>(dynamicScreenHelper, 20.0f);
+    SwlConsentDialog::RegisterTemplate(deviceManager);
+    return std::make_shared<AdsManagerImpl>(std::move(facade), std::move(settings), std::move(strategy),
+                                            deviceManager);
 }
 
 }  // namespace StompwellScripts::Ads

@@ -1,46 +1,33 @@
 #pragma once
-// The app's ads manager over the ad-mediation SDK: initialisation goes through the SDK and is
-// reported on the main thread, successful or not; showing adverts follows the no-advert rules.
+// Builds the app's ads manager: the ads kit over the ad-mediation SDK, its settings from the
+// configuration, and the rules (one interstitial per 20 s, no banner during screen flows).
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "foundation/ads/AdsKitTypes.h"
 #include "foundation/base/DeviceManager.h"
 #include "screens_kit/bridge/DynamicScreenHelper.h"
 #include "services/ads/AdsManager.h"
 
 namespace StompwellScripts::Ads {
 
-using EventObserver = std::function<void(const std::string& eventType, const std::string& value)>;
-
-class MediationAdsManager final : public IAdsManager, public std::enable_shared_from_this<MediationAdsManager> {
+class AdsConstant {
 public:
-    MediationAdsManager(EventObserver eventObserver, std::string sdkKey);
-    void Initialize() override;
-    void DisplayGdprIfNeeded(GdprDisplayer* displayer, std::function<void()> completion) override;
-    bool IsGdprWindowOpen() const override { return false; }
-    void SetLoaderDisplayer(ILoaderDisplayer* loaderDisplayer) override { _inner.SetLoaderDisplayer(loaderDisplayer); }
-    void ForceDisplayInterstitial(std::function<void(bool)> callback) override;
-    void DisplayRewardedVideo(std::function<void(bool)> callback) override;
-    void DisplayBanner() override { _inner.DisplayBanner(); }
-    void HideBanner() override { _inner.HideBanner(); }
-    void DisplayMediationDebugger() override { _inner.DisplayMediationDebugger(); }
-
-    bool IsInitialized() const { return _initialized; }
-
-private:
-    EventObserver _eventObserver;
-    std::string _sdkKey;
-    LoggingAdsManager _inner;
-    bool _initialized = false;
+    // The placements "SWL_fullscreen", "SWL_rewarded" and "SWL_banner" with their ad unit ids,
+    // and the publisher setting at LOG (development mode in development builds).
+    static OrvixKits::AdsKitSetting GetAdsKitSettings(
+        const Orvix::Kit::BaseKit::Devices::DeviceManager* deviceManager, const std::string& installationId,
+        const std::string& appId);
 };
 
 class AdsCreator {
 public:
-    static std::shared_ptr<IAdsManager> GetAdsManager(const Orvix::Kit::BaseKit::Devices::DeviceManager* deviceManager,
-                                                      EventObserver eventObserver,
-                                                      const DynamicScreens::DynamicScreenHelper* dynamicScreenHelper,
-                                                      const std::string& installationId);
+    // The device manager and the helper must outlive the manager.
+    static std::shared_ptr<IAdsManager> GetAdsManager(
+        const Orvix::Kit::BaseKit::Devices::DeviceManager* deviceManager,
+        OrvixKits::EventObserver eventObserver, DynamicScreens::DynamicScreenHelper* dynamicScreenHelper,
+        const std::string& installationId);
 };
 
 }  // namespace StompwellScripts::Ads

@@ -15,6 +15,7 @@
 #include "platform/sdk/ProductAnalytics.h"
 #include "platform/sdk/Sdks.h"
 #include "platform/os/DebugOptionsPanel.h"
+#include "services/ads/AdsBannerUiResizer.h"
 #include "shell/graph/AdsCreator.h"
 #include "shell/i18n/LocalizationManager.h"
 
@@ -181,6 +182,7 @@ void ApplicationGraph::Init() {
     _adsManager = Ads::AdsCreator::GetAdsManager(
         _deviceManager.get(), [events](const std::string& type, const std::string& value) { events->SendEvent(type, value); },
         _dynamicScreenHelper.get(), installationId);
+    Ads::AdsBannerUiResizer::Provide(_adsManager.get(), _deviceManager.get());
 
     _initialized = true;
     kLog.Info("initialized");
@@ -257,6 +259,7 @@ void ApplicationGraph::OnDestroy() {
     if (_instance == this) platform::sdk::Messaging::Shared().Connect("");
     if (_instance == this) {
         _instance = nullptr;
+        Ads::AdsBannerUiResizer::Provide(nullptr, nullptr);
         _initialized = false;
         if (_orvixFilesManager) Orvix::Kit::OrvixFiles::OrvixFilesModule::Reset();
         if (_distantTextureDisplayer) Orvix::Kit::UIKit::DistantTexture::DistantTextureModule::Reset();

@@ -147,8 +147,7 @@ TEST_F(AdsKitTest, AnswersCountOnlyForConcernedUsersAndAreStoredAtOnce) {
     EXPECT_FALSE(sdk.HasUserConsent().has_value());
 
     facade.reset();
-    sdk.Reset();
-    Script([](auto& s) { s.loadDelaySeconds = 0.0; });
+    ResetSdk();
     Start();
     facade->RevokeConsentGdpr();
     EXPECT_EQ(facade->GetGdprStatus(), GdprStatus::REVOKED);

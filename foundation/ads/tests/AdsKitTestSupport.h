@@ -47,8 +47,14 @@ protected:
     void SetUp() override {
         engine::io::PlayerPrefs::DeleteAll();
         EventExecutor::Clear();
+        ResetSdk();
+    }
+    // Forgets everything; loads answer at once and consent applies, whatever this machine's region.
+    void ResetSdk() {
+        sdk.Reset();
         platform::sdk::AdScript script;
         script.loadDelaySeconds = 0.0;
+        script.consent = platform::sdk::ConsentDialogState::Applies;
         sdk.Script(script);
     }
     void TearDown() override {

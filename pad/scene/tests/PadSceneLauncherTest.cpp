@@ -55,6 +55,9 @@ public:
     RecordingAds(Strings& journal, const Ads::GdprDisplayer*& expected)
         : _journal(journal), _expected(expected) {}
     void Initialize() override {}
+    bool IsInitialized() const override { return true; }
+    void TryToDisplayInterstitial(std::function<void(bool)> callback) override { callback(false); }
+    bool IsBannerDisplayed() const override { return false; }
     void DisplayGdprIfNeeded(Ads::GdprDisplayer* displayer, std::function<void()> completion) override {
         _journal.push_back(std::string("DisplayGdprIfNeeded") +
                            (displayer == _expected ? "" : " other displayer") +

@@ -1,0 +1,111 @@
+#include "services/ads/SwlConsentDialog.h"
+
+#include "engine/core/Templates.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Text.h"
+#include "foundation/base/Precondition.h"
+#include "shell/i18n/LocalizationManager.h"
+
+namespace StompwellScripts::Ads {
+
+using namespace engine::ui;
+using i18n::LocalizationManager;
+
+namespace {
+
+RectTransform& Place(engine::GameObject* parent, const std::string& name, Vector2 anchorMin,
+                     Vector2 anchorMax, Vector2 offsetMin = {}, Vector2 offsetMax = {}) {
+    engine::GameObject* object = CreateUIObject(name, parent);
+    RectTransform& rect = RectTransform::Of(*object);
+    rect.SetAnchors(anchorMin, anchorMax);
+    rect.SetOffsetMin(offsetMin);
+    rect.SetOffsetMax(offsetMax);
+    return rect;
+}
+
+Text* AddText(RectTransform& rect, const std::string& key, int size, FontStyle style, TextAnchor alignment,
+              Color color) {
+    Text* text = rect.gameObject().AddComponent<Text>();
+    text->SetText(LocalizationManager::GetLocalizedValue(key));
+    text->SetFontSize(size);
+    text->SetFontStyle(style);
+    text->SetAlignment(alignment);
+    text->SetColor(color);
+    text->SetRaycastTarget(false);
+    return text;
+}
+
+Button* AddButton(RectTransform& rect, const std::string& key, Color fill, Color label) {
+    Image* image = rect.gameObject().AddComponent<Image>();
+    image->SetColor(fill);
+    Button* button = rect.gameObject().AddComponent<Button>();
+    button->SetTargetGraphic(image);
+    AddText(Place(&rect.gameObject(), "Label", {0, 0}, {1, 1}), key, 46, FontStyle::Bold,
+            TextAnchor::MiddleCenter, label);
+    return button;
+}
+
+const Color kInk{0.12f, 0.12f, 0.16f, 1};
+const Color kAccent{0.45f, 0.36f, 1.0f, 1};
+
+}  // namespace
+
+SwlConsentDialog* SwlConsentDialog::Build(engine::GameObject* parent,
+                                          const Orvix::Kit::BaseKit::Devices::DeviceManager* deviceManager) {
+    Orvix::Kit::BaseKit::Utils::Precondition::CheckNotNull(deviceManager);
+    engine::GameObject* root = CreateUIObject("SwlConsentDialog", parent);
+    RectTransform& rootRect = RectTransform::Of(*root);
+    rootRect.SetAnchors({0, 0}, {1, 1});
+    rootRect.SetSizeDelta({0, 0});
+    Canvas* canvas = root->AddComponent<Canvas>();
+    canvas->SetOverrideSorting(true);
+    canvas->SetSortingOrder(kSortingOrder);
+    CanvasScaler* scaler = root->AddComponent<CanvasScaler>();
+    scaler->uiScaleMode = CanvasScaler::ScaleMode::ScaleWithScreenSize;
+    scaler->SetReferenceResolution({1080, 1920});
+
+    // The backdrop takes every tap: the pad screen waits under the dialog.
+    Image* backdrop = Place(root, "Backdrop", {0, 0}, {1, 1}).gameObject().AddComponent<Image>();
+    backdrop->SetColor({0.02f, 0.02f, 0.06f, 0.7f});
+
+    RectTransform& popup =
+        Place(root, "PopupContainer", {0.5f, 0.5f}, {0.5f, 0.5f}, {-470, -700}, {470, 700});
+    popup.gameObject().AddComponent<Image>()->SetColor({0.98f, 0.98f, 1.0f, 1});
+    AddText(Place(&popup.gameObject(), "Title", {0, 1}, {1, 1}, {60, -230}, {-60, -60}), "consent_title", 64,
+            FontStyle::Bold, TextAnchor::MiddleCenter, kInk);
+    Text* description = AddText(
+        Place(&popup.gameObject(), "Description", {0, 0}, {1, 1}, {60, 380}, {-60, -260}),
+        "consent_description", 38, FontStyle::Normal, TextAnchor::UpperLeft, {0.28f, 0.28f, 0.34f, 1});
+    description->SetSupportRichText(true);
+    description->lineSpacing = 1.15f;
+    // Clicks on the links reach the dialog through the text.
+    description->SetRaycastTarget(true);
+
+    RectTransform& accept = Place(&popup.gameObject(), "AcceptButton", {0, 0}, {1, 0}, {60, 200}, {-60, 330});
+    RectTransform& decline =
+        Place(&popup.gameObject(), "DeclineButton", {0, 0}, {1, 0}, {60, 50}, {-60, 170});
+    Button* acceptButton = AddButton(accept, "consent_accept", kAccent, Color::white());
+    Button* declineButton = AddButton(decline, "consent_decline", {0.9f, 0.9f, 0.94f, 1}, kInk);
+
+    if (deviceManager->GetScreenRatio() == Orvix::Kit::BaseKit::ScreenRatio::ratio_4_3)
+        popup.SetLocalScale({0.6f, 0.6f, 1});
+
+    root->SetActive(false);
+    auto* dialog = root->AddComponent<SwlConsentDialog>();
+    dialog->SetDescription(description);
+    dialog->_popup = &popup;
+    dialog->_accept = acceptButton;
+    dialog->_decline = declineButton;
+    acceptButton->onClick.Subscribe([dialog] { dialog->OnValidateClicked(); });
+    declineButton->onClick.Subscribe([dialog] { dialog->OnDeclineClicked(); });
+    return dialog;
+}
+
+void SwlConsentDialog::RegisterTemplate(const Orvix::Kit::BaseKit::Devices::DeviceManager* deviceManager) {
+    engine::Templates::Register(kTemplate, [deviceManager](engine::GameObject* parent) {
+        return &Build(parent, deviceManager)->gameObject();
+    });
+}
+
+}  // namespace StompwellScripts::Ads

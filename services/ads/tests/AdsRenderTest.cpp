@@ -1,0 +1,110 @@
+// Off-screen pictures of the consent dialog, the test network's banner and its interstitial, at
+// phone and 4:3 sizes; kept where ADS_PNG_DIR points, for a look by eye.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/render/testing/UiShot.h"
+#include "engine/testing/EngineTest.h"
+#include "engine/ui/Screen.h"
+#include "foundation/base/testing/FakeDeviceManager.h"
+#include "platform/sdk/AdOverlay.h"
+#include "services/ads/SwlConsentDialog.h"
+#include "shell/i18n/LocalizationManager.h"
+
+namespace StompwellScripts::Ads {
+namespace {
+
+class AdsRenderTest : public engine::testing::EngineTest, public ::testing::WithParamInterface<bool> {
+protected:
+    Orvix::Kit::BaseKit::Devices::testing::FakeDeviceManager device;
+    int width = 540, height = 960;
+
+    void SetUp() override {
+        if (GetParam()) {
+            width = 768;
+            height = 1024;
+            device.ratio = Orvix::Kit::BaseKit::ScreenRatio::ratio_4_3;
+        }
+        engine::ui::Screen::SetSize(width, height);
+        i18n::LocalizationManager::LoadLanguageFile(i18n::LocalizationManager::Language::English, false);
+    }
+    void TearDown() override {
+        engine::ui::FontMetrics::Install(nullptr);
+        engine::ui::Screen::Reset();
+    }
+    // A stand-in for the screen under the adverts.
+    void Screen() {
+        engine::GameObject* root = engine::ui::CreateUIObject("Screen", nullptr);
+        auto& rect = engine::ui::RectTransform::Of(*root);
+        rect.SetAnchors({0, 0}, {1, 1});
+        rect.SetSizeDelta({0, 0});
+        root->AddComponent<engine::ui::Canvas>();
+        root->AddComponent<engine::ui::Image>()->SetColor({0.16f, 0.12f, 0.3f, 1});
+    }
+    void Shoot(const std::string& name, engine::render::testing::UiShot& shot) {
+        ASSERT_TRUE(shot.ok());
+        Frame();
+        shot.Draw();
+        const std::string file = name + (GetParam() ? "_tablet.png" : "_phone.png");
+        ASSERT_TRUE(shot.Save((std::filesystem::path(folders.root()) / file).string()));
+        if (const char* dir = std::getenv("ADS_PNG_DIR"))
+            ASSERT_TRUE(shot.Save((std::filesystem::path(dir) / file).string()));
+    }
+    static bool Near(engine::render::Rgba8 pixel, int r, int g, int b) {
+        return std::abs(pixel.r - r) < 30 && std::abs(pixel.g - g) < 30 && std::abs(pixel.b - b) < 30;
+    }
+};
+
+TEST_P(AdsRenderTest, ConsentDialog) {
+    Screen();
+    SwlConsentDialog* dialog = SwlConsentDialog::Build(nullptr, &device);
+    dialog->gameObject().SetActive(true);
+    engine::render::testing::UiShot shot(width, height);
+    Shoot("consent_dialog", shot);
+    EXPECT_EQ(dialog->popupContainer()->localScale().x, GetParam() ? 0.6f : 1.0f);
+    // The accept button's purple beside its label, the dimmed screen at a corner.
+    const float scale = GetParam() ? 0.6f : 1.0f;
+    const float unit = static_cast<float>(width) / 1080.0f;
+    const auto accept =
+        shot.Pixel({width / 2.0f - 330 * scale * unit, height / 2.0f - (700 - 265) * scale * unit});
+    EXPECT_TRUE(Near(accept, 115, 92, 255)) << int(accept.r) << "," << int(accept.g) << "," << int(accept.b);
+    EXPECT_FALSE(Near(shot.Pixel({2, 2}), 41, 31, 77)) << "the screen under it is dimmed";
+}
+
+TEST_P(AdsRenderTest, BannerStrip) {
+    Screen();
+    platform::sdk::AdOverlay overlay;
+    overlay.SetBannerVisible(true);
+    engine::render::testing::UiShot shot(width, height);
+    Shoot("test_banner", shot);
+    EXPECT_TRUE(Near(shot.Pixel({width - 5.0f, 5}), 28, 92, 219)) << "the strip along the bottom";
+    EXPECT_TRUE(Near(shot.Pixel({width / 2.0f, height / 2.0f}), 41, 31, 77)) << "the screen above it";
+}
+
+TEST_P(AdsRenderTest, Interstitial) {
+    Screen();
+    platform::sdk::AdOverlay overlay;
+    overlay.ShowFullscreen("3e9d1c07b5a28f64", false, nullptr);
+    engine::render::testing::UiShot shot(width, height);
+    Shoot("test_interstitial", shot);
+    ASSERT_NE(overlay.closeButton(), nullptr);
+    EXPECT_EQ(overlay.claimButton(), nullptr);
+    EXPECT_TRUE(Near(shot.Pixel({5, 5}), 13, 18, 41)) << "the advert covers the screen";
+}
+
+TEST_P(AdsRenderTest, RewardedVideo) {
+    Screen();
+    platform::sdk::AdOverlay overlay;
+    overlay.ShowFullscreen("51e9c3a07f28d6b4", true, nullptr);
+    engine::render::testing::UiShot shot(width, height);
+    Shoot("test_rewarded", shot);
+    EXPECT_NE(overlay.claimButton(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, AdsRenderTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Tablet" : "Phone"; });
+
+}  // namespace
+}  // namespace StompwellScripts::Ads
