@@ -74,11 +74,18 @@ protected:
                                                     engine::ui::Screen::dpi()};
         });
         platform::sdk::ResetAll();
-        // Outside any consent region, whatever this machine's locale: no consent dialog.
-        setenv("ORVIX_TEST_ADS_CONSENT", "does_not_apply", 1);
+        QuietAds();
         Launch::PadSceneEntry::Clear();
         Tonvex::ResetCaches();
         Tonvex::SetSettings({platform::audio::OutputKind::Offline, 256, 2});
+    }
+    // No consent dialog and no advert that fills, whatever this machine's region: every advert
+    // request is refused at once, as the flows under test expect.
+    static void QuietAds() {
+        platform::sdk::AdScript script;
+        script.failEveryLoad = true;
+        script.consent = platform::sdk::ConsentDialogState::DoesNotApply;
+        platform::sdk::AdMediation::Shared().Script(script);
     }
     void TearDown() override {
         // The scenes go before the back end and the audio settings they use.
@@ -147,6 +154,7 @@ protected:
         engine.reset();
         engine = std::make_unique<engine::Engine>();
         platform::sdk::ResetAll();
+        QuietAds();
         Launch::PadSceneEntry::Clear();
         Tonvex::ResetCaches();
         built = false;
