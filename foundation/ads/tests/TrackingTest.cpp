@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "backend/Backend.h"
@@ -103,9 +105,12 @@ TEST_F(TrackingTest, AShownInterstitialReachesTheBackEndThreeTimesAndNoCredentia
         EXPECT_EQ(backend::DbText(row[3]), "Orvix Test Network");
         EXPECT_EQ(backend::DbText(row[6]).find("test-network-app-1"), std::string::npos) << "stored masked";
     }
+    // The posts run side by side: the server may take them in any order.
+    std::sort(types.begin(), types.end());
     EXPECT_EQ(types,
-              (std::vector<std::string>{"admediation_loaded", "admediation_impression", "admediation_paid"}));
-    EXPECT_DOUBLE_EQ(std::get<double>(stored[2][4]), 0.0123);
+              (std::vector<std::string>{"admediation_impression", "admediation_loaded", "admediation_paid"}));
+    for (const auto& row : stored)
+        if (backend::DbText(row[0]) == "admediation_paid") EXPECT_DOUBLE_EQ(std::get<double>(row[4]), 0.0123);
     EXPECT_NE(backend::DbText(stored[0][5]), backend::DbText(stored[1][5]));
 
     EXPECT_TRUE(log.Contains("ADTRACKING "));
