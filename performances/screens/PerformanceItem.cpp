@@ -29,6 +29,11 @@ void PerformanceItemPresenter::PrepareView(const std::shared_ptr<Orvix::Kit::UIK
         engine::Log::Error("[PerformanceItem] a pooled holder without its row view");
         return;
     }
+    // The row is as wide as the list that holds it (2285 on a tablet).
+    if (engine::GameObject* content = holder->parent()) {
+        auto& rect = engine::ui::RectTransform::Of(*holder);
+        rect.SetSizeDelta({engine::ui::RectTransform::Of(*content).rect().width, rect.sizeDelta().y});
+    }
     Attach(view);
 }
 
