@@ -1,5 +1,9 @@
 #include "app/PadSceneBuild.h"
 
+#include <cstdlib>
+
+#include "audio/engine/EngineAudioFactory.h"
+
 #include "catalogue/CatalogueTemplates.h"
 #include "catalogue/suggestion/SamplePackSuggestion.h"
 #include "engine/core/GameObject.h"
@@ -125,8 +129,19 @@ PadSceneParts BuildPadScene() {
 
     services._loadingBridge =
         std::make_unique<PadSceneServices::LoadingScreenBridge>(*services._screens.screenManager);
-    services._nativeAudio = std::make_unique<Audio::NativeAudioManagerImpl>(
-        *factory, services._loadingBridge.get(), *ApplicationGraph::GetSamplePackContentManager());
+    // ORVIX_AUDIO_ENGINE=engine (or --audio engine) plays through the engine's own sources
+    // instead of the native audio SDK.
+    const char* audioChoice = std::getenv("ORVIX_AUDIO_ENGINE");
+    if (audioChoice != nullptr && std::string(audioChoice) == "engine") {
+        engine::Log::Info("[App] the pad scene plays through the engine-audio engine");
+        services._nativeAudio = std::make_unique<Audio::NativeAudioManagerImpl>(
+            Orvix::Audio::Internal::EngineAudio::EngineAudioFactory::Create(
+                *factory, 2, 56, -1, true, [] { return PadScene::PadSceneGraph::GetAsyncJobExecutor(); }),
+            services._loadingBridge.get(), *ApplicationGraph::GetSamplePackContentManager());
+    } else {
+        services._nativeAudio = std::make_unique<Audio::NativeAudioManagerImpl>(
+            *factory, services._loadingBridge.get(), *ApplicationGraph::GetSamplePackContentManager());
+    }
     services._sampleConfigs = Pad::MakePadSampleConfigs();
 
     engine::GameObject* serviceObject = engine::GameObject::Create("PadSceneGraph", parts.root);

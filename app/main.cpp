@@ -2,6 +2,7 @@
 // without one with --headless (or when there is no display).
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -39,8 +40,9 @@ struct ScreenCopy {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // --ui-demo, --verbose (debug lines too), --quit-on-pad-screen and --scene NAME (a demo scene)
-    // are the app's own; the rest are the host's.
+    // --ui-demo, --verbose (debug lines too), --quit-on-pad-screen, --scene NAME (a demo scene)
+    // and --audio engine (the same as ORVIX_AUDIO_ENGINE=engine) are the app's own; the rest are
+    // the host's.
     bool demo = false;
     bool quitOnPadScreen = false;
     std::string scene;
@@ -51,12 +53,13 @@ int main(int argc, char** argv) {
         else if (arg == "--verbose") engine::Log::SetPrintLevel(engine::LogSeverity::Debug);
         else if (arg == "--quit-on-pad-screen") quitOnPadScreen = true;
         else if (arg == "--scene" && i + 1 < argc) scene = argv[++i];
+        else if (arg == "--audio" && i + 1 < argc) ::setenv("ORVIX_AUDIO_ENGINE", argv[++i], 1);
         else args.push_back(argv[i]);
     }
     engine::HostOptions options;
     if (auto error = engine::ParseHostArguments(static_cast<int>(args.size()), args.data(), options)) {
         if (*error == "help") {
-            std::cout << engine::HostUsage() << "                  [--ui-demo] [--verbose] [--quit-on-pad-screen] [--scene NAME]\n";
+            std::cout << engine::HostUsage() << "                  [--ui-demo] [--verbose] [--quit-on-pad-screen] [--scene NAME] [--audio engine]\n";
             return 0;
         }
         std::cerr << *error << "\n" << engine::HostUsage();

@@ -17,6 +17,8 @@
 #include "catalogue/CatalogueScreen.h"
 #include "performances/screens/PendingPerformanceScreen.h"
 #include "audio/android/AndroidTonvexAudioEngine.h"
+#include "audio/engine/EngineAudioSamplerUnit.h"
+#include "engine/audio/AudioSource.h"
 #include "backend/Backend.h"
 #include "engine/io/File.h"
 #include "engine/io/PlayerPrefs.h"
@@ -1130,4 +1132,44 @@ TEST_F(AppEndToEndTest, TheLessonWidgetsOnAFourByThreeScreen) {
                           "LESSON_TABLET_PNG"));
     const auto* marble = pad.padScreen->lessonOverlays()->marbles().Marbles()[0].first;
     EXPECT_GT(shot.Pixel(marble->rectTransform().worldRect().center()).r, 200) << "the marble is drawn";
+}
+
+TEST_F(AppEndToEndTest, OnTheEngineAudioEngineAPressedPadSoundsInTheDevicesOfflineMix) {
+    // That engine plays on the engine's audio device, not on the native engine's mixer.
+    engine::audio::AudioDevice::Reset();
+    engine::audio::AudioDevice::SetOutput(platform::audio::OutputKind::Offline);
+    ::setenv("ORVIX_AUDIO_ENGINE", "engine", 1);
+    struct Restore {
+        ~Restore() {
+            ::unsetenv("ORVIX_AUDIO_ENGINE");
+            engine::audio::AudioDevice::Reset();
+        }
+    } restore;
+    server = std::make_unique<backend::Backend>(
+        backend::BackendOptions{std::string(ORVIX_GENERATED_DIR) + "/backend", 0, {}},
+        folders.root().string() + "/backend.sqlite3");
+    StartAppOn(server->port());
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return built && app::PadScreenShown(*engine, pad) && log.Contains("[EngineAudioSampler] loading finished");
+        },
+        60.0));
+    auto& audio = pad.services->nativeAudio()->GetTonvexAudioEngine();
+    ASSERT_NE(dynamic_cast<Orvix::Audio::Internal::EngineAudio::EngineAudioSamplerUnit*>(&audio.GetSamplerUnit()),
+              nullptr);
+
+    std::vector<std::string> started;
+    pad.services->nativeAudio()->SampleStartedEvent.Subscribe(
+        [&](const Audio::SamplePtr& sample) { started.push_back(sample->FileName()); });
+    Pad::PadView* target = DeckAPad(5);
+    pad.screens->eventSystem->PointerDown(0, Centre(target));
+    Frame();
+    Frame();
+    float peak = 0.0f;
+    for (float v : engine::audio::AudioDevice::RenderOffline(4800)) peak = std::max(peak, std::fabs(v));
+    EXPECT_GT(peak, 0.001f) << "the device's mix is silent";
+    EXPECT_EQ(started, (std::vector<std::string>{target->GetModel()->FileName()}));
+    pad.screens->eventSystem->PointerUp(0, Centre(target));
+    Frame();
+    EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
 }

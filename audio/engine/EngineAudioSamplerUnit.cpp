@@ -1,8 +1,13 @@
 #include "audio/engine/EngineAudioSamplerUnit.h"
 
 #include "engine/core/Exception.h"
+#include "engine/core/Log.h"
 
 namespace Orvix::Audio::Internal::EngineAudio {
+
+namespace {
+const engine::Logger kLog("EngineAudioSampler");
+}
 
 EngineAudioSamplerUnit::~EngineAudioSamplerUnit() {
     for (auto& [id, routine] : _pendingStops) routine.Stop();
@@ -51,7 +56,11 @@ void EngineAudioSamplerUnit::Load(const SamplerConfiguration& configuration, Loa
     }
     // A later load replaces the one still waiting.
     _loading.Stop();
-    _loading = _host.StartRoutine(FakeLoading(std::move(completion)));
+    _loading =
+        _host.StartRoutine(FakeLoading([completion = std::move(completion)](const LoadingResult& result) {
+            kLog.Info("loading finished");
+            if (completion) completion(result);
+        }));
 }
 
 void EngineAudioSamplerUnit::Start(const std::string& sampleId) {

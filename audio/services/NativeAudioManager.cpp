@@ -22,8 +22,14 @@ std::string LowerAscii(std::string s) {
 NativeAudioManagerImpl::NativeAudioManagerImpl(
     Orvix::Audio::AudioEngineFactory& audioEngineFactory, LoadingScreenControl* loadingScreen,
     AdditionalContent::ISamplePackContentManager& samplePackContentManager)
+    : NativeAudioManagerImpl(audioEngineFactory.CreateForApp(2, 56, -1, true), loadingScreen,
+                             samplePackContentManager) {}
+
+NativeAudioManagerImpl::NativeAudioManagerImpl(
+    std::unique_ptr<Orvix::Audio::TonvexAudioEngine> engine, LoadingScreenControl* loadingScreen,
+    AdditionalContent::ISamplePackContentManager& samplePackContentManager)
     : _loadingScreen(loadingScreen), _samplePackContentManager(samplePackContentManager) {
-    _tonvexAudioEngine = audioEngineFactory.CreateForApp(2, 56, -1, true);
+    _tonvexAudioEngine = std::move(engine);
     auto& sampler = _tonvexAudioEngine->GetSamplerUnit();
     _stoppedId = sampler.SampleStopped.Subscribe([this](const std::string& id) { OnSampleStopped(id); });
     _startedId = sampler.SampleStarted.Subscribe([this](const std::string& id) { OnSampleStarted(id); });
@@ -66,8 +72,9 @@ void NativeAudioManagerImpl::LoadSamplesPack(const std::vector<SamplePtr>& sampl
         _loadingScreenShown = true;
     }
 
-    _tonvexAudioEngine->GetSamplerUnit().Load(
-        configuration, [this, generation, samples](const Orvix::Audio::LoadingResult& result) {
+    // A sampler may refuse the list outright (a file it cannot read): that ends the load as a
+    // failure, so the loading screen does not stay up.
+    auto completion = [this, generation, samples](const Orvix::Audio::LoadingResult& result) {
             // A load that a later one replaced fills nothing.
             if (generation != _loadGeneration) return;
             if (result.IsSuccess()) {
@@ -81,7 +88,12 @@ void NativeAudioManagerImpl::LoadSamplesPack(const std::vector<SamplePtr>& sampl
                 kLog.Error("the samples could not be loaded: " + result.GetDescription());
                 SamplesLoadFailedEvent.Raise();
             }
-        });
+        };
+    try {
+        _tonvexAudioEngine->GetSamplerUnit().Load(configuration, completion);
+    } catch (const std::exception& e) {
+        completion(Orvix::Audio::LoadingResult::InstrumentLoadingFailure(e.what()));
+    }
 }
 
 void NativeAudioManagerImpl::PlaySample(const Sample::ISample& sample) {

@@ -76,6 +76,9 @@ public:
     NativeAudioManagerImpl(Orvix::Audio::AudioEngineFactory& audioEngineFactory,
                            LoadingScreenControl* loadingScreen,
                            AdditionalContent::ISamplePackContentManager& samplePackContentManager);
+    // Over an engine made elsewhere (the engine-audio one, for instance).
+    NativeAudioManagerImpl(std::unique_ptr<Orvix::Audio::TonvexAudioEngine> engine, LoadingScreenControl* loadingScreen,
+                           AdditionalContent::ISamplePackContentManager& samplePackContentManager);
     ~NativeAudioManagerImpl() override;
 
     // A list the sampler cannot take (two samples of one id) is refused with an error in the

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/android/tests/ScriptedAudioTest.h"
+#include "audio/engine/EngineAudioFactory.h"
 #include "audio/services/NativeAudioManager.h"
 #include "audio/services/tests/FakeContentManager.h"
 #include "pad/samples/NativeSamplesList.h"
@@ -206,6 +207,22 @@ TEST_F(NativeAudioManagerTest, APreviewDownloadEndingAfterTheManagerIsGoneIsHarm
     manager.reset();
     content.FinishPreview(true);
     EXPECT_TRUE(sdk.Calls("MultiPlayerUnit.loadMusic").empty());
+}
+
+struct EngineHost final : engine::Behaviour {};
+
+TEST_F(NativeAudioManagerTest, ASamplerRefusingAPackEndsTheLoadAsAFailureAndTakesTheScreenDown) {
+    // The engine-audio sampler throws for a file it cannot read instead of reporting later.
+    auto* host = root->AddComponent<EngineHost>();
+    NativeAudioManagerImpl overEngineAudio(
+        Orvix::Audio::Internal::EngineAudio::EngineAudioFactory::Create(*host, 2, 56, -1, true), &screen, content);
+    int failures = 0;
+    overEngineAudio.SamplesLoadFailedEvent.Subscribe([&] { ++failures; });
+    overEngineAudio.LoadSamplesPack(PackLoad("Missing", 1), true);
+    EXPECT_EQ(screen.calls, (std::vector<std::string>{"show", "hide"}));
+    EXPECT_EQ(failures, 1);
+    EXPECT_TRUE(log.ContainsError("External sample not found. Disk path: "));
+    EXPECT_TRUE(log.ContainsError("Missing/Samples/Missing_pad0"));
 }
 
 }  // namespace
