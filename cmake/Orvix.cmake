@@ -1,5 +1,7 @@
 # Shared build settings and helpers for every module.
 
+include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
+
 set(ORVIX_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast
     -Wcast-align -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
@@ -45,6 +47,7 @@ function(orvix_library target)
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
   target_compile_options(${target} PRIVATE ${ORVIX_WARNINGS})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  set_property(GLOBAL APPEND PROPERTY ORVIX_LIBRARIES ${target})
 endfunction()
 
 # orvix_test(<target> SOURCES ... [DEPS ...])

@@ -15,6 +15,35 @@ namespace engine {
 
 using SubscriptionId = std::uint64_t;
 
+// Owns one subscription made by Event::Scoped: ends it when destroyed, reset or assigned over,
+// and does nothing once the event is gone. Kept as a member, it goes with its owner.
+class [[nodiscard]] Subscription {
+public:
+    Subscription() = default;
+    Subscription(Subscription&& other) noexcept : cancel_(std::exchange(other.cancel_, nullptr)) {}
+    Subscription& operator=(Subscription&& other) noexcept {
+        if (this != &other) {
+            Reset();
+            cancel_ = std::exchange(other.cancel_, nullptr);
+        }
+        return *this;
+    }
+    Subscription(const Subscription&) = delete;
+    Subscription& operator=(const Subscription&) = delete;
+    ~Subscription() { Reset(); }
+
+    void Reset() {
+        if (cancel_) std::exchange(cancel_, nullptr)();
+    }
+    bool active() const { return static_cast<bool>(cancel_); }
+
+private:
+    template <class... Args>
+    friend class Event;
+    explicit Subscription(std::function<void()> cancel) : cancel_(std::move(cancel)) {}
+    std::function<void()> cancel_;
+};
+
 template <class... Args>
 class Event {
 public:
@@ -39,19 +68,17 @@ public:
         return id;
     }
 
-    // Returns false when the id is not (or no longer) subscribed.
-    bool Unsubscribe(SubscriptionId id) {
-        State& s = *state_;
-        for (auto& entry : s.handlers) {
-            if (entry.id == id && entry.handler) {
-                entry.handler = nullptr;
-                s.removed = true;
-                if (s.raising == 0) s.Compact();
-                return true;
-            }
-        }
-        return false;
+    // The subscription lasts as long as the handle; the event must stay where it is (not be
+    // copied or moved) while the handle lives.
+    Subscription Scoped(Handler handler) {
+        const SubscriptionId id = Subscribe(std::move(handler));
+        return Subscription([weak = std::weak_ptr<State>(state_), id] {
+            if (std::shared_ptr<State> s = weak.lock()) s->Remove(id);
+        });
     }
+
+    // Returns false when the id is not (or no longer) subscribed.
+    bool Unsubscribe(SubscriptionId id) { return state_->Remove(id); }
 
     void Clear() {
         State& s = *state_;
@@ -98,6 +125,17 @@ private:
         SubscriptionId lastId = 0;
         int raising = 0;
         bool removed = false;
+        bool Remove(SubscriptionId id) {
+            for (auto& entry : handlers) {
+                if (entry.id == id && entry.handler) {
+                    entry.handler = nullptr;
+                    removed = true;
+                    if (raising == 0) Compact();
+                    return true;
+                }
+            }
+            return false;
+        }
         void Compact() {
             std::erase_if(handlers, [](const Entry& e) { return !e.handler; });
             removed = false;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -66,6 +67,38 @@ TEST(Event, TheOwnerMayBeDestroyedFromAHandler) {
     owner->changed.Raise(1);  // ASan would report the freed event here
     EXPECT_EQ(owner, nullptr);
     EXPECT_EQ(later, 1) << "handlers listed when the raise began still run";
+}
+
+// A scoped subscription ends with its handle, moves with it, ends once when reset or assigned
+// over, and outlives its event harmlessly.
+TEST(Event, AScopedSubscriptionEndsWithItsHandle) {
+    engine::Event<int> event;
+    std::vector<int> calls;
+    {
+        engine::Subscription first = event.Scoped([&](int v) { calls.push_back(v); });
+        event.Raise(1);
+        engine::Subscription moved = std::move(first);
+        EXPECT_FALSE(first.active());
+        event.Raise(2);
+    }
+    event.Raise(3);
+    EXPECT_EQ(calls, (std::vector<int>{1, 2}));
+    EXPECT_TRUE(event.Empty());
+
+    engine::Subscription held = event.Scoped([&](int v) { calls.push_back(v * 10); });
+    held = event.Scoped([&](int v) { calls.push_back(v * 100); });
+    event.Raise(4);
+    EXPECT_EQ(calls.back(), 400);
+    EXPECT_EQ(event.Count(), 1u);
+    held.Reset();
+    held.Reset();
+    EXPECT_TRUE(event.Empty());
+
+    auto gone = std::make_unique<engine::Event<>>();
+    engine::Subscription orphan = gone->Scoped([] {});
+    gone.reset();
+    orphan.Reset();  // ASan would report the freed event here
+    EXPECT_FALSE(orphan.active());
 }
 
 }  // namespace

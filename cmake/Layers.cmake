@@ -1,0 +1,171 @@
+# The module layers, bottom up: every library takes the layer of the longest folder prefix listed
+# here, unless ORVIX_LAYER_TARGETS places it apart. A library may link only libraries of its own
+# layer or below; any other link stops the configure step unless ORVIX_LAYER_EXCEPTIONS lists it
+# with its reason. README.md's folder table follows this order.
+if(NOT ORVIX_LAYER_CHECK_MODE)
+  set(ORVIX_LAYER_CHECK_MODE FATAL_ERROR)
+endif()
+set(ORVIX_LAYERS
+  "bench"         0   # benchmark reporting, below everything it measures
+  "engine"        0   # the game-engine layer
+  "platform"      10  # the desktop stand-ins of the device's platform and its SDKs
+  "engine/audio"  15  # the engine's own audio sources, over the platform's mixer
+  "platform/tonvex" 16 # the native audio SDK stand-in, whose mixer also plays the engine's sounds
+  "foundation"    20  # the kits
+  "shell"         30  # the app shell
+  "audio"         40  # the audio engine
+  "pad"           50  # sample packs and pad play
+  "lessons"       60
+  "performances"  70
+  "catalogue"     80
+  "services"      90  # analytics, A/B tests, ads and push
+  "screens_kit"   100 # server-driven screens and their bridges
+  "backend"       110 # the local back end and the build's content tools
+  "tools"         110
+  "app"           120 # main() and the composition of the scenes
+)
+
+# Libraries placed apart from their folder, with the reason.
+set(ORVIX_LAYER_TARGETS
+  # The pack, sample and lesson data that every subsystem from the audio engine up names.
+  "orvix_pad_content"      35
+  "orvix_pad_samples"      35
+  "orvix_lessons_engine"   35
+  # The analytics contract every subsystem calls (EventManager, AmplitudeSender), over that data.
+  "orvix_services_events"  37
+)
+
+# "<library> -> <library>: why". Links that point up today; each is a known debt, listed so that
+# no new one comes in unseen.
+set(ORVIX_LAYER_EXCEPTIONS
+  "orvix_shell_graph -> orvix_services_events: the application's composition root builds the event facade"
+  "orvix_shell_graph -> orvix_pad_content: the application's composition root builds the pack services"
+  "orvix_shell_graph -> orvix_services_abtest: the application's composition root builds the A/B tests"
+  "orvix_shell_graph -> orvix_services_ads: the application's composition root builds the ads"
+  "orvix_shell_graph -> orvix_services_push: the application's composition root builds the push kit"
+  "orvix_shell_graph -> orvix_screens_kit_bridge: the application's composition root builds the screens kit bridges"
+  "orvix_shell_ui_utils -> orvix_pad_samples: the UI utilities colour pads by sample group"
+  "orvix_pad_scene -> orvix_lessons_services: the pad scene's composition root builds the lesson manager"
+  "orvix_pad_scene -> orvix_lessons_progression: the pad scene's composition root builds statistics and trophies"
+  "orvix_pad_scene -> orvix_services_ads: the pad scene's composition root serves the ad rules"
+  "orvix_pad_scene -> orvix_screens_kit_bridge: the pad scene's composition root shows pushed screens"
+  "orvix_pad_screen -> orvix_lessons_services: the pad presenter runs the lesson flow; the lesson manager's interface shares its folder with its implementation"
+  "orvix_services_abtest -> orvix_screens_kit_bridge: the A/B tests read the screens kit's variant"
+)
+
+# "<file> -> <included header>: why". Includes of a module the file's module does not link; the
+# header is an interface, used without its module's code.
+set(ORVIX_INCLUDE_EXCEPTIONS
+  "pad/content/CatalogConfigManager.h -> screens_kit/bridge/DynamicScreenHelper.h: the catalogue's start waits on the screens kit's readiness through its interface; the composition root hands it the kit"
+)
+
+function(orvix_layer_of target out)
+  list(FIND ORVIX_LAYER_TARGETS "${target}" placed)
+  if(placed GREATER_EQUAL 0)
+    math(EXPR at "${placed} + 1")
+    list(GET ORVIX_LAYER_TARGETS ${at} layer)
+    set(${out} ${layer} PARENT_SCOPE)
+    return()
+  endif()
+  get_target_property(dir ${target} SOURCE_DIR)
+  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${dir})
+  set(best -1)
+  set(bestLength 0)
+  list(LENGTH ORVIX_LAYERS n)
+  math(EXPR last "${n} - 1")
+  foreach(i RANGE 0 ${last} 2)
+    math(EXPR j "${i} + 1")
+    list(GET ORVIX_LAYERS ${i} prefix)
+    list(GET ORVIX_LAYERS ${j} layer)
+    string(LENGTH "${prefix}" length)
+    if((rel STREQUAL prefix OR rel MATCHES "^${prefix}/") AND length GREATER bestLength)
+      set(best ${layer})
+      set(bestLength ${length})
+    endif()
+  endforeach()
+  set(${out} ${best} PARENT_SCOPE)
+endfunction()
+
+# Checks every library registered by orvix_library; called once all folders are added.
+function(orvix_check_layers)
+  get_property(libraries GLOBAL PROPERTY ORVIX_LIBRARIES)
+  set(problems "")
+  foreach(target IN LISTS libraries)
+    orvix_layer_of(${target} layer)
+    if(layer LESS 0)
+      string(APPEND problems "\n  ${target}: its folder is in no layer of cmake/Layers.cmake")
+      continue()
+    endif()
+    get_target_property(deps ${target} LINK_LIBRARIES)
+    if(NOT deps)
+      continue()
+    endif()
+    foreach(dep IN LISTS deps)
+      if(NOT dep IN_LIST libraries)
+        continue()
+      endif()
+      orvix_layer_of(${dep} depLayer)
+      if(depLayer GREATER layer)
+        set(listed FALSE)
+        foreach(entry IN LISTS ORVIX_LAYER_EXCEPTIONS)
+          if(entry MATCHES "^${target} -> ${dep}:")
+            set(listed TRUE)
+          endif()
+        endforeach()
+        if(NOT listed)
+          string(APPEND problems "\n  ${target} (layer ${layer}) links ${dep} (layer ${depLayer})")
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+  if(problems)
+    message(${ORVIX_LAYER_CHECK_MODE} "Links that point to a higher layer:${problems}")
+  endif()
+  orvix_write_modules("${libraries}")
+endfunction()
+
+# build/modules.json: every library's folder and every library it links, directly or not, for
+# scripts/check-includes.py.
+function(orvix_write_modules libraries)
+  set(json "{\"exceptions\": [")
+  set(first TRUE)
+  foreach(entry IN LISTS ORVIX_INCLUDE_EXCEPTIONS)
+    string(REGEX REPLACE ":.*" "" pair "${entry}")
+    if(NOT first)
+      string(APPEND json ", ")
+    endif()
+    set(first FALSE)
+    string(APPEND json "\"${pair}\"")
+  endforeach()
+  string(APPEND json "],\n\"modules\": {")
+  set(first TRUE)
+  foreach(target IN LISTS libraries)
+    set(closure "")
+    set(work ${target})
+    while(work)
+      list(POP_FRONT work current)
+      get_target_property(deps ${current} LINK_LIBRARIES)
+      if(NOT deps)
+        continue()
+      endif()
+      foreach(dep IN LISTS deps)
+        if(dep IN_LIST libraries AND NOT dep IN_LIST closure)
+          list(APPEND closure ${dep})
+          list(APPEND work ${dep})
+        endif()
+      endforeach()
+    endwhile()
+    get_target_property(dir ${target} SOURCE_DIR)
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${dir})
+    list(TRANSFORM closure PREPEND "\"")
+    list(TRANSFORM closure APPEND "\"")
+    list(JOIN closure ", " links)
+    if(NOT first)
+      string(APPEND json ",")
+    endif()
+    set(first FALSE)
+    string(APPEND json "\n  \"${target}\": {\"folder\": \"${rel}\", \"links\": [${links}]}")
+  endforeach()
+  string(APPEND json "\n}}\n")
+  file(WRITE ${CMAKE_BINARY_DIR}/modules.json "${json}")
+endfunction()

@@ -1,0 +1,3 @@
+#include "app/high/High.h"
+
+int High() { return 1; }
