@@ -49,6 +49,7 @@ set(ORVIX_LAYER_EXCEPTIONS
   "orvix_pad_scene -> orvix_lessons_progression: the pad scene's composition root builds statistics and trophies"
   "orvix_pad_scene -> orvix_services_ads: the pad scene's composition root serves the ad rules"
   "orvix_pad_scene -> orvix_screens_kit_bridge: the pad scene's composition root shows pushed screens"
+  "orvix_pad_lessonwidgets -> orvix_lessons_services: the pads' lesson widgets follow the lesson manager's steps; its interface shares its folder with its implementation"
   "orvix_pad_screen -> orvix_lessons_services: the pad presenter runs the lesson flow; the lesson manager's interface shares its folder with its implementation"
   "orvix_services_abtest -> orvix_screens_kit_bridge: the A/B tests read the screens kit's variant"
 )
@@ -124,8 +125,8 @@ function(orvix_check_layers)
   orvix_write_modules("${libraries}")
 endfunction()
 
-# build/modules.json: every library's folder and every library it links, directly or not, for
-# scripts/check-includes.py.
+# build/modules.json: every library's folder, layer and every library it links, directly or not,
+# for scripts/check-includes.py and scripts/check-readme-folders.py.
 function(orvix_write_modules libraries)
   set(json "{\"exceptions\": [")
   set(first TRUE)
@@ -164,7 +165,8 @@ function(orvix_write_modules libraries)
       string(APPEND json ",")
     endif()
     set(first FALSE)
-    string(APPEND json "\n  \"${target}\": {\"folder\": \"${rel}\", \"links\": [${links}]}")
+    orvix_layer_of(${target} layer)
+    string(APPEND json "\n  \"${target}\": {\"folder\": \"${rel}\", \"layer\": ${layer}, \"links\": [${links}]}")
   endforeach()
   string(APPEND json "\n}}\n")
   file(WRITE ${CMAKE_BINARY_DIR}/modules.json "${json}")
