@@ -76,12 +76,8 @@ LessonCompletionTrackingManagerImpl::LessonCompletionTrackingManagerImpl(
       _timeLimitBeforeSendingEvent(timeLimitBeforeSendingEvent),
       _sampleManager(Checked(sampleManager)),
       _packCompletionStorage(Checked(packCompletionStorage)) {
-    _lessonFinished = _lessonManager.LessonFinishedEvent.Subscribe(
+    _lessonFinished = _lessonManager.LessonFinishedEvent.Scoped(
         [this](const LessonScoreResult& result, LessonMode mode, bool) { OnLessonFinished(result, mode); });
-}
-
-LessonCompletionTrackingManagerImpl::~LessonCompletionTrackingManagerImpl() {
-    _lessonManager.LessonFinishedEvent.Unsubscribe(_lessonFinished);
 }
 
 void LessonCompletionTrackingManagerImpl::OnLessonFinished(const LessonScoreResult& result, LessonMode mode) {

@@ -74,7 +74,6 @@ public:
                                         float timeLimitBeforeSendingEvent,
                                         Sample::ISampleManager* sampleManager,
                                         PackCompletionTrackingStorage* packCompletionStorage);
-    ~LessonCompletionTrackingManagerImpl();
     LessonCompletionTrackingManagerImpl(const LessonCompletionTrackingManagerImpl&) = delete;
     LessonCompletionTrackingManagerImpl& operator=(const LessonCompletionTrackingManagerImpl&) = delete;
 
@@ -90,7 +89,7 @@ private:
     Sample::ISampleManager& _sampleManager;
     PackCompletionTrackingStorage& _packCompletionStorage;
     std::map<std::string, LessonTrackingItem> _trackingItems;
-    engine::SubscriptionId _lessonFinished = 0;
+    engine::Subscription _lessonFinished;
 };
 
 }  // namespace StompwellScripts::Lessons

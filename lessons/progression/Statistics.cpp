@@ -98,14 +98,10 @@ StatisticsManagerImpl::StatisticsManagerImpl(LessonManager& lessonManager,
         Recompute();
         _statisticsStorage.WriteStatistics(_statistics);
     }
-    _lessonFinished = _lessonManager.LessonFinishedEvent.Subscribe(
+    _lessonFinished = _lessonManager.LessonFinishedEvent.Scoped(
         [this](const LessonScoreResult& result, LessonMode mode, bool isNew) {
             OnLessonFinished(result, mode, isNew);
         });
-}
-
-StatisticsManagerImpl::~StatisticsManagerImpl() {
-    _lessonManager.LessonFinishedEvent.Unsubscribe(_lessonFinished);
 }
 
 void StatisticsManagerImpl::Recompute() {

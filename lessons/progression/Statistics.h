@@ -105,7 +105,6 @@ public:
     // The three services must outlive the manager.
     StatisticsManagerImpl(LessonManager& lessonManager, StatisticsStorage& statisticsStorage,
                           const Sample::ISampleManager& sampleManager);
-    ~StatisticsManagerImpl() override;
 
     int GetTotalStarsUnlocked() const override { return _statistics.starsUnlocked; }
     int GetTotalStars() const override { return _statistics.totalStars; }
@@ -131,7 +130,7 @@ private:
     StatisticsStorage& _statisticsStorage;
     const Sample::ISampleManager& _sampleManager;
     StatisticsData _statistics{0, 0, 0, 0, 0};
-    engine::SubscriptionId _lessonFinished = 0;
+    engine::Subscription _lessonFinished;
 };
 
 }  // namespace StompwellScripts::Lessons

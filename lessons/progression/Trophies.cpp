@@ -229,14 +229,12 @@ TrophyManagerImpl::TrophyManagerImpl(StatisticsManager* statisticsManager,
       _screenManager(Checked(screenManager)),
       _trophyStorage(Checked(trophyStorage)),
       _trophyRepository(Checked(trophyRepository)) {
-    _statisticsSubscription =
-        _statisticsManager.OnStatisticsUpdate.Subscribe([this] { OnStatisticsUpdate(); });
+    _statisticsSubscription = _statisticsManager.OnStatisticsUpdate.Scoped([this] { OnStatisticsUpdate(); });
     _trophyUnlockedData = _trophyStorage.ReadTrophyData();
     OnStatisticsUpdate();
 }
 
 TrophyManagerImpl::~TrophyManagerImpl() {
-    _statisticsManager.OnStatisticsUpdate.Unsubscribe(_statisticsSubscription);
     StopListeningToScreens();
 }
 

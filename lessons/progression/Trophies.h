@@ -251,7 +251,7 @@ private:
     std::vector<TrophyData> _unlockedTrophyStack;
     TrophyUnlockedData _trophyUnlockedData;
     std::function<void()> _displayFinishedCallback;
-    engine::SubscriptionId _statisticsSubscription = 0;
+    engine::Subscription _statisticsSubscription;
     engine::SubscriptionId _screenSubscription = 0;
 };
 
