@@ -49,6 +49,8 @@ set(ORVIX_LAYER_EXCEPTIONS
   "orvix_pad_scene -> orvix_lessons_progression: the pad scene's composition root builds statistics and trophies"
   "orvix_pad_scene -> orvix_services_ads: the pad scene's composition root serves the ad rules"
   "orvix_pad_scene -> orvix_screens_kit_bridge: the pad scene's composition root shows pushed screens"
+  "orvix_pad_scene -> orvix_performances_core: the pad scene's composition root builds the performance services"
+  "orvix_pad_controls -> orvix_lessons_services: the navigation bar shows the lesson's name and progress; the lesson manager's interface shares its folder with its implementation"
   "orvix_pad_lessonwidgets -> orvix_lessons_services: the pads' lesson widgets follow the lesson manager's steps; its interface shares its folder with its implementation"
   "orvix_pad_screen -> orvix_lessons_services: the pad presenter runs the lesson flow; the lesson manager's interface shares its folder with its implementation"
   "orvix_services_abtest -> orvix_screens_kit_bridge: the A/B tests read the screens kit's variant"
