@@ -9,12 +9,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <thread>
 
 #include "app/AppScenes.h"
 #include "app/PadSceneBuild.h"
 #include "catalogue/CatalogueScreen.h"
+#include "catalogue/SamplePackItem.h"
 #include "performances/screens/PendingPerformanceScreen.h"
 #include "audio/android/AndroidTonvexAudioEngine.h"
 #include "audio/engine/EngineAudioSamplerUnit.h"
@@ -30,6 +32,7 @@
 #include "lessons/progress/ProgressScreen.h"
 #include "lessons/progress/TrophyUnlockedScreen.h"
 #include "pad/lessonwidgets/TimingFeedbackLabel.h"
+#include "pad/samples/SamplePackPaths.h"
 #include "pad/scene/PadSceneGraph.h"
 #include "pad/screen/PadScreen.h"
 #include "pad/settings/SettingsScreen.h"
@@ -493,6 +496,71 @@ TEST_F(AppEndToEndTest, TheSettingsTabOpensTheSettingsScreenOverTheSceneServices
     settings->refs()._termsOfServiceButton->Press();
     EXPECT_EQ(opened, (std::vector<std::string>{"https://www.orvix.com/products/stompwell/tos"}));
     platform::os::Browser::SetOpenerForTests(nullptr);
+}
+
+// As a person does it: the navigation bar's catalogue button, then a click on the cover of a pack
+// that is not downloaded yet; the pack downloads, becomes current and its pads sound.
+TEST_F(AppEndToEndTest, APackChosenInTheCatalogueDownloadsAndPlaysOnThePads) {
+    server = std::make_unique<backend::Backend>(
+        backend::BackendOptions{std::string(ORVIX_GENERATED_DIR) + "/backend", 0, {}},
+        folders.root().string() + "/backend.sqlite3");
+    StartAppOn(server->port());
+    ASSERT_TRUE(ReachPadScreen());
+    Pad::PadNavBarBehavior* bar = pad.padScreen->parts().navBar;
+    ASSERT_TRUE(PumpUntil([&] { return bar->started(); }, 5.0));
+    auto tap = [&](const engine::ui::Button* button) {
+        const Vector2 at = engine::ui::RectTransform::Of(button->gameObject()).worldRect().center();
+        pad.screens->eventSystem->PointerDown(0, at);
+        Frame();
+        pad.screens->eventSystem->PointerUp(0, at);
+        Frames(30);
+    };
+    tap(bar->parts().catalogueButton);
+    Screen::ScreenBehaviour* catalogue =
+        pad.screens->screenManager->GetCreated(Screen::ScreenManagerBehavior::Slot::Catalogue);
+    ASSERT_NE(catalogue, nullptr);
+
+    // The first cover in view whose pack has no samples on disk.
+    std::vector<Catalogue::SamplePackListItemBehaviour*> items;
+    std::function<void(const engine::GameObject&)> collect = [&](const engine::GameObject& object) {
+        for (auto* item : object.GetComponents<Catalogue::SamplePackListItemBehaviour>()) items.push_back(item);
+        for (std::size_t i = 0; i < object.childCount(); ++i) collect(*object.GetChild(i));
+    };
+    auto inView = [](const engine::ui::Rect& r) {
+        return r.xMin() >= 0 && r.yMin() >= 0 && r.xMax() <= static_cast<float>(engine::ui::Screen::width()) &&
+               r.yMax() <= static_cast<float>(engine::ui::Screen::height());
+    };
+    Catalogue::SamplePackListItemBehaviour* chosen = nullptr;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            items.clear();
+            collect(catalogue->gameObject());
+            for (auto* item : items) {
+                const Catalogue::SamplePackListItemPresenter* presenter = item->presenter();
+                if (!presenter || !item->gameObject().activeInHierarchy()) continue;
+                const std::string& id = presenter->samplePackId();
+                if (std::filesystem::exists(AdditionalContent::SamplePackPaths::SamplesFolder(id))) continue;
+                if (!inView(engine::ui::RectTransform::Of(item->parts().coverButton->gameObject()).worldRect()))
+                    continue;
+                chosen = item;
+                return true;
+            }
+            return false;
+        },
+        10.0));
+    const std::string id = chosen->presenter()->samplePackId();
+    log.Clear();
+    tap(chosen->parts().coverButton);
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return pad.sampleFront->GetCurrentSamplePackId() == id && app::PadScreenShown(*engine, pad) &&
+                   log.Contains("AndroidSampler : Loading finished");
+        },
+        60.0))
+        << "the pack " << id << " did not become current on the pad screen";
+    EXPECT_TRUE(std::filesystem::exists(AdditionalContent::SamplePackPaths::SamplesFolder(id)));
+    EXPECT_GT(PressAndListen(DeckAPad(0)), 0.001f) << "the downloaded pack's pads sound";
+    EXPECT_FALSE(log.ContainsError("could not be loaded"));
 }
 
 // A click on the navigation bar's catalogue button, as a person makes it, opens the catalogue

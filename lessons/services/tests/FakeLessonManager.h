@@ -27,10 +27,10 @@ public:
     bool playing = false;
 
     // Stores the result as the best score, as the real manager does before it reports the finish.
-    void Finish(const LessonScoreResult& result, LessonMode mode = LessonMode::Manual, bool isNew = true) {
-        if (mode == LessonMode::Manual && result.lesson)
+    void Finish(const LessonScoreResult& result, LessonMode finishedMode = LessonMode::Manual, bool isNew = true) {
+        if (finishedMode == LessonMode::Manual && result.lesson)
             bestScores[result.lesson->Id] = result.BestScorePercent;
-        LessonFinishedEvent.Raise(result, mode, isNew);
+        LessonFinishedEvent.Raise(result, finishedMode, isNew);
     }
 
     void StartLesson(std::shared_ptr<const Lesson> lesson, Common::ScreenNavigationEnum origin,
