@@ -53,6 +53,8 @@ set(ORVIX_LAYER_EXCEPTIONS
   "orvix_pad_controls -> orvix_lessons_services: the navigation bar shows the lesson's name and progress; the lesson manager's interface shares its folder with its implementation"
   "orvix_pad_lessonwidgets -> orvix_lessons_services: the pads' lesson widgets follow the lesson manager's steps; its interface shares its folder with its implementation"
   "orvix_pad_screen -> orvix_lessons_services: the pad presenter runs the lesson flow; the lesson manager's interface shares its folder with its implementation"
+  "orvix_pad_screen -> orvix_services_ads: the pad screen keeps the banner's room, asked of the ad rules"
+  "orvix_services_ads -> orvix_screens_kit_bridge: the ad rules hold the consent dialog back while the screens kit's onboarding runs"
   "orvix_services_abtest -> orvix_screens_kit_bridge: the A/B tests read the screens kit's variant"
 )
 
@@ -122,7 +124,9 @@ function(orvix_check_layers)
     endforeach()
   endforeach()
   if(problems)
-    message(${ORVIX_LAYER_CHECK_MODE} "Links that point to a higher layer:${problems}")
+    message(${ORVIX_LAYER_CHECK_MODE} "Links that point to a higher layer:${problems}\n"
+            "Link downwards (through an interface of the lower layer), or list the link in "
+            "ORVIX_LAYER_EXCEPTIONS of cmake/Layers.cmake with its reason.")
   endif()
   orvix_write_modules("${libraries}")
 endfunction()

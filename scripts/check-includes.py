@@ -66,7 +66,8 @@ def main():
     for p in problems:
         print(p)
     if problems:
-        print(f"{len(problems)} includes of modules that are not linked")
+        print(f"{len(problems)} includes of modules that are not linked: link the module, or list the include "
+              "in ORVIX_INCLUDE_EXCEPTIONS of cmake/Layers.cmake with its reason")
         return 1
     print(f"includes follow the links of {len(modules)} libraries")
     return 0

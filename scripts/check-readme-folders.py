@@ -48,6 +48,7 @@ def main():
     for p in problems:
         print(p)
     if problems:
+        print("README.md's folder table names each library folder once, in the order of cmake/Layers.cmake")
         return 1
     print(f"the folder table names {len(named)} folders that exist, in layer order")
     return 0
