@@ -44,8 +44,9 @@ protected:
         shot.Draw();
         const std::string file = name + (GetParam() ? "_tablet.png" : "_phone.png");
         ASSERT_TRUE(shot.Save((std::filesystem::path(folders.root()) / file).string()));
-        if (const char* dir = std::getenv("CATALOGUE_PNG_DIR"))
+        if (const char* dir = std::getenv("CATALOGUE_PNG_DIR")) {
             ASSERT_TRUE(shot.Save((std::filesystem::path(dir) / file).string()));
+        }
         // Something is drawn over the catalogue's background at the first row's first cover.
         EXPECT_TRUE(shot.ok());
     }
@@ -70,7 +71,7 @@ TEST_P(CatalogueRenderTest, SeeAllList) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, CatalogueRenderTest, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Tablet" : "Phone"; });
+                         [](const auto& p) { return p.param ? "Tablet" : "Phone"; });
 
 }  // namespace
 }  // namespace StompwellScripts::Catalogue

@@ -102,7 +102,9 @@ TEST(GeneratedBackend, EveryPackKeepsTheRulesAndItsFilesDecode) {
     for (const auto& pack : catalog["SamplePacks"]) {
         const int switches = CheckPackFiles(kBackend / "files", pack);
         json data = json::parse(ReadText((kBackend / "files" / pack["DataId"].get<std::string>()).string()));
-        if (data["Samples"].size() == 24) EXPECT_GT(switches, 0) << pack["Id"] << ": two-deck packs teach deck switches";
+        if (data["Samples"].size() == 24) {
+            EXPECT_GT(switches, 0) << pack["Id"] << ": two-deck packs teach deck switches";
+        }
         else EXPECT_EQ(switches, 0) << pack["Id"];
     }
 }

@@ -175,12 +175,13 @@ TEST_P(SuggestionRenderTest, TheCarouselAfterTheRevealAtPhoneAndTabletSizes) {
     shot.Draw();
     const std::string file = std::string("suggestion_") + (GetParam() ? "tablet" : "phone") + ".png";
     ASSERT_TRUE(shot.Save((std::filesystem::path(folders.root()) / file).string()));
-    if (const char* dir = std::getenv("CATALOGUE_PNG_DIR"))
+    if (const char* dir = std::getenv("CATALOGUE_PNG_DIR")) {
         ASSERT_TRUE(shot.Save((std::filesystem::path(dir) / file).string()));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SuggestionRenderTest, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Tablet" : "Phone"; });
+                         [](const auto& p) { return p.param ? "Tablet" : "Phone"; });
 
 }  // namespace
 }  // namespace StompwellScripts::Catalogue

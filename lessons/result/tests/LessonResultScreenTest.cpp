@@ -166,12 +166,13 @@ TEST_P(LessonResultRenderTest, AThreeStarResultAtPhoneAndTabletSizes) {
     shot.Draw();
     const std::string file = std::string("lesson_result_") + (isTablet ? "tablet" : "phone") + ".png";
     ASSERT_TRUE(shot.Save((std::filesystem::path(folders.root()) / file).string()));
-    if (const char* dir = std::getenv("LESSONS_PNG_DIR"))
+    if (const char* dir = std::getenv("LESSONS_PNG_DIR")) {
         ASSERT_TRUE(shot.Save((std::filesystem::path(dir) / file).string()));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, LessonResultRenderTest, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Tablet" : "Phone"; });
+                         [](const auto& p) { return p.param ? "Tablet" : "Phone"; });
 
 }  // namespace
 }  // namespace StompwellScripts::Lessons

@@ -126,7 +126,9 @@ TEST_F(FeatureDiscoveryManagerTest, DamagedFilesAndForeignValuesReadAsDefaults) 
         log.Clear();
         Launch launch;
         EXPECT_EQ(launch.manager.featuresDiscovered(), c.read) << c.name;
-        if (c.logged) EXPECT_TRUE(log.ContainsError(c.logged)) << c.name;
+        if (c.logged) {
+            EXPECT_TRUE(log.ContainsError(c.logged)) << c.name;
+        }
         // The next discovery writes a sound file again.
         launch.manager.MarkFeatureAsDiscovered(Feature::OpenCatalog);
         EXPECT_EQ(Launch().manager.GetDiscoveryState(Feature::OpenCatalog), DiscoveryState::Discovered)

@@ -256,8 +256,9 @@ TEST_F(WebRequestTest, OutcomeTable) {
         auto r = Run(c.make(server));
         EXPECT_EQ(r->result(), c.result);
         EXPECT_EQ(r->responseCode(), c.code);
-        if (c.error.starts_with("="))
+        if (c.error.starts_with("=")) {
             EXPECT_EQ(r->error(), c.error.substr(1));
+        }
         else
             EXPECT_NE(r->error().find(c.error), std::string::npos) << r->error();
         if (c.result != R::Success) {

@@ -182,7 +182,7 @@ TEST_F(DynamicViewChainTest, NewAbTestReplacesTheCachedPackage) {
 TEST_F(DynamicViewChainTest, FirstFailedTryIsFollowedByASecond) {
     std::atomic<int> calls = 0;
     server->server().Route("POST", std::string(kBase) + "download", [&](const RecordedRequest&) {
-        return ++calls == 1 ? Reply{503, "busy"} : Reply{200, AsText(served), "application/zip"};
+        return ++calls == 1 ? Reply{503, "busy", "text/plain", {}} : Reply{200, AsText(served), "application/zip", {}};
     });
     Start();
     ASSERT_TRUE(Init());
@@ -213,13 +213,13 @@ TEST_F(DynamicViewChainTest, FailuresKeepTheBuiltInPackage) {
         {"no network", [](auto&) {}, {"abtest", "abtest"}, true, false},
         {"A/B answer not JSON",
          [&](auto& s) {
-             s.Route("GET", abtest, Reply{200, "<html>"});
+             s.Route("GET", abtest, Reply{200, "<html>", "text/plain", {}});
          },
          {"abtest"},
          true},
         {"variation without patch",
          [&](auto& s) {
-             s.Route("POST", variation, Reply{200, R"({"abtest_variation":"B"})"});
+             s.Route("POST", variation, Reply{200, R"({"abtest_variation":"B"})", "text/plain", {}});
          },
          {"abtest", "dynamic-screen"},
          true},
@@ -232,7 +232,7 @@ TEST_F(DynamicViewChainTest, FailuresKeepTheBuiltInPackage) {
         {"hostile package",
          [&](auto& s) {
              s.Route("POST", download,
-                     Reply{200, AsText(ZipBytes({{"../../escaped", "x"}})), "application/zip"});
+                     Reply{200, AsText(ZipBytes({{"../../escaped", "x"}})), "application/zip", {}});
          },
          twoDownloads, true},
         {"download after the deadline",
@@ -248,8 +248,9 @@ TEST_F(DynamicViewChainTest, FailuresKeepTheBuiltInPackage) {
         Start(1.0f);
         const auto took = Init(0.01);
         ASSERT_TRUE(took);
-        if (c.atOnce)
+        if (c.atOnce) {
             EXPECT_LT(*took, 1.0);
+        }
         else
             EXPECT_GE(*took, 1.0) << "completion at the deadline";
         // A try sent after the deadline is dropped a frame later and may never reach the server;

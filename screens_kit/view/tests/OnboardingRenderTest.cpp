@@ -59,8 +59,9 @@ protected:
         shot.Draw();
         const std::string file = "onboarding_" + std::to_string(slide) + "_" + GetParam().name + ".png";
         ASSERT_TRUE(shot.Save((fs::path(folders.root()) / file).string()));
-        if (const char* dir = std::getenv("SCREENS_PNG_DIR"))
+        if (const char* dir = std::getenv("SCREENS_PNG_DIR")) {
             ASSERT_TRUE(shot.Save((fs::path(dir) / file).string()));
+        }
         // The slide's own colour fills the screen's corner, not the black of an empty frame.
         const auto corner = shot.Pixel({4, 4});
         EXPECT_GT(corner.r + corner.g + corner.b, 20) << file;
@@ -76,7 +77,9 @@ TEST_P(OnboardingRenderTest, EverySlide) {
         Frames(60);
         EXPECT_EQ(pager().CurrentSlideIdx(), slide);
         Shoot(slide);
-        if (slide < 3) ASSERT_TRUE(pager().ScrollToNextSlide());
+        if (slide < 3) {
+            ASSERT_TRUE(pager().ScrollToNextSlide());
+        }
     }
     EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
 }
@@ -85,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(Devices, OnboardingRenderTest,
                          ::testing::Values(Device{"phone", 1080, 1920, "android_16_9", "en-US"},
                                            Device{"tablet", 768, 1024, "android_4_3", "en-US"},
                                            Device{"phone_fr", 1080, 1920, "android_16_9", "fr-FR"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace screens_view_testing

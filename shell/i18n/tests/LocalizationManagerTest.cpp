@@ -103,7 +103,9 @@ TEST_F(LocalizationTest, LoadTable) {
         EXPECT_EQ(LocalizationManager::LoadedLanguage(), c.loaded);
         EXPECT_EQ(LocalizationManager::GetLocalizedValue("title"), c.titleText);
         const auto warnings = log.Messages(engine::LogSeverity::Warning);
-        if (c.warning) EXPECT_EQ(warnings, std::vector<std::string>{std::string("[LocalizationManager] ") + c.warning});
+        if (c.warning) {
+            EXPECT_EQ(warnings, std::vector<std::string>{std::string("[LocalizationManager] ") + c.warning});
+        }
         else EXPECT_TRUE(warnings.empty());
     }
 }
