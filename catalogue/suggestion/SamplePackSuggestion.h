@@ -116,6 +116,7 @@ public:
 
     explicit SamplePackSuggestionBehaviour(Parts parts) : _parts(std::move(parts)) {}
 
+    using ScreenBehaviour::Show;
     void Show(const std::string& completePackId, Common::ScreenNavigationEnum origin,
               TransitionOrientation orientation) override;
     void SetCanvasCamera(Screen::UiCamera* camera) override;

@@ -81,8 +81,9 @@ TEST_F(CatalogueTabTest, FocusingAPackInTwoRowsStartsItsPreviewOnceAndKeepsItPla
         const auto& r = row(i);
         if (!r.prepared()) continue;
         EXPECT_EQ(r.focusedItemId().value_or(""), r.ContainsItem("Quenvo") ? "Quenvo" : "") << i;
-        if (SamplePackListItemPresenter* item = r.ItemFor("Quenvo"))
+        if (SamplePackListItemPresenter* item = r.ItemFor("Quenvo")) {
             EXPECT_TRUE(item->view()->selected()) << i;
+        }
     }
     // Tapping the preview control of the playing pack releases it everywhere.
     row(0).ItemFor("Quenvo")->HandlePreviewClicked();

@@ -212,12 +212,12 @@ void DynamicViewManager::ForceNextSlideIfCustom(CustomView& customView) {
 
 void DynamicViewManager::SendButtonCloseEvent(const std::string& eventKey, const std::string& value,
                                               const std::optional<std::string>& viewName,
-                                              const std::optional<std::string>& source) {
+                                              const std::optional<std::string>& closedFrom) {
     json body;
     body["reason"] = "CLOSE_BUTTON";
     body["value"] = value;
     if (viewName) body["view_name"] = *viewName;
-    if (source) body["source"] = *source;
+    if (closedFrom) body["source"] = *closedFrom;
     host->SendEvent(eventKey, body.dump());
 }
 

@@ -275,7 +275,7 @@ std::optional<VideoClip> AssetsHelper::GetVideoByName(const std::string& name) {
     }
     const std::string clip = name.substr(0, name.rfind('.'));
     if (!engine::io::File::IsPlainName(clip)) return std::nullopt;
-    VideoClip found{clip, ""};
+    VideoClip found{clip, "", 0, 0, nullptr};
     for (const char* ext : {".mp4", ".webm", ".mkv"})
         if (fs::exists(bundle->folder / (clip + ext))) found.path = (bundle->folder / (clip + ext)).string();
     // A clip may come as its first frame alone: the player shows that picture.

@@ -120,14 +120,14 @@ void ScrollView::Setup() {
     for (engine::GameObject* slide : slides) {
         auto* rect = slide->GetComponent<ui::RectTransform>();
         auto* group = slide->GetComponent<ui::CanvasGroup>();
-        auto* manager = slide->GetComponent<SlideManager>();
-        if (!rect || !group || !manager) {
+        auto* slideManager = slide->GetComponent<SlideManager>();
+        if (!rect || !group || !slideManager) {
             kLog.Error("slide " + slide->name() + " lacks a rectangle or a canvas group and is skipped");
             continue;
         }
         _slidesTransform.push_back(rect);
         _canvasGroups.push_back(group);
-        _slidesManager.push_back(manager);
+        _slidesManager.push_back(slideManager);
     }
     _buttonsDisabled = false;
     if (!_input.IsRunning()) StartInput();

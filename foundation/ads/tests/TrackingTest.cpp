@@ -110,7 +110,9 @@ TEST_F(TrackingTest, AShownInterstitialReachesTheBackEndThreeTimesAndNoCredentia
     EXPECT_EQ(types,
               (std::vector<std::string>{"admediation_impression", "admediation_loaded", "admediation_paid"}));
     for (const auto& row : stored)
-        if (backend::DbText(row[0]) == "admediation_paid") EXPECT_DOUBLE_EQ(std::get<double>(row[4]), 0.0123);
+        if (backend::DbText(row[0]) == "admediation_paid") {
+            EXPECT_DOUBLE_EQ(std::get<double>(row[4]), 0.0123);
+        }
     EXPECT_NE(backend::DbText(stored[0][5]), backend::DbText(stored[1][5]));
 
     EXPECT_TRUE(log.Contains("ADTRACKING "));

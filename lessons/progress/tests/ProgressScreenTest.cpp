@@ -262,8 +262,9 @@ TEST_F(ProgressScreenTest, OffscreenRenderOfBothTabsOnPhoneAndTablet) {
             shot.Draw();
             const std::string file = std::string("progress_") + tabName + "_" + size.name + ".png";
             ASSERT_TRUE(shot.Save((std::filesystem::path(folders.root()) / file).string()));
-            if (const char* keep = std::getenv("PROGRESS_SHOTS_DIR"))
+            if (const char* keep = std::getenv("PROGRESS_SHOTS_DIR")) {
                 ASSERT_TRUE(shot.Save((std::filesystem::path(keep) / file).string()));
+            }
             SCOPED_TRACE(file);
             if (std::string(tabName) == "statistics") {
                 // The unseen trophies' dot in red on the trophies button.

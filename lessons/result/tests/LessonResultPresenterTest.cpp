@@ -19,7 +19,7 @@ struct RecordingView final : LessonResultScreenContract::View {
     bool lastLesson = false, interactable = true;
     int stars = -1, number = 0, total = 0;
     float score = -1;
-    void ShowView(float s, int n) override { calls.push_back("show " + std::to_string(n)); }
+    void ShowView(float, int n) override { calls.push_back("show " + std::to_string(n)); }
     void HideView(Common::ScreenNavigationEnum d) override { calls.push_back("hide " + Common::ToString(d)); }
     void SetCurrentScorePercentage(float p) override { score = p; }
     void SetStatPerfect(float) override {}

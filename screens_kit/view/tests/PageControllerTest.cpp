@@ -70,7 +70,7 @@ TEST_F(PageControllerTest, SlidesKeptByPageKindAndAccount) {
 }
 
 TEST_F(PageControllerTest, RefusedOrMissingDescriptionsBuildNothing) {
-    for (const std::optional<std::string> text :
+    for (const std::optional<std::string>& text :
          {std::optional<std::string>(), std::optional<std::string>("{nope"),
           std::optional<std::string>(R"({"portrait":{}})")}) {
         host.page = text;
@@ -230,7 +230,7 @@ TEST_F(PageControllerTest, FacebookSignIn) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         users.ClearRequests();
-        users.Route("POST", path, Reply{c.status, "{}"});
+        users.Route("POST", path, Reply{c.status, "{}", "text/plain", {}});
         facebook.result = c.result;
         host.accessToken = c.accessToken;
         host.alerts.clear();

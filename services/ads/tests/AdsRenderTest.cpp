@@ -49,8 +49,9 @@ protected:
         shot.Draw();
         const std::string file = name + (GetParam() ? "_tablet.png" : "_phone.png");
         ASSERT_TRUE(shot.Save((std::filesystem::path(folders.root()) / file).string()));
-        if (const char* dir = std::getenv("ADS_PNG_DIR"))
+        if (const char* dir = std::getenv("ADS_PNG_DIR")) {
             ASSERT_TRUE(shot.Save((std::filesystem::path(dir) / file).string()));
+        }
     }
     static bool Near(engine::render::Rgba8 pixel, int r, int g, int b) {
         return std::abs(pixel.r - r) < 30 && std::abs(pixel.g - g) < 30 && std::abs(pixel.b - b) < 30;
@@ -104,7 +105,7 @@ TEST_P(AdsRenderTest, RewardedVideo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, AdsRenderTest, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Tablet" : "Phone"; });
+                         [](const auto& p) { return p.param ? "Tablet" : "Phone"; });
 
 }  // namespace
 }  // namespace StompwellScripts::Ads
