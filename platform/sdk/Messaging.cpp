@@ -40,6 +40,7 @@ Messaging::Messaging() : SdkStandIn("Messaging"), token_(NewToken()) {}
 
 Messaging::~Messaging() {
     StopPolling();
+    StopThread();
     SdkStandIn::Reset();
 }
 

@@ -8,13 +8,15 @@ namespace platform::sdk {
 
 SdkThread::SdkThread() : thread_([this] { Run(); }) {}
 
-SdkThread::~SdkThread() {
+SdkThread::~SdkThread() { Stop(); }
+
+void SdkThread::Stop() {
     {
         std::lock_guard lock(mutex_);
         stop_ = true;
     }
     wake_.notify_all();
-    thread_.join();
+    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
 }
 
 void SdkThread::Post(double delaySeconds, std::function<void()> action) {

@@ -30,6 +30,8 @@ public:
     void Post(double delaySeconds, std::function<void()> action);
     // Drops every action not yet run.
     void Clear();
+    // Ends the thread once the action running now is done; later posts never run.
+    void Stop();
     std::thread::id id() const { return thread_.get_id(); }
 
 private:
@@ -65,6 +67,9 @@ protected:
     void RunOnThread(std::function<void()> work);
     // Runs work on the stand-in's thread once the delay is over, whatever the settings.
     void PostOnThread(double delaySeconds, std::function<void()> work);
+    // For the destructor of a stand-in whose thread work touches its own members: called first,
+    // it ends the thread before those members go.
+    void StopThread() { thread_.Stop(); }
 
 private:
     std::string name_;
