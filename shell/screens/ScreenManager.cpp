@@ -256,6 +256,10 @@ void ScreenManagerBehavior::HideFPSCounter(ScreenNavigationEnum destination, Ori
 void ScreenManagerBehavior::ShowPopupHandPlacing(int handAnimationType, std::function<void()> callback,
                                                  Orientation orientation) {
     ScreenBehaviour* screen = Ensure(Slot::HandPlacing, _refs.handPlacingTemplate, {}, {Parent::SceneRoot, true, false});
+    if (auto* popup = dynamic_cast<HandPlacingPopupBase*>(screen)) {
+        popup->Show(handAnimationType, std::move(callback), orientation);
+        return;
+    }
     RecordOn(screen, "handAnimationType:" + std::to_string(handAnimationType));
     _handPlacingCallback = std::move(callback);
     screen->Show(ScreenNavigationEnum::FreePad, orientation);

@@ -49,6 +49,13 @@ public:
     virtual void BindPerformanceId(const std::string& performanceId) = 0;
 };
 
+// The hand-placing popup as the manager sees it; the lessons' popup derives from it.
+class HandPlacingPopupBase : public ScreenBehaviour {
+public:
+    virtual void Show(int handAnimationType, std::function<void()> callback, Orientation orientation) = 0;
+    using ScreenBehaviour::Show;
+};
+
 // The list of packs a genre row opens, shown with the row's ids and title.
 class SamplePackListScreenBase : public ScreenBehaviour {
 public:

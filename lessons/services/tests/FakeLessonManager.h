@@ -3,6 +3,7 @@
 // the test. For the services and screens built over the lesson manager's results.
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,6 +26,14 @@ public:
     // The mode and the playing flag the test sets.
     LessonMode mode = LessonMode::Manual;
     bool playing = false;
+    // Every start, in order, with its mode; the step the manager answers.
+    struct Start {
+        std::shared_ptr<const Lesson> lesson;
+        Common::ScreenNavigationEnum origin;
+        std::optional<LessonMode> mode;
+    };
+    std::vector<Start> starts;
+    const LessonStep* currentStep = nullptr;
 
     // Stores the result as the best score, as the real manager does before it reports the finish.
     void Finish(const LessonScoreResult& result, LessonMode finishedMode = LessonMode::Manual, bool isNew = true) {
@@ -34,7 +43,8 @@ public:
     }
 
     void StartLesson(std::shared_ptr<const Lesson> lesson, Common::ScreenNavigationEnum origin,
-                     std::optional<LessonMode>) override {
+                     std::optional<LessonMode> startMode) override {
+        starts.push_back({lesson, origin, startMode});
         current = lesson;
         if (journal) journal->push_back("start " + (lesson ? lesson->Id : "?") + " " + Common::ToString(origin));
     }
@@ -45,7 +55,7 @@ public:
         if (journal) journal->push_back("clear");
     }
     std::shared_ptr<const Lesson> GetCurrentLesson() const override { return current; }
-    const LessonStep* GetCurrentLessonStep() const override { return nullptr; }
+    const LessonStep* GetCurrentLessonStep() const override { return currentStep; }
     LessonMode GetCurrentMode() const override { return mode; }
     bool IsSamplePackComplete(const Content::Data::SamplePack& pack) const override;
     bool IsSamplePackComplete(const std::string& id) const override { return completePacks.contains(id); }

@@ -1,0 +1,138 @@
+#include "lessons/guidance/IncentiveLessonPopup.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Templates.h"
+#include "foundation/base/Precondition.h"
+#include "lessons/guidance/GuidanceUi.h"
+
+namespace StompwellScripts::Lessons {
+
+using Orvix::Kit::BaseKit::Utils::Precondition;
+using Visibility = Screen::ScreenBehaviour::Visibility;
+using Screen::Orientation;
+using Screen::ScreenNavigationEnum;
+using TransitionOrientation = Screen::ScreenBehaviour::TransitionOrientation;
+
+IncentiveLessonPopupPresenter::IncentiveLessonPopupPresenter(Services services) : _s(services) {
+    Precondition::CheckNotNull(_s.screenManager);
+    Precondition::CheckNotNull(_s.lessonManager);
+    Precondition::CheckNotNull(_s.sampleManager);
+    Precondition::CheckNotNull(_s.tutorialDisplayer);
+    Precondition::CheckNotNull(_s.featureDiscoveryManager);
+    Precondition::CheckNotNull(_s.eventManager);
+    Precondition::CheckNotNull(_s.amplitudeSender);
+    Precondition::CheckNotNull(_s.bannerManager);
+    Precondition::CheckNotNull(_s.samplePackManager);
+}
+
+void IncentiveLessonPopupPresenter::OnViewStateChanged(Visibility visibility) {
+    switch (visibility) {
+        case Visibility::Showing:
+            _s.bannerManager->Hide();
+            return;
+        case Visibility::Shown:
+            _s.eventManager->SendIncentivePopupDisplayed();
+            _s.amplitudeSender->SendIncentivePopupDisplayed();
+            return;
+        case Visibility::Hiding:
+            return;
+        case Visibility::Hidden:
+            _s.bannerManager->Show();
+            return;
+    }
+}
+
+void IncentiveLessonPopupPresenter::OnPositiveButtonClicked() {
+    const std::string packId = _s.sampleManager->GetCurrentSamplePackId();
+    const LessonList& lessons = _s.samplePackManager->GetLessons(packId);
+    if (lessons.empty()) {
+        engine::Log::Error("[IncentiveLessonPopupPresenter] pack " + packId +
+                           " has no lesson to start; the popup closes as if declined");
+        OnNegativeButtonClicked();
+        return;
+    }
+    _s.eventManager->SendIncentivePopupDismiss(true);
+    _s.amplitudeSender->SendIncentivePopupDismiss(true);
+    _s.lessonManager->StartLesson(lessons.front(), ScreenNavigationEnum::IncentivePopup, std::nullopt);
+    _s.screenManager->HideIncentiveLessonPopup(ScreenNavigationEnum::LessonPad, Orientation::Bottom);
+    _s.featureDiscoveryManager->MarkFeatureAsDiscovered(Feature::IncentivePopupClosed);
+    _s.featureDiscoveryManager->MarkFeatureAsDiscovered(Feature::OpenLesson);
+    _s.tutorialDisplayer->Dismiss();
+}
+
+void IncentiveLessonPopupPresenter::OnNegativeButtonClicked() {
+    _s.eventManager->SendIncentivePopupDismiss(false);
+    _s.amplitudeSender->SendIncentivePopupDismiss(false);
+    _s.screenManager->HideIncentiveLessonPopup(ScreenNavigationEnum::FreePad, Orientation::Bottom);
+    _s.featureDiscoveryManager->MarkFeatureAsDiscovered(Feature::IncentivePopupClosed);
+    _s.featureDiscoveryManager->SetDiscoveryState(Feature::OpenLesson, DiscoveryState::ToDiscover);
+}
+
+IncentiveLessonPopupBehaviour::IncentiveLessonPopupBehaviour(Parts parts, ServicesProvider services)
+    : _parts(parts), _services(std::move(services)) {
+    _screenName = ScreenNavigationEnum::IncentivePopup;
+}
+
+IncentiveLessonPopupBehaviour::~IncentiveLessonPopupBehaviour() {
+    if (_visibilitySubscription) UnsubscribeVisibilityChanged(_visibilitySubscription);
+}
+
+void IncentiveLessonPopupBehaviour::Awake() {
+    Precondition::CheckNotNull(_parts.positiveButton);
+    Precondition::CheckNotNull(_parts.negativeButton);
+    ScreenBehaviour::Awake();
+    _presenter = std::make_unique<IncentiveLessonPopupPresenter>(_services());
+    IncentiveLessonPopupPresenter* presenter = _presenter.get();
+    _parts.positiveButton->onClick.Subscribe([presenter] { presenter->OnPositiveButtonClicked(); });
+    _parts.negativeButton->onClick.Subscribe([presenter] { presenter->OnNegativeButtonClicked(); });
+    _visibilitySubscription =
+        SubscribeVisibilityChanged([presenter](const Screen::ScreenVisibilityData& data) {
+            presenter->OnViewStateChanged(data.visibility);
+        });
+}
+
+void IncentiveLessonPopupBehaviour::Show(ScreenNavigationEnum origin, TransitionOrientation orientation) {
+    if (_parts.backOverlay) _parts.backOverlay->SetActive(true);
+    ScreenBehaviour::Show(origin, orientation);
+}
+
+void IncentiveLessonPopupBehaviour::Hide(ScreenNavigationEnum destination,
+                                         TransitionOrientation orientation) {
+    ScreenBehaviour::Hide(destination, orientation);
+    if (_parts.backOverlay) _parts.backOverlay->SetActive(false);
+}
+
+IncentiveLessonPopupBehaviour* IncentiveLessonPopupBehaviour::Build(engine::GameObject* parent,
+                                                                    ServicesProvider services) {
+    using namespace engine::ui;
+    namespace Ui = Tutorial::Ui;
+    const Color orange{1.0f, 0.55f, 0.16f, 1};
+    Screen::ScreenSkeleton s = Screen::ScreenSkeleton::Build(TemplateName, parent, 800);
+    RectTransform* overlay = Ui::Rect("BackOverlay", s.root, {0, 0}, {1, 1});
+    overlay->gameObject().SetSiblingIndex(0);
+    Ui::AddImage(overlay, {0, 0, 0, 0.6f});
+
+    RectTransform* card = Ui::Rect("Card", s.content, {0, 0}, {1, 0}, {0, 0}, {0, 1060});
+    Ui::AddImage(card, {0.12f, 0.12f, 0.17f, 1}, "rounded_rect");
+    engine::GameObject* c = &card->gameObject();
+    Ui::AddLabel(Ui::Rect("Title", c, {0, 1}, {1, 1}, {80, -260}, {-80, -90}), "incentive_popup_title", 76,
+                 Color::white());
+    Ui::AddLabel(Ui::Rect("Message", c, {0, 1}, {1, 1}, {100, -520}, {-100, -280}), "incentive_popup_message",
+                 50, {1, 1, 1, 0.75f}, TextAnchor::MiddleCenter, FontStyle::Normal);
+    Parts parts;
+    parts.backOverlay = &overlay->gameObject();
+    parts.positiveButton = Ui::AddButton(Ui::Rect("Positive", c, {0, 0}, {1, 0}, {100, 330}, {-100, 500}),
+                                         orange, "incentive_popup_positive", 58, Color::white());
+    parts.negativeButton = Ui::AddButton(Ui::Rect("Negative", c, {0, 0}, {1, 0}, {100, 140}, {-100, 290}),
+                                         {1, 1, 1, 0.08f}, "incentive_popup_negative", 52, {1, 1, 1, 0.85f});
+    return s.Finish<IncentiveLessonPopupBehaviour>(parts, std::move(services));
+}
+
+void IncentiveLessonPopupBehaviour::RegisterTemplates(ServicesProvider services) {
+    for (const char* name : {TemplateName, TabletTemplateName})
+        engine::Templates::Register(
+            name, [services](engine::GameObject* parent) { return &Build(parent, services)->gameObject(); });
+}
+
+}  // namespace StompwellScripts::Lessons

@@ -1,0 +1,72 @@
+#pragma once
+// The overlay at the start of a Manual lesson: everything dark but the pads of the first step,
+// with a bubble that says what to do. It goes at the first press of the step, and also when the
+// lesson is stopped or another one becomes current, so it never outlives its lesson.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "engine/core/Event.h"
+#include "lessons/services/LessonManager.h"
+
+namespace StompwellScripts::Lessons {
+
+struct IInterruptionScreen {
+    class View {
+    public:
+        virtual ~View() = default;
+        virtual void HighlightPads(const std::vector<PadSample*>& samplesToHighlight) = 0;
+        virtual void SetExplanationText(const std::string& explanation) = 0;
+        virtual void Show(bool showCloseIcon) = 0;
+        virtual void Hide() = 0;
+    };
+
+    class Presenter {
+    public:
+        virtual ~Presenter() = default;
+        // Ignored while the overlay is up; an empty pad list is reported and shows nothing.
+        virtual void Setup(const std::vector<PadSample*>& padsToTap, bool showCloseIcon,
+                           const std::string& explanationText) = 0;
+        virtual void Hide() = 0;
+    };
+
+    // The overlay as the pad screen holds it: the presenter is made once the scene is up.
+    class Loader {
+    public:
+        virtual ~Loader() = default;
+        virtual Presenter* LoadPresenter() = 0;
+    };
+};
+
+class InterruptionPresenter final : public IInterruptionScreen::Presenter {
+public:
+    // Both must be given and outlive the presenter.
+    InterruptionPresenter(IInterruptionScreen::View* view, LessonManager* lessonManager);
+    ~InterruptionPresenter() override;
+    InterruptionPresenter(const InterruptionPresenter&) = delete;
+    InterruptionPresenter& operator=(const InterruptionPresenter&) = delete;
+
+    void Setup(const std::vector<PadSample*>& padsToTap, bool showCloseIcon,
+               const std::string& explanationText) override;
+    void Hide() override;
+    bool isSetup() const { return _setup; }
+
+private:
+    void Unsubscribe();
+
+    IInterruptionScreen::View* _view;
+    LessonManager* _lessonManager;
+    bool _setup = false;
+    engine::SubscriptionId _stepCompleted = 0, _stopped = 0, _changed = 0;
+};
+
+// Which of the grid's four rows takes the bubble, given the rows free of highlighted pads and
+// their count: −1 (above row 0) when none is free. Throws engine::Exception when the count does
+// not match the rows.
+int ChooseInterruptionBubbleRow(const std::array<bool, 4>& available, int availableCount);
+
+// Reports a fault that shows nothing to the user: to the error log and as a non-fatal crash
+// report.
+void ReportNonFatal(const std::string& message);
+
+}  // namespace StompwellScripts::Lessons

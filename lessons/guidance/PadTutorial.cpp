@@ -1,0 +1,81 @@
+#include "lessons/guidance/PadTutorial.h"
+
+#include "engine/core/Exception.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "foundation/base/Precondition.h"
+#include "lessons/guidance/GuidanceUi.h"
+#include "shell/screens/ScreenBehaviour.h"
+
+namespace StompwellScripts::Tutorial {
+
+using Lessons::Feature;
+using Orvix::Kit::BaseKit::Utils::Precondition;
+
+Feature PadTutorialPresenter::GetFeatureForLesson(const Lessons::LessonStep& step, bool isDemo) {
+    const auto& samples = step.Samples();
+    if (samples.empty()) throw engine::ArgumentException("samples can't be empty", "step");
+    if (samples.size() >= 2) return isDemo ? Feature::LessonSynchroDemo : Feature::LessonSynchroManual;
+    if (samples.front()->Group == Sample::SampleGroup::Drums)
+        return isDemo ? Feature::LessonRythmDemo : Feature::LessonRythmManual;
+    return isDemo ? Feature::LessonMelodyDemo : Feature::LessonMelodyManual;
+}
+
+PadTutorialPresenter::PadTutorialPresenter(PadTutorialView* view, Lessons::LessonManager* lessonManager)
+    : _view(view), _lessonManager(lessonManager) {
+    Precondition::CheckNotNull(_view);
+    Precondition::CheckNotNull(_lessonManager);
+}
+
+void PadTutorialPresenter::StartCurrentLessonInAutoMode() {
+    std::shared_ptr<const Lessons::Lesson> lesson = _lessonManager->GetCurrentLesson();
+    if (!lesson) {
+        engine::Log::Error("[PadTutorialPresenter] no current lesson to play as a demonstration");
+    } else {
+        _lessonManager->StartLesson(lesson, Common::ScreenNavigationEnum::LessonPad,
+                                    Lessons::LessonMode::Demo);
+    }
+    _view->HideStartLessonButton();
+}
+
+void PadTutorialScreen::Awake() {
+    if (Screen::ScreenDevice::IsTablet() && _parts.autoPlayTransform)
+        _parts.autoPlayTransform->SetAnchoredPosition(TabletStartButtonPosition);
+    if (_parts.background) _parts.background->onClick.Subscribe([this] { HideStartLessonButton(); });
+    _padTutorialPresenter =
+        std::make_unique<PadTutorialPresenter>(this, _lessonManager ? _lessonManager() : nullptr);
+    if (_parts.startButton)
+        _parts.startButton->onClick.Subscribe(
+            [this] { _padTutorialPresenter->StartCurrentLessonInAutoMode(); });
+}
+
+void PadTutorialScreen::HideStartLessonButton() {
+    if (_parts.startLessonGroup) _parts.startLessonGroup->SetActive(false);
+}
+
+PadTutorialScreen* PadTutorialScreen::Build(engine::GameObject* parent, LessonManagerProvider lessonManager) {
+    using namespace engine::ui;
+    engine::GameObject* root = &Ui::Rect("PadTutorial", parent, {0, 0}, {1, 1})->gameObject();
+    root->SetActive(false);
+    RectTransform* backgroundRect = Ui::Rect("Background", root, {0, 0}, {1, 1});
+    Image* dim = Ui::AddImage(backgroundRect, {0, 0, 0, 0.55f});
+    auto* background = backgroundRect->gameObject().AddComponent<Button>();
+    background->SetTargetGraphic(dim);
+
+    // The start button sits at the right edge, level with the preview control of the lesson bar.
+    RectTransform* group = Ui::Rect("StartLessonGroup", root, {1, 1}, {1, 1});
+    group->SetPivot({1, 1});
+    group->SetSizeDelta({620, 170});
+    group->SetAnchoredPosition({-60, -430});
+    RectTransform* frame = Ui::Rect("Frame", &group->gameObject(), {0, 0}, {1, 1}, {-14, -14}, {14, 14});
+    Ui::AddImage(frame, {1, 1, 1, 0.9f}, "rounded_rect")->SetRaycastTarget(false);
+    RectTransform* buttonRect = Ui::Rect("StartButton", &group->gameObject(), {0, 0}, {1, 1});
+    Button* start =
+        Ui::AddButton(buttonRect, {1.0f, 0.55f, 0.16f, 1}, "pad_tutorial_start_lesson", 54, Color::white());
+
+    Parts parts{&group->gameObject(), group, background, start};
+    auto* screen = root->AddComponent<PadTutorialScreen>(parts, std::move(lessonManager));
+    return screen;
+}
+
+}  // namespace StompwellScripts::Tutorial

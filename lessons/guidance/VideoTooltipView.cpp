@@ -1,0 +1,110 @@
+#include "lessons/guidance/VideoTooltipView.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/render/UiRenderer.h"
+#include "engine/ui/Graphic.h"
+#include "shell/i18n/LocalizationManager.h"
+#include "shell/screens/ScreenBehaviour.h"
+
+namespace StompwellScripts::Tutorial {
+
+using namespace engine::ui;
+
+void VideoTooltipView::Show(Lessons::Feature feature, VideoTooltipSource* detailsPresenter,
+                            const std::string& key) {
+    _feature = feature;
+    const float thickness = Screen::ScreenDevice::IsTablet() ? VideoThicknessTablet : VideoThicknessPhone;
+    if (_parts.overlayTransform) _parts.overlayTransform->SetOffsetMax({0, -thickness});
+    if (_parts.tooltipLabel) _parts.tooltipLabel->SetText(i18n::LocalizationManager::GetLocalizedValue(key));
+    Forget();
+    _detailsPresenter = detailsPresenter;
+    if (_detailsPresenter) {
+        _playingSubscription = _detailsPresenter->VideoPlayingChanged.Subscribe([this](bool playing) {
+            if (playing) Hide();
+        });
+        _clickSubscription = _detailsPresenter->VideoBackgroundClicked.Subscribe([this] { Hide(); });
+    }
+    if (Button* dismiss = _dismissButton.Get())
+        _dismissSubscription = dismiss->onClick.Subscribe([this] { Hide(); });
+    if (_parts.tooltipGroup) _parts.tooltipGroup->SetActive(true);
+    OnVideoTooltipVisibilityChange.Raise(true);
+}
+
+void VideoTooltipView::Hide() {
+    if (!_parts.tooltipGroup || !_parts.tooltipGroup->activeInHierarchy()) return;
+    if (Lessons::FeatureDiscoveryManager* discovery = _featureDiscovery ? _featureDiscovery() : nullptr)
+        discovery->MarkFeatureAsDiscovered(_feature);
+    else
+        engine::Log::Error("[VideoTooltipView] no discovery service; " + Lessons::ToString(_feature) +
+                           " stays to discover");
+    Forget();
+    _parts.tooltipGroup->SetActive(false);
+    OnVideoTooltipVisibilityChange.Raise(false);
+}
+
+void VideoTooltipView::Forget() {
+    if (Button* dismiss = _dismissButton.Get(); dismiss && _dismissSubscription)
+        dismiss->onClick.Unsubscribe(_dismissSubscription);
+    _dismissSubscription = 0;
+    if (_detailsPresenter) {
+        _detailsPresenter->VideoPlayingChanged.Unsubscribe(_playingSubscription);
+        _detailsPresenter->VideoBackgroundClicked.Unsubscribe(_clickSubscription);
+    }
+    _detailsPresenter = nullptr;
+    _playingSubscription = _clickSubscription = 0;
+}
+
+VideoTooltipView* VideoTooltipView::Build(engine::GameObject* parent,
+                                          FeatureDiscoveryProvider featureDiscovery) {
+    engine::GameObject* root = CreateUIObject("VideoTooltip", parent);
+    RectTransform& rootRect = RectTransform::Of(*root);
+    rootRect.SetAnchors({0, 0}, {1, 1});
+    rootRect.SetSizeDelta({0, 0});
+
+    engine::GameObject* group = CreateUIObject("TooltipGroup", root);
+    RectTransform& groupRect = RectTransform::Of(*group);
+    groupRect.SetAnchors({0, 0}, {1, 1});
+    groupRect.SetSizeDelta({0, 0});
+
+    // The dimming covers everything but the video strip at the top.
+    engine::GameObject* overlay = CreateUIObject("Overlay", group);
+    RectTransform& overlayRect = RectTransform::Of(*overlay);
+    overlayRect.SetAnchors({0, 0}, {1, 1});
+    overlayRect.SetOffsetMin({0, 0});
+    overlayRect.SetOffsetMax({0, -VideoThicknessPhone});
+    auto* dim = overlay->AddComponent<Image>();
+    dim->SetColor({0, 0, 0, 0.7f});
+    auto* dismiss = overlay->AddComponent<Button>();
+    dismiss->SetTargetGraphic(dim);
+
+    engine::GameObject* frame = CreateUIObject("LabelFrame", overlay);
+    RectTransform& frameRect = RectTransform::Of(*frame);
+    frameRect.SetAnchors({0.08f, 1}, {0.92f, 1});
+    frameRect.SetPivot({0.5f, 1});
+    frameRect.SetSizeDelta({0, 190});
+    frameRect.SetAnchoredPosition({0, -60});
+    auto* frameImage = frame->AddComponent<Image>();
+    frameImage->SetSprite(engine::render::AppSprite("rounded_rect"));
+    frameImage->SetType(Image::Type::Sliced);
+    frameImage->SetColor(Color::white());
+    frameImage->SetRaycastTarget(false);
+
+    engine::GameObject* labelObject = CreateUIObject("Label", frame);
+    RectTransform& labelRect = RectTransform::Of(*labelObject);
+    labelRect.SetAnchors({0, 0}, {1, 1});
+    labelRect.SetOffsetMin({40, 10});
+    labelRect.SetOffsetMax({-40, -10});
+    auto* label = labelObject->AddComponent<Text>();
+    label->SetFontSize(52);
+    label->SetFontStyle(FontStyle::Bold);
+    label->SetAlignment(TextAnchor::MiddleCenter);
+    label->SetColor({0.10f, 0.10f, 0.14f, 1});
+    label->SetRaycastTarget(false);
+    group->SetActive(false);
+
+    Parts parts{&overlayRect, group, label, dismiss};
+    return root->AddComponent<VideoTooltipView>(parts, std::move(featureDiscovery));
+}
+
+}  // namespace StompwellScripts::Tutorial

@@ -1,0 +1,159 @@
+// The incentive popup's answers, its events and the banner around it.
+#include "lessons/guidance/IncentiveLessonPopup.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "catalogue/tests/CatalogueFakes.h"
+#include "lessons/services/tests/FakeLessonManager.h"
+#include "pad/samples/tests/SampleFakes.h"
+#include "shell/screens/tests/ScreenTestSupport.h"
+
+namespace StompwellScripts::Lessons {
+namespace {
+
+using Visibility = Screen::ScreenBehaviour::Visibility;
+
+struct Journaled {
+    std::vector<std::string> journal;
+};
+
+class JournalEvents final : public Sample::testing::RecordingEvents {
+public:
+    explicit JournalEvents(std::vector<std::string>& j) : RecordingEvents(j), _j(j) {}
+    void SendIncentivePopupDisplayed() override { _j.push_back("event displayed"); }
+    void SendIncentivePopupDismiss(bool answer) override { _j.push_back(answer ? "event yes" : "event no"); }
+
+private:
+    std::vector<std::string>& _j;
+};
+
+class JournalAmplitude final : public Sample::testing::RecordingAmplitude {
+public:
+    explicit JournalAmplitude(std::vector<std::string>& j) : RecordingAmplitude(j), _j(j) {}
+    void SendIncentivePopupDisplayed() override { _j.push_back("amplitude displayed"); }
+    void SendIncentivePopupDismiss(bool answer) override {
+        _j.push_back(answer ? "amplitude yes" : "amplitude no");
+    }
+
+private:
+    std::vector<std::string>& _j;
+};
+
+class JournalBanner final : public Ads::IBannerManager {
+public:
+    explicit JournalBanner(std::vector<std::string>& j) : _j(j) {}
+    void Show() override { _j.push_back("banner show"); }
+    void Hide() override { _j.push_back("banner hide"); }
+
+private:
+    std::vector<std::string>& _j;
+};
+
+class JournalDisplayer final : public Tutorial::TutorialDisplayer {
+public:
+    explicit JournalDisplayer(std::vector<std::string>& j) : _j(j) {}
+    void DisplayTutorial(const TutorialConfig&, bool, bool, Callback) override { _j.push_back("tutorial"); }
+    void Dismiss() override { _j.push_back("tutorial dismiss"); }
+
+private:
+    std::vector<std::string>& _j;
+};
+
+class IncentiveLessonPopupTest : public Screen::testing::ScreenFixture, protected Journaled {
+protected:
+    Catalogue::testing::Journal catalogueJournal;
+    Catalogue::testing::FakeSampleManager samples{catalogueJournal};
+    Sample::testing::FakePackManager packs;
+    testing::FakeLessonManager lessons;
+    FeatureDiscoveryManagerInMemory discovery;
+    PadScene::testing::RecordingScreenManager screens;
+    JournalEvents events{journal};
+    JournalAmplitude amplitude{journal};
+    JournalBanner banner{journal};
+    JournalDisplayer displayer{journal};
+    PadSample drum{Sample::SampleGroup::Drums, "d", 0, 0.5f, false};
+
+    void SetUp() override {
+        ScreenFixture::SetUp();
+        samples.current = "Pack";
+        for (int i = 0; i < 2; ++i)
+            packs.lessons.push_back(std::make_shared<Lesson>(
+                "L", 2.0f,
+                std::vector<std::shared_ptr<LessonStep>>{
+                    std::make_shared<LessonStep>(0.0f, std::vector<PadSample*>{&drum})},
+                std::vector<PadSample*>{&drum}, "Pack", i));
+    }
+    IncentiveLessonPopupPresenter::Services Services() {
+        return {&screens, &lessons, &samples, &displayer, &discovery, &events, &amplitude, &banner, &packs};
+    }
+};
+
+TEST_F(IncentiveLessonPopupTest, YesStartsTheFirstLessonAndMarksBothFeatures) {
+    IncentiveLessonPopupPresenter presenter(Services());
+    presenter.OnPositiveButtonClicked();
+    ASSERT_EQ(lessons.starts.size(), 1u);
+    EXPECT_EQ(lessons.starts[0].lesson, packs.lessons[0]);
+    EXPECT_EQ(lessons.starts[0].origin, Common::ScreenNavigationEnum::IncentivePopup);
+    EXPECT_EQ(lessons.starts[0].mode, std::nullopt);
+    EXPECT_EQ(screens.calls, std::vector<std::string>{"HideIncentiveLessonPopup LessonPad Bottom"});
+    EXPECT_EQ(journal, (std::vector<std::string>{"event yes", "amplitude yes", "tutorial dismiss"}));
+    EXPECT_EQ(discovery.GetDiscoveryState(Feature::IncentivePopupClosed), DiscoveryState::Discovered);
+    EXPECT_EQ(discovery.GetDiscoveryState(Feature::OpenLesson), DiscoveryState::Discovered);
+}
+
+TEST_F(IncentiveLessonPopupTest, LaterReturnsToFreePlayAndLeavesTheLessonsHintForThisRun) {
+    FeatureDiscoveryStorageInMemory stored({Feature::OpenLesson});
+    DiscoveryLessonSuggestionPerTrackStorageInMemory suggestions;
+    FeatureDiscoveryManagerPersistent persistent(&stored, &suggestions);
+    auto services = Services();
+    services.featureDiscoveryManager = &persistent;
+    IncentiveLessonPopupPresenter presenter(services);
+    presenter.OnNegativeButtonClicked();
+    EXPECT_TRUE(lessons.starts.empty());
+    EXPECT_EQ(screens.calls, std::vector<std::string>{"HideIncentiveLessonPopup FreePad Bottom"});
+    EXPECT_EQ(journal, (std::vector<std::string>{"event no", "amplitude no"}));
+    EXPECT_EQ(persistent.GetDiscoveryState(Feature::IncentivePopupClosed), DiscoveryState::Discovered);
+    EXPECT_EQ(persistent.GetDiscoveryState(Feature::OpenLesson), DiscoveryState::ToDiscover);
+    FeatureDiscoveryManagerPersistent nextLaunch(&stored, &suggestions);
+    EXPECT_EQ(nextLaunch.GetDiscoveryState(Feature::OpenLesson), DiscoveryState::Discovered);
+
+    // A pack without lessons answers "later".
+    packs.lessons.clear();
+    journal.clear();
+    presenter.OnPositiveButtonClicked();
+    EXPECT_TRUE(lessons.starts.empty());
+    EXPECT_EQ(journal, (std::vector<std::string>{"event no", "amplitude no"}));
+    EXPECT_TRUE(log.ContainsError("has no lesson to start"));
+}
+
+TEST_F(IncentiveLessonPopupTest, TheBannerHidesAroundThePopupAndItIsCountedOnceFullyShown) {
+    IncentiveLessonPopupPresenter presenter(Services());
+    for (Visibility v : {Visibility::Showing, Visibility::Shown, Visibility::Hiding, Visibility::Hidden})
+        presenter.OnViewStateChanged(v);
+    EXPECT_EQ(journal, (std::vector<std::string>{"banner hide", "event displayed", "amplitude displayed",
+                                                 "banner show"}));
+
+    auto missing = Services();
+    missing.sampleManager = nullptr;
+    EXPECT_THROW(IncentiveLessonPopupPresenter{missing}, engine::Exception);
+}
+
+TEST_F(IncentiveLessonPopupTest, ThePopupsButtonsReachThePresenterAndHidingTakesTheBackOverlay) {
+    IncentiveLessonPopupBehaviour* popup =
+        IncentiveLessonPopupBehaviour::Build(nullptr, [this] { return Services(); });
+    popup->Show(Common::ScreenNavigationEnum::None,
+                Screen::ScreenBehaviour::TransitionOrientation::NoTransition);
+    EXPECT_TRUE(popup->parts().backOverlay->activeSelf());
+    popup->parts().negativeButton->Press();
+    EXPECT_EQ(screens.calls, std::vector<std::string>{"HideIncentiveLessonPopup FreePad Bottom"});
+    popup->Hide(Common::ScreenNavigationEnum::FreePad,
+                Screen::ScreenBehaviour::TransitionOrientation::NoTransition);
+    EXPECT_FALSE(popup->parts().backOverlay->activeSelf());
+    EXPECT_EQ(journal.back(), "banner show");
+}
+
+}  // namespace
+}  // namespace StompwellScripts::Lessons

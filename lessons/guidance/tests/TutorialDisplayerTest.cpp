@@ -1,0 +1,218 @@
+// The tutorial displayer's queue of hints (duplicates, taps, background, dismiss), where the
+// tooltip and its arrow go for each alignment, and the video tooltip's hiding.
+#include "lessons/guidance/TutorialDisplayer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/ui/Graphic.h"
+#include "lessons/guidance/VideoTooltipView.h"
+#include "shell/i18n/LocalizationManager.h"
+#include "shell/screens/tests/ScreenTestSupport.h"
+
+namespace StompwellScripts::Tutorial {
+namespace {
+
+using namespace engine::ui;
+using Lessons::DiscoveryState;
+using Alignment = TutorialTipAlignment;
+using Config = TutorialDisplayer::TutorialConfig;
+
+class TutorialDisplayerTest : public Screen::testing::ScreenFixture {
+protected:
+    Lessons::FeatureDiscoveryManagerInMemory discovery;
+    TutorialDisplayerBehaviour* displayer = nullptr;
+    engine::GameObject* screen = nullptr;
+    std::vector<std::string> calls;
+
+    void SetUp() override {
+        ScreenFixture::SetUp();
+        i18n::LocalizationManager::LoadLanguageFile(i18n::LocalizationManager::Language::English, false);
+        screen = CreateUIObject("Screen", nullptr);
+        screen->AddComponent<Canvas>();
+        displayer = TutorialDisplayerBehaviour::Build(nullptr, [this] { return &discovery; });
+    }
+    void TearDown() override {
+        i18n::LocalizationManager::Reset();
+        ScreenFixture::TearDown();
+    }
+
+    // A control of 200 by 100 on the screen whose own click is recorded.
+    Button* Control(const std::string& name) {
+        engine::GameObject* o = CreateUIObject(name, screen);
+        RectTransform::Of(*o).SetSizeDelta({200, 100});
+        Image* image = o->AddComponent<Image>();
+        auto* button = o->AddComponent<Button>();
+        button->SetTargetGraphic(image);
+        button->onClick.Subscribe([this, name] { calls.push_back(name + " clicked"); });
+        return button;
+    }
+    TutorialDisplayer::Callback Recorder(const std::string& name) {
+        return [this, name](bool tapped) { calls.push_back(name + (tapped ? " true" : " false")); };
+    }
+    std::size_t CopiesInContainer() const { return displayer->parts().container->childCount(); }
+};
+
+TEST_F(TutorialDisplayerTest, AHintForAFeatureOnScreenIsIgnoredAndATapClosesEveryHint) {
+    Button* lessons = Control("lessons");
+    Button* catalogue = Control("catalogue");
+    displayer->DisplayTutorial(Config(lessons, "pad_tutorial_button_first_open_text", Alignment::BottomRight,
+                                      Feature::OpenLesson, 90, 0),
+                               false, true, Recorder("lessons hint"));
+    EXPECT_TRUE(displayer->overlayShown());
+    EXPECT_EQ(displayer->toolTipOf(0)->text()->text(), "Learn a beat step by step with lessons");
+    displayer->DisplayTutorial(
+        Config(catalogue, "pad_catalog_first_open", Alignment::BottomLeft, Feature::OpenLesson, 40, -16),
+        false, true, Recorder("duplicate"));
+    EXPECT_EQ(displayer->hintCount(), 1u);
+    EXPECT_TRUE(log.Contains("already on screen"));
+    displayer->DisplayTutorial(
+        Config(catalogue, "pad_catalog_first_open", Alignment::BottomLeft, Feature::OpenCatalog, 40, -16),
+        false, true, Recorder("catalogue hint"));
+    ASSERT_EQ(displayer->hintCount(), 2u);
+
+    displayer->highlightedCopy(0)->Press();
+    EXPECT_EQ(calls, (std::vector<std::string>{"lessons hint true", "catalogue hint false"}));
+    EXPECT_EQ(discovery.GetDiscoveryState(Feature::OpenLesson), DiscoveryState::Discovered);
+    EXPECT_EQ(discovery.GetDiscoveryState(Feature::OpenCatalog), DiscoveryState::Discovered);
+    EXPECT_FALSE(displayer->overlayShown());
+    EXPECT_EQ(displayer->hintCount(), 0u);
+    EXPECT_EQ(CopiesInContainer(), 0u) << "every copy and tooltip is destroyed";
+}
+
+TEST_F(TutorialDisplayerTest, TwoHintsWithoutAFeatureCountAsTheSame) {
+    Button* a = Control("a");
+    displayer->DisplayTutorial(Config(a, "k", Alignment::TopMiddle, std::nullopt, 0, 0), false, true,
+                               Recorder("1"));
+    displayer->DisplayTutorial(Config(a, "k", Alignment::TopMiddle, std::nullopt, 0, 0), false, true,
+                               Recorder("2"));
+    EXPECT_EQ(displayer->hintCount(), 1u);
+    displayer->Dismiss();
+    EXPECT_EQ(calls, std::vector<std::string>{"1 false"});
+}
+
+TEST_F(TutorialDisplayerTest, TheBackgroundClosesOnlyDismissableHintsAndTheBaseClickRunsAfterTheCallback) {
+    Button* record = Control("record");
+    displayer->DisplayTutorial(Config(record, "k", Alignment::TopLeft, Feature::StartLesson, 10, 0), true,
+                               false, Recorder("hint"));
+    displayer->parts().bgButton->Press();
+    EXPECT_EQ(displayer->hintCount(), 1u) << "not dismissable";
+    EXPECT_TRUE(calls.empty());
+    displayer->highlightedCopy(0)->Press();
+    EXPECT_EQ(calls, (std::vector<std::string>{"hint true", "record clicked"}));
+
+    calls.clear();
+    displayer->DisplayTutorial(Config(record, "k", Alignment::TopLeft, Feature::PlayVideo, 10, 0), false,
+                               true, Recorder("again"));
+    displayer->parts().bgButton->Press();
+    EXPECT_EQ(calls, std::vector<std::string>{"again false"}) << "the control's own click never runs";
+    EXPECT_EQ(discovery.GetDiscoveryState(Feature::PlayVideo), DiscoveryState::Discovered);
+}
+
+TEST_F(TutorialDisplayerTest, DismissWithoutHintsOnlyHidesAndAGoneControlShowsNothing) {
+    displayer->Dismiss();
+    EXPECT_FALSE(displayer->overlayShown());
+    Button* gone = Control("gone");
+    const Config config(gone, "k", Alignment::TopLeft, Feature::OpenCatalog, 0, 0);
+    engine::GameObject::Destroy(&gone->gameObject());
+    displayer->DisplayTutorial(config, false, true, Recorder("hint"));
+    EXPECT_EQ(displayer->hintCount(), 0u);
+    EXPECT_FALSE(displayer->overlayShown());
+    EXPECT_TRUE(log.ContainsError("is gone"));
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(TutorialDisplayerTest, TheCopyCoversTheControlAndTheTooltipFollowsTheAlignmentTable) {
+    struct Case {
+        Alignment alignment;
+        Vector2 pivot, position, arrowAnchor;
+        float arrowX;
+    };
+    // The control is 200 by 100, the distance 30 and the arrow offset 5.
+    const Case cases[] = {
+        {Alignment::TopLeft, {0, 0}, {0, 130}, {0, 0}, 111},
+        {Alignment::TopRight, {1, 0}, {0, 130}, {1, 0}, -195},
+        {Alignment::TopMiddle, {0.5f, 0}, {0, 130}, {0.5f, 0}, 0},
+        {Alignment::BottomLeft, {0, 1}, {0, -130}, {0, 1}, 111},
+        {Alignment::BottomRight, {1, 1}, {0, -130}, {1, 1}, -195},
+        {Alignment::RightTop, {0, 0.5f}, {290, -25}, {0, 0.6f}, 0},
+        {Alignment::BottomMiddle, {0.5f, 1}, {0, -130}, {0.5f, 1}, 0},
+    };
+    Button* control = Control("control");
+    RectTransform::Of(control->gameObject()).SetAnchoredPosition({120, -340});
+    for (const Case& c : cases) {
+        const std::string name = ToString(c.alignment);
+        displayer->DisplayTutorial(Config(control, "k", c.alignment, std::nullopt, 30, 5), false, true, {});
+        RectTransform& copy = RectTransform::Of(displayer->highlightedCopy(0)->gameObject());
+        EXPECT_NEAR(copy.position().x, RectTransform::Of(control->gameObject()).position().x, 0.01f) << name;
+        EXPECT_NEAR(copy.position().y, RectTransform::Of(control->gameObject()).position().y, 0.01f) << name;
+        ToolTipBehaviour* tip = displayer->toolTipOf(0);
+        RectTransform& tipRect = RectTransform::Of(tip->gameObject());
+        EXPECT_EQ(tipRect.parent(), &copy) << name;
+        EXPECT_EQ(tipRect.pivot(), c.pivot) << name;
+        EXPECT_EQ(tipRect.anchoredPosition(), c.position) << name;
+        EXPECT_TRUE(tip->arrow()->gameObject().activeSelf()) << name;
+        EXPECT_EQ(tip->arrow()->anchorMin(), c.arrowAnchor) << name;
+        EXPECT_EQ(tip->arrow()->anchorMax(), c.arrowAnchor) << name;
+        EXPECT_NEAR(tip->arrow()->localPosition().x, c.arrowX, 0.01f) << name;
+        displayer->Dismiss();
+    }
+    try {
+        ToolTipBehaviour::GetPivotFromAlignment(static_cast<Alignment>(7));
+        FAIL();
+    } catch (const engine::ArgumentException& e) {
+        EXPECT_STREQ(e.what(), "unknown Alignment7");
+    }
+}
+
+// ----- Video tooltip
+
+class VideoTooltipTest : public TutorialDisplayerTest {
+protected:
+    VideoTooltipSource header;
+    VideoTooltipView* tooltip = nullptr;
+    std::vector<bool> visibility;
+
+    void SetUp() override {
+        TutorialDisplayerTest::SetUp();
+        tooltip = VideoTooltipView::Build(screen, [this] { return &discovery; });
+        tooltip->OnVideoTooltipVisibilityChange.Subscribe([this](bool v) { visibility.push_back(v); });
+    }
+    bool Shown() const { return tooltip->parts().tooltipGroup->activeSelf(); }
+};
+
+TEST_F(VideoTooltipTest, HidesOnPlayOrTapButNotOnPauseAndMarksItsFeatureOnce) {
+    tooltip->Hide();
+    EXPECT_TRUE(visibility.empty()) << "hidden: nothing happens";
+    EXPECT_EQ(discovery.GetDiscoveryState(Feature::PlayVideo), DiscoveryState::ToDiscover);
+
+    tooltip->Show(Feature::PlayVideo, &header, "first_xp_video_description");
+    EXPECT_TRUE(Shown());
+    EXPECT_EQ(tooltip->parts().tooltipLabel->text(), "Watch how this pack is played");
+    EXPECT_EQ(tooltip->parts().overlayTransform->offsetMax(), (Vector2{0, -700}));
+    header.VideoPlayingChanged.Raise(false);
+    EXPECT_TRUE(Shown());
+    header.VideoPlayingChanged.Raise(true);
+    EXPECT_FALSE(Shown());
+    EXPECT_EQ(discovery.GetDiscoveryState(Feature::PlayVideo), DiscoveryState::Discovered);
+    EXPECT_EQ(header.VideoPlayingChanged.Count(), 0u) << "the header is forgotten";
+
+    tooltip->Show(Feature::StartLesson, &header, "first_xp_video_description");
+    header.VideoBackgroundClicked.Raise();
+    EXPECT_FALSE(Shown());
+    tooltip->Show(Feature::LessonDemoFirstTime, &header, "first_xp_video_description");
+    tooltip->parts().backgroundDismissButton->Press();
+    EXPECT_FALSE(Shown());
+    EXPECT_EQ(visibility, (std::vector<bool>{true, false, true, false, true, false}));
+    EXPECT_EQ(discovery.GetDiscoveryState(Feature::LessonDemoFirstTime), DiscoveryState::Discovered);
+
+    device.ratio = Orvix::Kit::BaseKit::ScreenRatio::ratio_4_3;
+    tooltip->Show(Feature::PlayVideo, nullptr, "first_xp_video_description");
+    EXPECT_EQ(tooltip->parts().overlayTransform->offsetMax(), (Vector2{0, -1400}));
+}
+
+}  // namespace
+}  // namespace StompwellScripts::Tutorial
