@@ -15,6 +15,9 @@
 #include "lessons/progress/ProgressScreen.h"
 #include "lessons/progress/TrophyUnlockedScreen.h"
 #include "lessons/result/LessonResultScreen.h"
+#include "lessons/guidance/IncentiveLessonPopup.h"
+#include "lessons/guidance/PadTutorial.h"
+#include "pad/guidance/InterruptionScreen.h"
 #include "pad/preview/PreviewManager.h"
 #include "pad/screen/PadSprites.h"
 #include "pad/settings/SettingsScreen.h"
@@ -100,6 +103,35 @@ Admin::AdminSceneActions AdminActions(Screen::ScreenManagerBehavior* screenManag
 }  // namespace
 
 
+// The first-time guidance of the pad screen: its two overlays over the pads, and the popups
+// the screen manager makes on first use.
+static void BuildGuidance(Pad::PadScreen* padScreen, const std::string& defaultSamplePackId) {
+    using PadScene::PadSceneGraph;
+    auto lessons = [] { return PadSceneGraph::GetLessonManager(); };
+    engine::GameObject* content = &padScreen->gameObject();
+    auto* autoMode = Tutorial::PadTutorialScreen::Build(content, lessons);
+    auto* interruption = Pad::InterruptionScreen::Build(
+        content, [padScreen](const std::vector<Sample::PadSample*>& samples) { return padScreen->GetPadsForSamples(samples); },
+        lessons, nullptr);
+    padScreen->SetGuidanceOverlays(&autoMode->gameObject(), interruption);
+
+    Lessons::IncentiveLessonPopupBehaviour::RegisterTemplates([] {
+        Lessons::IncentiveLessonPopupPresenter::Services s;
+        s.screenManager = PadSceneGraph::GetScreenManager();
+        s.lessonManager = PadSceneGraph::GetLessonManager();
+        s.sampleManager = PadSceneGraph::GetSampleManager();
+        s.tutorialDisplayer = PadSceneGraph::GetTutorialDisplayer();
+        s.featureDiscoveryManager = PadSceneGraph::GetFeatureDiscoveryManager();
+        s.eventManager = PadSceneGraph::GetEventManager();
+        s.amplitudeSender = PadSceneGraph::GetAmplitudeSender();
+        s.bannerManager = PadSceneGraph::GetBannerManager();
+        s.samplePackManager = PadSceneGraph::GetSamplePackManager();
+        return s;
+    });
+    Tutorial::HandAnimation::HandPlacingPopupBehaviour::RegisterTemplate(
+        [] { return PadSceneGraph::GetScreenManager(); }, defaultSamplePackId);
+}
+
 engine::Routine LaunchPadScene() {
     if (!PadScene::PadSceneGraph::IsLive()) {
         engine::Log::Error("[App] the pad scene's root is not initialised; its launch is skipped");
@@ -172,6 +204,7 @@ PadSceneParts BuildPadScene() {
     wiring.dynamicScreenHelper = ApplicationGraph::GetDynamicScreenHelper();
     wiring.pushScreenDisplayManager = ApplicationGraph::GetDistantScreenDisplayManager();
     wiring.adsManager = ApplicationGraph::GetAdsManager();
+    wiring.abTestManager = ApplicationGraph::GetAbTestManager();
     wiring.gdprDisplayer = serviceObject->AddComponent<Ads::GdprDisplayer>();
     wiring.globalInputManager = services._screens.globalInput;
     wiring.localNotificationManager = ApplicationGraph::GetLocalNotificationManager();
@@ -232,6 +265,8 @@ PadSceneParts BuildPadScene() {
     };
     Progress::ProgressScreenBehaviour::RegisterTemplate(progress);
     Progress::TrophyUnlockedScreenBehaviour::RegisterTemplate(progress);
+
+    BuildGuidance(parts.padScreen, ApplicationGraph::DefaultSamplePackId());
 
     Launch::PadSceneEntry::Register([] { return PadScene::PadSceneGraph::IsLive(); }, LaunchPadScene);
     engine::Log::Info("[App] pad scene built");

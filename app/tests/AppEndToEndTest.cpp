@@ -31,6 +31,8 @@
 #include "catalogue/CatalogueScreen.h"
 #include "lessons/progress/ProgressScreen.h"
 #include "lessons/progress/TrophyUnlockedScreen.h"
+#include "lessons/guidance/IncentiveLessonPopup.h"
+#include "lessons/guidance/PadTutorial.h"
 #include "pad/lessonwidgets/TimingFeedbackLabel.h"
 #include "pad/samples/SamplePackPaths.h"
 #include "pad/scene/PadSceneGraph.h"
@@ -184,6 +186,39 @@ protected:
         return peak;
     }
 
+    // A tap through the event system on the point, and the frame that handles it.
+    void Tap(Vector2 point) {
+        pad.screens->eventSystem->PointerDown(0, point);
+        Frame();
+        pad.screens->eventSystem->PointerUp(0, point);
+        Frame();
+    }
+    static Vector2 CentreOf(const engine::ui::Button* button) {
+        return button->rectTransform().worldRect().center();
+    }
+    // The invitation to a first lesson that a first launch shows, once it is fully up.
+    Lessons::IncentiveLessonPopupBehaviour* Invitation() {
+        Lessons::IncentiveLessonPopupBehaviour* popup = nullptr;
+        PumpUntil([&] {
+            popup = dynamic_cast<Lessons::IncentiveLessonPopupBehaviour*>(
+                pad.screens->screenManager->GetCreated(Screen::ScreenManagerBehavior::Slot::Incentive));
+            return popup && popup->GetCurrentVisibility() == Screen::ScreenBehaviour::Visibility::Shown;
+        });
+        return popup;
+    }
+    // Declines the invitation and closes the lessons button's hint that follows, as a user
+    // who wants to play freely does.
+    void DeclineTheInvitation() {
+        Lessons::IncentiveLessonPopupBehaviour* popup = Invitation();
+        ASSERT_NE(popup, nullptr);
+        Tap(CentreOf(popup->parts().negativeButton));
+        PumpUntil([&] { return popup->GetCurrentVisibility() == Screen::ScreenBehaviour::Visibility::Hidden; });
+        auto* hints = dynamic_cast<Tutorial::TutorialDisplayerBehaviour*>(PadScene::PadSceneGraph::GetTutorialDisplayer());
+        ASSERT_NE(hints, nullptr);
+        if (hints->hintCount() > 0) Tap({kWidth / 2.0f, kHeight * 0.05f});
+        EXPECT_EQ(hints->hintCount(), 0u);
+    }
+
     Pad::PadView* DeckAPad(int index) const {
         return pad.padScreen->parts().deckA->pads()[static_cast<std::size_t>(index)];
     }
@@ -196,6 +231,7 @@ TEST_F(AppEndToEndTest, APressOnThePadScreenPlaysItsSampleAndTheScreenShowsTwelv
         folders.root().string() + "/backend.sqlite3");
     StartAppOn(server->port());
     ASSERT_TRUE(ReachPadScreen());
+    DeclineTheInvitation();
     EXPECT_TRUE(log.Contains("[Launch] handed over to the pad scene"));
     EXPECT_EQ(pad.sampleFront->GetCurrentSamplePackId(), "Devevuz");
 
@@ -258,13 +294,28 @@ TEST_F(AppEndToEndTest, ALessonOfTheDefaultPackDemoedPlayedAndItsBestScoreKept) 
     for (const auto& step : lesson->LessonSteps)
         for (Sample::PadSample* s : step->GetSamples()) expected.push_back(s->FileName());
 
+    // A first-time user accepts the invitation: the first lesson starts and, before its first
+    // Manual run, the pads wait behind the pointer to its preview.
+    Lessons::IncentiveLessonPopupBehaviour* invitation = Invitation();
+    ASSERT_NE(invitation, nullptr);
+    Tap(CentreOf(invitation->parts().positiveButton));
+    EXPECT_EQ(lessons->GetCurrentLesson(), lesson);
+    EXPECT_TRUE(pad.padScreen->clicksBlocked());
+    ASSERT_NE(pad.padScreen->autoModeTutorial(), nullptr);
+    ASSERT_TRUE(pad.padScreen->autoModeTutorial()->activeInHierarchy());
+    auto* autoMode = pad.padScreen->autoModeTutorial()->GetComponent<Tutorial::PadTutorialScreen>();
+
     // The Demo plays every sample of the lesson into the mixer, in order.
     std::vector<std::string> started;
     pad.services->nativeAudio()->SampleStartedEvent.Subscribe(
         [&](const Audio::SamplePtr& sample) { started.push_back(sample->FileName()); });
-    lessons->StartLesson(lesson, Common::ScreenNavigationEnum::LessonList, Lessons::LessonMode::Demo);
+    pad.screens->eventSystem->PointerDown(0, CentreOf(autoMode->parts().startButton));
+    pad.screens->eventSystem->PointerUp(0, CentreOf(autoMode->parts().startButton));
+    pad.screens->eventSystem->ProcessQueued();
+    EXPECT_EQ(lessons->GetCurrentMode(), Lessons::LessonMode::Demo);
     // The default pack's Demo zooms out for a quarter of a second before it plays.
     for (int frame = 0; frame < 20; ++frame) AudioFrame();
+    EXPECT_FALSE(pad.padScreen->autoModeTutorial()->activeInHierarchy());
     EXPECT_TRUE(pad.padScreen->clicksBlocked()) << "the Demo plays the pads itself";
     EXPECT_EQ(pad.padScreen->CurrentZoomState(), Pad::PadZoomState::Dezoomed);
     for (int frame = 0; frame < 60 * 60 && lessons->GetCurrentMode() == Lessons::LessonMode::Demo; ++frame)
@@ -318,9 +369,13 @@ TEST_F(AppEndToEndTest, ALessonOfTheDefaultPackDemoedPlayedAndItsBestScoreKept) 
     ASSERT_NE(lessons->GetCurrentLesson(), nullptr);
     EXPECT_EQ(lessons->GetCurrentLesson()->Id, all.at(1)->Id);
 
-    // Started anew over the same data folders, the app reads the best score back.
+    // Started anew over the same data folders, the app reads the best score back; the user has
+    // answered the invitation, so the launch opens the catalogue.
     RestartApp(server->port());
-    ASSERT_TRUE(ReachPadScreen());
+    ASSERT_TRUE(PumpUntil([&] { return built && log.Contains("[Launch] handed over to the pad scene"); }, 60.0));
+    EXPECT_EQ(PadScene::PadSceneGraph::GetFeatureDiscoveryManager()->GetDiscoveryState(
+                  Lessons::Feature::IncentivePopupClosed),
+              Lessons::DiscoveryState::Discovered);
     EXPECT_EQ(PadScene::PadSceneGraph::GetLessonManager()->GetBestScore(lesson->Id), best);
     EXPECT_TRUE(PadScene::PadSceneGraph::GetLessonManager()->IsLessonComplete(lesson->Id));
 }

@@ -156,7 +156,7 @@ ToolTipBehaviour* ToolTipBehaviour::Build(engine::GameObject* parent) {
     engine::GameObject* root = CreateUIObject("ToolTip", parent);
     root->SetActive(false);
     RectTransform& rect = RectTransform::Of(*root);
-    rect.SetSizeDelta({760, 230});
+    rect.SetSizeDelta({980, 250});
 
     // The arrow first, so that the bubble covers its inner half.
     engine::GameObject* arrowObject = CreateUIObject("Arrow", root);
@@ -216,7 +216,7 @@ void TutorialDisplayerBehaviour::DisplayTutorial(const TutorialConfig& config, b
     }
     Button* original = config.ButtonToHighlight.Get();
     if (!original) {
-        kLog.Error("the control to highlight for \"" + config.LocalizeKey + "\" is gone; no hint is shown");
+        kLog.Warning("the control to highlight for \"" + config.LocalizeKey + "\" is gone; no hint is shown");
         return;
     }
     ToolTipBehaviour* toolTipTemplate = _parts.toolTip;

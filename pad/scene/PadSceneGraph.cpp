@@ -38,6 +38,7 @@ void PadSceneGraph::Release() {
     _performanceStorage.reset();
     _recentlyUsedManager.reset();
     _completionTracking.reset();
+    _handPlacingPopupManager.reset();
     _trophyManager.reset();
     _statisticsManager.reset();
     if (_ownedLessonManager) _ownedLessonManager->Detach();
@@ -122,6 +123,7 @@ void PadSceneGraph::Initialise() {
     _playerManager = Player::PlayerModule(_wiring.nativeAudioManager).ProvidePlayerManager();
     if (!_wiring.lessonManager) BuildLessonManager();
     BuildProgression();
+    BuildGuidance();
     _recentlyUsedModule =
         std::make_unique<RecentlyUsed::RecentlyUsedModule>(_wiring.sampleFront, _wiring.defaultSamplePackId);
     _recentlyUsedManager = _recentlyUsedModule->CreateRecentlyUsedSamplePackManager();
@@ -181,6 +183,14 @@ void PadSceneGraph::BuildPerformances() {
             if (auto at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, sharedPath);
             toasts->ShowToast(text);
         });
+}
+
+// The hints' overlay, drawn above the scene's screens, and the hand-placing popup's rules.
+void PadSceneGraph::BuildGuidance() {
+    _tutorialDisplayer = Tutorial::TutorialDisplayerBehaviour::Build(
+        &gameObject(), [] { return PadSceneGraph::GetFeatureDiscoveryManager(); });
+    _handPlacingPopupManager = std::make_unique<Tutorial::HandAnimation::HandPlacingPopupManagerImpl>(
+        _wiring.lessonManager, _featureDiscoveryManager.get(), _wiring.screenManager, _wiring.defaultSamplePackId);
 }
 
 // Statistics over the lesson manager's results, the trophies unlocked from them, and the

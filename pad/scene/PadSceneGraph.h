@@ -13,6 +13,8 @@
 #include "engine/core/Event.h"
 #include "engine/core/Routine.h"
 #include "foundation/base/AsyncJobExecutor.h"
+#include "lessons/guidance/HandPlacingPopup.h"
+#include "lessons/guidance/TutorialDisplayer.h"
 #include "lessons/services/FeatureDiscoveryManager.h"
 #include "lessons/progression/LessonCompletionTracking.h"
 #include "lessons/progression/Statistics.h"
@@ -31,6 +33,7 @@
 #include "performances/core/PerformanceRecorder.h"
 #include "screens_kit/bridge/DynamicScreenHelper.h"
 #include "screens_kit/bridge/PushScreenDisplayManager.h"
+#include "services/abtest/AbTestManager.h"
 #include "services/ads/AdsManager.h"
 #include "services/ads/GdprDisplayer.h"
 #include "services/ads/LoaderDisplayer.h"
@@ -80,6 +83,8 @@ public:
         DynamicScreens::PushScreenDisplayManager* pushScreenDisplayManager = nullptr;
         Ads::IAdsManager* adsManager = nullptr;
         Ads::GdprDisplayer* gdprDisplayer = nullptr;
+        // The resolved A/B tests; the new first-time experience is off when null.
+        ABTest::IAbTestManager* abTestManager = nullptr;
         // The scene's back-key dispatcher; required.
         GlobalInput::GlobalInputManager* globalInputManager = nullptr;
         // The lesson reminder; none is scheduled when null.
@@ -133,6 +138,13 @@ public:
     static Lessons::FeatureDiscoveryManager* GetFeatureDiscoveryManager() {
         return Get()._featureDiscoveryManager.get();
     }
+    // The one-time hints over every screen of the scene, and the hand-placing popup's rules.
+    static Tutorial::TutorialDisplayer* GetTutorialDisplayer() { return Get()._tutorialDisplayer; }
+    static Tutorial::HandAnimation::HandPlacingPopupManager* GetHandPlacingPopupManager() {
+        return Get()._handPlacingPopupManager.get();
+    }
+    static ABTest::IAbTestManager* GetAbTestManager() { return Get()._wiring.abTestManager; }
+    static Ads::IAdsManager* GetAdsManager() { return Get()._wiring.adsManager; }
     // Null when the scene was given no catalogue.
     static Genre::ICategoryManager* GetGenreManager() { return Get()._categoryManager.get(); }
     static RecentlyUsed::RecentlyUsedSamplePackManager* GetRecentlyUsedSamplePackManager() {
@@ -206,6 +218,7 @@ private:
     std::unique_ptr<Lessons::LessonScoreStorage> _lessonScoreStorage;
     std::unique_ptr<Lessons::LessonManagerImpl> _ownedLessonManager;
     void BuildProgression();
+    void BuildGuidance();
     std::unique_ptr<Lessons::TrophyRepositoryImpl> _trophyRepository;
     std::unique_ptr<Lessons::StatisticsStorageImpl> _statisticsStorage;
     std::unique_ptr<Lessons::StatisticsManagerImpl> _statisticsManager;
@@ -221,6 +234,8 @@ private:
     std::unique_ptr<Lessons::FeatureDiscoveryStorage> _featureDiscoveryStorage;
     std::unique_ptr<Lessons::DiscoveryLessonSuggestionPerTrackStorage> _lessonSuggestionStorage;
     std::unique_ptr<Lessons::FeatureDiscoveryManager> _featureDiscoveryManager;
+    Tutorial::TutorialDisplayerBehaviour* _tutorialDisplayer = nullptr;
+    std::unique_ptr<Tutorial::HandAnimation::HandPlacingPopupManagerImpl> _handPlacingPopupManager;
     std::unique_ptr<PadSceneLauncher> _launcher;
     std::unique_ptr<Genre::ICategoryManager> _categoryManager;
     std::unique_ptr<RecentlyUsed::RecentlyUsedModule> _recentlyUsedModule;

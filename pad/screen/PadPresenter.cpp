@@ -65,6 +65,8 @@ PadPresenter::PadPresenter(Collaborators c)
       _ratingManager(c.ratingManager),
       _statistics(c.statistics),
       _freePadUsage(c.sampleManager, c.eventManager, c.amplitudeSender, false),
+      _guidance({c.view, c.lessonManager, c.featureDiscoveryManager, c.screenManager, c.sampleManager, c.routineHost,
+                 c.guidance}),
       _defaultSamplePackId(c.defaultSamplePackId) {
     Precondition::CheckNotNull(_view);
     Precondition::CheckNotNull(_sampleManager);
@@ -99,6 +101,8 @@ void PadPresenter::SetModel(bool isRetry) {
 
 void PadPresenter::Initialize(Visibility visibility) {
     _visibility = visibility;
+    // First, so that a lesson stop reaches the guidance before a Demo's Manual run starts.
+    _guidance.Initialize();
     SyncWithCurrentSamplePack(_sampleManager->GetCurrentSamplePackId());
     using LessonPtr = std::shared_ptr<const Lessons::Lesson>;
     _lessonChanged = _lessonManager->CurrentLessonChangedEvent.Subscribe(
@@ -130,6 +134,7 @@ void PadPresenter::Initialize(Visibility visibility) {
 void PadPresenter::Destroy() {
     if (!_initialized) return;
     _initialized = false;
+    _guidance.Destroy();
     _globalInputManager->RemoveOnBackPressedListeners(this);
     _lessonManager->CurrentLessonChangedEvent.Unsubscribe(_lessonChanged);
     _lessonManager->LessonPreviewPhaseChanged.Unsubscribe(_phaseChanged);
@@ -201,6 +206,7 @@ void PadPresenter::OnLessonStarted(const std::shared_ptr<const Lessons::Lesson>&
     _view->BlockClick(mode == Lessons::LessonMode::Demo);
     ChangeState(PadState::Lesson);
     if (lesson) PrepareMarble(lesson);
+    _guidance.OnLessonStarted(lesson, mode, _retry, _scoreTooLow);
 }
 
 void PadPresenter::PrepareMarble(const std::shared_ptr<const Lessons::Lesson>& lesson) {
@@ -423,6 +429,7 @@ void PadPresenter::OnViewStateChanged(const Screen::ScreenVisibilityData& visibi
                 _view->PlaceGridContainerForFreePad();
                 _freePadUsage.BeginTrackingFreePadUsage(_view->GetOriginDetail());
             }
+            _guidance.OnShown();
             return;
         case Visibility::Hiding:
             _globalInputManager->RemoveOnBackPressedListeners(this);

@@ -14,6 +14,7 @@
 #include "pad/samples/Deck.h"
 #include "pad/samples/ISampleManager.h"
 #include "pad/screen/PadLessonWidgets.h"
+#include "pad/screen/PadGuidance.h"
 #include "pad/screen/PadScreenView.h"
 #include "screens_kit/bridge/PushScreenDisplayManager.h"
 #include "services/ads/AdsManager.h"
@@ -85,6 +86,7 @@ public:
         const ::Rating::Statistics* statistics = nullptr;
         // The pack whose Demos zoom the decks out.
         std::string defaultSamplePackId;
+        PadGuidanceServices guidance;
     };
 
     explicit PadPresenter(Collaborators collaborators);
@@ -176,6 +178,7 @@ private:
     const ::Rating::Statistics* _statistics;
 
     FreePadUsageEvent _freePadUsage;
+    PadGuidance _guidance;
     bool _firstPackLoaded = false;
     Screen::ScreenBehaviour::Visibility _visibility = Screen::ScreenBehaviour::Visibility::Hidden;
     bool _retry = false;

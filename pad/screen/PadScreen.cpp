@@ -169,6 +169,7 @@ void PadScreen::FinishStart() {
         _stopPreviewClick = bar->StopPreviewClickListener.Subscribe([this] { _presenter->OnStopPreviewClicked(); });
         _retryClick = bar->RetryClickListener.Subscribe([this] { _presenter->OnRetryClicked(); });
     }
+    LoadGuidanceOverlays();
     _started = true;
 }
 
@@ -204,6 +205,12 @@ PadPresenter::Collaborators PadScreen::PresenterCollaborators() {
     c.ratingManager = PadSceneGraph::GetRatingManager();
     c.statistics = PadSceneGraph::GetStatistics();
     c.defaultSamplePackId = PadSceneGraph::GetDefaultSamplePackId();
+    c.guidance.tutorialDisplayer = PadSceneGraph::GetTutorialDisplayer();
+    c.guidance.handPlacingPopupManager = PadSceneGraph::GetHandPlacingPopupManager();
+    ABTest::IAbTestManager* abTests = PadSceneGraph::GetAbTestManager();
+    c.guidance.newFtue = [abTests] { return abTests && abTests->NewFtue(); };
+    Ads::IAdsManager* ads = PadSceneGraph::GetAdsManager();
+    c.guidance.consentWindowOpen = [ads] { return ads && ads->IsGdprWindowOpen(); };
     return c;
 }
 

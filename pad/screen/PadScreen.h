@@ -10,6 +10,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
+#include "lessons/guidance/Interruption.h"
 #include "pad/controls/ControlsBuild.h"
 #include "pad/controls/DeckButton.h"
 #include "pad/controls/PadNavBar.h"
@@ -85,8 +86,8 @@ public:
     void AnimatePreviewButton() override;
     void enableOpaqueLoader(bool enable);
     void EnableNavigationBar(bool enable);
-    engine::ui::Button* GetLessonButtonReference() const;
-    engine::ui::Button* GetCatalogButtonReference() const;
+    engine::ui::Button* GetLessonButtonReference() const override;
+    engine::ui::Button* GetCatalogButtonReference() const override;
     float zoomScale() const { return _zoomScale; }
 
     PadPresenter& GetPresenter();
@@ -100,6 +101,14 @@ public:
     // The deck-switch state last played: "SwitchToDeckA" or "SwitchToDeckB".
     const std::string& deckSwitchState() const { return _deckSwitchState; }
 
+    // The first-time guidance over the pads, given once after Build: the overlay that points at
+    // the preview and the interruption overlay. Without them the guidance is only logged.
+    void SetGuidanceOverlays(engine::GameObject* autoModeTutorial, Lessons::IInterruptionScreen::Loader* interruption);
+    void SetAutoModeTutorialVisibility(bool visible) override;
+    void DisplayLessonManualTutorial(const std::vector<PadSample*>& padSamples, const std::string& text) override;
+    engine::GameObject* autoModeTutorial() const { return _autoModeTutorial.Get(); }
+    Lessons::IInterruptionScreen::Presenter* interruptionPresenter() const { return _interruptionPresenter; }
+
 protected:
     void Awake() override;
     void Start() override;
@@ -107,6 +116,11 @@ protected:
     void Update() override;
 
 private:
+    void LoadGuidanceOverlays();
+    engine::WeakRef<engine::GameObject> _autoModeTutorial;
+    Lessons::IInterruptionScreen::Loader* _interruptionLoader = nullptr;
+    Lessons::IInterruptionScreen::Presenter* _interruptionPresenter = nullptr;
+
     void ApplyZoomScale();
     engine::Routine StartRoutineBody();
     void FinishStart();

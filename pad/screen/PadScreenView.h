@@ -1,7 +1,9 @@
 #pragma once
 // What the pad presenter asks of the pad screen, and the judgement label over pads.
+#include <string>
 #include <vector>
 
+#include "engine/ui/Selectable.h"
 #include "lessons/services/LessonManager.h"
 #include "pad/samples/Deck.h"
 #include "pad/screen/PadView.h"
@@ -29,6 +31,11 @@ public:
     virtual void BlockClick(bool blocked) = 0;
     // The progress bar's preview button bounces to draw the eye.
     virtual void AnimatePreviewButton() = 0;
+    // The first-time guidance over the pads.
+    virtual void SetAutoModeTutorialVisibility(bool visible) = 0;
+    virtual void DisplayLessonManualTutorial(const std::vector<PadSample*>& padSamples, const std::string& text) = 0;
+    virtual engine::ui::Button* GetLessonButtonReference() const = 0;
+    virtual engine::ui::Button* GetCatalogButtonReference() const = 0;
 };
 
 // Shows the judgement of a press over each pad of the list.

@@ -121,7 +121,7 @@ TEST_F(TutorialDisplayerTest, DismissWithoutHintsOnlyHidesAndAGoneControlShowsNo
     displayer->DisplayTutorial(config, false, true, Recorder("hint"));
     EXPECT_EQ(displayer->hintCount(), 0u);
     EXPECT_FALSE(displayer->overlayShown());
-    EXPECT_TRUE(log.ContainsError("is gone"));
+    EXPECT_TRUE(log.Contains("is gone"));
     EXPECT_TRUE(calls.empty());
 }
 

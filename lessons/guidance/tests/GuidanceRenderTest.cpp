@@ -1,0 +1,107 @@
+// Off-screen looks of a tooltip over its control and of the incentive popup, at a phone size
+// and at 4:3. The pictures are kept where GUIDANCE_PNG_DIR points, to be checked by eye.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "engine/core/GameObject.h"
+#include "engine/render/testing/UiShot.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Screen.h"
+#include "lessons/guidance/IncentiveLessonPopup.h"
+#include "lessons/guidance/TutorialDisplayer.h"
+#include "shell/i18n/LocalizationManager.h"
+#include "shell/screens/tests/ScreenTestSupport.h"
+
+namespace StompwellScripts::Tutorial {
+namespace {
+
+using namespace engine::ui;
+
+struct Size {
+    int width, height;
+    Orvix::Kit::BaseKit::ScreenRatio ratio;
+    const char* name;
+};
+const Size kSizes[] = {{540, 960, Orvix::Kit::BaseKit::ScreenRatio::ratio_16_9, "phone"},
+                       {768, 1024, Orvix::Kit::BaseKit::ScreenRatio::ratio_4_3, "tablet"}};
+
+class GuidanceRenderTest : public Screen::testing::ScreenFixture {
+protected:
+    Lessons::FeatureDiscoveryManagerInMemory discovery;
+
+    void SetUp() override {
+        ScreenFixture::SetUp();
+        i18n::LocalizationManager::LoadLanguageFile(i18n::LocalizationManager::Language::English, false);
+    }
+    void TearDown() override {
+        i18n::LocalizationManager::Reset();
+        engine::ui::Screen::Reset();
+        ScreenFixture::TearDown();
+    }
+    void Use(const Size& size) {
+        device.ratio = size.ratio;
+        engine::ui::Screen::SetSize(size.width, size.height);
+    }
+    // A screen canvas scaled as the app's screens are, with a round button at the top left.
+    Button* ScreenWithButton(const Size& size) {
+        engine::GameObject* root = CreateUIObject("Screen", nullptr);
+        root->AddComponent<Canvas>();
+        auto* scaler = root->AddComponent<CanvasScaler>();
+        scaler->uiScaleMode = CanvasScaler::ScaleMode::ScaleWithScreenSize;
+        scaler->SetReferenceResolution(size.ratio == Orvix::Kit::BaseKit::ScreenRatio::ratio_4_3
+                                           ? engine::ui::Vector2{2484, 3312}
+                                           : engine::ui::Vector2{1242, 2208});
+        root->AddComponent<Image>()->SetColor({0.05f, 0.06f, 0.1f, 1});
+        engine::GameObject* button = CreateUIObject("CatalogueButton", root);
+        RectTransform& rect = RectTransform::Of(*button);
+        rect.SetAnchors({0, 1}, {0, 1});
+        rect.SetPivot({0, 1});
+        rect.SetSizeDelta({180, 180});
+        rect.SetAnchoredPosition({60, -110});
+        auto* image = button->AddComponent<Image>();
+        image->SetSprite(engine::render::AppSprite("circle"));
+        image->SetColor({1.0f, 0.55f, 0.16f, 1});
+        auto* b = button->AddComponent<Button>();
+        b->SetTargetGraphic(image);
+        return b;
+    }
+    std::string Keep(const std::string& name) {
+        const char* dir = std::getenv("GUIDANCE_PNG_DIR");
+        return (std::filesystem::path(dir ? dir : folders.root().string()) / name).string();
+    }
+};
+
+TEST_F(GuidanceRenderTest, ATooltipPointsAtItsControlAboveTheDarkLayer) {
+    for (const Size& size : kSizes) {
+        Use(size);
+        Button* control = ScreenWithButton(size);
+        auto* displayer = TutorialDisplayerBehaviour::Build(nullptr, [this] { return &discovery; });
+        displayer->DisplayTutorial(TutorialDisplayer::TutorialConfig(control, "pad_catalog_first_open",
+                                                                     TutorialTipAlignment::BottomLeft,
+                                                                     Feature::OpenCatalog, 40, -16),
+                                   true, true, {});
+        engine::render::testing::UiShot shot(size.width, size.height);
+        if (!shot.ok()) GTEST_SKIP() << "no off-screen renderer";
+        shot.Draw();
+        ASSERT_TRUE(shot.Save(Keep(std::string("tooltip_") + size.name + ".png")));
+        // The copy keeps the control's colour; the rest of the screen is darkened.
+        const Vector2 centre =
+            RectTransform::Of(displayer->highlightedCopy(0)->gameObject()).worldRect().center();
+        EXPECT_GT(shot.Pixel(centre).r, 200) << size.name;
+        EXPECT_LT(shot.Pixel({size.width / 2.0f, size.height * 0.2f}).r, 30) << size.name;
+        // The bubble is white below the control.
+        const Rect bubble = RectTransform::Of(displayer->toolTipOf(0)->gameObject()).worldRect();
+        EXPECT_LT(bubble.y + bubble.height, RectTransform::Of(control->gameObject()).worldRect().y + 1)
+            << size.name;
+        displayer->Dismiss();
+        engine::GameObject::Destroy(&displayer->gameObject());
+        engine::GameObject::Destroy(&control->gameObject().parent()->GetComponent<Canvas>()->gameObject());
+    }
+}
+
+}  // namespace
+}  // namespace StompwellScripts::Tutorial
