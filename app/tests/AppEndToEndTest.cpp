@@ -219,6 +219,18 @@ protected:
         EXPECT_EQ(hints->hintCount(), 0u);
     }
 
+    // Past the first-time guidance: the invitation declined and every lesson hint seen, so
+    // lessons start without a forced preview.
+    void PlayAsAReturningUser() {
+        DeclineTheInvitation();
+        auto* discovery = PadScene::PadSceneGraph::GetFeatureDiscoveryManager();
+        using Lessons::Feature;
+        for (Feature f : {Feature::LessonDemoFirstTime, Feature::LessonRythmDemo, Feature::LessonMelodyDemo,
+                          Feature::LessonSynchroDemo, Feature::LessonRythmManual, Feature::LessonMelodyManual,
+                          Feature::LessonSynchroManual})
+            discovery->MarkFeatureAsDiscovered(f);
+    }
+
     Pad::PadView* DeckAPad(int index) const {
         return pad.padScreen->parts().deckA->pads()[static_cast<std::size_t>(index)];
     }
@@ -742,6 +754,7 @@ TEST_F(AppEndToEndTest, ADamagedSampleOfTheDefaultPackIsInstalledAgainSoTheNextS
     log.Clear();
     RestartApp(1);
     ASSERT_TRUE(ReachPadScreen());
+    DeclineTheInvitation();
     EXPECT_EQ(pad.sampleFront->GetCurrentSamplePackId(), "Devevuz");
     EXPECT_GT(PressAndListen(DeckAPad(5)), 0.001f) << "the pads sound again";
     EXPECT_FALSE(log.ContainsError("could not be loaded"));
@@ -814,6 +827,7 @@ TEST_F(AppEndToEndTest, TheLessonWidgetsFollowADemoAndAManualRunOfTheDefaultPack
         folders.root().string() + "/backend.sqlite3");
     StartAppOn(server->port());
     ASSERT_TRUE(ReachPadScreen());
+    PlayAsAReturningUser();
     Lessons::LessonManager* lessons = PadScene::PadSceneGraph::GetLessonManager();
     const auto& all = PadScene::PadSceneGraph::GetSamplePackManager()->GetLessons("Devevuz");
     ASSERT_GE(all.size(), 2u);
@@ -987,6 +1001,7 @@ TEST_F(AppEndToEndTest, BadLessonsAndLessonsCutShortLeaveNoWidgetBehind) {
         folders.root().string() + "/backend.sqlite3");
     StartAppOn(server->port());
     ASSERT_TRUE(ReachPadScreen());
+    PlayAsAReturningUser();
     const std::size_t errorsAtStart = log.Errors().size();
     Lessons::LessonManager* lessons = PadScene::PadSceneGraph::GetLessonManager();
     Pad::PadLessonOverlays* overlays = pad.padScreen->lessonOverlays();

@@ -3,7 +3,6 @@
 #include "engine/core/Log.h"
 #include "foundation/base/Precondition.h"
 #include "lessons/guidance/PadTutorial.h"
-#include "pad/screen/PadScreenView.h"
 #include "shell/i18n/LocalizationManager.h"
 
 namespace StompwellScripts::Pad {

@@ -6,10 +6,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Routine.h"
+#include "engine/ui/Selectable.h"
 #include "lessons/guidance/HandPlacingPopup.h"
 #include "lessons/guidance/TutorialDisplayer.h"
 #include "lessons/services/FeatureDiscoveryManager.h"
@@ -19,7 +21,17 @@
 
 namespace StompwellScripts::Pad {
 
-class PadScreenView;
+// What the guidance asks of the pad screen.
+class PadGuidanceView {
+public:
+    virtual ~PadGuidanceView() = default;
+    virtual void BlockClick(bool blocked) = 0;
+    virtual void SetAutoModeTutorialVisibility(bool visible) = 0;
+    virtual void DisplayLessonManualTutorial(const std::vector<Sample::PadSample*>& padSamples,
+                                             const std::string& text) = 0;
+    virtual engine::ui::Button* GetLessonButtonReference() const = 0;
+    virtual engine::ui::Button* GetCatalogButtonReference() const = 0;
+};
 
 // What the guidance needs beyond the presenter's own services; every one must be given.
 struct PadGuidanceServices {
@@ -34,7 +46,7 @@ struct PadGuidanceServices {
 class PadGuidance {
 public:
     struct Services {
-        PadScreenView* view = nullptr;
+        PadGuidanceView* view = nullptr;
         Lessons::LessonManager* lessonManager = nullptr;
         Lessons::FeatureDiscoveryManager* featureDiscoveryManager = nullptr;
         Screen::ScreenManager* screenManager = nullptr;

@@ -6,6 +6,7 @@
 #include "engine/ui/Selectable.h"
 #include "lessons/services/LessonManager.h"
 #include "pad/samples/Deck.h"
+#include "pad/screen/PadGuidance.h"
 #include "pad/screen/PadView.h"
 #include "services/events/EventEnums.h"
 
@@ -13,7 +14,7 @@ namespace StompwellScripts::Pad {
 
 enum class PadZoomState : int { Standard = 0, Transitioning = 1, Dezoomed = 2 };
 
-class PadScreenView {
+class PadScreenView : public PadGuidanceView {
 public:
     virtual ~PadScreenView() = default;
     virtual PadView* GetPadForSample(const PadSample* padSample) const = 0;
@@ -28,14 +29,8 @@ public:
     virtual void ZoomOut(float duration) = 0;
     virtual void ZoomIn(float duration) = 0;
     virtual void ForceZoomState(PadZoomState state) = 0;
-    virtual void BlockClick(bool blocked) = 0;
     // The progress bar's preview button bounces to draw the eye.
     virtual void AnimatePreviewButton() = 0;
-    // The first-time guidance over the pads.
-    virtual void SetAutoModeTutorialVisibility(bool visible) = 0;
-    virtual void DisplayLessonManualTutorial(const std::vector<PadSample*>& padSamples, const std::string& text) = 0;
-    virtual engine::ui::Button* GetLessonButtonReference() const = 0;
-    virtual engine::ui::Button* GetCatalogButtonReference() const = 0;
 };
 
 // Shows the judgement of a press over each pad of the list.

@@ -3,12 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "catalogue/tests/CatalogueFakes.h"
+#include "engine/core/GameObject.h"
+#include "engine/render/testing/UiShot.h"
+#include "engine/ui/Screen.h"
 #include "lessons/services/tests/FakeLessonManager.h"
 #include "pad/samples/tests/SampleFakes.h"
+#include "shell/i18n/LocalizationManager.h"
 #include "shell/screens/tests/ScreenTestSupport.h"
 
 namespace StompwellScripts::Lessons {
@@ -153,6 +159,39 @@ TEST_F(IncentiveLessonPopupTest, ThePopupsButtonsReachThePresenterAndHidingTakes
                 Screen::ScreenBehaviour::TransitionOrientation::NoTransition);
     EXPECT_FALSE(popup->parts().backOverlay->activeSelf());
     EXPECT_EQ(journal.back(), "banner show");
+}
+
+TEST_F(IncentiveLessonPopupTest, ThePopupAtPhoneAndTabletSizes) {
+    i18n::LocalizationManager::LoadLanguageFile(i18n::LocalizationManager::Language::English, false);
+    const struct {
+        int width, height;
+        Orvix::Kit::BaseKit::ScreenRatio ratio;
+        const char* name;
+    } sizes[] = {{540, 960, Orvix::Kit::BaseKit::ScreenRatio::ratio_16_9, "incentive_phone.png"},
+                 {768, 1024, Orvix::Kit::BaseKit::ScreenRatio::ratio_4_3, "incentive_tablet.png"}};
+    for (const auto& size : sizes) {
+        device.ratio = size.ratio;
+        engine::ui::Screen::SetSize(size.width, size.height);
+        IncentiveLessonPopupBehaviour* popup =
+            IncentiveLessonPopupBehaviour::Build(nullptr, [this] { return Services(); });
+        popup->Show(Common::ScreenNavigationEnum::None,
+                    Screen::ScreenBehaviour::TransitionOrientation::NoTransition);
+        Frame();
+        engine::render::testing::UiShot shot(size.width, size.height);
+        if (!shot.ok()) GTEST_SKIP() << "no off-screen renderer";
+        shot.Draw();
+        const char* dir = std::getenv("GUIDANCE_PNG_DIR");
+        EXPECT_TRUE(
+            shot.Save((std::filesystem::path(dir ? dir : folders.root().string()) / size.name).string()));
+        // The positive button is drawn in its colour inside the screen.
+        const auto rect = popup->parts().positiveButton->rectTransform().worldRect();
+        EXPECT_GT(rect.x, 0) << size.name;
+        EXPECT_LT(rect.x + rect.width, static_cast<float>(size.width)) << size.name;
+        EXPECT_GT(shot.Pixel(rect.center()).r, 200) << size.name;
+        engine::GameObject::Destroy(&popup->gameObject());
+    }
+    engine::ui::Screen::Reset();
+    i18n::LocalizationManager::Reset();
 }
 
 }  // namespace
