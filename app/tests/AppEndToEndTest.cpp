@@ -225,7 +225,7 @@ protected:
         DeclineTheInvitation();
         auto* discovery = PadScene::PadSceneGraph::GetFeatureDiscoveryManager();
         using Lessons::Feature;
-        for (Feature f : {Feature::LessonDemoFirstTime, Feature::LessonRythmDemo, Feature::LessonMelodyDemo,
+        for (Feature f : {Feature::OpenCatalog, Feature::LessonDemoFirstTime, Feature::LessonRythmDemo, Feature::LessonMelodyDemo,
                           Feature::LessonSynchroDemo, Feature::LessonRythmManual, Feature::LessonMelodyManual,
                           Feature::LessonSynchroManual})
             discovery->MarkFeatureAsDiscovered(f);
@@ -635,6 +635,7 @@ TEST_F(AppEndToEndTest, APackChosenInTheCatalogueDownloadsAndPlaysOnThePads) {
 TEST_F(AppEndToEndTest, TheNavigationBarLeadsFromThePadScreenToTheCatalogueAndTheLessons) {
     StartAppOn(1);
     ASSERT_TRUE(ReachPadScreen());
+    PlayAsAReturningUser();
     Pad::PadNavBarBehavior* bar = pad.padScreen->parts().navBar;
     ASSERT_TRUE(PumpUntil([&] { return bar->started(); }, 5.0));
     auto tap = [&](const engine::ui::Button* button) {

@@ -48,6 +48,16 @@ struct SceneFakes : Sample::testing::SampleManagerFakes {
     RecordingRatingManager rating;
     FakeStatistics statistics;
 
+    // A returning user of the live scene: the invitation answered, the first-open tooltips and
+    // the first forced preview behind them, the lesson suggestion shown for the packs.
+    static void AsAReturningUser(std::initializer_list<const char*> packIds) {
+        Lessons::FeatureDiscoveryManager* discovery = PadSceneGraph::GetFeatureDiscoveryManager();
+        for (auto f : {Lessons::Feature::IncentivePopupClosed, Lessons::Feature::OpenLesson,
+                       Lessons::Feature::OpenCatalog, Lessons::Feature::LessonDemoFirstTime})
+            discovery->MarkFeatureAsDiscovered(f);
+        for (const char* pack : packIds) discovery->MarkLessonSuggestionShownForPack(pack);
+    }
+
     PadSceneGraph::Wiring Wiring(Sample::DebounceSampleManager* front, Screen::ScreenManager* screens) {
         PadSceneGraph::Wiring w;
         w.sampleFront = front;

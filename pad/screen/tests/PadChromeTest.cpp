@@ -158,6 +158,7 @@ protected:
         wiring.performanceRecorder = &recorder;
         wiring.toastManager = &toasts;
         root->AddComponent<PadSceneGraph>(wiring);
+        AsAReturningUser({"Devevuz", "P"});
         Frame();
         ASSERT_TRUE(screen->started());
         ASSERT_TRUE(bar->started());

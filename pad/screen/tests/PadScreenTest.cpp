@@ -139,12 +139,7 @@ protected:
         wiring.gdprDisplayer = root->AddComponent<Ads::GdprDisplayer>();
         wiring.globalInputManager = screens.globalInput;
         root->AddComponent<PadSceneGraph>(wiring);
-        // A returning user: the first-time hints are behind them.
-        auto* discovery = PadSceneGraph::GetFeatureDiscoveryManager();
-        for (auto f : {Lessons::Feature::IncentivePopupClosed, Lessons::Feature::OpenLesson,
-                       Lessons::Feature::OpenCatalog, Lessons::Feature::LessonDemoFirstTime})
-            discovery->MarkFeatureAsDiscovered(f);
-        for (const char* pack : {"Devevuz", "P"}) discovery->MarkLessonSuggestionShownForPack(pack);
+        AsAReturningUser({"Devevuz", "P"});
         Frame();
         ASSERT_TRUE(screen->started());
         screen->Show(Common::ScreenNavigationEnum::LaunchScreen, 0, Screen::Orientation::NoTransition, false);
