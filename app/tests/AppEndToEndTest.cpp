@@ -1143,6 +1143,7 @@ TEST_F(AppEndToEndTest, ATakeIsRecordedNamedSavedListedPlayedAndDeleted) {
         folders.root().string() + "/backend.sqlite3");
     StartAppOn(server->port());
     ASSERT_TRUE(ReachPadScreen());
+    PlayAsAReturningUser();
     Performances::PerformanceRecorder* recorder = PadScene::PadSceneGraph::GetPerformanceRecorder();
     Performances::PerformanceRepository* repository = PadScene::PadSceneGraph::GetPerformanceRepository();
     ASSERT_TRUE(recorder && repository);

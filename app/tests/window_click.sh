@@ -54,6 +54,14 @@ wait_for "[App] window open" 30
 wait_for "[Launch] handed over to the pad scene" 60
 window="$(xdotool search --sync --pid "$app_pid" | head -1)"
 [[ -n "$window" ]] || { echo "no window for the app"; exit 1; }
+# A first launch invites to a lesson: "Maybe later" at the bottom of the popup, then a tap on
+# the dark layer closes the hint on the lessons button that follows.
+wait_for "modal_first_xp_displayed" 30
+sleep 0.5
+xdotool mousemove --window "$window" 270 866 click 1
+sleep 1
+xdotool mousemove --window "$window" 270 940 click 1
+sleep 0.5
 # The pack's sounds may still be loading into the sampler after the hand-over: click once a
 # second until one is heard.
 end=$((SECONDS + 30))
