@@ -1242,6 +1242,7 @@ TEST_F(AppEndToEndTest, TheLessonWidgetsOnAFourByThreeScreen) {
     engine::ui::Screen::SetSize(kTabletWidth, kTabletHeight);
     StartAppOn(1);
     ASSERT_TRUE(ReachPadScreen());
+    PlayAsAReturningUser();
     Lessons::LessonManager* lessons = PadScene::PadSceneGraph::GetLessonManager();
     const auto lesson = PadScene::PadSceneGraph::GetSamplePackManager()->GetLessons("Devevuz").at(1);
     lessons->StartLesson(lesson, Common::ScreenNavigationEnum::LessonList, Lessons::LessonMode::Manual);
