@@ -54,6 +54,11 @@ set(ORVIX_LAYER_EXCEPTIONS
   "orvix_pad_lessonwidgets -> orvix_lessons_services: the pads' lesson widgets follow the lesson manager's steps; its interface shares its folder with its implementation"
   "orvix_pad_screen -> orvix_lessons_services: the pad presenter runs the lesson flow; the lesson manager's interface shares its folder with its implementation"
   "orvix_pad_screen -> orvix_services_ads: the pad screen keeps the banner's room, asked of the ad rules"
+  "orvix_pad_scene -> orvix_lessons_guidance: the pad scene's composition root holds the tutorial displayer and the hand-placing popup's rules"
+  "orvix_pad_scene -> orvix_services_abtest: the pad scene's composition root serves the new first-time experience's A/B flag"
+  "orvix_pad_screen -> orvix_lessons_guidance: the pad presenter offers the first-time hints; their interfaces share their folder with the overlays"
+  "orvix_pad_guidance -> orvix_lessons_guidance: the interruption overlay over the pads is the view of its presenter"
+  "orvix_lessons_guidance -> orvix_services_ads: the incentive popup hides the banner while it shows"
   "orvix_services_ads -> orvix_screens_kit_bridge: the ad rules hold the consent dialog back while the screens kit's onboarding runs"
   "orvix_services_abtest -> orvix_screens_kit_bridge: the A/B tests read the screens kit's variant"
 )
