@@ -573,6 +573,7 @@ TEST_F(AppEndToEndTest, APackChosenInTheCatalogueDownloadsAndPlaysOnThePads) {
         folders.root().string() + "/backend.sqlite3");
     StartAppOn(server->port());
     ASSERT_TRUE(ReachPadScreen());
+    PlayAsAReturningUser();
     Pad::PadNavBarBehavior* bar = pad.padScreen->parts().navBar;
     ASSERT_TRUE(PumpUntil([&] { return bar->started(); }, 5.0));
     auto tap = [&](const engine::ui::Button* button) {
@@ -1295,6 +1296,7 @@ TEST_F(AppEndToEndTest, OnTheEngineAudioEngineAPressedPadSoundsInTheDevicesOffli
             return built && app::PadScreenShown(*engine, pad) && log.Contains("[EngineAudioSampler] loading finished");
         },
         60.0));
+    PlayAsAReturningUser();
     auto& audio = pad.services->nativeAudio()->GetTonvexAudioEngine();
     ASSERT_NE(dynamic_cast<Orvix::Audio::Internal::EngineAudio::EngineAudioSamplerUnit*>(&audio.GetSamplerUnit()),
               nullptr);
