@@ -11,12 +11,12 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/base/AsyncJobExecutorBehaviour.h"
+#include "lessons/guidance/IncentiveLessonPopup.h"
+#include "lessons/guidance/PadTutorial.h"
 #include "lessons/list/LessonListScreen.h"
 #include "lessons/progress/ProgressScreen.h"
 #include "lessons/progress/TrophyUnlockedScreen.h"
 #include "lessons/result/LessonResultScreen.h"
-#include "lessons/guidance/IncentiveLessonPopup.h"
-#include "lessons/guidance/PadTutorial.h"
 #include "pad/guidance/InterruptionScreen.h"
 #include "pad/preview/PreviewManager.h"
 #include "pad/screen/PadSprites.h"
@@ -62,7 +62,6 @@ void PadSceneServices::OnDestroy() {
     if (_nativeAudio) _nativeAudio->Destroy();
 }
 
-
 namespace {
 
 Admin::AdminSceneActions AdminActions(Screen::ScreenManagerBehavior* screenManager) {
@@ -79,14 +78,18 @@ Admin::AdminSceneActions AdminActions(Screen::ScreenManagerBehavior* screenManag
     };
     actions.fpsScreenShown = [screens](bool on) {
         if (auto* s = screens.Get()) {
-            if (on) s->ShowFPSCounter(ScreenNavigationEnum::None, Orientation::NoTransition);
-            else s->HideFPSCounter(ScreenNavigationEnum::None, Orientation::NoTransition);
+            if (on)
+                s->ShowFPSCounter(ScreenNavigationEnum::None, Orientation::NoTransition);
+            else
+                s->HideFPSCounter(ScreenNavigationEnum::None, Orientation::NoTransition);
         }
     };
     actions.trophiesEasyToUnlock = [](bool easy) {
         if (!PadSceneGraph::IsLive()) return;
-        if (auto* repository = PadSceneGraph::GetTrophyRepository()) repository->AdminSetTrophyDebugState(easy);
-        if (auto* trophies = PadSceneGraph::GetTrophyManager()) trophies->AdminChangedTrophiesUnlockConditions();
+        if (auto* repository = PadSceneGraph::GetTrophyRepository())
+            repository->AdminSetTrophyDebugState(easy);
+        if (auto* trophies = PadSceneGraph::GetTrophyManager())
+            trophies->AdminChangedTrophiesUnlockConditions();
     };
     actions.displayInterstitial = [](std::function<void(bool)> done) {
         ApplicationGraph::GetAdsManager()->ForceDisplayInterstitial(std::move(done));
@@ -102,7 +105,6 @@ Admin::AdminSceneActions AdminActions(Screen::ScreenManagerBehavior* screenManag
 
 }  // namespace
 
-
 // The first-time guidance of the pad screen: its two overlays over the pads, and the popups
 // the screen manager makes on first use.
 static void BuildGuidance(Pad::PadScreen* padScreen, const std::string& defaultSamplePackId) {
@@ -111,7 +113,10 @@ static void BuildGuidance(Pad::PadScreen* padScreen, const std::string& defaultS
     engine::GameObject* content = &padScreen->gameObject();
     auto* autoMode = Tutorial::PadTutorialScreen::Build(content, lessons);
     auto* interruption = Pad::InterruptionScreen::Build(
-        content, [padScreen](const std::vector<Sample::PadSample*>& samples) { return padScreen->GetPadsForSamples(samples); },
+        content,
+        [padScreen](const std::vector<Sample::PadSample*>& samples) {
+            return padScreen->GetPadsForSamples(samples);
+        },
         lessons, nullptr);
     padScreen->SetGuidanceOverlays(&autoMode->gameObject(), interruption);
 
@@ -218,7 +223,8 @@ PadSceneParts BuildPadScene() {
     wiring.asyncJobExecutor = jobs;
     wiring.mainCamera = services._screens.camera;
     wiring.deviceManager = ApplicationGraph::GetDeviceManager();
-    wiring.pendingPerformancePlayer = serviceObject->AddComponent<Performances::PendingPerformancePlayerBehaviour>();
+    wiring.pendingPerformancePlayer =
+        serviceObject->AddComponent<Performances::PendingPerformancePlayerBehaviour>();
     Toasts::ToastManager* toasts = services._screens.toast;
     wiring.previewManager = serviceObject->AddComponent<Audio::Preview::PreviewManager>(
         Audio::Preview::PreviewManager::CollaboratorsProvider([jobs, toasts] {
@@ -241,8 +247,8 @@ PadSceneParts BuildPadScene() {
     // The settings tab's screen, over this scene's sample front and sound switches.
     Sample::ISampleManager* front = parts.sampleFront;
     SettingsScreen::SettingsScreenBehaviour::RegisterTemplate([front, engineAudio] {
-        return SettingsScreen::SettingsScreenServices{ApplicationGraph::GetHapticsManager(), front, engineAudio,
-                                                      SettingsScreen::ConfiguredLinks()};
+        return SettingsScreen::SettingsScreenServices{ApplicationGraph::GetHapticsManager(), front,
+                                                      engineAudio, SettingsScreen::ConfiguredLinks()};
     });
 
     // The result screen is in the scene from the start and hears every finished lesson.

@@ -49,17 +49,25 @@ int main(int argc, char** argv) {
     std::vector<const char*> args;
     for (int i = 0; i < argc; ++i) {
         const std::string arg = i > 0 ? argv[i] : "";
-        if (arg == "--ui-demo") demo = true;
-        else if (arg == "--verbose") engine::Log::SetPrintLevel(engine::LogSeverity::Debug);
-        else if (arg == "--quit-on-pad-screen") quitOnPadScreen = true;
-        else if (arg == "--scene" && i + 1 < argc) scene = argv[++i];
-        else if (arg == "--audio" && i + 1 < argc) ::setenv("ORVIX_AUDIO_ENGINE", argv[++i], 1);
-        else args.push_back(argv[i]);
+        if (arg == "--ui-demo")
+            demo = true;
+        else if (arg == "--verbose")
+            engine::Log::SetPrintLevel(engine::LogSeverity::Debug);
+        else if (arg == "--quit-on-pad-screen")
+            quitOnPadScreen = true;
+        else if (arg == "--scene" && i + 1 < argc)
+            scene = argv[++i];
+        else if (arg == "--audio" && i + 1 < argc)
+            ::setenv("ORVIX_AUDIO_ENGINE", argv[++i], 1);
+        else
+            args.push_back(argv[i]);
     }
     engine::HostOptions options;
     if (auto error = engine::ParseHostArguments(static_cast<int>(args.size()), args.data(), options)) {
         if (*error == "help") {
-            std::cout << engine::HostUsage() << "                  [--ui-demo] [--verbose] [--quit-on-pad-screen] [--scene NAME] [--audio engine]\n";
+            std::cout << engine::HostUsage()
+                      << "                  [--ui-demo] [--verbose] [--quit-on-pad-screen] [--scene NAME] "
+                         "[--audio engine]\n";
             return 0;
         }
         std::cerr << *error << "\n" << engine::HostUsage();
@@ -100,8 +108,9 @@ int main(int argc, char** argv) {
     static ScreenCopy screen;
     screen.Take();
     engine.AddHook(engine::FrameHook::Input, [] { screen.Take(); });
-    platform::android::DeviceFacts::SetScreenSource(
-        [] { return platform::android::ScreenMetrics{screen.width.load(), screen.height.load(), screen.dpi.load()}; });
+    platform::android::DeviceFacts::SetScreenSource([] {
+        return platform::android::ScreenMetrics{screen.width.load(), screen.height.load(), screen.dpi.load()};
+    });
 
     long frames = 0;
     bool screenshotWritten = false;

@@ -1,4 +1,5 @@
-// backend --port N --data DIR [--config DIR] [--app-key KEY ...] [--token-lifetime SECONDS]: the local back end on 127.0.0.1.
+// backend --port N --data DIR [--config DIR] [--app-key KEY ...] [--token-lifetime SECONDS]: the local back
+// end on 127.0.0.1.
 // --config reads the accepted application keys from the app's configuration folder.
 #include <csignal>
 #include <cstdlib>
@@ -13,7 +14,9 @@
 
 namespace {
 volatile std::sig_atomic_t g_stop = 0;
-void OnSignal(int) { g_stop = 1; }
+void OnSignal(int) {
+    g_stop = 1;
+}
 
 // The application tokens of the app's configuration, which the app sends as "X-App-Key".
 std::vector<std::string> AppKeysFromConfig(const std::string& folder) {
@@ -23,7 +26,8 @@ std::vector<std::string> AppKeysFromConfig(const std::string& folder) {
     auto doc = nlohmann::json::parse(*text);
     for (const char* region : {"worldwide", "china"})
         for (const char* name : {"app_token_android", "app_token_ios"})
-            if (doc.contains(region) && doc[region].contains(name)) keys.push_back(doc[region][name].get<std::string>());
+            if (doc.contains(region) && doc[region].contains(name))
+                keys.push_back(doc[region][name].get<std::string>());
     return keys;
 }
 }  // namespace
@@ -50,12 +54,14 @@ int main(int argc, char** argv) {
                 return 2;
             }
         } else {
-            std::cerr << "usage: backend --port N --data DIR [--config DIR] [--app-key KEY ...] [--token-lifetime SECONDS]\n";
+            std::cerr << "usage: backend --port N --data DIR [--config DIR] [--app-key KEY ...] "
+                         "[--token-lifetime SECONDS]\n";
             return 2;
         }
     }
     if (options.dataDir.empty() || options.port <= 0) {
-        std::cerr << "usage: backend --port N --data DIR [--config DIR] [--app-key KEY ...] [--token-lifetime SECONDS]\n";
+        std::cerr << "usage: backend --port N --data DIR [--config DIR] [--app-key KEY ...] "
+                     "[--token-lifetime SECONDS]\n";
         return 2;
     }
     std::signal(SIGINT, OnSignal);

@@ -17,7 +17,9 @@ struct Ticker : engine::Behaviour {
     long counter = 0;
     void Update() override;
 };
-void Ticker::Update() { ++counter; }
+void Ticker::Update() {
+    ++counter;
+}
 
 namespace {
 
@@ -28,7 +30,8 @@ struct World {
     std::vector<Ticker*> tickers;
     World() {
         engine::GameObject* root = engine::GameObject::Create("root");
-        for (int i = 0; i < kCount; ++i) tickers.push_back(engine::GameObject::Create("t", root)->AddComponent<Ticker>());
+        for (int i = 0; i < kCount; ++i)
+            tickers.push_back(engine::GameObject::Create("t", root)->AddComponent<Ticker>());
         engine.Step();
     }
 };

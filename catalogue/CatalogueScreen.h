@@ -43,7 +43,6 @@ private:
     CatalogueServices& _services;
 };
 
-
 class CatalogueScreen final : public Screen::ScreenBehaviour, public CatalogView {
 public:
     struct Parts {

@@ -15,34 +15,33 @@
 
 #include "app/AppScenes.h"
 #include "app/PadSceneBuild.h"
-#include "catalogue/CatalogueScreen.h"
-#include "catalogue/SamplePackItem.h"
-#include "performances/screens/PendingPerformanceScreen.h"
 #include "audio/android/AndroidTonvexAudioEngine.h"
 #include "audio/engine/EngineAudioSamplerUnit.h"
-#include "engine/audio/AudioSource.h"
 #include "backend/Backend.h"
+#include "catalogue/CatalogueScreen.h"
+#include "catalogue/SamplePackItem.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/io/File.h"
 #include "engine/io/PlayerPrefs.h"
 #include "engine/render/testing/UiShot.h"
 #include "engine/testing/EngineTest.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Screen.h"
-#include "catalogue/CatalogueScreen.h"
-#include "lessons/progress/ProgressScreen.h"
-#include "lessons/progress/TrophyUnlockedScreen.h"
+#include "foundation/base/testing/FakeDeviceManager.h"
 #include "lessons/guidance/IncentiveLessonPopup.h"
 #include "lessons/guidance/PadTutorial.h"
+#include "lessons/progress/ProgressScreen.h"
+#include "lessons/progress/TrophyUnlockedScreen.h"
 #include "pad/lessonwidgets/TimingFeedbackLabel.h"
 #include "pad/samples/SamplePackPaths.h"
 #include "pad/scene/PadSceneGraph.h"
 #include "pad/screen/PadScreen.h"
 #include "pad/settings/SettingsScreen.h"
+#include "performances/screens/PendingPerformanceScreen.h"
 #include "platform/android/DeviceFacts.h"
 #include "platform/http/NetworkReachability.h"
 #include "platform/os/Browser.h"
 #include "platform/os/DebugOptionsPanel.h"
-#include "foundation/base/testing/FakeDeviceManager.h"
 #include "platform/sdk/Sdks.h"
 #include "platform/tonvex/AudioEngineObject.h"
 #include "platform/tonvex/Tonvex.h"
@@ -212,8 +211,10 @@ protected:
         Lessons::IncentiveLessonPopupBehaviour* popup = Invitation();
         ASSERT_NE(popup, nullptr);
         Tap(CentreOf(popup->parts().negativeButton));
-        PumpUntil([&] { return popup->GetCurrentVisibility() == Screen::ScreenBehaviour::Visibility::Hidden; });
-        auto* hints = dynamic_cast<Tutorial::TutorialDisplayerBehaviour*>(PadScene::PadSceneGraph::GetTutorialDisplayer());
+        PumpUntil(
+            [&] { return popup->GetCurrentVisibility() == Screen::ScreenBehaviour::Visibility::Hidden; });
+        auto* hints = dynamic_cast<Tutorial::TutorialDisplayerBehaviour*>(
+            PadScene::PadSceneGraph::GetTutorialDisplayer());
         ASSERT_NE(hints, nullptr);
         if (hints->hintCount() > 0) Tap({kWidth / 2.0f, kHeight * 0.05f});
         EXPECT_EQ(hints->hintCount(), 0u);
@@ -225,9 +226,9 @@ protected:
         DeclineTheInvitation();
         auto* discovery = PadScene::PadSceneGraph::GetFeatureDiscoveryManager();
         using Lessons::Feature;
-        for (Feature f : {Feature::OpenCatalog, Feature::LessonDemoFirstTime, Feature::LessonRythmDemo, Feature::LessonMelodyDemo,
-                          Feature::LessonSynchroDemo, Feature::LessonRythmManual, Feature::LessonMelodyManual,
-                          Feature::LessonSynchroManual})
+        for (Feature f : {Feature::OpenCatalog, Feature::LessonDemoFirstTime, Feature::LessonRythmDemo,
+                          Feature::LessonMelodyDemo, Feature::LessonSynchroDemo, Feature::LessonRythmManual,
+                          Feature::LessonMelodyManual, Feature::LessonSynchroManual})
             discovery->MarkFeatureAsDiscovered(f);
     }
 
@@ -384,7 +385,8 @@ TEST_F(AppEndToEndTest, ALessonOfTheDefaultPackDemoedPlayedAndItsBestScoreKept) 
     // Started anew over the same data folders, the app reads the best score back; the user has
     // answered the invitation, so the launch opens the catalogue.
     RestartApp(server->port());
-    ASSERT_TRUE(PumpUntil([&] { return built && log.Contains("[Launch] handed over to the pad scene"); }, 60.0));
+    ASSERT_TRUE(
+        PumpUntil([&] { return built && log.Contains("[Launch] handed over to the pad scene"); }, 60.0));
     EXPECT_EQ(PadScene::PadSceneGraph::GetFeatureDiscoveryManager()->GetDiscoveryState(
                   Lessons::Feature::IncentivePopupClosed),
               Lessons::DiscoveryState::Discovered);
@@ -483,10 +485,12 @@ TEST_F(AppEndToEndTest, EveryEventOfARunIsStoredOnceAcrossABackEndOutage) {
     auto key = [](const std::string& type, const std::string& value, std::int64_t ts) {
         return type + "|" + value + "|" + std::to_string(ts);
     };
-    ApplicationPackage::ApplicationGraph::GetEventSender()->onEventBuilt = [&](const Orvix::Kit::EventKit::Event& e) {
-        sent.insert(key(std::get<std::string>(*e.Find("event_type")), std::get<std::string>(*e.Find("value")),
-                        std::get<std::int64_t>(*e.Find("local_ts_millis"))));
-    };
+    ApplicationPackage::ApplicationGraph::GetEventSender()->onEventBuilt =
+        [&](const Orvix::Kit::EventKit::Event& e) {
+            sent.insert(key(std::get<std::string>(*e.Find("event_type")),
+                            std::get<std::string>(*e.Find("value")),
+                            std::get<std::int64_t>(*e.Find("local_ts_millis"))));
+        };
     ASSERT_TRUE(ReachPadScreen());
     Lessons::LessonManager* lessons = PadScene::PadSceneGraph::GetLessonManager();
     const auto lesson = PadScene::PadSceneGraph::GetSamplePackManager()->GetLessons("Devevuz").front();
@@ -506,7 +510,8 @@ TEST_F(AppEndToEndTest, EveryEventOfARunIsStoredOnceAcrossABackEndOutage) {
     };
     auto stored = [&] {
         std::multiset<std::string> rows;
-        for (const auto& row : server->database().Query("SELECT event_type, value, local_ts_millis FROM events"))
+        for (const auto& row :
+             server->database().Query("SELECT event_type, value, local_ts_millis FROM events"))
             rows.insert(key(backend::DbText(row[0]), backend::DbText(row[1]), backend::DbInt(row[2])));
         return rows;
     };
@@ -515,8 +520,9 @@ TEST_F(AppEndToEndTest, EveryEventOfARunIsStoredOnceAcrossABackEndOutage) {
 
     server.reset();
     play(Lessons::LessonMode::Manual);
-    ASSERT_TRUE(PumpUntil([&] { return ApplicationPackage::ApplicationGraph::GetEventSender()->postsInFlight() == 0; },
-                          40.0, 0.1));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return ApplicationPackage::ApplicationGraph::GetEventSender()->postsInFlight() == 0; }, 40.0,
+        0.1));
     EXPECT_FALSE(ApplicationPackage::ApplicationGraph::GetEventSender()->persistedEvents().empty())
         << "the missed batch waits in the offline file";
 
@@ -591,11 +597,13 @@ TEST_F(AppEndToEndTest, APackChosenInTheCatalogueDownloadsAndPlaysOnThePads) {
     // The first cover in view whose pack has no samples on disk.
     std::vector<Catalogue::SamplePackListItemBehaviour*> items;
     std::function<void(const engine::GameObject&)> collect = [&](const engine::GameObject& object) {
-        for (auto* item : object.GetComponents<Catalogue::SamplePackListItemBehaviour>()) items.push_back(item);
+        for (auto* item : object.GetComponents<Catalogue::SamplePackListItemBehaviour>())
+            items.push_back(item);
         for (std::size_t i = 0; i < object.childCount(); ++i) collect(*object.GetChild(i));
     };
     auto inView = [](const engine::ui::Rect& r) {
-        return r.xMin() >= 0 && r.yMin() >= 0 && r.xMax() <= static_cast<float>(engine::ui::Screen::width()) &&
+        return r.xMin() >= 0 && r.yMin() >= 0 &&
+               r.xMax() <= static_cast<float>(engine::ui::Screen::width()) &&
                r.yMax() <= static_cast<float>(engine::ui::Screen::height());
     };
     Catalogue::SamplePackListItemBehaviour* chosen = nullptr;
@@ -608,7 +616,8 @@ TEST_F(AppEndToEndTest, APackChosenInTheCatalogueDownloadsAndPlaysOnThePads) {
                 if (!presenter || !item->gameObject().activeInHierarchy()) continue;
                 const std::string& id = presenter->samplePackId();
                 if (std::filesystem::exists(AdditionalContent::SamplePackPaths::SamplesFolder(id))) continue;
-                if (!inView(engine::ui::RectTransform::Of(item->parts().coverButton->gameObject()).worldRect()))
+                if (!inView(
+                        engine::ui::RectTransform::Of(item->parts().coverButton->gameObject()).worldRect()))
                     continue;
                 chosen = item;
                 return true;
@@ -657,9 +666,11 @@ TEST_F(AppEndToEndTest, TheNavigationBarLeadsFromThePadScreenToTheCatalogueAndTh
     // Back on the pads, the lessons button: the default pack's first lesson is not passed yet, so
     // it starts at once on the pad screen.
     pad.screens->screenManager->ShowDefaultViewPadScreen(
-        ScreenNavigationEnum::CatalogueScreen, static_cast<int>(Event::EventEnums::PadScreenArrivedFromDetail::Catalog),
+        ScreenNavigationEnum::CatalogueScreen,
+        static_cast<int>(Event::EventEnums::PadScreenArrivedFromDetail::Catalog),
         Screen::Orientation::NoTransition);
-    pad.screens->screenManager->HideCatalogueScreen(ScreenNavigationEnum::FreePad, Screen::Orientation::NoTransition);
+    pad.screens->screenManager->HideCatalogueScreen(ScreenNavigationEnum::FreePad,
+                                                    Screen::Orientation::NoTransition);
     Frames(30);
     ASSERT_EQ(pad.padScreen->GetCurrentVisibility(), Visibility::Shown);
     tap(bar->parts().lessonsButton);
@@ -674,7 +685,8 @@ TEST_F(AppEndToEndTest, TheNavigationBarLeadsFromThePadScreenToTheCatalogueAndTh
 
 TEST_F(AppEndToEndTest, TheProgressionTabOpensTheProgressScreenAndATrophyPopupCloses) {
     // A trophy unlocked in an earlier run and not seen yet.
-    std::filesystem::create_directories(std::filesystem::path(Lessons::TrophyStorageImpl::FilePath()).parent_path());
+    std::filesystem::create_directories(
+        std::filesystem::path(Lessons::TrophyStorageImpl::FilePath()).parent_path());
     ASSERT_TRUE(engine::io::File::WriteAtomic(
         Lessons::TrophyStorageImpl::FilePath(),
         R"({"bestUnlockedTrophy":{"Lessons":0,"Stars":0,"SamplePacks":1,"Score":0},"HasUserSeenChange":false})"));
@@ -682,14 +694,15 @@ TEST_F(AppEndToEndTest, TheProgressionTabOpensTheProgressScreenAndATrophyPopupCl
     ASSERT_TRUE(ReachPadScreen());
     auto find = [&]<class T>(T*) {
         T* found = nullptr;
-        for (engine::GameObject* root :
-             engine->scenes().GetSceneByBuildIndex(Launch::PatchLoadingScreen::PadSceneIndex)->GetRootGameObjects())
+        for (engine::GameObject* root : engine->scenes()
+                                            .GetSceneByBuildIndex(Launch::PatchLoadingScreen::PadSceneIndex)
+                                            ->GetRootGameObjects())
             if (!found) found = root->GetComponentInChildren<T>(true);
         return found;
     };
     // What the bottom bar's Progression tab asks for.
-    pad.screens->screenManager->ShowProgressScreen(ScreenNavigationEnum::CatalogueScreen,
-                                                   Screen::ScreenBehaviour::TransitionOrientation::NoTransition);
+    pad.screens->screenManager->ShowProgressScreen(
+        ScreenNavigationEnum::CatalogueScreen, Screen::ScreenBehaviour::TransitionOrientation::NoTransition);
     Frames(30);
     auto* progress = find(static_cast<Progress::ProgressScreenBehaviour*>(nullptr));
     ASSERT_NE(progress, nullptr);
@@ -708,8 +721,8 @@ TEST_F(AppEndToEndTest, TheProgressionTabOpensTheProgressScreenAndATrophyPopupCl
               " / " + std::to_string(PadScene::PadSceneGraph::GetStatisticsManager()->GetTotalStars()));
 
     // The popup of a trophy, over the scene's services, closes with its button.
-    pad.screens->screenManager->ShowTrophyUnlockedScreen("16385", ScreenNavigationEnum::None,
-                                                         Screen::ScreenBehaviour::TransitionOrientation::NoTransition);
+    pad.screens->screenManager->ShowTrophyUnlockedScreen(
+        "16385", ScreenNavigationEnum::None, Screen::ScreenBehaviour::TransitionOrientation::NoTransition);
     Frames(30);
     auto* popup = find(static_cast<Progress::TrophyUnlockedScreenBehaviour*>(nullptr));
     ASSERT_NE(popup, nullptr);
@@ -729,7 +742,8 @@ TEST_F(AppEndToEndTest, TheFrameRateCounterMeasuresOnTheSceneExecutor) {
     auto* counter = pad.root->GetComponentInChildren<DevTools::FPSCounterScreenBehaviour>(true);
     ASSERT_NE(counter, nullptr);
     ASSERT_FALSE(counter->counter()->text().empty());
-    EXPECT_NEAR(std::stoi(counter->counter()->text()), 60, 1);  // the rates of 19 frames of 1/60 s, cut to a whole sum
+    EXPECT_NEAR(std::stoi(counter->counter()->text()), 60,
+                1);  // the rates of 19 frames of 1/60 s, cut to a whole sum
 }
 
 TEST_F(AppEndToEndTest, ADemoSceneOpensInPlaceOfTheLaunch) {
@@ -765,7 +779,8 @@ TEST_F(AppEndToEndTest, ADamagedSampleOfTheDefaultPackIsInstalledAgainSoTheNextS
 TEST_F(AppEndToEndTest, TheDebugPanelOfADevelopmentBuildShowsTheFrameRateAndTheTouchIndicator) {
     StartAppOn(1);
     ASSERT_TRUE(ReachPadScreen());
-    auto* panel = ApplicationGraph::GetTransform().GetComponentInChildren<Orvix::Platform::Os::DebugOptionsPanel>(true);
+    auto* panel =
+        ApplicationGraph::GetTransform().GetComponentInChildren<Orvix::Platform::Os::DebugOptionsPanel>(true);
     ASSERT_NE(panel, nullptr);
     panel->Show();
     ASSERT_TRUE(panel->Press("Show FPS"));
@@ -802,8 +817,9 @@ TEST_F(AppEndToEndTest, AProductionBuildHasNoDebugPanel) {
     };
     app::RegisterAppScenes(*engine, options);
     ASSERT_TRUE(ReachPadScreen());
-    EXPECT_EQ(ApplicationGraph::GetTransform().GetComponentInChildren<Orvix::Platform::Os::DebugOptionsPanel>(true),
-              nullptr);
+    EXPECT_EQ(
+        ApplicationGraph::GetTransform().GetComponentInChildren<Orvix::Platform::Os::DebugOptionsPanel>(true),
+        nullptr);
 }
 
 TEST_F(AppEndToEndTest, WithoutAnInitialisedRootTheLaunchEndsAtOnce) {
@@ -1183,7 +1199,8 @@ TEST_F(AppEndToEndTest, ATakeIsRecordedNamedSavedListedPlayedAndDeleted) {
     EXPECT_EQ((*audio)[0], 0xFF) << "an ADTS frame starts the file";
     EXPECT_TRUE(engine::io::File::Exists(Performances::PerformanceUtils::BuildJsonFilePath(saved->GetId())));
     Frames(30);
-    EXPECT_NE(pad.screens->screenManager->GetCreated(Screen::ScreenManagerBehavior::Slot::SavedPerformance), nullptr);
+    EXPECT_NE(pad.screens->screenManager->GetCreated(Screen::ScreenManagerBehavior::Slot::SavedPerformance),
+              nullptr);
 
     // The records tab lists it; its row plays it from the file on player 1.
     pad.screens->screenManager->HideSavedPerformanceScreen(Common::ScreenNavigationEnum::FreePad,
@@ -1198,7 +1215,8 @@ TEST_F(AppEndToEndTest, ATakeIsRecordedNamedSavedListedPlayedAndDeleted) {
     Frames(10);
     Catalogue::RecordsTabView& records = *catalogue->parts().recordsTabView;
     ASSERT_EQ(records.performanceEntries().size(), 1u);
-    auto row = std::dynamic_pointer_cast<Performances::PerformanceItemPresenter>(records.performanceEntries()[0]);
+    auto row =
+        std::dynamic_pointer_cast<Performances::PerformanceItemPresenter>(records.performanceEntries()[0]);
     ASSERT_TRUE(row);
     EXPECT_EQ(row->performance(), saved);
     Performances::PerformancePlayer* player = PadScene::PadSceneGraph::GetPerformancePlayer();
@@ -1224,7 +1242,8 @@ TEST_F(AppEndToEndTest, ATakeIsRecordedNamedSavedListedPlayedAndDeleted) {
     ASSERT_NE(menu, nullptr);
     click(FindBelow(&menu->gameObject(), "Delete"));
     Frames(30);
-    auto* confirm = pad.screens->screenManager->GetCreated(Screen::ScreenManagerBehavior::Slot::DeletePerformance);
+    auto* confirm =
+        pad.screens->screenManager->GetCreated(Screen::ScreenManagerBehavior::Slot::DeletePerformance);
     ASSERT_NE(confirm, nullptr);
     click(FindBelow(&confirm->gameObject(), "Delete"));
     EXPECT_TRUE(repository->GetPerformances().empty());
@@ -1293,13 +1312,15 @@ TEST_F(AppEndToEndTest, OnTheEngineAudioEngineAPressedPadSoundsInTheDevicesOffli
     StartAppOn(server->port());
     ASSERT_TRUE(PumpUntil(
         [&] {
-            return built && app::PadScreenShown(*engine, pad) && log.Contains("[EngineAudioSampler] loading finished");
+            return built && app::PadScreenShown(*engine, pad) &&
+                   log.Contains("[EngineAudioSampler] loading finished");
         },
         60.0));
     PlayAsAReturningUser();
     auto& audio = pad.services->nativeAudio()->GetTonvexAudioEngine();
-    ASSERT_NE(dynamic_cast<Orvix::Audio::Internal::EngineAudio::EngineAudioSamplerUnit*>(&audio.GetSamplerUnit()),
-              nullptr);
+    ASSERT_NE(
+        dynamic_cast<Orvix::Audio::Internal::EngineAudio::EngineAudioSamplerUnit*>(&audio.GetSamplerUnit()),
+        nullptr);
 
     std::vector<std::string> started;
     pad.services->nativeAudio()->SampleStartedEvent.Subscribe(

@@ -57,24 +57,51 @@ void AndroidPlayer::LoadInternal(const std::string& resourcePath, LoadingComplet
     _androidMultiPlayerUnit->LoadInternalMusic(_index, resourcePath);
 }
 
-void AndroidPlayer::Play() { _androidMultiPlayerUnit->PlayMusic(_index); }
-void AndroidPlayer::Pause() { _androidMultiPlayerUnit->PauseMusic(_index); }
-void AndroidPlayer::Stop() { _androidMultiPlayerUnit->StopMusic(_index); }
-bool AndroidPlayer::IsPlaying() const { return _androidMultiPlayerUnit->IsPlaying(_index); }
-float AndroidPlayer::GetTotalTime() const { return static_cast<float>(_androidMultiPlayerUnit->GetDuration(_index)); }
-float AndroidPlayer::GetCurrentTime() const { return static_cast<float>(_androidMultiPlayerUnit->GetPosition(_index)); }
-void AndroidPlayer::Seek(float time) { _androidMultiPlayerUnit->Seek(_index, time); }
-void AndroidPlayer::SetVolume(float newVolume) { _androidMultiPlayerUnit->SetVolume(_index, newVolume); }
-float AndroidPlayer::GetVolume() const { return _androidMultiPlayerUnit->GetVolume(_index); }
-void AndroidPlayer::SetSpeed(float newSpeed) { _androidMultiPlayerUnit->SetSpeed(_index, newSpeed); }
-float AndroidPlayer::GetSpeed() const { return _androidMultiPlayerUnit->GetSpeed(_index); }
-void AndroidPlayer::SetRepeat(bool enable) { _androidMultiPlayerUnit->SetRepeat(_index, enable); }
-bool AndroidPlayer::IsRepeat() const { return _androidMultiPlayerUnit->IsRepeat(_index); }
+void AndroidPlayer::Play() {
+    _androidMultiPlayerUnit->PlayMusic(_index);
+}
+void AndroidPlayer::Pause() {
+    _androidMultiPlayerUnit->PauseMusic(_index);
+}
+void AndroidPlayer::Stop() {
+    _androidMultiPlayerUnit->StopMusic(_index);
+}
+bool AndroidPlayer::IsPlaying() const {
+    return _androidMultiPlayerUnit->IsPlaying(_index);
+}
+float AndroidPlayer::GetTotalTime() const {
+    return static_cast<float>(_androidMultiPlayerUnit->GetDuration(_index));
+}
+float AndroidPlayer::GetCurrentTime() const {
+    return static_cast<float>(_androidMultiPlayerUnit->GetPosition(_index));
+}
+void AndroidPlayer::Seek(float time) {
+    _androidMultiPlayerUnit->Seek(_index, time);
+}
+void AndroidPlayer::SetVolume(float newVolume) {
+    _androidMultiPlayerUnit->SetVolume(_index, newVolume);
+}
+float AndroidPlayer::GetVolume() const {
+    return _androidMultiPlayerUnit->GetVolume(_index);
+}
+void AndroidPlayer::SetSpeed(float newSpeed) {
+    _androidMultiPlayerUnit->SetSpeed(_index, newSpeed);
+}
+float AndroidPlayer::GetSpeed() const {
+    return _androidMultiPlayerUnit->GetSpeed(_index);
+}
+void AndroidPlayer::SetRepeat(bool enable) {
+    _androidMultiPlayerUnit->SetRepeat(_index, enable);
+}
+bool AndroidPlayer::IsRepeat() const {
+    return _androidMultiPlayerUnit->IsRepeat(_index);
+}
 
-AndroidMultiPlayer::AndroidMultiPlayer(engine::Behaviour& host, std::shared_ptr<Tonvex::MultiPlayerUnitImpl> unit,
-                                       int nbPlayers) {
+AndroidMultiPlayer::AndroidMultiPlayer(engine::Behaviour& host,
+                                       std::shared_ptr<Tonvex::MultiPlayerUnitImpl> unit, int nbPlayers) {
     _mainThread = SyncContext::Create("AndroidMultiPlayer$SyncContext", host.gameObject(), _syncObject);
-    for (int i = 0; i < nbPlayers; ++i) _players.push_back(std::make_unique<AndroidPlayer>(i, unit, _mainThread));
+    for (int i = 0; i < nbPlayers; ++i)
+        _players.push_back(std::make_unique<AndroidPlayer>(i, unit, _mainThread));
 }
 
 AndroidMultiPlayer::~AndroidMultiPlayer() {

@@ -56,7 +56,8 @@ private:
 class AndroidMultiPlayer final : public MultiPlayerUnit {
 public:
     // The hand-off object "AndroidMultiPlayer$SyncContext" goes under the host's object.
-    AndroidMultiPlayer(engine::Behaviour& host, std::shared_ptr<Tonvex::MultiPlayerUnitImpl> unit, int nbPlayers);
+    AndroidMultiPlayer(engine::Behaviour& host, std::shared_ptr<Tonvex::MultiPlayerUnitImpl> unit,
+                       int nbPlayers);
     ~AndroidMultiPlayer() override;
 
     // Throws engine::ArgumentOutOfRangeException "Player index range: [0; n] Found: i".

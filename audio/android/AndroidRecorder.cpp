@@ -39,9 +39,13 @@ RecorderResult AndroidRecorder::StopRecord() {
     return Utils::GetRecorderResultFromNative(_nativeAudioRecorderUnit->StopRecord());
 }
 
-float AndroidRecorder::GetRecordDuration() const { return _nativeAudioRecorderUnit->GetRecordingTimeInSeconds(); }
+float AndroidRecorder::GetRecordDuration() const {
+    return _nativeAudioRecorderUnit->GetRecordingTimeInSeconds();
+}
 
-void AndroidRecorder::RemovePendingRecord() { _nativeAudioRecorderUnit->DeletePendingRecord(); }
+void AndroidRecorder::RemovePendingRecord() {
+    _nativeAudioRecorderUnit->DeletePendingRecord();
+}
 
 RecorderResult AndroidRecorder::EncodePendingRecord(const std::string& outputFilePath,
                                                     std::function<void(RecorderResult)> completion) {
@@ -50,7 +54,8 @@ RecorderResult AndroidRecorder::EncodePendingRecord(const std::string& outputFil
     _encodingCompletion = std::move(completion);
     RecorderResult result = RecorderResult::NotWrappedException;
     try {
-        result = Utils::GetRecorderResultFromNative(_nativeAudioRecorderUnit->EncodePendingRecord(outputFilePath));
+        result =
+            Utils::GetRecorderResultFromNative(_nativeAudioRecorderUnit->EncodePendingRecord(outputFilePath));
     } catch (...) {
         _encodingCompletion = std::move(previous);
         throw;
@@ -59,7 +64,9 @@ RecorderResult AndroidRecorder::EncodePendingRecord(const std::string& outputFil
     return result;
 }
 
-float AndroidRecorder::GetEncodeProgress() const { return _nativeAudioRecorderUnit->GetEncodingProgress(); }
+float AndroidRecorder::GetEncodeProgress() const {
+    return _nativeAudioRecorderUnit->GetEncodingProgress();
+}
 
 RecorderState AndroidRecorder::GetState() const {
     return Utils::ConvertNativeRecorderState(_nativeAudioRecorderUnit->GetRecorderState());
@@ -67,7 +74,8 @@ RecorderState AndroidRecorder::GetState() const {
 
 void AndroidRecorder::NotifyOnRecorderStateChanged(Tonvex::NativeRecorderState state) {
     auto queue = _syncContext;
-    queue->RunOnMainThread([this, state] { OnRecorderStateChanged.Raise(Utils::ConvertNativeRecorderState(state)); });
+    queue->RunOnMainThread(
+        [this, state] { OnRecorderStateChanged.Raise(Utils::ConvertNativeRecorderState(state)); });
 }
 
 void AndroidRecorder::NotifyOnRecorderEncodingFinished() {

@@ -17,7 +17,8 @@ public:
 
     // Throws "Object is null" without a unit. The hand-off object "AndroidRecorder$SyncContext"
     // goes under the host's object.
-    AndroidRecorder(engine::Behaviour& host, std::shared_ptr<Tonvex::NativeAudioRecorderUnit> nativeAudioRecorderUnit);
+    AndroidRecorder(engine::Behaviour& host,
+                    std::shared_ptr<Tonvex::NativeAudioRecorderUnit> nativeAudioRecorderUnit);
     ~AndroidRecorder() override;
     AndroidRecorder(const AndroidRecorder&) = delete;
     AndroidRecorder& operator=(const AndroidRecorder&) = delete;

@@ -10,20 +10,30 @@ namespace Orvix::Audio::Internal::Android {
 
 RecorderResult AndroidRecorderResultUtils::GetRecorderResultFromNative(int nativeCode) {
     static constexpr std::array<RecorderResult, 8> kTable = {
-        RecorderResult::Success,           RecorderResult::BadStateIsIdle,     RecorderResult::BadStateIsRecording,
-        RecorderResult::BadStateIsPending, RecorderResult::BadStateIsEncoding, RecorderResult::IOFileException,
-        RecorderResult::IOFileException,   RecorderResult::MediaServiceException,
+        RecorderResult::Success,
+        RecorderResult::BadStateIsIdle,
+        RecorderResult::BadStateIsRecording,
+        RecorderResult::BadStateIsPending,
+        RecorderResult::BadStateIsEncoding,
+        RecorderResult::IOFileException,
+        RecorderResult::IOFileException,
+        RecorderResult::MediaServiceException,
     };
-    if (nativeCode < 0 || nativeCode >= static_cast<int>(kTable.size())) return RecorderResult::NotWrappedException;
+    if (nativeCode < 0 || nativeCode >= static_cast<int>(kTable.size()))
+        return RecorderResult::NotWrappedException;
     return kTable[static_cast<std::size_t>(nativeCode)];
 }
 
 RecorderState AndroidRecorderResultUtils::ConvertNativeRecorderState(Tonvex::NativeRecorderState state) {
     switch (state) {
-        case Tonvex::NativeRecorderState::Idle: return RecorderState::Idle;
-        case Tonvex::NativeRecorderState::Recording: return RecorderState::Recording;
-        case Tonvex::NativeRecorderState::Pending: return RecorderState::Pending;
-        case Tonvex::NativeRecorderState::Encoding: return RecorderState::Encoding;
+        case Tonvex::NativeRecorderState::Idle:
+            return RecorderState::Idle;
+        case Tonvex::NativeRecorderState::Recording:
+            return RecorderState::Recording;
+        case Tonvex::NativeRecorderState::Pending:
+            return RecorderState::Pending;
+        case Tonvex::NativeRecorderState::Encoding:
+            return RecorderState::Encoding;
     }
     throw engine::Exception("Unknown NativeRecorderState : " + std::to_string(static_cast<int>(state)));
 }

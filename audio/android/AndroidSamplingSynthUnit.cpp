@@ -13,17 +13,25 @@ namespace {
 const std::string kInstrumentConfig = "/instrument_config.json";
 }
 
-AndroidSamplingSynthUnit::AndroidSamplingSynthUnit(engine::Behaviour& host, int initialNumberOfTracks,
-                                                   std::shared_ptr<Tonvex::SamplingSynthUnitImpl> samplingSynthUnit)
-    : _host(&host), _samplingSynthUnit(std::move(samplingSynthUnit)), _numberOfTracks(initialNumberOfTracks) {}
+AndroidSamplingSynthUnit::AndroidSamplingSynthUnit(
+    engine::Behaviour& host, int initialNumberOfTracks,
+    std::shared_ptr<Tonvex::SamplingSynthUnitImpl> samplingSynthUnit)
+    : _host(&host),
+      _samplingSynthUnit(std::move(samplingSynthUnit)),
+      _numberOfTracks(initialNumberOfTracks) {}
 
-AndroidSamplingSynthUnit::~AndroidSamplingSynthUnit() { _loadRoutine.Stop(); }
-
-void AndroidSamplingSynthUnit::LoadExternal(const std::string& diskDirectoryPath, LoadingCompletion completion) {
-    StartLoad(_samplingSynthUnit->CreateExternalInstrument(diskDirectoryPath + kInstrumentConfig), std::move(completion));
+AndroidSamplingSynthUnit::~AndroidSamplingSynthUnit() {
+    _loadRoutine.Stop();
 }
 
-void AndroidSamplingSynthUnit::LoadInternal(const std::string& resourceDirectoryPath, LoadingCompletion completion) {
+void AndroidSamplingSynthUnit::LoadExternal(const std::string& diskDirectoryPath,
+                                            LoadingCompletion completion) {
+    StartLoad(_samplingSynthUnit->CreateExternalInstrument(diskDirectoryPath + kInstrumentConfig),
+              std::move(completion));
+}
+
+void AndroidSamplingSynthUnit::LoadInternal(const std::string& resourceDirectoryPath,
+                                            LoadingCompletion completion) {
     StartLoad(_samplingSynthUnit->CreateInternalInstrument(resourceDirectoryPath + kInstrumentConfig),
               std::move(completion));
 }
@@ -39,15 +47,15 @@ void AndroidSamplingSynthUnit::StartLoad(Tonvex::InstrumentConfig instrument, Lo
     _loadRoutine = host->StartRoutine(LoadRoutine(std::move(instrument), std::move(completion)));
 }
 
-engine::Routine AndroidSamplingSynthUnit::LoadRoutine(Tonvex::InstrumentConfig instrument, LoadingCompletion completion) {
+engine::Routine AndroidSamplingSynthUnit::LoadRoutine(Tonvex::InstrumentConfig instrument,
+                                                      LoadingCompletion completion) {
     std::optional<Tonvex::ExtractorJob> job;
     try {
         const bool internal = instrument.IsInternalInstrument();
         const std::vector<std::string> notes = instrument.GetNoteFilePaths();
         Tonvex::ExtractorImpl extractor;
-        Tonvex::ExtractorRequest request =
-            internal ? extractor.CreateRequestForSamplingSynthFiles(notes, {})
-                     : extractor.CreateRequestForSamplingSynthFiles({}, notes);
+        Tonvex::ExtractorRequest request = internal ? extractor.CreateRequestForSamplingSynthFiles(notes, {})
+                                                    : extractor.CreateRequestForSamplingSynthFiles({}, notes);
         extractor.RemoveUnusedFiles(request);
         job.emplace(extractor.Extract(request));
     } catch (const std::exception& e) {
@@ -70,11 +78,17 @@ void AndroidSamplingSynthUnit::NoteOn(int trackIndex, int noteNumber, int veloci
     _samplingSynthUnit->PlayNote(trackIndex, noteNumber, velocity);
 }
 
-void AndroidSamplingSynthUnit::NoteOff(int trackIndex, int noteNumber) { _samplingSynthUnit->StopNote(trackIndex, noteNumber); }
+void AndroidSamplingSynthUnit::NoteOff(int trackIndex, int noteNumber) {
+    _samplingSynthUnit->StopNote(trackIndex, noteNumber);
+}
 
-void AndroidSamplingSynthUnit::PedalOn(int trackIndex) { _samplingSynthUnit->SetPedalStatus(trackIndex, true); }
+void AndroidSamplingSynthUnit::PedalOn(int trackIndex) {
+    _samplingSynthUnit->SetPedalStatus(trackIndex, true);
+}
 
-void AndroidSamplingSynthUnit::PedalOff(int trackIndex) { _samplingSynthUnit->SetPedalStatus(trackIndex, false); }
+void AndroidSamplingSynthUnit::PedalOff(int trackIndex) {
+    _samplingSynthUnit->SetPedalStatus(trackIndex, false);
+}
 
 void AndroidSamplingSynthUnit::StopAllNotes(bool /*clearAudio*/) {
     for (int track = 0; track < _numberOfTracks; ++track) _samplingSynthUnit->StopAllNotes(track);

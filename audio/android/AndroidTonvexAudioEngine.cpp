@@ -26,8 +26,9 @@ void AndroidTonvexAudioEngine::Destroy() {
     _audioEngine->Destroy();
 }
 
-std::unique_ptr<TonvexAudioEngine> AndroidEngineFactory::Create(engine::Behaviour& host, int nbPlayers, int nbSamples,
-                                                                int preferredNbTracks, bool enableRecorder) {
+std::unique_ptr<TonvexAudioEngine> AndroidEngineFactory::Create(engine::Behaviour& host, int nbPlayers,
+                                                                int nbSamples, int preferredNbTracks,
+                                                                bool enableRecorder) {
     Tonvex::AudioEngineConfig engineConfig(2, 0, enableRecorder);
     std::optional<Tonvex::MultiPlayerConfig> multiPlayerConfig;
     if (nbPlayers > 0) multiPlayerConfig.emplace(nbPlayers);
@@ -38,23 +39,26 @@ std::unique_ptr<TonvexAudioEngine> AndroidEngineFactory::Create(engine::Behaviou
 
     const platform::android::JavaObject context = Tonvex::ExtractorImpl::CurrentActivity();
     auto audioEngine = std::make_unique<Tonvex::AudioEngineImpl>(
-        context, &engineConfig, samplerConfig ? &*samplerConfig : nullptr, synthConfig ? &*synthConfig : nullptr,
-        multiPlayerConfig ? &*multiPlayerConfig : nullptr);
+        context, &engineConfig, samplerConfig ? &*samplerConfig : nullptr,
+        synthConfig ? &*synthConfig : nullptr, multiPlayerConfig ? &*multiPlayerConfig : nullptr);
 
     std::unique_ptr<MultiPlayerUnit> multiPlayer;
     if (multiPlayerConfig)
-        multiPlayer = std::make_unique<AndroidMultiPlayer>(host, audioEngine->GetMultiPlayerUnit(), nbPlayers);
+        multiPlayer =
+            std::make_unique<AndroidMultiPlayer>(host, audioEngine->GetMultiPlayerUnit(), nbPlayers);
     std::unique_ptr<SamplerUnit> sampler;
     if (samplerConfig) sampler = std::make_unique<AndroidSampler>(host, audioEngine->GetSamplerUnit());
     std::unique_ptr<SamplingSynthUnit> synth;
     if (synthConfig)
-        synth = std::make_unique<AndroidSamplingSynthUnit>(host, preferredNbTracks, audioEngine->GetSamplingSynthUnit());
+        synth = std::make_unique<AndroidSamplingSynthUnit>(host, preferredNbTracks,
+                                                           audioEngine->GetSamplingSynthUnit());
     std::unique_ptr<RecorderUnit> recorder;
     if (enableRecorder && audioEngine->GetAudioRecorderUnit())
         recorder = std::make_unique<AndroidRecorder>(host, audioEngine->GetAudioRecorderUnit());
 
-    return std::make_unique<AndroidTonvexAudioEngine>(std::move(audioEngine), std::move(multiPlayer), std::move(sampler),
-                                                      std::move(synth), std::move(recorder));
+    return std::make_unique<AndroidTonvexAudioEngine>(std::move(audioEngine), std::move(multiPlayer),
+                                                      std::move(sampler), std::move(synth),
+                                                      std::move(recorder));
 }
 
 }  // namespace Orvix::Audio::Internal::Android

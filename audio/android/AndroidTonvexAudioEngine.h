@@ -12,7 +12,8 @@ namespace Orvix::Audio::Internal::Android {
 class AndroidTonvexAudioEngine final : public TonvexAudioEngineImpl {
 public:
     AndroidTonvexAudioEngine(std::unique_ptr<Tonvex::AudioEngineImpl> audioEngine,
-                             std::unique_ptr<MultiPlayerUnit> multiPlayerUnit, std::unique_ptr<SamplerUnit> samplerUnit,
+                             std::unique_ptr<MultiPlayerUnit> multiPlayerUnit,
+                             std::unique_ptr<SamplerUnit> samplerUnit,
                              std::unique_ptr<SamplingSynthUnit> samplingSynthUnit,
                              std::unique_ptr<RecorderUnit> recorderUnit);
 

@@ -47,7 +47,8 @@ void SyncContext::Queue::Close() {
     dropped.swap(_pendingActions);
 }
 
-std::shared_ptr<SyncContext::Queue> SyncContext::Create(const std::string& objectName, engine::GameObject& parent,
+std::shared_ptr<SyncContext::Queue> SyncContext::Create(const std::string& objectName,
+                                                        engine::GameObject& parent,
                                                         engine::WeakRef<engine::GameObject>& object) {
     auto queue = std::make_shared<Queue>();
     engine::GameObject* go = engine::GameObject::Create(objectName, &parent);

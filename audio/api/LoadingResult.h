@@ -3,7 +3,13 @@
 
 namespace Orvix::Audio {
 
-enum class LoadingStatus { Ok = 0, NotEnoughSpace = 1, AudioFormatNotSupported = 2, AlreadyLoading = 3, Failed = 4 };
+enum class LoadingStatus {
+    Ok = 0,
+    NotEnoughSpace = 1,
+    AudioFormatNotSupported = 2,
+    AlreadyLoading = 3,
+    Failed = 4
+};
 
 class LoadingResult {
 public:
@@ -11,9 +17,15 @@ public:
         : _loadingStatus(status), _description(std::move(description)) {}
 
     static LoadingResult Ok() { return {LoadingStatus::Ok, ""}; }
-    static LoadingResult AudioFormatNotSupported(std::string d) { return {LoadingStatus::AudioFormatNotSupported, std::move(d)}; }
-    static LoadingResult AlreadyLoadingError(std::string d) { return {LoadingStatus::AlreadyLoading, std::move(d)}; }
-    static LoadingResult InstrumentLoadingFailure(std::string d) { return {LoadingStatus::Failed, std::move(d)}; }
+    static LoadingResult AudioFormatNotSupported(std::string d) {
+        return {LoadingStatus::AudioFormatNotSupported, std::move(d)};
+    }
+    static LoadingResult AlreadyLoadingError(std::string d) {
+        return {LoadingStatus::AlreadyLoading, std::move(d)};
+    }
+    static LoadingResult InstrumentLoadingFailure(std::string d) {
+        return {LoadingStatus::Failed, std::move(d)};
+    }
 
     bool IsSuccess() const { return _loadingStatus == LoadingStatus::Ok; }
     LoadingStatus GetStatus() const { return _loadingStatus; }

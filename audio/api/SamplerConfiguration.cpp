@@ -13,8 +13,10 @@ bool Has(const SamplerConfiguration::Pairs& pairs, const std::string& id) {
 }  // namespace
 
 void SamplerConfiguration::EnsureIdNotAlreadyAdded(const std::string& id) const {
-    if (Has(_internalSamples, id)) throw engine::Exception("There is already an internal sample with the id " + id);
-    if (Has(_externalSamples, id)) throw engine::Exception("There is already an external sample with the id " + id);
+    if (Has(_internalSamples, id))
+        throw engine::Exception("There is already an internal sample with the id " + id);
+    if (Has(_externalSamples, id))
+        throw engine::Exception("There is already an external sample with the id " + id);
 }
 
 void SamplerConfiguration::AddInternal(const std::string& id, const std::string& resourcePath) {

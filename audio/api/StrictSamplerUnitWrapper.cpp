@@ -22,16 +22,18 @@ void StrictSamplerUnitWrapper::Load(const SamplerConfiguration& configuration, L
     std::vector<std::string> ids;
     for (const auto& [id, path] : configuration.GetExternalSamples()) ids.push_back(id);
     for (const auto& [id, path] : configuration.GetInternalSamples()) ids.push_back(id);
-    _wrapped.Load(configuration, [this, ids = std::move(ids), completion = std::move(completion)](const LoadingResult& r) {
-        _loadedSamples.insert(_loadedSamples.end(), ids.begin(), ids.end());
-        _isLoaded = r.IsSuccess();
-        if (completion) completion(r);
-    });
+    _wrapped.Load(configuration,
+                  [this, ids = std::move(ids), completion = std::move(completion)](const LoadingResult& r) {
+                      _loadedSamples.insert(_loadedSamples.end(), ids.begin(), ids.end());
+                      _isLoaded = r.IsSuccess();
+                      if (completion) completion(r);
+                  });
 }
 
 void StrictSamplerUnitWrapper::RequireLoaded(const char* operation) const {
     if (!_isLoaded)
-        throw engine::InvalidOperationException(std::string("Sampler Unit is not loaded. Cannot call: ") + operation);
+        throw engine::InvalidOperationException(std::string("Sampler Unit is not loaded. Cannot call: ") +
+                                                operation);
 }
 
 void StrictSamplerUnitWrapper::RequireSample(const std::string& sampleId) const {

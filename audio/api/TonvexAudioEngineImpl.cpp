@@ -24,7 +24,9 @@ T& Require(const std::unique_ptr<T>& unit, const char* message) {
 MultiPlayerUnit& TonvexAudioEngineImpl::GetMultiPlayerUnit() {
     return Require(_multiPlayerUnit, "Multi player unit not initialized.");
 }
-SamplerUnit& TonvexAudioEngineImpl::GetSamplerUnit() { return Require(_samplerUnit, "Sampler unit not initialized."); }
+SamplerUnit& TonvexAudioEngineImpl::GetSamplerUnit() {
+    return Require(_samplerUnit, "Sampler unit not initialized.");
+}
 SamplingSynthUnit& TonvexAudioEngineImpl::GetSamplingSynthUnit() {
     return Require(_samplingSynthUnit, "Sampling synth unit not initialized.");
 }

@@ -9,7 +9,8 @@ namespace Orvix::Audio::Internal {
 
 class TonvexAudioEngineImpl : public TonvexAudioEngine {
 public:
-    TonvexAudioEngineImpl(std::unique_ptr<MultiPlayerUnit> multiPlayerUnit, std::unique_ptr<SamplerUnit> samplerUnit,
+    TonvexAudioEngineImpl(std::unique_ptr<MultiPlayerUnit> multiPlayerUnit,
+                          std::unique_ptr<SamplerUnit> samplerUnit,
                           std::unique_ptr<SamplingSynthUnit> samplingSynthUnit,
                           std::unique_ptr<RecorderUnit> recorderUnit);
 

@@ -10,7 +10,9 @@ namespace StompwellScripts::Audio {
 
 namespace {
 // Stored 1 means on; no value reads as 1.
-bool ReadSwitch(const std::string& key) { return engine::io::PlayerPrefs::GetInt(key, 1) == 1; }
+bool ReadSwitch(const std::string& key) {
+    return engine::io::PlayerPrefs::GetInt(key, 1) == 1;
+}
 }  // namespace
 
 EngineAudioManagerImpl::EngineAudioManagerImpl() {
@@ -31,7 +33,8 @@ std::shared_ptr<engine::audio::AudioClip> EngineAudioManagerImpl::ClipOf(const s
         for (const auto& entry : NativeSamplesList::Table())
             if (entry.id == sampleId) assetName = entry.assetName;
     if (sampleId.empty() || assetName.empty())
-        throw engine::ArgumentOutOfRangeException("Specified argument was out of the range of valid values.", typeText);
+        throw engine::ArgumentOutOfRangeException("Specified argument was out of the range of valid values.",
+                                                  typeText);
     auto& clip = _clips[sampleId];
     if (!clip) clip = engine::audio::AudioClip::LoadAsset(NativeSamplesList::AssetPath(assetName));
     return clip;

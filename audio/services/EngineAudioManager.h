@@ -47,7 +47,8 @@ protected:
     void Awake() override;
 
 private:
-    std::shared_ptr<engine::audio::AudioClip> ClipOf(const std::string& sampleId, const std::string& typeText);
+    std::shared_ptr<engine::audio::AudioClip> ClipOf(const std::string& sampleId,
+                                                     const std::string& typeText);
 
     bool _uiSourceEnabled = true;
     bool _otherSourceEnabled = true;

@@ -75,20 +75,20 @@ void NativeAudioManagerImpl::LoadSamplesPack(const std::vector<SamplePtr>& sampl
     // A sampler may refuse the list outright (a file it cannot read): that ends the load as a
     // failure, so the loading screen does not stay up.
     auto completion = [this, generation, samples](const Orvix::Audio::LoadingResult& result) {
-            // A load that a later one replaced fills nothing.
-            if (generation != _loadGeneration) return;
-            if (result.IsSuccess()) {
-                for (const auto& sample : samples) _loadedSamples.emplace(sample->FileName(), sample);
-            }
-            if (_loadingScreenShown && _loadingScreen) {
-                _loadingScreenShown = false;
-                _loadingScreen->Hide();
-            }
-            if (!result.IsSuccess()) {
-                kLog.Error("the samples could not be loaded: " + result.GetDescription());
-                SamplesLoadFailedEvent.Raise();
-            }
-        };
+        // A load that a later one replaced fills nothing.
+        if (generation != _loadGeneration) return;
+        if (result.IsSuccess()) {
+            for (const auto& sample : samples) _loadedSamples.emplace(sample->FileName(), sample);
+        }
+        if (_loadingScreenShown && _loadingScreen) {
+            _loadingScreenShown = false;
+            _loadingScreen->Hide();
+        }
+        if (!result.IsSuccess()) {
+            kLog.Error("the samples could not be loaded: " + result.GetDescription());
+            SamplesLoadFailedEvent.Raise();
+        }
+    };
     try {
         _tonvexAudioEngine->GetSamplerUnit().Load(configuration, completion);
     } catch (const std::exception& e) {

@@ -77,7 +77,8 @@ public:
                            LoadingScreenControl* loadingScreen,
                            AdditionalContent::ISamplePackContentManager& samplePackContentManager);
     // Over an engine made elsewhere (the engine-audio one, for instance).
-    NativeAudioManagerImpl(std::unique_ptr<Orvix::Audio::TonvexAudioEngine> engine, LoadingScreenControl* loadingScreen,
+    NativeAudioManagerImpl(std::unique_ptr<Orvix::Audio::TonvexAudioEngine> engine,
+                           LoadingScreenControl* loadingScreen,
                            AdditionalContent::ISamplePackContentManager& samplePackContentManager);
     ~NativeAudioManagerImpl() override;
 

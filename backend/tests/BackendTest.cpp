@@ -39,7 +39,8 @@ protected:
         EXPECT_TRUE(request->isDone());
         return request;
     }
-    std::unique_ptr<WebRequest> Post(const std::string& path, const std::string& body, const std::string& key = "app-token") {
+    std::unique_ptr<WebRequest> Post(const std::string& path, const std::string& body,
+                                     const std::string& key = "app-token") {
         auto r = std::make_unique<WebRequest>(server->BaseUrl() + path, "POST");
         r->SetRequestHeader("X-App-Key", key);
         r->SetRawBody(body);

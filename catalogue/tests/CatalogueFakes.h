@@ -49,7 +49,9 @@ public:
     void PlaySample(Audio::ApplicationSoundUI id) override {
         _journal.push_back("sound:ui " + std::to_string(static_cast<int>(id)));
     }
-    void PlaySample(Audio::ApplicationSoundOther id) override { _journal.push_back("sound:other " + Audio::NameOf(id)); }
+    void PlaySample(Audio::ApplicationSoundOther id) override {
+        _journal.push_back("sound:other " + Audio::NameOf(id));
+    }
     void StopSample(const Sample::ISample&) override {}
     void StopSample(Audio::ApplicationSoundIngame) override {}
     void StopSample(Audio::ApplicationSoundUI) override {}

@@ -12,7 +12,9 @@ void Animation::AddClip(std::shared_ptr<AnimationClip> newClip, const std::strin
     states_[newName] = std::move(state);
 }
 
-void Animation::RemoveClip(const std::string& clipName) { states_.erase(clipName); }
+void Animation::RemoveClip(const std::string& clipName) {
+    states_.erase(clipName);
+}
 
 AnimationState* Animation::GetState(const std::string& clipName) {
     auto it = states_.find(clipName);
@@ -113,6 +115,8 @@ void Animation::Start() {
     if (playAutomatically) Play();
 }
 
-void Animation::Update() { Tick(static_cast<float>(engine::Engine::Current().time().deltaTime)); }
+void Animation::Update() {
+    Tick(static_cast<float>(engine::Engine::Current().time().deltaTime));
+}
 
 }  // namespace engine::anim

@@ -25,7 +25,9 @@ public:
     float length() const { return clip ? clip->length() : 0.0f; }
     float normalizedTime() const { return length() > 0 ? time / length() : 0.0f; }
     void SetNormalizedTime(float n) { time = n * length(); }
-    WrapMode effectiveWrapMode() const { return wrapMode == WrapMode::Default && clip ? clip->wrapMode : wrapMode; }
+    WrapMode effectiveWrapMode() const {
+        return wrapMode == WrapMode::Default && clip ? clip->wrapMode : wrapMode;
+    }
 };
 
 class Animation : public engine::Behaviour {

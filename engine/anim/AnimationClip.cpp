@@ -38,8 +38,10 @@ void RegisterBuiltIns(std::map<std::string, AnimatedProperties::Setter>& r) {
     vec2("anchorMax", &RectTransform::anchorMax, &RectTransform::SetAnchorMax);
     vec2("pivot", &RectTransform::pivot, &RectTransform::SetPivot);
     using engine::ui::Vector3;
-    component("localPosition.x", &RectTransform::localPosition, &RectTransform::SetLocalPosition, &Vector3::x);
-    component("localPosition.y", &RectTransform::localPosition, &RectTransform::SetLocalPosition, &Vector3::y);
+    component("localPosition.x", &RectTransform::localPosition, &RectTransform::SetLocalPosition,
+              &Vector3::x);
+    component("localPosition.y", &RectTransform::localPosition, &RectTransform::SetLocalPosition,
+              &Vector3::y);
     component("localScale.x", &RectTransform::localScale, &RectTransform::SetLocalScale, &Vector3::x);
     component("localScale.y", &RectTransform::localScale, &RectTransform::SetLocalScale, &Vector3::y);
     component("localScale.z", &RectTransform::localScale, &RectTransform::SetLocalScale, &Vector3::z);
@@ -86,7 +88,9 @@ engine::GameObject* FindPath(engine::GameObject& root, const std::string& path) 
 
 }  // namespace
 
-void AnimatedProperties::Register(const std::string& property, Setter setter) { Registry()[property] = std::move(setter); }
+void AnimatedProperties::Register(const std::string& property, Setter setter) {
+    Registry()[property] = std::move(setter);
+}
 
 const AnimatedProperties::Setter* AnimatedProperties::Find(const std::string& property) {
     auto& r = Registry();
@@ -110,16 +114,19 @@ bool AnimationEventReceiver::ReceiveAnimationEvent(const AnimationEvent& e) {
 void SendAnimationEvent(engine::GameObject& object, const AnimationEvent& e, const std::string& clipName) {
     std::vector<engine::WeakRef<engine::Component>> targets;
     for (const auto& c : object.components())
-        if (!c->IsDestroyed() && dynamic_cast<AnimationEventReceiver*>(c.get())) targets.emplace_back(c.get());
+        if (!c->IsDestroyed() && dynamic_cast<AnimationEventReceiver*>(c.get()))
+            targets.emplace_back(c.get());
     bool received = false;
     for (auto& ref : targets)
         if (engine::Component* c = ref.Get())
             received = dynamic_cast<AnimationEventReceiver*>(c)->ReceiveAnimationEvent(e) || received;
     if (!received)
-        engine::Log::Error("AnimationEvent '" + e.functionName + "' on animation '" + clipName + "' has no receiver!");
+        engine::Log::Error("AnimationEvent '" + e.functionName + "' on animation '" + clipName +
+                           "' has no receiver!");
 }
 
-void AnimationClip::SetCurve(const std::string& relativePath, const std::string& property, AnimationCurve curve) {
+void AnimationClip::SetCurve(const std::string& relativePath, const std::string& property,
+                             AnimationCurve curve) {
     for (auto& b : bindings_)
         if (b.path == relativePath && b.property == property) {
             b.curve = std::move(curve);

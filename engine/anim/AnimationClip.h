@@ -24,7 +24,8 @@ struct AnimationEvent {
 class AnimationEventReceiver {
 public:
     virtual ~AnimationEventReceiver() = default;
-    void RegisterAnimationHandler(const std::string& functionName, std::function<void(const AnimationEvent&)> handler);
+    void RegisterAnimationHandler(const std::string& functionName,
+                                  std::function<void(const AnimationEvent&)> handler);
     // True when a handler of that name ran.
     bool ReceiveAnimationEvent(const AnimationEvent& e);
 

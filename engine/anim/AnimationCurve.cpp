@@ -5,11 +5,16 @@
 
 namespace engine::anim {
 
-AnimationCurve::AnimationCurve(std::initializer_list<Keyframe> keys) : keys_(keys) { Sort(); }
-AnimationCurve::AnimationCurve(std::vector<Keyframe> keys) : keys_(std::move(keys)) { Sort(); }
+AnimationCurve::AnimationCurve(std::initializer_list<Keyframe> keys) : keys_(keys) {
+    Sort();
+}
+AnimationCurve::AnimationCurve(std::vector<Keyframe> keys) : keys_(std::move(keys)) {
+    Sort();
+}
 
 void AnimationCurve::Sort() {
-    std::stable_sort(keys_.begin(), keys_.end(), [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
+    std::stable_sort(keys_.begin(), keys_.end(),
+                     [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
 }
 
 AnimationCurve AnimationCurve::Linear(float t0, float v0, float t1, float v1) {
@@ -57,10 +62,13 @@ float AnimationCurve::Evaluate(float time) const {
         }
         return std::clamp(t, start, end);
     };
-    if (time < start) time = wrap(preWrapMode, time);
-    else if (time > end) time = wrap(postWrapMode, time);
+    if (time < start)
+        time = wrap(preWrapMode, time);
+    else if (time > end)
+        time = wrap(postWrapMode, time);
 
-    auto hi = std::upper_bound(keys_.begin(), keys_.end(), time, [](float t, const Keyframe& k) { return t < k.time; });
+    auto hi = std::upper_bound(keys_.begin(), keys_.end(), time,
+                               [](float t, const Keyframe& k) { return t < k.time; });
     if (hi == keys_.begin()) return keys_.front().value;
     if (hi == keys_.end()) return keys_.back().value;
     const Keyframe& k0 = *(hi - 1);
@@ -72,7 +80,8 @@ float AnimationCurve::Evaluate(float time) const {
     const float t2 = t * t, t3 = t2 * t;
     const float m0 = k0.outTangent * dt;
     const float m1 = k1.inTangent * dt;
-    return (2 * t3 - 3 * t2 + 1) * k0.value + (t3 - 2 * t2 + t) * m0 + (-2 * t3 + 3 * t2) * k1.value + (t3 - t2) * m1;
+    return (2 * t3 - 3 * t2 + 1) * k0.value + (t3 - 2 * t2 + t) * m0 + (-2 * t3 + 3 * t2) * k1.value +
+           (t3 - t2) * m1;
 }
 
 }  // namespace engine::anim

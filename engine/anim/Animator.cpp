@@ -10,7 +10,8 @@ namespace engine::anim {
 
 // ----- controller
 
-AnimatorState& AnimatorController::AddState(const std::string& stateName, std::shared_ptr<AnimationClip> motion) {
+AnimatorState& AnimatorController::AddState(const std::string& stateName,
+                                            std::shared_ptr<AnimationClip> motion) {
     auto state = std::make_unique<AnimatorState>();
     state->name = stateName;
     state->motion = std::move(motion);
@@ -19,7 +20,8 @@ AnimatorState& AnimatorController::AddState(const std::string& stateName, std::s
     return *states_.back();
 }
 
-void AnimatorController::AddParameter(const std::string& parameterName, AnimatorControllerParameter::Type type) {
+void AnimatorController::AddParameter(const std::string& parameterName,
+                                      AnimatorControllerParameter::Type type) {
     AnimatorControllerParameter p;
     p.name = parameterName;
     p.type = type;
@@ -27,8 +29,8 @@ void AnimatorController::AddParameter(const std::string& parameterName, Animator
 }
 
 AnimatorTransition& AnimatorController::AddTransition(const std::string& from, const std::string& to,
-                                                      std::vector<AnimatorCondition> conditions, bool hasExitTime,
-                                                      float exitTime) {
+                                                      std::vector<AnimatorCondition> conditions,
+                                                      bool hasExitTime, float exitTime) {
     AnimatorState* state = FindState(from);
     if (!state) state = &AddState(from);
     AnimatorTransition t;
@@ -115,16 +117,22 @@ std::string Animator::NameOf(int id) const {
 void Animator::SetBool(const std::string& name, bool value) {
     if (Value* v = Param(name)) v->b = value;
 }
-void Animator::SetBool(int id, bool value) { SetBool(NameOf(id), value); }
+void Animator::SetBool(int id, bool value) {
+    SetBool(NameOf(id), value);
+}
 bool Animator::GetBool(const std::string& name) const {
     const Value* v = Param(name);
     return v && v->b;
 }
-bool Animator::GetBool(int id) const { return GetBool(NameOf(id)); }
+bool Animator::GetBool(int id) const {
+    return GetBool(NameOf(id));
+}
 void Animator::SetTrigger(const std::string& name) {
     if (Value* v = Param(name)) v->b = true;
 }
-void Animator::SetTrigger(int id) { SetTrigger(NameOf(id)); }
+void Animator::SetTrigger(int id) {
+    SetTrigger(NameOf(id));
+}
 void Animator::ResetTrigger(const std::string& name) {
     if (Value* v = Param(name)) v->b = false;
 }
@@ -177,7 +185,8 @@ void Animator::Enter(AnimatorState& state, float normalizedTime) {
     engine::WeakRef<Animator> self(this);
     if (AnimatorState* old = current_) {
         const AnimatorStateInfo info = GetCurrentAnimatorStateInfo();
-        for (auto& b : old->behaviours) engine::CallSafely([&] { b->OnStateExit(*this, info); }, "OnStateExit");
+        for (auto& b : old->behaviours)
+            engine::CallSafely([&] { b->OnStateExit(*this, info); }, "OnStateExit");
         if (!self) return;
         stateExited.Raise(old->name);
         if (!self) return;
@@ -189,7 +198,8 @@ void Animator::Enter(AnimatorState& state, float normalizedTime) {
     stateEntered.Raise(state.name);
     if (!self || current_ != &state) return;
     const AnimatorStateInfo info = GetCurrentAnimatorStateInfo();
-    for (auto& b : state.behaviours) engine::CallSafely([&] { b->OnStateEnter(*this, info); }, "OnStateEnter");
+    for (auto& b : state.behaviours)
+        engine::CallSafely([&] { b->OnStateEnter(*this, info); }, "OnStateEnter");
 }
 
 bool Animator::ConditionsHold(const std::vector<AnimatorCondition>& conditions) const {
@@ -197,14 +207,27 @@ bool Animator::ConditionsHold(const std::vector<AnimatorCondition>& conditions) 
         const Value* v = Param(c.parameter);
         if (!v) return false;
         using M = AnimatorCondition::Mode;
-        const float number = v->type == AnimatorControllerParameter::Type::Int ? static_cast<float>(v->i) : v->f;
+        const float number =
+            v->type == AnimatorControllerParameter::Type::Int ? static_cast<float>(v->i) : v->f;
         switch (c.mode) {
-            case M::If: if (!v->b) return false; break;
-            case M::IfNot: if (v->b) return false; break;
-            case M::Greater: if (!(number > c.threshold)) return false; break;
-            case M::Less: if (!(number < c.threshold)) return false; break;
-            case M::Equals: if (number != c.threshold) return false; break;
-            case M::NotEqual: if (number == c.threshold) return false; break;
+            case M::If:
+                if (!v->b) return false;
+                break;
+            case M::IfNot:
+                if (v->b) return false;
+                break;
+            case M::Greater:
+                if (!(number > c.threshold)) return false;
+                break;
+            case M::Less:
+                if (!(number < c.threshold)) return false;
+                break;
+            case M::Equals:
+                if (number != c.threshold) return false;
+                break;
+            case M::NotEqual:
+                if (number == c.threshold) return false;
+                break;
         }
     }
     return true;
@@ -213,7 +236,8 @@ bool Animator::ConditionsHold(const std::vector<AnimatorCondition>& conditions) 
 void Animator::ConsumeTriggers(const std::vector<AnimatorCondition>& conditions) {
     for (const auto& c : conditions) {
         auto it = params_.find(c.parameter);
-        if (it != params_.end() && it->second.type == AnimatorControllerParameter::Type::Trigger) it->second.b = false;
+        if (it != params_.end() && it->second.type == AnimatorControllerParameter::Type::Trigger)
+            it->second.b = false;
     }
 }
 
@@ -266,7 +290,8 @@ void Animator::Advance(float stateSeconds) {
         if (!self || current_ != state) return;  // a handler moved the machine on
     }
     const AnimatorStateInfo info = GetCurrentAnimatorStateInfo();
-    for (auto& b : state->behaviours) engine::CallSafely([&] { b->OnStateUpdate(*this, info); }, "OnStateUpdate");
+    for (auto& b : state->behaviours)
+        engine::CallSafely([&] { b->OnStateUpdate(*this, info); }, "OnStateUpdate");
     if (!self || current_ != state) return;
     TryTransitions(prevNormalized, time_ / len);
 }

@@ -48,7 +48,7 @@ struct AnimatorTransition {
     std::string destination;
     std::vector<AnimatorCondition> conditions;
     bool hasExitTime = false;
-    float exitTime = 1.0f;  // normalised time of the source state
+    float exitTime = 1.0f;             // normalised time of the source state
     bool canTransitionToSelf = false;  // any-state transitions only
 };
 
@@ -79,9 +79,10 @@ public:
     AnimatorState& AddState(const std::string& stateName, std::shared_ptr<AnimationClip> motion = nullptr);
     void AddParameter(const std::string& parameterName, AnimatorControllerParameter::Type type);
     AnimatorTransition& AddTransition(const std::string& from, const std::string& to,
-                                      std::vector<AnimatorCondition> conditions = {}, bool hasExitTime = false,
-                                      float exitTime = 1.0f);
-    AnimatorTransition& AddAnyStateTransition(const std::string& to, std::vector<AnimatorCondition> conditions);
+                                      std::vector<AnimatorCondition> conditions = {},
+                                      bool hasExitTime = false, float exitTime = 1.0f);
+    AnimatorTransition& AddAnyStateTransition(const std::string& to,
+                                              std::vector<AnimatorCondition> conditions);
     AnimatorState* FindState(const std::string& stateName);
     AnimatorState* FindState(int hash);
     const std::vector<std::unique_ptr<AnimatorState>>& states() const { return states_; }

@@ -33,33 +33,56 @@ float Evaluate(Ease ease, float t) {
         return n1 * y * y + 0.984375f;
     };
     switch (ease) {
-        case Ease::Linear: return t;
-        case Ease::InSine: return 1 - std::cos(t * pi / 2);
-        case Ease::OutSine: return std::sin(t * pi / 2);
-        case Ease::InOutSine: return -(std::cos(pi * t) - 1) / 2;
-        case Ease::InQuad: return t * t;
-        case Ease::OutQuad: return 1 - (1 - t) * (1 - t);
-        case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2.0f) / 2;
-        case Ease::InCubic: return t * t * t;
-        case Ease::OutCubic: return 1 - std::pow(1 - t, 3.0f);
-        case Ease::InOutCubic: return t < 0.5f ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3.0f) / 2;
-        case Ease::InQuart: return t * t * t * t;
-        case Ease::OutQuart: return 1 - std::pow(1 - t, 4.0f);
-        case Ease::InOutQuart: return t < 0.5f ? 8 * std::pow(t, 4.0f) : 1 - std::pow(-2 * t + 2, 4.0f) / 2;
-        case Ease::InQuint: return std::pow(t, 5.0f);
-        case Ease::OutQuint: return 1 - std::pow(1 - t, 5.0f);
-        case Ease::InOutQuint: return t < 0.5f ? 16 * std::pow(t, 5.0f) : 1 - std::pow(-2 * t + 2, 5.0f) / 2;
-        case Ease::InExpo: return t == 0 ? 0 : std::pow(2.0f, 10 * t - 10);
-        case Ease::OutExpo: return t == 1 ? 1 : 1 - std::pow(2.0f, -10 * t);
+        case Ease::Linear:
+            return t;
+        case Ease::InSine:
+            return 1 - std::cos(t * pi / 2);
+        case Ease::OutSine:
+            return std::sin(t * pi / 2);
+        case Ease::InOutSine:
+            return -(std::cos(pi * t) - 1) / 2;
+        case Ease::InQuad:
+            return t * t;
+        case Ease::OutQuad:
+            return 1 - (1 - t) * (1 - t);
+        case Ease::InOutQuad:
+            return t < 0.5f ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2.0f) / 2;
+        case Ease::InCubic:
+            return t * t * t;
+        case Ease::OutCubic:
+            return 1 - std::pow(1 - t, 3.0f);
+        case Ease::InOutCubic:
+            return t < 0.5f ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3.0f) / 2;
+        case Ease::InQuart:
+            return t * t * t * t;
+        case Ease::OutQuart:
+            return 1 - std::pow(1 - t, 4.0f);
+        case Ease::InOutQuart:
+            return t < 0.5f ? 8 * std::pow(t, 4.0f) : 1 - std::pow(-2 * t + 2, 4.0f) / 2;
+        case Ease::InQuint:
+            return std::pow(t, 5.0f);
+        case Ease::OutQuint:
+            return 1 - std::pow(1 - t, 5.0f);
+        case Ease::InOutQuint:
+            return t < 0.5f ? 16 * std::pow(t, 5.0f) : 1 - std::pow(-2 * t + 2, 5.0f) / 2;
+        case Ease::InExpo:
+            return t == 0 ? 0 : std::pow(2.0f, 10 * t - 10);
+        case Ease::OutExpo:
+            return t == 1 ? 1 : 1 - std::pow(2.0f, -10 * t);
         case Ease::InOutExpo:
             if (t == 0 || t == 1) return t;
             return t < 0.5f ? std::pow(2.0f, 20 * t - 10) / 2 : (2 - std::pow(2.0f, -20 * t + 10)) / 2;
-        case Ease::InCirc: return 1 - std::sqrt(1 - t * t);
-        case Ease::OutCirc: return std::sqrt(1 - (t - 1) * (t - 1));
+        case Ease::InCirc:
+            return 1 - std::sqrt(1 - t * t);
+        case Ease::OutCirc:
+            return std::sqrt(1 - (t - 1) * (t - 1));
         case Ease::InOutCirc:
-            return t < 0.5f ? (1 - std::sqrt(1 - 4 * t * t)) / 2 : (std::sqrt(1 - std::pow(-2 * t + 2, 2.0f)) + 1) / 2;
-        case Ease::InBack: return c3 * t * t * t - c1 * t * t;
-        case Ease::OutBack: return 1 + c3 * std::pow(t - 1, 3.0f) + c1 * std::pow(t - 1, 2.0f);
+            return t < 0.5f ? (1 - std::sqrt(1 - 4 * t * t)) / 2
+                            : (std::sqrt(1 - std::pow(-2 * t + 2, 2.0f)) + 1) / 2;
+        case Ease::InBack:
+            return c3 * t * t * t - c1 * t * t;
+        case Ease::OutBack:
+            return 1 + c3 * std::pow(t - 1, 3.0f) + c1 * std::pow(t - 1, 2.0f);
         case Ease::InOutBack:
             return t < 0.5f ? (std::pow(2 * t, 2.0f) * ((c2 + 1) * 2 * t - c2)) / 2
                             : (std::pow(2 * t - 2, 2.0f) * ((c2 + 1) * (t * 2 - 2) + c2) + 2) / 2;
@@ -73,9 +96,12 @@ float Evaluate(Ease ease, float t) {
             if (t == 0 || t == 1) return t;
             return t < 0.5f ? -(std::pow(2.0f, 20 * t - 10) * std::sin((20 * t - 11.125f) * c5)) / 2
                             : (std::pow(2.0f, -20 * t + 10) * std::sin((20 * t - 11.125f) * c5)) / 2 + 1;
-        case Ease::InBounce: return 1 - outBounce(1 - t);
-        case Ease::OutBounce: return outBounce(t);
-        case Ease::InOutBounce: return t < 0.5f ? (1 - outBounce(1 - 2 * t)) / 2 : (1 + outBounce(2 * t - 1)) / 2;
+        case Ease::InBounce:
+            return 1 - outBounce(1 - t);
+        case Ease::OutBounce:
+            return outBounce(t);
+        case Ease::InOutBounce:
+            return t < 0.5f ? (1 - outBounce(1 - 2 * t)) / 2 : (1 + outBounce(2 * t - 1)) / 2;
     }
     return t;
 }
@@ -215,9 +241,13 @@ Tween& Tween::OnKill(std::function<void()> fn) {
     return *this;
 }
 
-bool Tween::targetGone() const { return hasTarget_ && !targetRef_; }
+bool Tween::targetGone() const {
+    return hasTarget_ && !targetRef_;
+}
 
-float Tween::Eased(float t) const { return curve_ ? curve_->Evaluate(t) : Evaluate(ease_, t); }
+float Tween::Eased(float t) const {
+    return curve_ ? curve_->Evaluate(t) : Evaluate(ease_, t);
+}
 
 float Tween::Elapsed(bool includeLoops) const {
     if (includeLoops || duration_ <= 0) return elapsed_;
@@ -248,7 +278,8 @@ void Tween::Goto(float elapsed, bool fromSequence) {
     if (killed_ || targetGone()) return;
     auto self = shared_from_this();  // a callback may drop the last reference
     elapsed_ = elapsed;
-    const float total = loops_ < 0 ? std::numeric_limits<float>::infinity() : duration_ * static_cast<float>(loops_);
+    const float total =
+        loops_ < 0 ? std::numeric_limits<float>::infinity() : duration_ * static_cast<float>(loops_);
     if (duration_ <= 0 || elapsed >= total) {
         const int loops = loops_ < 0 ? completedLoops_ + 1 : loops_;
         const bool backAtStart = loopType_ == LoopType::Yoyo && loops % 2 == 0;
@@ -364,7 +395,8 @@ void Sequence::Apply(float eased) {
         }
         const float laps = t.loops_ < 0 ? 1.0f : static_cast<float>(t.loops_);
         t.completed_ = false;
-        t.completedLoops_ = std::min(t.completedLoops_, static_cast<int>(std::max(0.0f, local) / std::max(t.duration_, 1e-6f)));
+        t.completedLoops_ = std::min(t.completedLoops_,
+                                     static_cast<int>(std::max(0.0f, local) / std::max(t.duration_, 1e-6f)));
         t.Goto(std::clamp(local, 0.0f, t.duration_ * laps), true);
     }
 }
@@ -377,14 +409,15 @@ using engine::ui::Image;
 using engine::ui::RectTransform;
 
 std::shared_ptr<Tween> Tweens::Fade(CanvasGroup& group, float alpha, float duration) {
-    auto t = To<float>([&group] { return group.alpha(); }, [&group](float v) { group.SetAlpha(v); }, alpha, duration);
+    auto t = To<float>([&group] { return group.alpha(); }, [&group](float v) { group.SetAlpha(v); }, alpha,
+                       duration);
     t->SetTarget(&group);
     return t;
 }
 
 std::shared_ptr<Tween> Tweens::Fade(Graphic& graphic, float alpha, float duration) {
-    auto t = To<float>([&graphic] { return graphic.color().a; }, [&graphic](float v) { graphic.SetAlpha(v); }, alpha,
-                       duration);
+    auto t = To<float>([&graphic] { return graphic.color().a; }, [&graphic](float v) { graphic.SetAlpha(v); },
+                       alpha, duration);
     t->SetTarget(&graphic);
     return t;
 }
@@ -397,22 +430,26 @@ std::shared_ptr<Tween> Tweens::Color(Graphic& graphic, engine::ui::Color to, flo
 }
 
 std::shared_ptr<Tween> Tweens::FillAmount(Image& image, float to, float duration) {
-    auto t = To<float>([&image] { return image.fillAmount(); }, [&image](float v) { image.SetFillAmount(v); }, to,
-                       duration);
+    auto t = To<float>([&image] { return image.fillAmount(); }, [&image](float v) { image.SetFillAmount(v); },
+                       to, duration);
     t->SetTarget(&image);
     return t;
 }
 
 std::shared_ptr<Tween> Tweens::AnchorPosX(RectTransform& rect, float to, float duration) {
     auto t = To<float>([&rect] { return rect.anchoredPosition().x; },
-                       [&rect](float v) { rect.SetAnchoredPosition({v, rect.anchoredPosition().y}); }, to, duration);
+                       [&rect](float v) {
+                           rect.SetAnchoredPosition({v, rect.anchoredPosition().y});
+                       },
+                       to, duration);
     t->SetTarget(&rect);
     return t;
 }
 
 std::shared_ptr<Tween> Tweens::AnchorPos(RectTransform& rect, engine::ui::Vector2 to, float duration) {
     auto t = To<engine::ui::Vector2>([&rect] { return rect.anchoredPosition(); },
-                                     [&rect](engine::ui::Vector2 v) { rect.SetAnchoredPosition(v); }, to, duration);
+                                     [&rect](engine::ui::Vector2 v) { rect.SetAnchoredPosition(v); }, to,
+                                     duration);
     t->SetTarget(&rect);
     return t;
 }
@@ -425,8 +462,9 @@ std::shared_ptr<Tween> Tweens::Scale(RectTransform& rect, engine::ui::Vector3 to
 }
 
 std::shared_ptr<Tween> Tweens::RotateBy(RectTransform& rect, float degrees, float duration) {
-    auto t = To<float>([&rect] { return rect.localRotation(); }, [&rect](float v) { rect.SetLocalRotation(v); },
-                       rect.localRotation() + degrees, duration);
+    auto t =
+        To<float>([&rect] { return rect.localRotation(); }, [&rect](float v) { rect.SetLocalRotation(v); },
+                  rect.localRotation() + degrees, duration);
     t->SetTarget(&rect);
     return t;
 }

@@ -22,10 +22,37 @@ class RectTransform;
 namespace engine::anim {
 
 enum class Ease : std::uint8_t {
-    Linear, InSine, OutSine, InOutSine, InQuad, OutQuad, InOutQuad, InCubic, OutCubic, InOutCubic,
-    InQuart, OutQuart, InOutQuart, InQuint, OutQuint, InOutQuint, InExpo, OutExpo, InOutExpo,
-    InCirc, OutCirc, InOutCirc, InBack, OutBack, InOutBack, InElastic, OutElastic, InOutElastic,
-    InBounce, OutBounce, InOutBounce
+    Linear,
+    InSine,
+    OutSine,
+    InOutSine,
+    InQuad,
+    OutQuad,
+    InOutQuad,
+    InCubic,
+    OutCubic,
+    InOutCubic,
+    InQuart,
+    OutQuart,
+    InOutQuart,
+    InQuint,
+    OutQuint,
+    InOutQuint,
+    InExpo,
+    OutExpo,
+    InOutExpo,
+    InCirc,
+    OutCirc,
+    InOutCirc,
+    InBack,
+    OutBack,
+    InOutBack,
+    InElastic,
+    OutElastic,
+    InOutElastic,
+    InBounce,
+    OutBounce,
+    InOutBounce
 };
 float Evaluate(Ease ease, float t);
 
@@ -119,7 +146,9 @@ protected:
 
 private:
     static float Mix(float a, float b, float t) { return a + (b - a) * t; }
-    static engine::ui::Vector2 Mix(engine::ui::Vector2 a, engine::ui::Vector2 b, float t) { return a + (b - a) * t; }
+    static engine::ui::Vector2 Mix(engine::ui::Vector2 a, engine::ui::Vector2 b, float t) {
+        return a + (b - a) * t;
+    }
     static engine::ui::Vector3 Mix(engine::ui::Vector3 a, engine::ui::Vector3 b, float t) {
         return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
     }
@@ -177,8 +206,10 @@ public:
     static std::shared_ptr<Tween> Color(engine::ui::Graphic& graphic, engine::ui::Color to, float duration);
     static std::shared_ptr<Tween> FillAmount(engine::ui::Image& image, float to, float duration);
     static std::shared_ptr<Tween> AnchorPosX(engine::ui::RectTransform& rect, float to, float duration);
-    static std::shared_ptr<Tween> AnchorPos(engine::ui::RectTransform& rect, engine::ui::Vector2 to, float duration);
-    static std::shared_ptr<Tween> Scale(engine::ui::RectTransform& rect, engine::ui::Vector3 to, float duration);
+    static std::shared_ptr<Tween> AnchorPos(engine::ui::RectTransform& rect, engine::ui::Vector2 to,
+                                            float duration);
+    static std::shared_ptr<Tween> Scale(engine::ui::RectTransform& rect, engine::ui::Vector3 to,
+                                        float duration);
     // Rotates about the local z axis by the given degrees.
     static std::shared_ptr<Tween> RotateBy(engine::ui::RectTransform& rect, float degrees, float duration);
 

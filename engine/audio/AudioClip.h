@@ -9,7 +9,8 @@ namespace engine::audio {
 
 class AudioClip {
 public:
-    AudioClip(std::string name, platform::audio::AudioBufferPtr buffer) : name_(std::move(name)), buffer_(std::move(buffer)) {}
+    AudioClip(std::string name, platform::audio::AudioBufferPtr buffer)
+        : name_(std::move(name)), buffer_(std::move(buffer)) {}
 
     // Decodes a packaged asset ("SamplesOrvix/wrong_pad.opus"); null, with an error in the log,
     // when it is missing or cannot be decoded.

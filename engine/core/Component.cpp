@@ -6,7 +6,9 @@
 
 namespace engine {
 
-const std::string& Component::name() const { return gameObject_->name(); }
+const std::string& Component::name() const {
+    return gameObject_->name();
+}
 
 Behaviour::~Behaviour() {
     if (!Engine::HasCurrent()) return;
@@ -38,7 +40,9 @@ void Behaviour::LateUpdate() {
     Engine::Current().DropFromUpdates(*this, true);
 }
 
-bool Behaviour::isActiveAndEnabled() const { return live_; }
+bool Behaviour::isActiveAndEnabled() const {
+    return live_;
+}
 
 RoutineHandle Behaviour::StartRoutine(Routine routine) {
     if (IsDestroyed() || !gameObject_ || !gameObject_->activeInHierarchy()) {

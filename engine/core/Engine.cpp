@@ -39,7 +39,9 @@ Engine& Engine::Current() {
     return *g_current;
 }
 
-bool Engine::HasCurrent() { return g_current != nullptr; }
+bool Engine::HasCurrent() {
+    return g_current != nullptr;
+}
 
 void Engine::Step(double seconds) {
     if (!manualClock_) throw InvalidOperationException("Step needs the manual clock");

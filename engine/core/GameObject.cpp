@@ -18,7 +18,8 @@ GameObject::~GameObject() {
 
 GameObject* GameObject::Create(std::string name, GameObject* parent) {
     if (parent) {
-        if (parent->IsDestroyed()) throw InvalidOperationException("Cannot create a child of a destroyed object");
+        if (parent->IsDestroyed())
+            throw InvalidOperationException("Cannot create a child of a destroyed object");
         auto object = std::unique_ptr<GameObject>(new GameObject(std::move(name), parent->scene_));
         GameObject* raw = object.get();
         raw->parent_ = parent;
@@ -106,8 +107,10 @@ void GameObject::SetParent(GameObject* parent) {
     if (IsDestroyed()) return;
     if (parent == parent_) return;
     for (GameObject* p = parent; p; p = p->parent_)
-        if (p == this) throw InvalidOperationException("Cannot make an object a child of itself or of its descendant");
-    if (parent && parent->IsDestroyed()) throw InvalidOperationException("Cannot parent to a destroyed object");
+        if (p == this)
+            throw InvalidOperationException("Cannot make an object a child of itself or of its descendant");
+    if (parent && parent->IsDestroyed())
+        throw InvalidOperationException("Cannot parent to a destroyed object");
     std::unique_ptr<GameObject> self = Detach();
     if (parent) {
         parent_ = parent;

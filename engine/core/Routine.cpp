@@ -89,8 +89,12 @@ std::coroutine_handle<> Routine::NestedAwaiter::await_suspend(Handle parent) noe
 }
 
 namespace {
-RoutineRecord* RecordOf(Routine::Handle h) { return h.promise().record; }
-const TimeState& FrameTime() { return Engine::Current().time(); }
+RoutineRecord* RecordOf(Routine::Handle h) {
+    return h.promise().record;
+}
+const TimeState& FrameTime() {
+    return Engine::Current().time();
+}
 }  // namespace
 
 void WaitForSeconds::await_suspend(Routine::Handle h) const noexcept {
@@ -146,7 +150,9 @@ inline void RoutineScheduler::Resume(RoutineRecord& r) {
         AfterLastStep(r);
 }
 
-RoutineScheduler::~RoutineScheduler() { StopEverything(); }
+RoutineScheduler::~RoutineScheduler() {
+    StopEverything();
+}
 
 RoutineHandle RoutineScheduler::Start(Routine routine, Behaviour* host) {
     if (!routine.Valid() || routine.Done()) return {};
@@ -245,9 +251,15 @@ void RoutineScheduler::ResumeFrameWaits(std::uint64_t frame, double time, double
         if (!r || r->running || r->frame >= frame) continue;
         bool ready = false;
         switch (r->wait) {
-            case WaitKind::NextFrame: ready = true; break;
-            case WaitKind::ScaledSeconds: ready = time >= r->until; break;
-            case WaitKind::RealSeconds: ready = realTime >= r->until; break;
+            case WaitKind::NextFrame:
+                ready = true;
+                break;
+            case WaitKind::ScaledSeconds:
+                ready = time >= r->until;
+                break;
+            case WaitKind::RealSeconds:
+                ready = realTime >= r->until;
+                break;
             case WaitKind::Until:
             case WaitKind::While: {
                 bool value = false;
@@ -262,7 +274,8 @@ void RoutineScheduler::ResumeFrameWaits(std::uint64_t frame, double time, double
                 break;
             }
             case WaitKind::EndOfFrame:
-            case WaitKind::None: break;
+            case WaitKind::None:
+                break;
         }
         if (ready) Resume(*r);
     }

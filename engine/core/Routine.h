@@ -115,15 +115,15 @@ struct RoutineRecord {
     double until = 0.0;            // for the timed waits
     RoutineScheduler* scheduler = nullptr;
     WaitKind wait = WaitKind::None;
-    std::uint8_t phase = 0;        // frame phase in which the wait began
+    std::uint8_t phase = 0;  // frame phase in which the wait began
     bool running = false;
     bool stopped = false;
     bool finished = false;
 
     Routine root;
     Behaviour* host = nullptr;
-    std::size_t hostIndex = 0;     // position in the host's routine list
-    std::size_t slot = 0;          // position in the scheduler's list
+    std::size_t hostIndex = 0;  // position in the host's routine list
+    std::size_t slot = 0;       // position in the scheduler's list
     std::function<bool()> predicate;
 
     void Suspend(std::coroutine_handle<> at, WaitKind kind);

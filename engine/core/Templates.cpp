@@ -9,9 +9,13 @@ std::map<std::string, Templates::Builder>& Templates::Registry() {
     return registry;
 }
 
-void Templates::Register(const std::string& name, Builder builder) { Registry()[name] = std::move(builder); }
+void Templates::Register(const std::string& name, Builder builder) {
+    Registry()[name] = std::move(builder);
+}
 
-bool Templates::Has(const std::string& name) { return Registry().contains(name); }
+bool Templates::Has(const std::string& name) {
+    return Registry().contains(name);
+}
 
 GameObject* Templates::Instantiate(const std::string& name, GameObject* parent) {
     auto it = Registry().find(name);
@@ -19,6 +23,8 @@ GameObject* Templates::Instantiate(const std::string& name, GameObject* parent) 
     return it->second(parent);
 }
 
-void Templates::Clear() { Registry().clear(); }
+void Templates::Clear() {
+    Registry().clear();
+}
 
 }  // namespace engine

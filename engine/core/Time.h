@@ -5,9 +5,9 @@
 namespace engine {
 
 struct TimeState {
-    double time = 0.0;              // scaled seconds since start
+    double time = 0.0;  // scaled seconds since start
     double unscaledTime = 0.0;
-    double deltaTime = 0.0;         // scaled seconds of the current frame
+    double deltaTime = 0.0;  // scaled seconds of the current frame
     double unscaledDeltaTime = 0.0;
     double realtimeSinceStartup = 0.0;
     double timeScale = 1.0;

@@ -56,7 +56,8 @@ std::string WallClock::ToLocalIso8601(TimePoint t) {
 
 std::optional<WallClock::TimePoint> WallClock::ParseIso8601(const std::string& text) {
     int y, mo, d, h, mi, s, n = 0;
-    if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &y, &mo, &d, &h, &mi, &s, &n) != 6) return std::nullopt;
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &y, &mo, &d, &h, &mi, &s, &n) != 6)
+        return std::nullopt;
     if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 60 || y < 1970) return std::nullopt;
     std::string rest = text.substr(static_cast<std::size_t>(n));
     long offsetSeconds = 0;

@@ -12,14 +12,18 @@ namespace engine {
 HeadlessHost::HeadlessHost(Engine& engine) : engine_(engine) {}
 HeadlessHost::~HeadlessHost() = default;
 
-void HeadlessHost::InstallSignalHandlers() { HostLoop::InstallSignalHandlers(); }
+void HeadlessHost::InstallSignalHandlers() {
+    HostLoop::InstallSignalHandlers();
+}
 
 long HeadlessHost::Run(const Options& options) {
     screenshotWritten_ = false;
     int hook = 0;
     if (options.render || options.screenshotPath) {
-        if (!renderer_) renderer_ = render::Renderer::CreateOffscreen(options.width, options.height);
-        else renderer_->ResizeOffscreen(options.width, options.height);
+        if (!renderer_)
+            renderer_ = render::Renderer::CreateOffscreen(options.width, options.height);
+        else
+            renderer_->ResizeOffscreen(options.width, options.height);
         if (renderer_) {
             ui_ = std::make_unique<render::UiRenderer>(*renderer_);
             render::UiRenderer::InstallFontMetrics();
@@ -36,8 +40,10 @@ long HeadlessHost::Run(const Options& options) {
         loop.Frame();
         if (loop.ScreenshotDue()) {
             screenshotWritten_ = renderer_ && renderer_->SavePng(*options.screenshotPath);
-            if (screenshotWritten_) Log::Info("[Host] screenshot written to " + *options.screenshotPath);
-            else Log::Error("[Host] screenshot not written to " + *options.screenshotPath);
+            if (screenshotWritten_)
+                Log::Info("[Host] screenshot written to " + *options.screenshotPath);
+            else
+                Log::Error("[Host] screenshot not written to " + *options.screenshotPath);
             engine_.Quit();
         }
         if (renderer_ && hook) renderer_->EndFrame();

@@ -23,8 +23,8 @@ bool ParseSize(const std::string& text, int& w, int& h) {
     const char* b = text.data();
     const auto r1 = std::from_chars(b, b + x, w);
     const auto r2 = std::from_chars(b + x + 1, b + text.size(), h);
-    return r1.ec == std::errc() && r1.ptr == b + x && r2.ec == std::errc() && r2.ptr == b + text.size() && w >= 16 &&
-           h >= 16 && w <= 8192 && h <= 8192;
+    return r1.ec == std::errc() && r1.ptr == b + x && r2.ec == std::errc() && r2.ptr == b + text.size() &&
+           w >= 16 && h >= 16 && w <= 8192 && h <= 8192;
 }
 
 }  // namespace
@@ -48,16 +48,20 @@ std::optional<std::string> ParseHostArguments(int argc, const char* const* argv,
         } else if ((arg == "--after" || arg == "--quit-after") && hasValue) {
             double v = 0;
             if (!ParseSeconds(argv[++i], v)) return arg + " needs a number of seconds, not " + argv[i];
-            if (arg == "--after") o.screenshotAfterSeconds = v;
-            else o.quitAfterSeconds = v;
+            if (arg == "--after")
+                o.screenshotAfterSeconds = v;
+            else
+                o.quitAfterSeconds = v;
         } else if (arg == "--frames" && hasValue) {
             long n = 0;
             const std::string v = argv[++i];
             const auto r = std::from_chars(v.data(), v.data() + v.size(), n);
-            if (r.ec != std::errc() || r.ptr != v.data() + v.size() || n <= 0) return "--frames needs a positive count, not " + v;
+            if (r.ec != std::errc() || r.ptr != v.data() + v.size() || n <= 0)
+                return "--frames needs a positive count, not " + v;
             o.maxFrames = n;
         } else if (arg == "--size" && hasValue) {
-            if (!ParseSize(argv[++i], o.width, o.height)) return std::string("--size needs WIDTHxHEIGHT, not ") + argv[i];
+            if (!ParseSize(argv[++i], o.width, o.height))
+                return std::string("--size needs WIDTHxHEIGHT, not ") + argv[i];
         } else {
             return "unknown argument: " + arg;
         }

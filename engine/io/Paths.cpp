@@ -23,7 +23,8 @@ State& S() {
 
 fs::path FromEnv(const char* name, const char* xdg, const char* fallback) {
     if (const char* v = std::getenv(name); v && *v) return v;
-    if (const char* v = std::getenv(xdg); v && *v && fs::path(v).is_absolute()) return fs::path(v) / kAppFolder;
+    if (const char* v = std::getenv(xdg); v && *v && fs::path(v).is_absolute())
+        return fs::path(v) / kAppFolder;
     const char* home = std::getenv("HOME");
     return fs::path(home && *home ? home : "/tmp") / fallback / kAppFolder;
 }

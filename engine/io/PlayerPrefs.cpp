@@ -83,14 +83,28 @@ void Set(const std::string& key, Value value) {
 
 }  // namespace
 
-std::string PlayerPrefs::FilePath() { return Paths::configPath() + "/settings.json"; }
+std::string PlayerPrefs::FilePath() {
+    return Paths::configPath() + "/settings.json";
+}
 
-int PlayerPrefs::GetInt(const std::string& key, int d) { return Get<int>(key, d); }
-float PlayerPrefs::GetFloat(const std::string& key, float d) { return Get<float>(key, d); }
-std::string PlayerPrefs::GetString(const std::string& key, const std::string& d) { return Get<std::string>(key, d); }
-void PlayerPrefs::SetInt(const std::string& key, int v) { Set(key, v); }
-void PlayerPrefs::SetFloat(const std::string& key, float v) { Set(key, v); }
-void PlayerPrefs::SetString(const std::string& key, const std::string& v) { Set(key, v); }
+int PlayerPrefs::GetInt(const std::string& key, int d) {
+    return Get<int>(key, d);
+}
+float PlayerPrefs::GetFloat(const std::string& key, float d) {
+    return Get<float>(key, d);
+}
+std::string PlayerPrefs::GetString(const std::string& key, const std::string& d) {
+    return Get<std::string>(key, d);
+}
+void PlayerPrefs::SetInt(const std::string& key, int v) {
+    Set(key, v);
+}
+void PlayerPrefs::SetFloat(const std::string& key, float v) {
+    Set(key, v);
+}
+void PlayerPrefs::SetString(const std::string& key, const std::string& v) {
+    Set(key, v);
+}
 
 bool PlayerPrefs::HasKey(const std::string& key) {
     Store& s = S();

@@ -11,9 +11,9 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 
 struct Sweep {
-    float px, py;   // pivot in the unit square
-    float start;    // degrees, counter-clockwise from +u
-    float sweep;    // signed degrees: negative is clockwise
+    float px, py;  // pivot in the unit square
+    float start;   // degrees, counter-clockwise from +u
+    float sweep;   // signed degrees: negative is clockwise
 };
 
 // Pivot and swept angle of a radial fill. Clockwise fills start on the side that a clockwise
@@ -86,13 +86,17 @@ Mesh FilledMesh(FillMethod method, int origin, float amount, bool clockwise) {
     amount = std::clamp(amount, 0.0f, 1.0f);
     if (amount <= 0.0f) return m;
     if (method == FillMethod::Horizontal) {
-        if ((origin & 1) == 1) m.AddQuad(1 - amount, 0, 1, 1, 1 - amount, 0, 1, 1);
-        else m.AddQuad(0, 0, amount, 1, 0, 0, amount, 1);
+        if ((origin & 1) == 1)
+            m.AddQuad(1 - amount, 0, 1, 1, 1 - amount, 0, 1, 1);
+        else
+            m.AddQuad(0, 0, amount, 1, 0, 0, amount, 1);
         return m;
     }
     if (method == FillMethod::Vertical) {
-        if ((origin & 1) == 1) m.AddQuad(0, 1 - amount, 1, 1, 0, 1 - amount, 1, 1);
-        else m.AddQuad(0, 0, 1, amount, 0, 0, 1, amount);
+        if ((origin & 1) == 1)
+            m.AddQuad(0, 1 - amount, 1, 1, 0, 1 - amount, 1, 1);
+        else
+            m.AddQuad(0, 0, 1, amount, 0, 0, 1, amount);
         return m;
     }
     if (amount >= 1.0f) return SimpleMesh();
@@ -141,7 +145,8 @@ std::vector<std::pair<float, float>> RoundedOutline(float w, float h, float r, f
     const float startDeg[4] = {270, 0, 90, 180};
     for (int c = 0; c < 4; ++c) {
         for (int i = 0; i <= segments; ++i) {
-            const float a = (startDeg[c] + 90.0f * static_cast<float>(i) / static_cast<float>(segments)) * kPi / 180.0f;
+            const float a =
+                (startDeg[c] + 90.0f * static_cast<float>(i) / static_cast<float>(segments)) * kPi / 180.0f;
             points.emplace_back(centres[c][0] + ri * std::cos(a), centres[c][1] + ri * std::sin(a));
         }
     }
@@ -181,8 +186,10 @@ Mesh RoundedRectMesh(float width, float height, float radius, float border, int 
         y = std::clamp(y, b, height - b);
     }
     for (int i = 0; i < n; ++i) {
-        m.vertices.push_back(vertex(outer[static_cast<std::size_t>(i)].first, outer[static_cast<std::size_t>(i)].second));
-        m.vertices.push_back(vertex(inner[static_cast<std::size_t>(i)].first, inner[static_cast<std::size_t>(i)].second));
+        m.vertices.push_back(
+            vertex(outer[static_cast<std::size_t>(i)].first, outer[static_cast<std::size_t>(i)].second));
+        m.vertices.push_back(
+            vertex(inner[static_cast<std::size_t>(i)].first, inner[static_cast<std::size_t>(i)].second));
     }
     for (int i = 0; i < n; ++i) {
         const int o0 = 2 * i, i0 = 2 * i + 1, o1 = 2 * ((i + 1) % n), i1 = 2 * ((i + 1) % n) + 1;
@@ -273,7 +280,8 @@ std::vector<Span> TileSpans(float length, float b0, float b1, float sourceLength
 Mesh TiledMesh(float quadWidth, float quadHeight, float sourceWidth, float sourceHeight, float pixelScale,
                const Borders& borders, bool fillCenter, int maxTiles) {
     Mesh m;
-    if (quadWidth <= 0 || quadHeight <= 0 || sourceWidth <= 0 || sourceHeight <= 0 || pixelScale <= 0) return m;
+    if (quadWidth <= 0 || quadHeight <= 0 || sourceWidth <= 0 || sourceHeight <= 0 || pixelScale <= 0)
+        return m;
     const float midW = (sourceWidth - borders.left - borders.right) * pixelScale;
     const float midH = (sourceHeight - borders.bottom - borders.top) * pixelScale;
     float grow = 1.0f;
@@ -286,7 +294,8 @@ Mesh TiledMesh(float quadWidth, float quadHeight, float sourceWidth, float sourc
     for (const Span& y : ys) {
         for (const Span& x : xs) {
             if (x.middle && y.middle && !fillCenter && borders.any()) continue;
-            m.AddQuad(x.o0 / quadWidth, y.o0 / quadHeight, x.o1 / quadWidth, y.o1 / quadHeight, x.s0, y.s0, x.s1, y.s1);
+            m.AddQuad(x.o0 / quadWidth, y.o0 / quadHeight, x.o1 / quadWidth, y.o1 / quadHeight, x.s0, y.s0,
+                      x.s1, y.s1);
         }
     }
     return m;

@@ -32,8 +32,8 @@ Mesh SimpleMesh();
 Mesh FilledMesh(FillMethod method, int origin, float amount, bool clockwise);
 // Nine cells: borders keep their size (texture pixels x pixelScale, shrunk together when the
 // quad is too small for them) and the middle stretches.
-Mesh SlicedMesh(float quadWidth, float quadHeight, float sourceWidth, float sourceHeight, const Borders& borders,
-                float pixelScale, bool fillCenter);
+Mesh SlicedMesh(float quadWidth, float quadHeight, float sourceWidth, float sourceHeight,
+                const Borders& borders, float pixelScale, bool fillCenter);
 // The source repeated at its own size (x pixelScale) from the bottom-left corner; the last row
 // and column are cut. With borders, the corners keep their size, the edges repeat along their
 // length and the middle repeats both ways. At most maxTiles tiles: past that the tiles grow.

@@ -16,7 +16,8 @@ namespace {
 constexpr const char* kDebianDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr const char* kDebianDejaVuBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 constexpr const char* kDebianDejaVuOblique = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Oblique.ttf";
-constexpr const char* kDebianDejaVuBoldOblique = "/usr/share/fonts/truetype/dejavu/DejaVuSans-BoldOblique.ttf";
+constexpr const char* kDebianDejaVuBoldOblique =
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans-BoldOblique.ttf";
 // More fonts than this open at once and the cache starts over; a UI uses a handful.
 constexpr std::size_t kMaxOpenFonts = 96;
 
@@ -26,7 +27,9 @@ std::string OrFallback(std::string found, const char* fallback) {
     return std::filesystem::exists(fallback, ec) ? std::string(fallback) : std::string();
 }
 
-int PixelSize(float size) { return std::max(1, static_cast<int>(std::lround(size))); }
+int PixelSize(float size) {
+    return std::max(1, static_cast<int>(std::lround(size)));
+}
 
 // A font matched by family but not by style would be the regular face: only take the face
 // when fontconfig says it is the style asked for.
@@ -87,9 +90,10 @@ std::string FontLibrary::FindSystemFont(const std::string& pattern) {
 
 FontLibrary::FontLibrary() {
     defaultPath_ = OrFallback(FindSystemFont("DejaVu Sans"), kDebianDejaVu);
-    boldPath_ = OrFallback(FindStyledFace("DejaVu Sans:bold", FC_WEIGHT_BOLD, FC_SLANT_ROMAN), kDebianDejaVuBold);
-    italicPath_ =
-        OrFallback(FindStyledFace("DejaVu Sans:oblique", FC_WEIGHT_REGULAR, FC_SLANT_OBLIQUE), kDebianDejaVuOblique);
+    boldPath_ =
+        OrFallback(FindStyledFace("DejaVu Sans:bold", FC_WEIGHT_BOLD, FC_SLANT_ROMAN), kDebianDejaVuBold);
+    italicPath_ = OrFallback(FindStyledFace("DejaVu Sans:oblique", FC_WEIGHT_REGULAR, FC_SLANT_OBLIQUE),
+                             kDebianDejaVuOblique);
     boldItalicPath_ = OrFallback(FindStyledFace("DejaVu Sans:bold:oblique", FC_WEIGHT_BOLD, FC_SLANT_OBLIQUE),
                                  kDebianDejaVuBoldOblique);
     if (defaultPath_.empty())
@@ -146,7 +150,8 @@ TTF_Font* FontLibrary::Get(const std::string& path, float pixelSize, TextStyle s
     }
     int ttfStyle = TTF_STYLE_NORMAL;
     if (synthetic && (style == TextStyle::Bold || style == TextStyle::BoldItalic)) ttfStyle |= TTF_STYLE_BOLD;
-    if (synthetic && (style == TextStyle::Italic || style == TextStyle::BoldItalic)) ttfStyle |= TTF_STYLE_ITALIC;
+    if (synthetic && (style == TextStyle::Italic || style == TextStyle::BoldItalic))
+        ttfStyle |= TTF_STYLE_ITALIC;
     TTF_SetFontStyle(font, ttfStyle);
     TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
     fonts_[key] = font;
@@ -157,7 +162,8 @@ float FontLibrary::Advance(const std::string& path, float pixelSize, TextStyle s
     TTF_Font* font = Get(path, pixelSize, style);
     if (!font) return 0;
     int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
-    if (TTF_GlyphMetrics32(font, static_cast<Uint32>(glyph), &minx, &maxx, &miny, &maxy, &advance) != 0) return 0;
+    if (TTF_GlyphMetrics32(font, static_cast<Uint32>(glyph), &minx, &maxx, &miny, &maxy, &advance) != 0)
+        return 0;
     // The font was opened at a whole pixel size; scale to the size asked for.
     return static_cast<float>(advance) * pixelSize / static_cast<float>(PixelSize(pixelSize));
 }
@@ -174,7 +180,8 @@ float FontLibrary::Ascent(const std::string& path, float pixelSize) {
     return static_cast<float>(TTF_FontAscent(font)) * pixelSize / static_cast<float>(PixelSize(pixelSize));
 }
 
-float FontLibrary::MeasureWidth(const std::string& path, float pixelSize, TextStyle style, const std::string& utf8) {
+float FontLibrary::MeasureWidth(const std::string& path, float pixelSize, TextStyle style,
+                                const std::string& utf8) {
     TTF_Font* font = Get(path, pixelSize, style);
     if (!font || utf8.empty()) return 0;
     int w = 0, h = 0;

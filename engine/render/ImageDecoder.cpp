@@ -10,7 +10,9 @@ namespace engine::render {
 
 namespace {
 
-int Be16(const std::uint8_t* p) { return (p[0] << 8) | p[1]; }
+int Be16(const std::uint8_t* p) {
+    return (p[0] << 8) | p[1];
+}
 std::uint32_t Be32(const std::uint8_t* p) {
     return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
            (static_cast<std::uint32_t>(p[2]) << 8) | p[3];
@@ -50,7 +52,8 @@ ImageHeader ReadImageHeader(const std::uint8_t* data, std::size_t size) {
             }
             const int length = Be16(data + i + 2);
             if (length < 2) return h;
-            const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+            const bool frame =
+                marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
             if (frame) {
                 if (i + 9 > size) return h;
                 h.height = Be16(data + i + 5);
@@ -110,7 +113,8 @@ DecodeResult DecodeImage(const std::uint8_t* data, std::size_t size, const Decod
     auto bitmap = std::make_shared<Bitmap>(rgba->w, rgba->h);
     SDL_LockSurface(rgba);
     for (int y = 0; y < rgba->h; ++y) {
-        const auto* row = static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::ptrdiff_t>(y) * rgba->pitch;
+        const auto* row =
+            static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::ptrdiff_t>(y) * rgba->pitch;
         std::copy(row, row + static_cast<std::ptrdiff_t>(rgba->w) * 4, bitmap->At(0, y));
     }
     SDL_UnlockSurface(rgba);
@@ -127,7 +131,8 @@ DecodeResult LoadImageFile(const std::string& path, const DecodeLimits& limits) 
         return {nullptr, path + ": file is over the size limit"};
     in.seekg(0);
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size)) return {nullptr, "cannot read " + path};
+    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size))
+        return {nullptr, "cannot read " + path};
     DecodeResult r = DecodeImage(bytes, limits);
     if (!r.ok()) r.error = path + ": " + r.error;
     return r;

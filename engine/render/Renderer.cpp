@@ -15,17 +15,24 @@ namespace engine::render {
 
 namespace {
 
-Uint8 Channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+Uint8 Channel(float v) {
+    return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
 
-float Distance(Point a, Point b) { return std::hypot(b.x - a.x, b.y - a.y); }
+float Distance(Point a, Point b) {
+    return std::hypot(b.x - a.x, b.y - a.y);
+}
 
 // Decodes one UTF-8 sequence; bad bytes come out as U+FFFD one byte at a time.
 std::size_t NextCodepointLength(const std::string& s, std::size_t i) {
     const auto c = static_cast<unsigned char>(s[i]);
     std::size_t n = 1;
-    if (c >= 0xF0) n = 4;
-    else if (c >= 0xE0) n = 3;
-    else if (c >= 0xC0) n = 2;
+    if (c >= 0xF0)
+        n = 4;
+    else if (c >= 0xE0)
+        n = 3;
+    else if (c >= 0xC0)
+        n = 2;
     if (i + n > s.size()) return 1;
     for (std::size_t k = 1; k < n; ++k)
         if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 1;
@@ -34,8 +41,12 @@ std::size_t NextCodepointLength(const std::string& s, std::size_t i) {
 
 }  // namespace
 
-float Quad::width() const { return Distance(bl, br); }
-float Quad::height() const { return Distance(bl, tl); }
+float Quad::width() const {
+    return Distance(bl, br);
+}
+float Quad::height() const {
+    return Distance(bl, tl);
+}
 RectF Quad::Bounds() const {
     const float x0 = std::min({bl.x, tl.x, tr.x, br.x}), x1 = std::max({bl.x, tl.x, tr.x, br.x});
     const float y0 = std::min({bl.y, tl.y, tr.y, br.y}), y1 = std::max({bl.y, tl.y, tr.y, br.y});
@@ -137,13 +148,16 @@ void Renderer::BeginFrame(Color clear) {
 }
 
 void Renderer::EndFrame() {
-    if (surface_) SDL_RenderFlush(renderer_);
-    else SDL_RenderPresent(renderer_);
+    if (surface_)
+        SDL_RenderFlush(renderer_);
+    else
+        SDL_RenderPresent(renderer_);
 }
 
 void Renderer::Sweep() {
     for (auto it = images_.begin(); it != images_.end();) {
-        if (it->second.owner.expired() || frame_ - it->second.lastUsed > static_cast<std::uint64_t>(keepUnusedFrames)) {
+        if (it->second.owner.expired() ||
+            frame_ - it->second.lastUsed > static_cast<std::uint64_t>(keepUnusedFrames)) {
             SDL_DestroyTexture(it->second.texture);
             it = images_.erase(it);
         } else {
@@ -178,13 +192,13 @@ SDL_Texture* Renderer::TextureFor(const ImageRef& image) {
         SDL_DestroyTexture(c.texture);
         images_.erase(it);
     }
-    SDL_Texture* t =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
+    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                       image.width, image.height);
     if (!t) {
         if (!reportedOversize_) {
             reportedOversize_ = true;
-            Log::Error("[Render] cannot upload a " + std::to_string(image.width) + "x" + std::to_string(image.height) +
-                       " image: " + SDL_GetError());
+            Log::Error("[Render] cannot upload a " + std::to_string(image.width) + "x" +
+                       std::to_string(image.height) + " image: " + SDL_GetError());
         }
         return nullptr;
     }
@@ -197,9 +211,13 @@ SDL_Texture* Renderer::TextureFor(const ImageRef& image) {
     return t;
 }
 
-void Renderer::FillRect(const RectF& rect, Color color) { FillQuad(Quad::FromRect(rect), color); }
+void Renderer::FillRect(const RectF& rect, Color color) {
+    FillQuad(Quad::FromRect(rect), color);
+}
 
-void Renderer::FillQuad(const Quad& quad, Color color) { DrawMesh(ImageRef{}, std::nullopt, quad, SimpleMesh(), color); }
+void Renderer::FillQuad(const Quad& quad, Color color) {
+    DrawMesh(ImageRef{}, std::nullopt, quad, SimpleMesh(), color);
+}
 
 void Renderer::DrawImage(const ImageRef& image, const Quad& quad, Color tint, const ImageStyle& style) {
     const float srcW = style.source ? style.source->w : static_cast<float>(image.width);
@@ -219,7 +237,8 @@ void Renderer::DrawImage(const ImageRef& image, const Quad& quad, Color tint, co
             }
             break;
         case ImageKind::Tiled:
-            if (!image.valid()) DrawMesh(image, style.source, quad, SimpleMesh(), tint);
+            if (!image.valid())
+                DrawMesh(image, style.source, quad, SimpleMesh(), tint);
             else
                 DrawMesh(image, style.source, quad,
                          TiledMesh(quad.width(), quad.height(), srcW, srcH, style.pixelScale, style.borders,
@@ -228,7 +247,8 @@ void Renderer::DrawImage(const ImageRef& image, const Quad& quad, Color tint, co
             break;
         case ImageKind::Filled:
             DrawMesh(image, style.source, quad,
-                     FilledMesh(style.fillMethod, style.fillOrigin, style.fillAmount, style.fillClockwise), tint);
+                     FilledMesh(style.fillMethod, style.fillOrigin, style.fillAmount, style.fillClockwise),
+                     tint);
             break;
     }
 }
@@ -269,11 +289,12 @@ void Renderer::DrawRounded(const ImageRef& image, const Quad& quad, Color tint, 
     const float tw = target.width(), th = target.height();
     DrawMesh(image, source, target, RoundedRectMesh(tw, th, radius), tint);
     if (style.borderWidth > 0 && style.borderColor.a > 0)
-        DrawMesh({}, std::nullopt, quad, RoundedRectMesh(w, h, style.cornerRadius, style.borderWidth), style.borderColor);
+        DrawMesh({}, std::nullopt, quad, RoundedRectMesh(w, h, style.cornerRadius, style.borderWidth),
+                 style.borderColor);
 }
 
-void Renderer::DrawMesh(const ImageRef& image, const std::optional<RectF>& source, const Quad& quad, const Mesh& mesh,
-                        Color tint) {
+void Renderer::DrawMesh(const ImageRef& image, const std::optional<RectF>& source, const Quad& quad,
+                        const Mesh& mesh, Color tint) {
     if (mesh.empty() || ClippedAway()) return;
     const Color c = tint.WithAlpha(tint.a * alpha_);
     if (c.a <= 0.0f) return;
@@ -330,13 +351,13 @@ void Renderer::DrawMesh(const ImageRef& image, const std::optional<RectF>& sourc
         out.tex_coord = {(src.x + v.s * src.w) / tw, (src.y + (1 - v.t) * src.h) / th};
         vertices.push_back(out);
     }
-    SDL_RenderGeometry(renderer_, texture, vertices.data(), static_cast<int>(vertices.size()), mesh.indices.data(),
-                       static_cast<int>(mesh.indices.size()));
+    SDL_RenderGeometry(renderer_, texture, vertices.data(), static_cast<int>(vertices.size()),
+                       mesh.indices.data(), static_cast<int>(mesh.indices.size()));
     ++stats_.drawCalls;
 }
 
-const Renderer::CachedText* Renderer::TextFor(const std::string& utf8, const std::string& fontPath, float pixelSize,
-                                              TextStyle style) {
+const Renderer::CachedText* Renderer::TextFor(const std::string& utf8, const std::string& fontPath,
+                                              float pixelSize, TextStyle style) {
     const TextKey key{utf8, static_cast<int>(std::lround(pixelSize * 4)), static_cast<int>(style), fontPath};
     if (auto it = texts_.find(key); it != texts_.end()) {
         it->second.lastUsed = frame_;
@@ -358,8 +379,8 @@ const Renderer::CachedText* Renderer::TextFor(const std::string& utf8, const std
     return &it->second;
 }
 
-void Renderer::DrawTextRun(const std::string& utf8, Point topLeft, const std::string& fontPath, float pixelSize,
-                           TextStyle style, Color color) {
+void Renderer::DrawTextRun(const std::string& utf8, Point topLeft, const std::string& fontPath,
+                           float pixelSize, TextStyle style, Color color) {
     if (utf8.empty() || pixelSize <= 0 || ClippedAway()) return;
     const Color c = color.WithAlpha(color.a * alpha_);
     if (c.a <= 0.0f) return;
@@ -367,7 +388,8 @@ void Renderer::DrawTextRun(const std::string& utf8, Point topLeft, const std::st
     if (!text) return;
     SDL_SetTextureColorMod(text->texture, Channel(c.r), Channel(c.g), Channel(c.b));
     SDL_SetTextureAlphaMod(text->texture, Channel(c.a));
-    const SDL_FRect dst{topLeft.x, topLeft.y, static_cast<float>(text->width), static_cast<float>(text->height)};
+    const SDL_FRect dst{topLeft.x, topLeft.y, static_cast<float>(text->width),
+                        static_cast<float>(text->height)};
     SDL_RenderCopyF(renderer_, text->texture, nullptr, &dst);
     ++stats_.drawCalls;
 }
@@ -465,7 +487,9 @@ std::optional<RectF> Renderer::clip() const {
     return clips_.back();
 }
 
-bool Renderer::ClippedAway() const { return !clips_.empty() && clips_.back().empty(); }
+bool Renderer::ClippedAway() const {
+    return !clips_.empty() && clips_.back().empty();
+}
 
 void Renderer::ApplyClip() {
     if (clips_.empty()) {
@@ -496,7 +520,8 @@ Rgba8 Renderer::ReadPixel(int x, int y) const {
     Uint32 value = 0;
     if (surface_) {
         SDL_RenderFlush(renderer_);
-        const auto* row = static_cast<const Uint8*>(surface_->pixels) + static_cast<std::ptrdiff_t>(y) * surface_->pitch;
+        const auto* row =
+            static_cast<const Uint8*>(surface_->pixels) + static_cast<std::ptrdiff_t>(y) * surface_->pitch;
         std::memcpy(&value, row + static_cast<std::ptrdiff_t>(x) * 4, 4);
     } else {
         const SDL_Rect r{x, y, 1, 1};
@@ -512,8 +537,8 @@ std::shared_ptr<Bitmap> Renderer::ReadFrame() const {
     if (w <= 0 || h <= 0) return out;
     if (surface_) {
         SDL_RenderFlush(renderer_);
-        SDL_ConvertPixels(w, h, surface_->format->format, surface_->pixels, surface_->pitch, SDL_PIXELFORMAT_RGBA32,
-                          out->rgba.data(), w * 4);
+        SDL_ConvertPixels(w, h, surface_->format->format, surface_->pixels, surface_->pitch,
+                          SDL_PIXELFORMAT_RGBA32, out->rgba.data(), w * 4);
     } else {
         SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, out->rgba.data(), w * 4);
     }

@@ -26,11 +26,11 @@ class FontLibrary;
 class Renderer {
 public:
     struct Stats {
-        long imageUploads = 0;      // textures made from pixels
-        long textRenders = 0;       // text runs drawn by SDL_ttf into a new texture
+        long imageUploads = 0;  // textures made from pixels
+        long textRenders = 0;   // text runs drawn by SDL_ttf into a new texture
         int cachedImages = 0;
         int cachedTexts = 0;
-        long drawCalls = 0;         // in the current frame
+        long drawCalls = 0;  // in the current frame
     };
 
     // Off-screen: an SDL software renderer on a surface of the given size.
@@ -61,8 +61,8 @@ public:
     // (screen cards and buttons built from server-driven pages).
     void DrawRounded(const ImageRef& image, const Quad& quad, Color tint, const RoundedStyle& style);
     // A mesh in the quad's unit square, textured from the image's source rectangle.
-    void DrawMesh(const ImageRef& image, const std::optional<RectF>& source, const Quad& quad, const Mesh& mesh,
-                  Color tint);
+    void DrawMesh(const ImageRef& image, const std::optional<RectF>& source, const Quad& quad,
+                  const Mesh& mesh, Color tint);
 
     // Text laid out in the rectangle: lines broken at '\n' and, with wrap, between words; then
     // aligned. Returns the rectangle the lines took (empty when nothing was drawn).
@@ -111,7 +111,8 @@ private:
     using TextKey = std::tuple<std::string, int, int, std::string>;
 
     SDL_Texture* TextureFor(const ImageRef& image);
-    const CachedText* TextFor(const std::string& utf8, const std::string& fontPath, float pixelSize, TextStyle style);
+    const CachedText* TextFor(const std::string& utf8, const std::string& fontPath, float pixelSize,
+                              TextStyle style);
     void ApplyClip();
     bool ClippedAway() const;
     void Sweep();

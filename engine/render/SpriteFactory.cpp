@@ -13,12 +13,20 @@ constexpr float kPi = 3.14159265358979f;
 struct V {
     float x, y;
 };
-V operator-(V a, V b) { return {a.x - b.x, a.y - b.y}; }
-float Dot(V a, V b) { return a.x * b.x + a.y * b.y; }
-float Len(V a) { return std::sqrt(Dot(a, a)); }
+V operator-(V a, V b) {
+    return {a.x - b.x, a.y - b.y};
+}
+float Dot(V a, V b) {
+    return a.x * b.x + a.y * b.y;
+}
+float Len(V a) {
+    return std::sqrt(Dot(a, a));
+}
 
 // Signed distances in pixels, negative inside.
-float Circle(V p, V c, float r) { return Len(p - c) - r; }
+float Circle(V p, V c, float r) {
+    return Len(p - c) - r;
+}
 
 float RoundBox(V p, V c, float hw, float hh, float r) {
     r = std::min({r, hw, hh});
@@ -42,7 +50,7 @@ float Polygon(V p, const std::vector<V>& v) {
         const float h = std::clamp(Dot(w, e) / Dot(e, e), 0.0f, 1.0f);
         const V b{w.x - e.x * h, w.y - e.y * h};
         d = std::min(d, Dot(b, b));
-        const bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+        const bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
         if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
     }
     return s * std::sqrt(d);
@@ -62,7 +70,9 @@ std::shared_ptr<Bitmap> Shape(int w, int h, const std::function<float(V)>& sdf) 
     return b;
 }
 
-MadeSprite Plain(std::shared_ptr<Bitmap> b) { return {std::move(b), {}}; }
+MadeSprite Plain(std::shared_ptr<Bitmap> b) {
+    return {std::move(b), {}};
+}
 
 }  // namespace
 
@@ -83,7 +93,9 @@ MadeSprite SpriteFactory::Circle(int diameter) {
 MadeSprite SpriteFactory::Ring(int diameter, float thickness) {
     const float r = static_cast<float>(diameter) / 2;
     const float mid = r - thickness / 2;
-    return Plain(Shape(diameter, diameter, [=](V p) { return std::fabs(Len(p - V{r, r}) - mid) - thickness / 2; }));
+    return Plain(Shape(diameter, diameter, [=](V p) {
+        return std::fabs(Len(p - V{r, r}) - mid) - thickness / 2;
+    }));
 }
 
 MadeSprite SpriteFactory::Gradient(int width, int height, Color from, Color to, bool vertical) {
@@ -96,7 +108,8 @@ MadeSprite SpriteFactory::Gradient(int width, int height, Color from, Color to, 
             std::uint8_t* px = b->At(x, y);
             const float c[4] = {from.r + (to.r - from.r) * t, from.g + (to.g - from.g) * t,
                                 from.b + (to.b - from.b) * t, from.a + (to.a - from.a) * t};
-            for (int k = 0; k < 4; ++k) px[k] = static_cast<std::uint8_t>(std::lround(std::clamp(c[k], 0.0f, 1.0f) * 255));
+            for (int k = 0; k < 4; ++k)
+                px[k] = static_cast<std::uint8_t>(std::lround(std::clamp(c[k], 0.0f, 1.0f) * 255));
         }
     }
     return Plain(std::move(b));
@@ -113,8 +126,8 @@ void SpriteFactory::PaintOver(Bitmap& into, const Bitmap& shape, int x0, int y0,
     const float rows = static_cast<float>(std::max(1, shape.height - 1));
     for (int y = 0; y < shape.height; ++y) {
         const float t = static_cast<float>(y) / rows;
-        const Color c{top.r + (bottom.r - top.r) * t, top.g + (bottom.g - top.g) * t, top.b + (bottom.b - top.b) * t,
-                      top.a + (bottom.a - top.a) * t};
+        const Color c{top.r + (bottom.r - top.r) * t, top.g + (bottom.g - top.g) * t,
+                      top.b + (bottom.b - top.b) * t, top.a + (bottom.a - top.a) * t};
         for (int x = 0; x < shape.width; ++x) {
             const int tx = x0 + x, ty = y0 + y;
             if (tx < 0 || ty < 0 || tx >= into.width || ty >= into.height) continue;
@@ -200,7 +213,8 @@ MadeSprite SpriteFactory::Icon(const std::string& name, int size) {
     } else if (name == "menu") {
         sdf = [=](V p) {
             float d = 1e9f;
-            for (float y : {0.28f, 0.5f, 0.72f}) d = std::min(d, Capsule(p, {s * 0.2f, s * y}, {s * 0.8f, s * y}, stroke));
+            for (float y : {0.28f, 0.5f, 0.72f})
+                d = std::min(d, Capsule(p, {s * 0.2f, s * y}, {s * 0.8f, s * y}, stroke));
             return d;
         };
     } else if (name == "heart") {
@@ -223,9 +237,12 @@ const MadeSprite* AppSprites::Find(const std::string& name) {
         m["rounded_rect_small"] = SpriteFactory::RoundedRect(48, 48, 8);
         m["circle"] = SpriteFactory::Circle(128);
         m["ring"] = SpriteFactory::Ring(128, 12);
-        m["gradient_vertical"] = SpriteFactory::Gradient(4, 256, Color::White(), Color::White().WithAlpha(0), true);
-        m["gradient_horizontal"] = SpriteFactory::Gradient(256, 4, Color::White(), Color::White().WithAlpha(0), false);
-        for (const std::string& icon : SpriteFactory::IconNames()) m["icon_" + icon] = SpriteFactory::Icon(icon, 96);
+        m["gradient_vertical"] =
+            SpriteFactory::Gradient(4, 256, Color::White(), Color::White().WithAlpha(0), true);
+        m["gradient_horizontal"] =
+            SpriteFactory::Gradient(256, 4, Color::White(), Color::White().WithAlpha(0), false);
+        for (const std::string& icon : SpriteFactory::IconNames())
+            m["icon_" + icon] = SpriteFactory::Icon(icon, 96);
         return m;
     }();
     auto it = sprites.find(name);
@@ -233,8 +250,8 @@ const MadeSprite* AppSprites::Find(const std::string& name) {
 }
 
 std::vector<std::string> AppSprites::Names() {
-    std::vector<std::string> names{"rounded_rect", "rounded_rect_small", "circle", "ring", "gradient_vertical",
-                                   "gradient_horizontal"};
+    std::vector<std::string> names{"rounded_rect", "rounded_rect_small", "circle",
+                                   "ring",         "gradient_vertical",  "gradient_horizontal"};
     for (const std::string& icon : SpriteFactory::IconNames()) names.push_back("icon_" + icon);
     return names;
 }

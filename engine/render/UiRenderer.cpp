@@ -8,8 +8,8 @@
 
 #include "engine/core/Log.h"
 
-#include "engine/render/FontLibrary.h"
 #include "engine/core/Time.h"
+#include "engine/render/FontLibrary.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 
@@ -19,15 +19,21 @@ namespace {
 
 TextStyle ToStyle(ui::FontStyle s) {
     switch (s) {
-        case ui::FontStyle::Bold: return TextStyle::Bold;
-        case ui::FontStyle::Italic: return TextStyle::Italic;
-        case ui::FontStyle::BoldAndItalic: return TextStyle::BoldItalic;
-        case ui::FontStyle::Normal: break;
+        case ui::FontStyle::Bold:
+            return TextStyle::Bold;
+        case ui::FontStyle::Italic:
+            return TextStyle::Italic;
+        case ui::FontStyle::BoldAndItalic:
+            return TextStyle::BoldItalic;
+        case ui::FontStyle::Normal:
+            break;
     }
     return TextStyle::Normal;
 }
 
-Color ToColor(const ui::Color& c) { return {c.r, c.g, c.b, c.a}; }
+Color ToColor(const ui::Color& c) {
+    return {c.r, c.g, c.b, c.a};
+}
 
 using engine::AppendUtf8;
 
@@ -43,7 +49,8 @@ std::string ResolveFontPath(const ui::Font* font) {
     return it->second;
 }
 
-float TtfFontMetrics::Advance(const ui::Font* font, float fontSize, ui::FontStyle style, char32_t glyph) const {
+float TtfFontMetrics::Advance(const ui::Font* font, float fontSize, ui::FontStyle style,
+                              char32_t glyph) const {
     if (glyph == U'\n') return 0;
     return fonts_.Advance(ResolveFontPath(font), fontSize, ToStyle(style), glyph);
 }
@@ -59,7 +66,8 @@ std::shared_ptr<ui::Sprite> MakeUiSprite(const MadeSprite& made, const std::stri
     texture->height = made.bitmap->height;
     texture->name = name;
     texture->rgba = made.bitmap->rgba;
-    auto sprite = ui::Sprite::Create(texture, {0, 0, static_cast<float>(texture->width), static_cast<float>(texture->height)});
+    auto sprite = ui::Sprite::Create(
+        texture, {0, 0, static_cast<float>(texture->width), static_cast<float>(texture->height)});
     sprite->name = name;
     sprite->borderLeft = made.borders.left;
     sprite->borderBottom = made.borders.bottom;
@@ -165,7 +173,8 @@ void UiRenderer::DrawMaterial(const ui::ImageMaterial& material, const ui::DrawI
             ImageStyle plain;
             Quad target = quad;
             if (style.fit == ImageFit::Fill) {
-                plain.source = ia > qa ? RectF{(iw - ih * qa) / 2, 0, ih * qa, ih} : RectF{0, (ih - iw / qa) / 2, iw, iw / qa};
+                plain.source = ia > qa ? RectF{(iw - ih * qa) / 2, 0, ih * qa, ih}
+                                       : RectF{0, (ih - iw / qa) / 2, iw, iw / qa};
             } else if (style.fit == ImageFit::Fit) {
                 float u0 = 0, u1 = 1, v0 = 0, v1 = 1;
                 if (ia > qa) {
@@ -256,8 +265,12 @@ void UiRenderer::DrawImage(const ui::Image& image, const ui::DrawItem& item, con
                 }
             }
             break;
-        case ui::Image::Type::Sliced: style.kind = ImageKind::Sliced; break;
-        case ui::Image::Type::Tiled: style.kind = ImageKind::Tiled; break;
+        case ui::Image::Type::Sliced:
+            style.kind = ImageKind::Sliced;
+            break;
+        case ui::Image::Type::Tiled:
+            style.kind = ImageKind::Tiled;
+            break;
     }
     renderer_.DrawImage(ref, target, color, style);
 }
@@ -268,13 +281,15 @@ namespace {
 const ui::InputField* FocusedFieldOf(const ui::Text& text) {
     for (const engine::GameObject* o = &text.gameObject(); o; o = o->parent())
         for (const auto* field : o->GetComponents<ui::InputField>())
-            if (field->isActiveAndEnabled() && field->isFocused() && field->textComponent() == &text) return field;
+            if (field->isActiveAndEnabled() && field->isFocused() && field->textComponent() == &text)
+                return field;
     return nullptr;
 }
 
 }  // namespace
 
-void UiRenderer::DrawCaret(const ui::Text& text, const std::vector<ui::Text::Glyph>& glyphs, const ui::DrawItem& item) {
+void UiRenderer::DrawCaret(const ui::Text& text, const std::vector<ui::Text::Glyph>& glyphs,
+                           const ui::DrawItem& item) {
     // Blinks twice a second, on the real clock.
     if (std::fmod(engine::Time::unscaledTime(), 1.0f) >= 0.5f) return;
     const ui::Rect rect = text.rectTransform().rect();
@@ -288,7 +303,9 @@ void UiRenderer::DrawCaret(const ui::Text& text, const std::vector<ui::Text::Gly
         const int a = static_cast<int>(text.alignment());
         const float x = rect.xMin() + rect.width * static_cast<float>(a % 3) * 0.5f;
         const int v = a / 3;
-        const float y = v == 0 ? rect.yMax() - lineHeight : v == 1 ? rect.center().y - lineHeight / 2 : rect.yMin();
+        const float y = v == 0   ? rect.yMax() - lineHeight
+                        : v == 1 ? rect.center().y - lineHeight / 2
+                                 : rect.yMin();
         bottom = {x, y};
     }
     const ui::Matrix2D m = text.rectTransform().localToWorld();
@@ -316,9 +333,10 @@ void UiRenderer::DrawText(const ui::Text& text, const ui::DrawItem& item) {
         std::size_t j = i;
         for (; j < glyphs.size(); ++j) {
             const ui::Text::Glyph& g = glyphs[j];
-            if (j > i && (g.box.y != first.box.y || g.style != first.style || g.size != first.size ||
-                          g.color.r != first.color.r || g.color.g != first.color.g || g.color.b != first.color.b ||
-                          g.color.a != first.color.a || std::fabs(g.box.x - (glyphs[j - 1].box.xMax())) > 0.01f))
+            if (j > i &&
+                (g.box.y != first.box.y || g.style != first.style || g.size != first.size ||
+                 g.color.r != first.color.r || g.color.g != first.color.g || g.color.b != first.color.b ||
+                 g.color.a != first.color.a || std::fabs(g.box.x - (glyphs[j - 1].box.xMax())) > 0.01f))
                 break;
             if (g.codepoint != U'\n') AppendUtf8(run, g.codepoint);
         }

@@ -39,8 +39,8 @@ std::shared_ptr<ui::Sprite> AppSprite(const std::string& name);
 std::shared_ptr<ui::Sprite> LoadSprite(const std::string& path, const DecodeLimits& limits = {});
 // Replaces the texture's pixels and size with the decoded picture; on failure the texture is
 // left as it was and the reason is returned.
-bool LoadImageInto(ui::Texture2D& texture, const std::vector<std::uint8_t>& bytes, std::string* error = nullptr,
-                   const DecodeLimits& limits = {});
+bool LoadImageInto(ui::Texture2D& texture, const std::vector<std::uint8_t>& bytes,
+                   std::string* error = nullptr, const DecodeLimits& limits = {});
 
 class UiRenderer {
 public:
@@ -60,7 +60,8 @@ private:
     void DrawImage(const ui::Image& image, const ui::DrawItem& item, const Quad& quad);
     void DrawMaterial(const ui::ImageMaterial& material, const ui::DrawItem& item, const Quad& quad);
     void DrawText(const ui::Text& text, const ui::DrawItem& item);
-    void DrawCaret(const ui::Text& text, const std::vector<ui::Text::Glyph>& glyphs, const ui::DrawItem& item);
+    void DrawCaret(const ui::Text& text, const std::vector<ui::Text::Glyph>& glyphs,
+                   const ui::DrawItem& item);
     Point ToScreen(ui::Vector2 world) const;
 
     Renderer& renderer_;

@@ -25,7 +25,8 @@ protected:
 
     // For work that waits on real I/O (loopback HTTP, worker threads): runs frames of the given
     // length, sleeping a little between them, until done() holds or the real-time limit passes.
-    bool PumpUntil(const std::function<bool()>& done, double realSecondsLimit = 10.0, double frameSeconds = 1.0 / 60.0) {
+    bool PumpUntil(const std::function<bool()>& done, double realSecondsLimit = 10.0,
+                   double frameSeconds = 1.0 / 60.0) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSecondsLimit);
         while (!done()) {
             if (std::chrono::steady_clock::now() > end) return false;

@@ -86,7 +86,9 @@ void Walk(const engine::GameObject& o, WalkState st, std::size_t batch, std::vec
 
 }  // namespace
 
-const std::vector<Canvas*>& Canvas::All() { return Registry(); }
+const std::vector<Canvas*>& Canvas::All() {
+    return Registry();
+}
 
 void Canvas::OnEnable() {
     Registry().push_back(this);

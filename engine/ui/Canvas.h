@@ -17,10 +17,10 @@ struct DrawItem {
     std::array<Vector2, 4> corners{};  // world: bottom-left, top-left, top-right, bottom-right
     Color color;                       // colour x tint x canvas-group alpha
     float groupAlpha = 1.0f;
-    std::optional<Rect> clip;          // world rectangle of the enclosing masks
-    bool visible = true;               // false for a mask that hides its own graphic
-    bool raycastable = false;          // a raycast target whose groups let raycasts through
-    int sortingOrder = 0;              // of the canvas it is drawn with
+    std::optional<Rect> clip;  // world rectangle of the enclosing masks
+    bool visible = true;       // false for a mask that hides its own graphic
+    bool raycastable = false;  // a raycast target whose groups let raycasts through
+    int sortingOrder = 0;      // of the canvas it is drawn with
 };
 
 class Canvas : public UIBehaviour {

@@ -31,8 +31,12 @@ engine::GameObject* CopyTree(const engine::GameObject& original, engine::GameObj
     return copy;
 }
 
-float ScaleX(const Matrix2D& m) { return std::sqrt(m.a * m.a + m.b * m.b); }
-float ScaleY(const Matrix2D& m) { return std::sqrt(m.c * m.c + m.d * m.d); }
+float ScaleX(const Matrix2D& m) {
+    return std::sqrt(m.a * m.a + m.b * m.b);
+}
+float ScaleY(const Matrix2D& m) {
+    return std::sqrt(m.c * m.c + m.d * m.d);
+}
 
 }  // namespace
 
@@ -52,7 +56,8 @@ engine::GameObject* Instantiate(const engine::GameObject& original, engine::Game
             psx = ScaleX(pm);
             psy = ScaleY(pm);
         }
-        if (psx > 0 && psy > 0) to->SetLocalScale({ScaleX(world) / psx, ScaleY(world) / psy, to->localScale().z});
+        if (psx > 0 && psy > 0)
+            to->SetLocalScale({ScaleX(world) / psx, ScaleY(world) / psy, to->localScale().z});
         to->SetPosition({world.tx, world.ty});
     }
     root->SetActive(original.activeSelf());

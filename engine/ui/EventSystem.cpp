@@ -28,7 +28,9 @@ EventSystem::~EventSystem() {
     if (g_current == this) g_current = nullptr;
 }
 
-EventSystem* EventSystem::current() { return g_current; }
+EventSystem* EventSystem::current() {
+    return g_current;
+}
 
 void EventSystem::OnEnable() {
     g_current = this;
@@ -96,7 +98,8 @@ void EventSystem::Handle(const Queued& q) {
             break;
         case Queued::Kind::Text:
             if (engine::GameObject* s = selected_.Get())
-                ExecuteEvents::Execute<ITextInputHandler>(s, [&](ITextInputHandler& h) { h.OnTextInput(q.text); });
+                ExecuteEvents::Execute<ITextInputHandler>(
+                    s, [&](ITextInputHandler& h) { h.OnTextInput(q.text); });
             break;
     }
 }
@@ -138,7 +141,8 @@ void EventSystem::EnterExit(PointerEventData& data, engine::GameObject* newEnter
         auto hovered = data.hovered;
         data.hovered.clear();
         for (auto& h : hovered)
-            ExecuteEvents::Execute<IPointerExitHandler>(h.Get(), [&](IPointerExitHandler& x) { x.OnPointerExit(data); });
+            ExecuteEvents::Execute<IPointerExitHandler>(
+                h.Get(), [&](IPointerExitHandler& x) { x.OnPointerExit(data); });
         if (!newEnter) {
             data.pointerEnter.Reset();
             return;
@@ -148,14 +152,17 @@ void EventSystem::EnterExit(PointerEventData& data, engine::GameObject* newEnter
     if (oldEnter == newEnter) return;
     engine::GameObject* common = FindCommonRoot(oldEnter, newEnter);
     for (engine::GameObject* t = oldEnter; t && t != common; t = t->parent()) {
-        ExecuteEvents::Execute<IPointerExitHandler>(t, [&](IPointerExitHandler& x) { x.OnPointerExit(data); });
-        std::erase_if(data.hovered, [t](const engine::WeakRef<engine::GameObject>& r) { return r.Get() == t || !r; });
+        ExecuteEvents::Execute<IPointerExitHandler>(t,
+                                                    [&](IPointerExitHandler& x) { x.OnPointerExit(data); });
+        std::erase_if(data.hovered,
+                      [t](const engine::WeakRef<engine::GameObject>& r) { return r.Get() == t || !r; });
     }
     data.pointerEnter = newEnter;
     std::vector<engine::GameObject*> entering;
     for (engine::GameObject* t = newEnter; t && t != common; t = t->parent()) entering.push_back(t);
     for (engine::GameObject* t : entering) {
-        ExecuteEvents::Execute<IPointerEnterHandler>(t, [&](IPointerEnterHandler& x) { x.OnPointerEnter(data); });
+        ExecuteEvents::Execute<IPointerEnterHandler>(
+            t, [&](IPointerEnterHandler& x) { x.OnPointerEnter(data); });
         data.hovered.emplace_back(t);
     }
 }
@@ -166,11 +173,12 @@ void EventSystem::Press(PointerEventData& data, engine::GameObject* hit) {
     data.dragging = false;
     data.useDragThreshold = true;
     data.pressPosition = data.position;
-    if (ExecuteEvents::GetEventHandler<ISelectHandler>(hit) != selected_.Get()) SetSelectedGameObject(nullptr);
+    if (ExecuteEvents::GetEventHandler<ISelectHandler>(hit) != selected_.Get())
+        SetSelectedGameObject(nullptr);
     EnterExit(data, hit);
     data.pressing = true;
-    engine::GameObject* pressed =
-        ExecuteEvents::ExecuteHierarchy<IPointerDownHandler>(hit, [&](IPointerDownHandler& h) { h.OnPointerDown(data); });
+    engine::GameObject* pressed = ExecuteEvents::ExecuteHierarchy<IPointerDownHandler>(
+        hit, [&](IPointerDownHandler& h) { h.OnPointerDown(data); });
     if (!pressed) pressed = ExecuteEvents::GetEventHandler<IPointerClickHandler>(hit);
     data.clickCount = 1;
     data.pointerPress = pressed;
@@ -187,8 +195,10 @@ void EventSystem::Drag(PointerEventData& data) {
     if (!drag || data.delta.sqrMagnitude() == 0) return;
     if (!data.dragging) {
         const float threshold = static_cast<float>(pixelDragThreshold);
-        if (!data.useDragThreshold || (data.pressPosition - data.position).sqrMagnitude() >= threshold * threshold) {
-            ExecuteEvents::Execute<IBeginDragHandler>(drag, [&](IBeginDragHandler& h) { h.OnBeginDrag(data); });
+        if (!data.useDragThreshold ||
+            (data.pressPosition - data.position).sqrMagnitude() >= threshold * threshold) {
+            ExecuteEvents::Execute<IBeginDragHandler>(drag,
+                                                      [&](IBeginDragHandler& h) { h.OnBeginDrag(data); });
             data.dragging = true;
         }
     }
@@ -208,10 +218,12 @@ void EventSystem::Drag(PointerEventData& data) {
 void EventSystem::Release(PointerEventData& data, engine::GameObject* hit, bool cancelled) {
     engine::GameObject* press = data.pointerPress.Get();
     data.pressing = false;
-    if (press) ExecuteEvents::Execute<IPointerUpHandler>(press, [&](IPointerUpHandler& h) { h.OnPointerUp(data); });
+    if (press)
+        ExecuteEvents::Execute<IPointerUpHandler>(press, [&](IPointerUpHandler& h) { h.OnPointerUp(data); });
     engine::GameObject* clickHandler = ExecuteEvents::GetEventHandler<IPointerClickHandler>(hit);
     if (!cancelled && press && press == clickHandler && data.eligibleForClick)
-        ExecuteEvents::Execute<IPointerClickHandler>(press, [&](IPointerClickHandler& h) { h.OnPointerClick(data); });
+        ExecuteEvents::Execute<IPointerClickHandler>(
+            press, [&](IPointerClickHandler& h) { h.OnPointerClick(data); });
     if (engine::GameObject* drag = data.pointerDrag.Get(); drag && data.dragging)
         ExecuteEvents::Execute<IEndDragHandler>(drag, [&](IEndDragHandler& h) { h.OnEndDrag(data); });
     data.eligibleForClick = false;
@@ -251,7 +263,8 @@ void EventSystem::HandlePointer(const Queued& q) {
             break;
         case PointerPhase::Scroll:
             data.scrollDelta = q.scroll;
-            ExecuteEvents::ExecuteHierarchy<IScrollHandler>(hit, [&](IScrollHandler& h) { h.OnScroll(data); });
+            ExecuteEvents::ExecuteHierarchy<IScrollHandler>(hit,
+                                                            [&](IScrollHandler& h) { h.OnScroll(data); });
             break;
     }
 }

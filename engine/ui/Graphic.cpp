@@ -40,7 +40,9 @@ void Graphic::CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale) 
     CrossFadeColor(to, duration, ignoreTimeScale, true);
 }
 
-bool Graphic::Raycast(Vector2 screenPoint) const { return rectTransform().ContainsScreenPoint(screenPoint); }
+bool Graphic::Raycast(Vector2 screenPoint) const {
+    return rectTransform().ContainsScreenPoint(screenPoint);
+}
 
 Canvas* Graphic::canvas() const {
     for (const engine::GameObject* o = &gameObject(); o; o = o->parent())
@@ -101,7 +103,9 @@ bool Image::InRadialFill(Vector2 local) const {
         start = starts[o];
         sweep = 360;
     } else if (fillMethod_ == FillMethod::Radial180) {
-        const Vector2 edges[4] = {{r.center().x, r.yMin()}, {r.xMin(), r.center().y}, {r.center().x, r.yMax()},
+        const Vector2 edges[4] = {{r.center().x, r.yMin()},
+                                  {r.xMin(), r.center().y},
+                                  {r.center().x, r.yMax()},
                                   {r.xMax(), r.center().y}};
         const float starts[4] = {0, 270, 180, 90};  // counter-clockwise sweeps that stay inside the rectangle
         centre = edges[o];

@@ -67,8 +67,8 @@ struct Texture2D {
 struct Sprite {
     std::string name;
     std::shared_ptr<Texture2D> texture;
-    Rect rect;                      // in texture pixels
-    Vector2 pivot{0.5f, 0.5f};      // fraction of the rect
+    Rect rect;                  // in texture pixels
+    Vector2 pivot{0.5f, 0.5f};  // fraction of the rect
     float pixelsPerUnit = 100.0f;
     // Slicing borders in pixels: left, bottom, right, top.
     float borderLeft = 0, borderBottom = 0, borderRight = 0, borderTop = 0;

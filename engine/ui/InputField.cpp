@@ -24,7 +24,9 @@ std::vector<std::string> CodePoints(const std::string& s) {
     return out;
 }
 
-bool IsDigit(const std::string& cp) { return cp.size() == 1 && cp[0] >= '0' && cp[0] <= '9'; }
+bool IsDigit(const std::string& cp) {
+    return cp.size() == 1 && cp[0] >= '0' && cp[0] <= '9';
+}
 bool IsAsciiLetter(const std::string& cp) {
     return cp.size() == 1 && ((cp[0] >= 'a' && cp[0] <= 'z') || (cp[0] >= 'A' && cp[0] <= 'Z'));
 }
@@ -94,7 +96,8 @@ void InputField::UpdateLabel() {
         if (contentType == ContentType::Password || contentType == ContentType::Pin) {
             std::string masked;
             const std::size_t n = CodePoints(text_).size();
-            for (std::size_t i = 0; i < n; ++i) masked += static_cast<char>(asteriskChar < 0x80 ? asteriskChar : '*');
+            for (std::size_t i = 0; i < n; ++i)
+                masked += static_cast<char>(asteriskChar < 0x80 ? asteriskChar : '*');
             label->SetText(masked);
         } else {
             label->SetText(text_);
@@ -121,7 +124,9 @@ void InputField::DeactivateInputField() {
     onEndEdit.Raise(text_);
 }
 
-void InputField::OnPointerClick(PointerEventData&) { ActivateInputField(); }
+void InputField::OnPointerClick(PointerEventData&) {
+    ActivateInputField();
+}
 
 void InputField::OnSelect() {
     Selectable::OnSelect();

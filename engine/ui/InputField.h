@@ -10,9 +10,20 @@
 
 namespace engine::ui {
 
-class InputField : public Selectable, public IPointerClickHandler, public IKeyHandler, public ITextInputHandler {
+class InputField : public Selectable,
+                   public IPointerClickHandler,
+                   public IKeyHandler,
+                   public ITextInputHandler {
 public:
-    enum class ContentType : std::uint8_t { Standard, IntegerNumber, DecimalNumber, Alphanumeric, EmailAddress, Password, Pin };
+    enum class ContentType : std::uint8_t {
+        Standard,
+        IntegerNumber,
+        DecimalNumber,
+        Alphanumeric,
+        EmailAddress,
+        Password,
+        Pin
+    };
     enum class LineType : std::uint8_t { SingleLine, MultiLineSubmit, MultiLineNewline };
 
     const std::string& text() const { return text_; }

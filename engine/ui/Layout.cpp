@@ -15,7 +15,8 @@ float LayoutProperty(const RectTransform& rect, Get get, float fallback) {
         if (c->IsDestroyed()) continue;
         auto* e = dynamic_cast<const ILayoutElement*>(c.get());
         if (!e) continue;
-        if (auto* b = dynamic_cast<const engine::Behaviour*>(c.get()); b && !b->isActiveAndEnabled()) continue;
+        if (auto* b = dynamic_cast<const engine::Behaviour*>(c.get()); b && !b->isActiveAndEnabled())
+            continue;
         const float v = get(*e);
         if (v < 0) continue;
         const int priority = e->layoutPriority();
@@ -58,18 +59,21 @@ void SetPreOrder(RectTransform& rect, int axis) {
 }  // namespace
 
 float LayoutUtility::GetMinSize(const RectTransform& rect, int axis) {
-    return LayoutProperty(rect, [axis](const ILayoutElement& e) { return axis == 0 ? e.minWidth() : e.minHeight(); }, 0);
+    return LayoutProperty(
+        rect, [axis](const ILayoutElement& e) { return axis == 0 ? e.minWidth() : e.minHeight(); }, 0);
 }
 
 float LayoutUtility::GetPreferredSize(const RectTransform& rect, int axis) {
     const float pref = LayoutProperty(
-        rect, [axis](const ILayoutElement& e) { return axis == 0 ? e.preferredWidth() : e.preferredHeight(); }, 0);
+        rect,
+        [axis](const ILayoutElement& e) { return axis == 0 ? e.preferredWidth() : e.preferredHeight(); }, 0);
     return std::max(GetMinSize(rect, axis), pref);
 }
 
 float LayoutUtility::GetFlexibleSize(const RectTransform& rect, int axis) {
     return LayoutProperty(
-        rect, [axis](const ILayoutElement& e) { return axis == 0 ? e.flexibleWidth() : e.flexibleHeight(); }, 0);
+        rect, [axis](const ILayoutElement& e) { return axis == 0 ? e.flexibleWidth() : e.flexibleHeight(); },
+        0);
 }
 
 void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform& root) {
@@ -98,8 +102,8 @@ float LayoutGroup::AlignmentOnAxis(int axis) const {
 }
 
 float LayoutGroup::StartOffset(int axis, float requiredSpaceWithoutPadding) const {
-    const float required =
-        requiredSpaceWithoutPadding + static_cast<float>(axis == 0 ? padding.horizontal() : padding.vertical());
+    const float required = requiredSpaceWithoutPadding +
+                           static_cast<float>(axis == 0 ? padding.horizontal() : padding.vertical());
     const float available = rectTransform().size()[axis];
     const float surplus = available - required;
     return static_cast<float>(axis == 0 ? padding.left : padding.top) + surplus * AlignmentOnAxis(axis);
@@ -110,7 +114,8 @@ void LayoutGroup::SetChildAlongAxis(RectTransform& child, int axis, float pos) c
 }
 
 void LayoutGroup::SetChildAlongAxis(RectTransform& child, int axis, float pos, float size) const {
-    child.SetInsetAndSizeFromParentEdge(axis == 0 ? RectTransform::Edge::Left : RectTransform::Edge::Top, pos, size);
+    child.SetInsetAndSizeFromParentEdge(axis == 0 ? RectTransform::Edge::Left : RectTransform::Edge::Top, pos,
+                                        size);
 }
 
 void LayoutGroup::SetTotals(int axis, float min, float preferred, float flexible) {
@@ -275,7 +280,8 @@ void GridLayoutGroup::CalculateLayoutInput(int axis) {
                              (cellSize.x + spacing.x)));
         minRows = std::ceil(count / cellCountX);
     }
-    const float minSpace = static_cast<float>(padding.vertical()) + (cellSize.y + spacing.y) * minRows - spacing.y;
+    const float minSpace =
+        static_cast<float>(padding.vertical()) + (cellSize.y + spacing.y) * minRows - spacing.y;
     SetTotals(1, minSpace, minSpace, -1);
 }
 
@@ -320,8 +326,9 @@ void GridLayoutGroup::SetLayout(int axis) {
         actualY = std::clamp(cellCountY, 1, count);
         actualX = std::clamp(cellCountX, 1, (count + cellsPerMainAxis - 1) / cellsPerMainAxis);
     }
-    const Vector2 required{static_cast<float>(actualX) * cellSize.x + static_cast<float>(actualX - 1) * spacing.x,
-                           static_cast<float>(actualY) * cellSize.y + static_cast<float>(actualY - 1) * spacing.y};
+    const Vector2 required{
+        static_cast<float>(actualX) * cellSize.x + static_cast<float>(actualX - 1) * spacing.x,
+        static_cast<float>(actualY) * cellSize.y + static_cast<float>(actualY - 1) * spacing.y};
     const Vector2 start{StartOffset(0, required.x), StartOffset(1, required.y)};
     for (int i = 0; i < count; ++i) {
         int posX, posY;
@@ -359,7 +366,8 @@ void ContentSizeFitter::SetLayout(int axis) {
     const FitMode fit = axis == 0 ? horizontalFit : verticalFit;
     if (fit == FitMode::Unconstrained) return;
     RectTransform& r = rectTransform();
-    const float size = fit == FitMode::MinSize ? LayoutUtility::GetMinSize(r, axis) : LayoutUtility::GetPreferredSize(r, axis);
+    const float size = fit == FitMode::MinSize ? LayoutUtility::GetMinSize(r, axis)
+                                               : LayoutUtility::GetPreferredSize(r, axis);
     r.SetSizeWithCurrentAnchors(axis == 0 ? Axis::Horizontal : Axis::Vertical, size);
 }
 

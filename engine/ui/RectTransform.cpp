@@ -50,7 +50,9 @@ Vector2 RectTransform::AnchorReference() const {
     return pr.min() + Vector2::Scale(ref, pr.size());
 }
 
-Vector2 RectTransform::offsetMin() const { return anchoredPosition_ - Vector2::Scale(sizeDelta_, pivot_); }
+Vector2 RectTransform::offsetMin() const {
+    return anchoredPosition_ - Vector2::Scale(sizeDelta_, pivot_);
+}
 Vector2 RectTransform::offsetMax() const {
     return anchoredPosition_ + Vector2::Scale(sizeDelta_, Vector2::one() - pivot_);
 }
@@ -72,14 +74,22 @@ void RectTransform::SetAnchors(Vector2 min, Vector2 max) {
     anchorMax_ = max;
     Changed(true);
 }
-void RectTransform::SetPivot(Vector2 v) { pivot_ = v; }
-void RectTransform::SetAnchoredPosition(Vector2 v) { anchoredPosition_ = v; }
+void RectTransform::SetPivot(Vector2 v) {
+    pivot_ = v;
+}
+void RectTransform::SetAnchoredPosition(Vector2 v) {
+    anchoredPosition_ = v;
+}
 void RectTransform::SetSizeDelta(Vector2 v) {
     sizeDelta_ = v;
     Changed(true);
 }
-void RectTransform::SetLocalScale(Vector3 v) { localScale_ = v; }
-void RectTransform::SetLocalRotation(float degrees) { rotationZ_ = degrees; }
+void RectTransform::SetLocalScale(Vector3 v) {
+    localScale_ = v;
+}
+void RectTransform::SetLocalRotation(float degrees) {
+    rotationZ_ = degrees;
+}
 
 void RectTransform::SetOffsetMin(Vector2 v) {
     const Vector2 offset = v - offsetMin();
@@ -128,7 +138,9 @@ Matrix2D RectTransform::localToWorld() const {
     return p ? p->localToWorld() * local : local;
 }
 
-Vector2 RectTransform::position() const { return localToWorld().Apply({0, 0}); }
+Vector2 RectTransform::position() const {
+    return localToWorld().Apply({0, 0});
+}
 
 void RectTransform::SetPosition(Vector2 world) {
     Vector2 local = world;

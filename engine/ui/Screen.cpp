@@ -16,9 +16,15 @@ State& S() {
 }
 }  // namespace
 
-int Screen::width() { return S().width; }
-int Screen::height() { return S().height; }
-float Screen::dpi() { return S().dpi; }
+int Screen::width() {
+    return S().width;
+}
+int Screen::height() {
+    return S().height;
+}
+float Screen::dpi() {
+    return S().dpi;
+}
 Rect Screen::safeArea() {
     if (S().safe) return *S().safe;
     return {0, 0, static_cast<float>(S().width), static_cast<float>(S().height)};
@@ -27,9 +33,17 @@ void Screen::SetSize(int w, int h) {
     S().width = w > 0 ? w : 1;
     S().height = h > 0 ? h : 1;
 }
-void Screen::SetDpi(float d) { S().dpi = d; }
-void Screen::SetSafeArea(const Rect& area) { S().safe = area; }
-void Screen::ClearSafeArea() { S().safe.reset(); }
-void Screen::Reset() { S() = State{}; }
+void Screen::SetDpi(float d) {
+    S().dpi = d;
+}
+void Screen::SetSafeArea(const Rect& area) {
+    S().safe = area;
+}
+void Screen::ClearSafeArea() {
+    S().safe.reset();
+}
+void Screen::Reset() {
+    S() = State{};
+}
 
 }  // namespace engine::ui

@@ -26,7 +26,8 @@ float SmoothDamp(float current, float target, float& velocity, float smoothTime,
 
 float RubberDelta(float overStretching, float viewSize) {
     if (viewSize <= 0) return 0;
-    return (1 - 1 / (std::fabs(overStretching) * 0.55f / viewSize + 1)) * viewSize * (overStretching < 0 ? -1.0f : 1.0f);
+    return (1 - 1 / (std::fabs(overStretching) * 0.55f / viewSize + 1)) * viewSize *
+           (overStretching < 0 ? -1.0f : 1.0f);
 }
 
 }  // namespace
@@ -84,16 +85,20 @@ Vector2 ScrollRect::CalculateOffset(Vector2 delta) const {
         mx.x += delta.x;
         const float maxOffset = viewBounds_.max.x - mx.x;
         const float minOffset = viewBounds_.min.x - mn.x;
-        if (minOffset < -0.001f) offset.x = minOffset;
-        else if (maxOffset > 0.001f) offset.x = maxOffset;
+        if (minOffset < -0.001f)
+            offset.x = minOffset;
+        else if (maxOffset > 0.001f)
+            offset.x = maxOffset;
     }
     if (vertical) {
         mn.y += delta.y;
         mx.y += delta.y;
         const float maxOffset = viewBounds_.max.y - mx.y;
         const float minOffset = viewBounds_.min.y - mn.y;
-        if (maxOffset > 0.001f) offset.y = maxOffset;
-        else if (minOffset < -0.001f) offset.y = minOffset;
+        if (maxOffset > 0.001f)
+            offset.y = maxOffset;
+        else if (minOffset < -0.001f)
+            offset.y = minOffset;
     }
     return offset;
 }
@@ -133,15 +138,19 @@ void ScrollRect::SetNormalizedPosition(float value, int axis) {
     const float current = axis == 0 ? local.x : local.y;
     const float wanted = current + contentMin - contentBounds_.min[axis];
     if (std::fabs(current - wanted) > 0.01f) {
-        if (axis == 0) local.x = wanted;
-        else local.y = wanted;
+        if (axis == 0)
+            local.x = wanted;
+        else
+            local.y = wanted;
         c->SetLocalPosition(local);
         velocity_[axis] = 0;
         UpdateBounds();
     }
 }
 
-void ScrollRect::OnInitializePotentialDrag(PointerEventData&) { velocity_ = {}; }
+void ScrollRect::OnInitializePotentialDrag(PointerEventData&) {
+    velocity_ = {};
+}
 
 void ScrollRect::OnBeginDrag(PointerEventData& data) {
     RectTransform* c = content_.Get();
@@ -197,7 +206,9 @@ void ScrollRect::OnScroll(PointerEventData& data) {
     SetContentAnchoredPosition(position);
 }
 
-void ScrollRect::OnEnable() { hasPrev_ = false; }
+void ScrollRect::OnEnable() {
+    hasPrev_ = false;
+}
 
 void ScrollRect::OnDisable() {
     dragging_ = false;
@@ -227,8 +238,8 @@ void ScrollRect::LateUpdate() {
                 float speed = velocity_[a];
                 float smoothTime = elasticity;
                 if (scrolling_) smoothTime *= 3.0f;
-                position[a] = SmoothDamp(c->anchoredPosition()[a], c->anchoredPosition()[a] + offset[a], speed,
-                                         smoothTime, dt);
+                position[a] = SmoothDamp(c->anchoredPosition()[a], c->anchoredPosition()[a] + offset[a],
+                                         speed, smoothTime, dt);
                 if (std::fabs(speed) < 1) speed = 0;
                 velocity_[a] = speed;
             } else if (inertia) {

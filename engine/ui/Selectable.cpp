@@ -19,7 +19,9 @@ void Selectable::SetInteractable(bool v) {
     if (isActiveAndEnabled()) EvaluateAndTransition();
 }
 
-bool Selectable::IsInteractable() const { return interactable_ && CanvasGroup::AllowsInteraction(gameObject()); }
+bool Selectable::IsInteractable() const {
+    return interactable_ && CanvasGroup::AllowsInteraction(gameObject());
+}
 
 void Selectable::SetColors(const ColorBlock& c) {
     colors_ = c;
@@ -39,11 +41,21 @@ void Selectable::DoStateTransition(SelectionState state, bool instant) {
         if (Graphic* g = targetGraphic()) {
             Color c;
             switch (state) {
-                case SelectionState::Normal: c = colors_.normalColor; break;
-                case SelectionState::Highlighted: c = colors_.highlightedColor; break;
-                case SelectionState::Pressed: c = colors_.pressedColor; break;
-                case SelectionState::Selected: c = colors_.selectedColor; break;
-                case SelectionState::Disabled: c = colors_.disabledColor; break;
+                case SelectionState::Normal:
+                    c = colors_.normalColor;
+                    break;
+                case SelectionState::Highlighted:
+                    c = colors_.highlightedColor;
+                    break;
+                case SelectionState::Pressed:
+                    c = colors_.pressedColor;
+                    break;
+                case SelectionState::Selected:
+                    c = colors_.selectedColor;
+                    break;
+                case SelectionState::Disabled:
+                    c = colors_.disabledColor;
+                    break;
             }
             g->CrossFadeColor(c * colors_.colorMultiplier, instant ? 0.0f : colors_.fadeDuration, true, true);
         }
@@ -51,9 +63,13 @@ void Selectable::DoStateTransition(SelectionState state, bool instant) {
     stateTransition.Raise(state, instant);
 }
 
-void Selectable::EvaluateAndTransition(bool instant) { DoStateTransition(currentSelectionState(), instant); }
+void Selectable::EvaluateAndTransition(bool instant) {
+    DoStateTransition(currentSelectionState(), instant);
+}
 
-void Selectable::OnEnable() { EvaluateAndTransition(true); }
+void Selectable::OnEnable() {
+    EvaluateAndTransition(true);
+}
 
 void Selectable::OnDisable() {
     isPointerInside_ = isPointerDown_ = hasSelection_ = false;
@@ -100,7 +116,9 @@ void Selectable::CopySelectable(const Selectable& from) {
     targetGraphic_ = from.targetGraphic_;
 }
 
-void Selectable::RemapReferences(const CloneMap& map) { targetGraphic_ = Remapped(map, targetGraphic_.Get()); }
+void Selectable::RemapReferences(const CloneMap& map) {
+    targetGraphic_ = Remapped(map, targetGraphic_.Get());
+}
 
 // ----- Button
 
@@ -109,7 +127,9 @@ void Button::Press() {
     onClick.Raise();
 }
 
-void Button::OnPointerClick(PointerEventData&) { Press(); }
+void Button::OnPointerClick(PointerEventData&) {
+    Press();
+}
 
 engine::Component* Button::CloneOnto(engine::GameObject& target) const {
     auto* c = target.AddComponent<Button>();
@@ -273,8 +293,10 @@ void Slider::UpdateVisuals() {
         Vector2 mn = f->anchorMin(), mx = f->anchorMax();
         mn[a] = 0;
         mx[a] = 1;
-        if (reversed()) mn[a] = 1 - n;
-        else mx[a] = n;
+        if (reversed())
+            mn[a] = 1 - n;
+        else
+            mx[a] = n;
         f->SetAnchors(mn, mx);
     }
     if (RectTransform* h = handle_.Get()) {

@@ -16,13 +16,16 @@ std::unique_ptr<FontMetrics>& Installed() {
 
 using engine::AppendUtf8;
 
-std::vector<char32_t> DecodeUtf8(const std::string& s) { return engine::DecodeUtf8Lenient(s); }
+std::vector<char32_t> DecodeUtf8(const std::string& s) {
+    return engine::DecodeUtf8Lenient(s);
+}
 
 bool ParseColor(std::string v, Color& out) {
-    if (!v.empty() && (v.front() == '"' || v.front() == '\'')) v = v.substr(1, v.size() >= 2 ? v.size() - 2 : 0);
+    if (!v.empty() && (v.front() == '"' || v.front() == '\''))
+        v = v.substr(1, v.size() >= 2 ? v.size() - 2 : 0);
     static const std::pair<const char*, Color> named[] = {
-        {"white", Color::white()}, {"black", Color::black()}, {"red", Color::red()},
-        {"green", Color::green()}, {"blue", Color::blue()},   {"grey", Color::gray()},
+        {"white", Color::white()}, {"black", Color::black()},        {"red", Color::red()},
+        {"green", Color::green()}, {"blue", Color::blue()},          {"grey", Color::gray()},
         {"gray", Color::gray()},   {"yellow", {1, 0.92f, 0.016f, 1}}};
     for (const auto& [name, c] : named)
         if (v == name) {
@@ -47,7 +50,8 @@ bool ParseColor(std::string v, Color& out) {
 }
 
 std::string Unquote(std::string v) {
-    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) return v.substr(1, v.size() - 2);
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        return v.substr(1, v.size() - 2);
     return v;
 }
 
@@ -59,7 +63,9 @@ const FontMetrics& FontMetrics::Current() {
     return fallback;
 }
 
-void FontMetrics::Install(std::unique_ptr<FontMetrics> metrics) { Installed() = std::move(metrics); }
+void FontMetrics::Install(std::unique_ptr<FontMetrics> metrics) {
+    Installed() = std::move(metrics);
+}
 
 void Text::SetText(std::string t) {
     if (t == text_) return;
@@ -71,7 +77,10 @@ void Text::SetText(std::string t) {
 FontStyle Text::StyleOf(const Run& r) const {
     const bool bold = r.bold || fontStyle_ == FontStyle::Bold || fontStyle_ == FontStyle::BoldAndItalic;
     const bool italic = r.italic || fontStyle_ == FontStyle::Italic || fontStyle_ == FontStyle::BoldAndItalic;
-    return bold && italic ? FontStyle::BoldAndItalic : bold ? FontStyle::Bold : italic ? FontStyle::Italic : FontStyle::Normal;
+    return bold && italic ? FontStyle::BoldAndItalic
+           : bold         ? FontStyle::Bold
+           : italic       ? FontStyle::Italic
+                          : FontStyle::Normal;
 }
 
 float Text::AdvanceOf(const Run& r) const {
@@ -134,8 +143,10 @@ void Text::Parse() const {
                         char* end = nullptr;
                         const std::string v = Unquote(value);
                         const float s = std::strtof(v.c_str(), &end);
-                        if (end != v.c_str() && s > 0) sizes.push_back(s);
-                        else known = false;
+                        if (end != v.c_str() && s > 0)
+                            sizes.push_back(s);
+                        else
+                            known = false;
                     }
                 } else if (name == "link") {
                     if (closing) {
@@ -219,8 +230,9 @@ Vector2 Text::MeasuredSize() const {
 }
 
 float Text::preferredHeight() const {
-    const float wrap = horizontalOverflow == HorizontalWrapMode::Wrap ? rectTransform().size().x
-                                                                       : std::numeric_limits<float>::infinity();
+    const float wrap = horizontalOverflow == HorizontalWrapMode::Wrap
+                           ? rectTransform().size().x
+                           : std::numeric_limits<float>::infinity();
     const FontMetrics& m = FontMetrics::Current();
     float h = 0;
     for (const auto& line : Lines(wrap > 0 ? wrap : std::numeric_limits<float>::infinity())) {
@@ -258,7 +270,8 @@ std::vector<Text::Glyph> Text::LayoutGlyphs() const {
     for (std::size_t li = 0; li < lines.size(); ++li) {
         float x = rect.xMin() + (rect.width - widths[li]) * hAlign;
         const float lh = heights[li];
-        if (verticalOverflow == VerticalWrapMode::Truncate && top - lh < rect.yMin() - 0.001f && li > 0) break;
+        if (verticalOverflow == VerticalWrapMode::Truncate && top - lh < rect.yMin() - 0.001f && li > 0)
+            break;
         for (const Run& r : lines[li]) {
             const float adv = AdvanceOf(r);
             Glyph g;

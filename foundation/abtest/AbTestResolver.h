@@ -30,7 +30,8 @@ class AbTestResolverNetwork final : public AbTestResolver {
 public:
     // The device manager and the storage must outlive the resolver.
     AbTestResolverNetwork(const BaseKit::Devices::DeviceManager* deviceManager, AbTestStorage* abTestStorage,
-                          std::string endPointUrl, std::string xAppKey, std::string installationId, int timeout);
+                          std::string endPointUrl, std::string xAppKey, std::string installationId,
+                          int timeout);
 
     AbTestValue GetResolvedValue(const std::string& key) const override;
     std::vector<AbTestValue> GetAllResolvedValues() const override;

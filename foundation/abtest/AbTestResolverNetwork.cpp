@@ -40,7 +40,9 @@ std::vector<AbTestValue> AbTestResolverNetwork::GetAllResolvedValues() const {
     return _abTestStorage->GetAllSavedValues();
 }
 
-bool AbTestResolverNetwork::DeleteResolvedKey(const std::string& key) { return _abTestStorage->DeleteValue(key); }
+bool AbTestResolverNetwork::DeleteResolvedKey(const std::string& key) {
+    return _abTestStorage->DeleteValue(key);
+}
 
 engine::Routine AbTestResolverNetwork::ResolveValue(std::string key, std::string defaultVariation,
                                                     VariationValidator variationValidator) {
@@ -51,8 +53,11 @@ engine::Routine AbTestResolverNetwork::ResolveValue(std::string key, std::string
     const std::string text = body.dump();
     const std::string deviceType = DeviceTypeHeader(_deviceManager->GetDeviceTarget());
     WebRequestRetryWrapper wrapper(
-        [this, text, deviceType] { return CreateKitPost(_endPointUrl, text, _xAppKey, deviceType, _timeout); },
-        nullptr, WebRequestRetryWrapper::UnimportantRequestTimeout, WebRequestRetryWrapper::StandardRequestTimeout, 0);
+        [this, text, deviceType] {
+            return CreateKitPost(_endPointUrl, text, _xAppKey, deviceType, _timeout);
+        },
+        nullptr, WebRequestRetryWrapper::UnimportantRequestTimeout,
+        WebRequestRetryWrapper::StandardRequestTimeout, 0);
     co_await wrapper.SendWebRequest();
 
     AbTestValue result{key, defaultVariation, true};

@@ -90,7 +90,8 @@ bool AbstractRequestSender::TryGetData(const Job& job, std::function<void()>& de
 
 void AbstractRequestSender::LogSendRequest(const IWebRequestRetryWrapper& requestWrapper) const {
     if (_logLevel != LogLevel::Debug) return;
-    engine::Log::Info(_logHeader + " Send request : " + NetworkUtils::UrlForLog(requestWrapper.Request()->url()));
+    engine::Log::Info(_logHeader +
+                      " Send request : " + NetworkUtils::UrlForLog(requestWrapper.Request()->url()));
 }
 
 void AbstractRequestSender::LogFailRequest(const IWebRequestRetryWrapper& requestWrapper,
@@ -98,13 +99,15 @@ void AbstractRequestSender::LogFailRequest(const IWebRequestRetryWrapper& reques
     if (_logLevel != LogLevel::Debug) return;
     RequestError logged = error;
     if (logged.serverDetail) logged.serverDetail = "(not logged)";
-    engine::Log::Info(_logHeader + " Fail request : " + NetworkUtils::UrlForLog(requestWrapper.Request()->url()) +
+    engine::Log::Info(_logHeader +
+                      " Fail request : " + NetworkUtils::UrlForLog(requestWrapper.Request()->url()) +
                       "  Error :\n" + logged.ToString());
 }
 
 void AbstractRequestSender::LogSuccessRequest(const IWebRequestRetryWrapper& requestWrapper) const {
     if (_logLevel != LogLevel::Debug) return;
-    engine::Log::Info(_logHeader + " request succeed :  " + NetworkUtils::UrlForLog(requestWrapper.Request()->url()));
+    engine::Log::Info(_logHeader +
+                      " request succeed :  " + NetworkUtils::UrlForLog(requestWrapper.Request()->url()));
 }
 
 }  // namespace Orvix::Kit::BaseKit::Network

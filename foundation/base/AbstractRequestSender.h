@@ -19,10 +19,13 @@ public:
     using RequestSender::RequestJob;
 
     // The executor must outlive the sender, and the sender every job it started.
-    AbstractRequestSender(Async::AsyncJobExecutor* asyncJobExecutor, LogLevel logLevel, std::string logHeader);
+    AbstractRequestSender(Async::AsyncJobExecutor* asyncJobExecutor, LogLevel logLevel,
+                          std::string logHeader);
 
-    void RequestJob(WrapperPtr requestWrapper, OnText onSuccess, OnFail onFail, bool disposeAfterCallback) override;
-    void RequestJob(WrapperPtr requestWrapper, OnDone onSuccess, OnFail onFail, bool disposeAfterCallback) override;
+    void RequestJob(WrapperPtr requestWrapper, OnText onSuccess, OnFail onFail,
+                    bool disposeAfterCallback) override;
+    void RequestJob(WrapperPtr requestWrapper, OnDone onSuccess, OnFail onFail,
+                    bool disposeAfterCallback) override;
 
 protected:
     // The one success callback a job carries: exactly one member is set.
@@ -41,7 +44,8 @@ protected:
         bool mayRefreshToken = true;
     };
 
-    void RequestJobTyped(WrapperPtr requestWrapper, TypedParse parse, OnFail onFail, bool disposeAfterCallback) override;
+    void RequestJobTyped(WrapperPtr requestWrapper, TypedParse parse, OnFail onFail,
+                         bool disposeAfterCallback) override;
 
     // Wraps the request routine in a one-routine job and executes it.
     void Execute(Job job);

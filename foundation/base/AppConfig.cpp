@@ -19,7 +19,8 @@ std::string Upper(std::string_view s) {
     return out;
 }
 
-std::optional<std::string> In(const std::map<std::string, std::string, std::less<>>& section, std::string_view key) {
+std::optional<std::string> In(const std::map<std::string, std::string, std::less<>>& section,
+                              std::string_view key) {
     auto it = section.find(key);
     if (it == section.end()) return std::nullopt;
     return it->second;
@@ -29,7 +30,9 @@ std::optional<std::string> In(const std::map<std::string, std::string, std::less
 std::string_view ToString(ConfigEnvironment env) {
     return env == ConfigEnvironment::Development ? "development" : "production";
 }
-std::string_view ToString(ConfigDistribution dist) { return dist == ConfigDistribution::WorldWide ? "worldwide" : "china"; }
+std::string_view ToString(ConfigDistribution dist) {
+    return dist == ConfigDistribution::WorldWide ? "worldwide" : "china";
+}
 
 AppConfig::EnvironmentReader AppConfig::ProcessEnvironment() {
     return [](const std::string& name) -> std::optional<std::string> {
@@ -52,9 +55,9 @@ AppConfig AppConfig::FromTexts(const Texts& texts, EnvironmentReader environment
     c.development_ = Parse(texts.development, "config/development.json");
     c.production_ = Parse(texts.production, "config/production.json");
     c.common_ = Parse(texts.common, "config/common.json");
-    c.environment_ = environment ? std::move(environment) : [](const std::string&) -> std::optional<std::string> {
-        return std::nullopt;
-    };
+    c.environment_ = environment
+                         ? std::move(environment)
+                         : [](const std::string&) -> std::optional<std::string> { return std::nullopt; };
     return c;
 }
 
@@ -70,11 +73,15 @@ AppConfig::File AppConfig::Parse(const std::optional<std::string>& text, std::st
         auto read = [&](const char* sectionName, Section& section) {
             if (!json.contains(sectionName)) return;
             const auto& s = json[sectionName];
-            if (!s.is_object()) throw std::runtime_error(std::string("section ") + sectionName + " is not an object");
+            if (!s.is_object())
+                throw std::runtime_error(std::string("section ") + sectionName + " is not an object");
             for (const auto& [key, value] : s.items()) {
-                if (value.is_string()) section[key] = value.get<std::string>();
-                else if (value.is_number() || value.is_boolean()) section[key] = value.dump();
-                else logger.Error(std::string(name) + ": value of " + key + " is not a text; ignored");
+                if (value.is_string())
+                    section[key] = value.get<std::string>();
+                else if (value.is_number() || value.is_boolean())
+                    section[key] = value.dump();
+                else
+                    logger.Error(std::string(name) + ": value of " + key + " is not a text; ignored");
             }
         };
         read("shared", file.shared);
@@ -92,15 +99,16 @@ AppConfig::File AppConfig::Parse(const std::optional<std::string>& text, std::st
     return file;
 }
 
-std::string AppConfig::VariableName(std::optional<ConfigEnvironment> env, std::optional<ConfigDistribution> dist,
-                                    std::string_view key) {
+std::string AppConfig::VariableName(std::optional<ConfigEnvironment> env,
+                                    std::optional<ConfigDistribution> dist, std::string_view key) {
     std::string name = "ORVIX_CONFIG_";
     if (env) name += Upper(ToString(*env)) + "_";
     if (dist) name += Upper(ToString(*dist)) + "_";
     return name + Upper(key);
 }
 
-std::optional<std::string> AppConfig::Raw(ConfigEnvironment env, ConfigDistribution dist, std::string_view key) const {
+std::optional<std::string> AppConfig::Raw(ConfigEnvironment env, ConfigDistribution dist,
+                                          std::string_view key) const {
     for (auto name : {VariableName(env, dist, key), VariableName(env, std::nullopt, key),
                       VariableName(std::nullopt, dist, key), VariableName(std::nullopt, std::nullopt, key)})
         if (auto v = environment_(name)) return v;
@@ -112,8 +120,8 @@ std::optional<std::string> AppConfig::Raw(ConfigEnvironment env, ConfigDistribut
     return std::nullopt;
 }
 
-std::optional<std::string> AppConfig::Expand(ConfigEnvironment env, ConfigDistribution dist, std::string value,
-                                             int depth) const {
+std::optional<std::string> AppConfig::Expand(ConfigEnvironment env, ConfigDistribution dist,
+                                             std::string value, int depth) const {
     std::string out;
     std::size_t pos = 0;
     while (true) {
@@ -140,7 +148,8 @@ std::optional<std::string> AppConfig::Expand(ConfigEnvironment env, ConfigDistri
     return out + value.substr(pos);
 }
 
-std::optional<std::string> AppConfig::Find(ConfigEnvironment env, ConfigDistribution dist, std::string_view key) const {
+std::optional<std::string> AppConfig::Find(ConfigEnvironment env, ConfigDistribution dist,
+                                           std::string_view key) const {
     auto raw = Raw(env, dist, key);
     if (!raw) return std::nullopt;
     return Expand(env, dist, *raw, 0);

@@ -65,12 +65,13 @@ public:
     static AppConfig Load(EnvironmentReader environment = ProcessEnvironment());
     static AppConfig FromTexts(const Texts& texts, EnvironmentReader environment = ProcessEnvironment());
 
-    std::optional<std::string> Find(ConfigEnvironment env, ConfigDistribution dist, std::string_view key) const;
+    std::optional<std::string> Find(ConfigEnvironment env, ConfigDistribution dist,
+                                    std::string_view key) const;
     // Throws a general exception "Missing configuration value <env>/<dist>/<key>" when absent.
     std::string Get(ConfigEnvironment env, ConfigDistribution dist, std::string_view key) const;
 
-    static std::string VariableName(std::optional<ConfigEnvironment> env, std::optional<ConfigDistribution> dist,
-                                    std::string_view key);
+    static std::string VariableName(std::optional<ConfigEnvironment> env,
+                                    std::optional<ConfigDistribution> dist, std::string_view key);
 
 private:
     using Section = std::map<std::string, std::string, std::less<>>;
@@ -78,7 +79,8 @@ private:
         Section shared, worldwide, china;
     };
 
-    std::optional<std::string> Raw(ConfigEnvironment env, ConfigDistribution dist, std::string_view key) const;
+    std::optional<std::string> Raw(ConfigEnvironment env, ConfigDistribution dist,
+                                   std::string_view key) const;
     std::optional<std::string> Expand(ConfigEnvironment env, ConfigDistribution dist, std::string value,
                                       int depth) const;
     static File Parse(const std::optional<std::string>& text, std::string_view name);

@@ -10,11 +10,13 @@ UrlLibrary::UrlMap AppUrlTable::LoadAllUrls(const AppConfig& config) {
         p.WwDevUrl = config.Get(E::Development, D::WorldWide, hostKey) + std::string(path);
         p.WwProdUrl = config.Get(E::Production, D::WorldWide, hostKey) + std::string(path);
         p.CnDevUrl = p.WwDevUrl;
-        p.CnProdUrl = oneProductionUrl ? p.WwProdUrl : config.Get(E::Production, D::China, hostKey) + std::string(path);
+        p.CnProdUrl =
+            oneProductionUrl ? p.WwProdUrl : config.Get(E::Production, D::China, hostKey) + std::string(path);
         return p;
     };
     UrlLibrary::UrlMap urls;
-    urls.emplace(UrlKeys::ContentUrl, pack(AppConfigKeys::ContentHost, "/content?g={0}&v={1}&cn={2}&t={3}&s={4}"));
+    urls.emplace(UrlKeys::ContentUrl,
+                 pack(AppConfigKeys::ContentHost, "/content?g={0}&v={1}&cn={2}&t={3}&s={4}"));
     urls.emplace(UrlKeys::AbTestUrl, pack(AppConfigKeys::AbTestHost, "/v1"));
     urls.emplace(UrlKeys::EventsUrl, pack(AppConfigKeys::EventsHost, "/ev"));
     urls.emplace(UrlKeys::RemoteUrl, pack(AppConfigKeys::RemoteHost, "/remote-config"));

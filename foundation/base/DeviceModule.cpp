@@ -23,7 +23,8 @@ std::string DefaultLocaleCountry() {
 }  // namespace
 
 std::unique_ptr<DeviceManager> DeviceModule::ProvideDeviceManager() const {
-    return std::make_unique<DeviceManagerImpl>(platform::android::DeviceFacts::Model(), DefaultLocaleCountry());
+    return std::make_unique<DeviceManagerImpl>(platform::android::DeviceFacts::Model(),
+                                               DefaultLocaleCountry());
 }
 
 }  // namespace Orvix::Kit::BaseKit::Devices

@@ -45,7 +45,8 @@ public:
         std::optional<E> best;
         using U = std::underlying_type_t<E>;
         for (const auto& [member, name] : EnumCustomStringName<E>::names)
-            if (name == customString && (!best || static_cast<U>(member) < static_cast<U>(*best))) best = member;
+            if (name == customString && (!best || static_cast<U>(member) < static_cast<U>(*best)))
+                best = member;
         return best;
     }
 

@@ -17,7 +17,8 @@ using RawBodyResponse = std::function<void(const std::string& rawBodyJson)>;
 class IRefreshTokenRequestSender : public virtual RequestSender {
 public:
     using RequestSender::RequestJob;
-    virtual void SetRefreshTokenCreatorFunction(WebRequestRetryWrapper::RequestCreator refreshTokenCreator) = 0;
+    virtual void SetRefreshTokenCreatorFunction(
+        WebRequestRetryWrapper::RequestCreator refreshTokenCreator) = 0;
     virtual void SetIsTokenErrorFunction(RequestCheck isTokenError) = 0;
     virtual void SetOnTokenRequestSuccess(RawBodyResponse onTokenRequestSucceed) = 0;
 };

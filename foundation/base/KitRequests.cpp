@@ -9,9 +9,12 @@ namespace Orvix::Kit::BaseKit::Network {
 
 std::string DeviceTypeHeader(Devices::DeviceTarget target) {
     switch (target) {
-        case Devices::DeviceTarget::Android: return "android";
-        case Devices::DeviceTarget::Ios: return "ios";
-        default: break;
+        case Devices::DeviceTarget::Android:
+            return "android";
+        case Devices::DeviceTarget::Ios:
+            return "ios";
+        default:
+            break;
     }
     throw engine::ArgumentOutOfRangeException("Specified argument was out of the range of valid values.",
                                               "deviceTarget");

@@ -8,16 +8,20 @@ namespace Orvix::Kit::BaseKit::MarketDistributions {
 
 std::string_view ToString(StoreDistribution store) {
     switch (store) {
-        case StoreDistribution::Google: return "Google";
-        case StoreDistribution::Apple: return "Apple";
+        case StoreDistribution::Google:
+            return "Google";
+        case StoreDistribution::Apple:
+            return "Apple";
     }
     return "";
 }
 
 std::string_view ToString(CountryDistribution country) {
     switch (country) {
-        case CountryDistribution::WorldWide: return "WorldWide";
-        case CountryDistribution::China: return "China";
+        case CountryDistribution::WorldWide:
+            return "WorldWide";
+        case CountryDistribution::China:
+            return "China";
     }
     return "";
 }
@@ -26,10 +30,14 @@ bool MarketDistributionBehaviour::IsValid(RuntimeType runtime, StoreDistribution
     if (store != StoreDistribution::Google && store != StoreDistribution::Apple)
         throw engine::ArgumentOutOfRangeException("Unknown store distribution", "distribution");
     switch (runtime) {
-        case RuntimeType::Android: return store == StoreDistribution::Google;
-        case RuntimeType::Ios: return store == StoreDistribution::Apple;
-        case RuntimeType::Editor: return true;
-        case RuntimeType::NotSupported: return false;
+        case RuntimeType::Android:
+            return store == StoreDistribution::Google;
+        case RuntimeType::Ios:
+            return store == StoreDistribution::Apple;
+        case RuntimeType::Editor:
+            return true;
+        case RuntimeType::NotSupported:
+            return false;
     }
     return false;
 }

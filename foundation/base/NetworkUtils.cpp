@@ -13,7 +13,8 @@ RequestError NetworkUtils::GetErrorFromFailedRequest(const IWebRequestRetryWrapp
             return RequestError(status, code, "request has been cancel", std::string());
         case RequestErrorStatus::NoInternetConnection:
             return RequestError(status, 0, "not internet connection", std::string());
-        default: break;
+        default:
+            break;
     }
     std::optional<std::string> body;
     if (request)
@@ -21,7 +22,8 @@ RequestError NetworkUtils::GetErrorFromFailedRequest(const IWebRequestRetryWrapp
     return RequestError(status, code, request ? request->error() : std::string(), std::move(body));
 }
 
-std::unique_ptr<platform::http::WebRequest> NetworkUtils::CreateJsonPostRequest(std::string url, std::string jsonBody) {
+std::unique_ptr<platform::http::WebRequest> NetworkUtils::CreateJsonPostRequest(std::string url,
+                                                                                std::string jsonBody) {
     auto request = std::make_unique<platform::http::WebRequest>(std::move(url), "POST");
     request->SetRawBody(std::move(jsonBody));
     request->SetRequestHeader("Content-Type", "application/json");

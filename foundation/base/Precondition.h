@@ -23,27 +23,45 @@
 namespace Orvix::Kit::BaseKit::Utils {
 
 namespace detail {
-inline bool IsNull(std::nullptr_t) { return true; }
+inline bool IsNull(std::nullptr_t) {
+    return true;
+}
 template <class T>
-bool IsNull(T* p) { return p == nullptr; }
+bool IsNull(T* p) {
+    return p == nullptr;
+}
 template <class T, class D>
-bool IsNull(const std::unique_ptr<T, D>& p) { return !p; }
+bool IsNull(const std::unique_ptr<T, D>& p) {
+    return !p;
+}
 template <class T>
-bool IsNull(const std::shared_ptr<T>& p) { return !p; }
+bool IsNull(const std::shared_ptr<T>& p) {
+    return !p;
+}
 template <class R, class... A>
-bool IsNull(const std::function<R(A...)>& f) { return !f; }
+bool IsNull(const std::function<R(A...)>& f) {
+    return !f;
+}
 template <class T>
-bool IsNull(const std::optional<T>& o) { return !o.has_value(); }
+bool IsNull(const std::optional<T>& o) {
+    return !o.has_value();
+}
 template <class T>
-bool IsNull(const engine::WeakRef<T>& r) { return !r; }
-inline bool IsNull(const engine::Routine& r) { return !r.Valid(); }
+bool IsNull(const engine::WeakRef<T>& r) {
+    return !r;
+}
+inline bool IsNull(const engine::Routine& r) {
+    return !r.Valid();
+}
 
 template <class T>
 concept Text = std::is_convertible_v<const T&, std::string_view>;
 }  // namespace detail
 
 template <class T>
-concept NullableObject = !detail::Text<T> && requires(const T& t) { detail::IsNull(t); };
+concept NullableObject = !detail::Text<T> && requires(const T& t) {
+    detail::IsNull(t);
+};
 
 class Precondition {
 public:
@@ -81,7 +99,8 @@ public:
     static void CheckNeitherNullOrEmpty(const std::string& str, std::string_view errorMessage) {
         CheckNeitherNullOrEmpty(std::string_view(str), errorMessage);
     }
-    static void CheckNeitherNullOrEmpty(const std::optional<std::string>& str, std::string_view errorMessage) {
+    static void CheckNeitherNullOrEmpty(const std::optional<std::string>& str,
+                                        std::string_view errorMessage) {
         if (!str || str->empty()) throw engine::Exception(std::string(errorMessage));
     }
 

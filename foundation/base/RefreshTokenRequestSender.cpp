@@ -6,20 +6,21 @@
 
 namespace Orvix::Kit::BaseKit::Network {
 
-RefreshTokenRequestSender::RefreshTokenRequestSender(Async::AsyncJobExecutor* asyncJobExecutor, LogLevel logLevel,
-                                                     std::string logHeader)
+RefreshTokenRequestSender::RefreshTokenRequestSender(Async::AsyncJobExecutor* asyncJobExecutor,
+                                                     LogLevel logLevel, std::string logHeader)
     : AbstractRequestSender(asyncJobExecutor, logLevel, std::move(logHeader)) {}
 
-RefreshTokenRequestSender::RefreshTokenRequestSender(Async::AsyncJobExecutor* asyncJobExecutor, LogLevel logLevel,
-                                                     WebRequestRetryWrapper::RequestCreator refreshTokenCreator,
-                                                     RequestCheck isTokenError, RawBodyResponse onTokenRequestSucceed,
-                                                     std::string logHeader)
+RefreshTokenRequestSender::RefreshTokenRequestSender(
+    Async::AsyncJobExecutor* asyncJobExecutor, LogLevel logLevel,
+    WebRequestRetryWrapper::RequestCreator refreshTokenCreator, RequestCheck isTokenError,
+    RawBodyResponse onTokenRequestSucceed, std::string logHeader)
     : AbstractRequestSender(asyncJobExecutor, logLevel, std::move(logHeader)),
       _onTokenRequestSucceed(std::move(onTokenRequestSucceed)),
       _refreshTokenRequestCreator(std::move(refreshTokenCreator)),
       _isTokenError(std::move(isTokenError)) {}
 
-void RefreshTokenRequestSender::SetRefreshTokenCreatorFunction(WebRequestRetryWrapper::RequestCreator refreshTokenCreator) {
+void RefreshTokenRequestSender::SetRefreshTokenCreatorFunction(
+    WebRequestRetryWrapper::RequestCreator refreshTokenCreator) {
     _refreshTokenRequestCreator = std::move(refreshTokenCreator);
 }
 
@@ -63,8 +64,8 @@ void RefreshTokenRequestSender::RefreshToken(const Job& job) {
         base.onFail(error);
         if (base.disposeAfterCallback) DisposeRequest(base);
     };
-    Job refreshJob{std::move(refresh), SuccessHandler{{}, std::move(onRefreshed), {}}, std::move(onRefreshFailed), true,
-                   false};
+    Job refreshJob{std::move(refresh), SuccessHandler{{}, std::move(onRefreshed), {}},
+                   std::move(onRefreshFailed), true, false};
     Execute(std::move(refreshJob));
 }
 

@@ -16,10 +16,12 @@ public:
     using AbstractRequestSender::RequestJob;
 
     // The three callbacks are left for the owner to set.
-    RefreshTokenRequestSender(Async::AsyncJobExecutor* asyncJobExecutor, LogLevel logLevel, std::string logHeader);
     RefreshTokenRequestSender(Async::AsyncJobExecutor* asyncJobExecutor, LogLevel logLevel,
-                              WebRequestRetryWrapper::RequestCreator refreshTokenCreator, RequestCheck isTokenError,
-                              RawBodyResponse onTokenRequestSucceed, std::string logHeader);
+                              std::string logHeader);
+    RefreshTokenRequestSender(Async::AsyncJobExecutor* asyncJobExecutor, LogLevel logLevel,
+                              WebRequestRetryWrapper::RequestCreator refreshTokenCreator,
+                              RequestCheck isTokenError, RawBodyResponse onTokenRequestSucceed,
+                              std::string logHeader);
 
     void SetRefreshTokenCreatorFunction(WebRequestRetryWrapper::RequestCreator refreshTokenCreator) override;
     void SetIsTokenErrorFunction(RequestCheck isTokenError) override;
@@ -27,7 +29,8 @@ public:
 
 protected:
     void OnRequestFinished(const Job& job) override;
-    void RequestJobTyped(WrapperPtr requestWrapper, TypedParse parse, OnFail onFail, bool disposeAfterCallback) override {
+    void RequestJobTyped(WrapperPtr requestWrapper, TypedParse parse, OnFail onFail,
+                         bool disposeAfterCallback) override {
         AbstractRequestSender::RequestJobTyped(std::move(requestWrapper), std::move(parse), std::move(onFail),
                                                disposeAfterCallback);
     }

@@ -15,8 +15,8 @@ struct RequestError {
         : errorStatus(status), httpError(code), detail(std::move(what)), serverDetail(std::move(body)) {}
 
     RequestErrorStatus errorStatus;
-    std::int64_t httpError;                 // the response code; 0 where there is none
-    std::string detail;                     // what went wrong
+    std::int64_t httpError;                   // the response code; 0 where there is none
+    std::string detail;                       // what went wrong
     std::optional<std::string> serverDetail;  // the response body; nullopt when none was kept
 
     // "Request error :\nstatus : <name>\nhttpError : <code>\ndetail : <detail>\nserver detail : <body>"

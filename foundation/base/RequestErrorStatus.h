@@ -15,12 +15,18 @@ enum class RequestErrorStatus {
 
 inline std::string_view ToString(RequestErrorStatus status) {
     switch (status) {
-        case RequestErrorStatus::None: return "None";
-        case RequestErrorStatus::HttpError: return "HttpError";
-        case RequestErrorStatus::NetworkError: return "NetworkError";
-        case RequestErrorStatus::TimeOut: return "TimeOut";
-        case RequestErrorStatus::NoInternetConnection: return "NoInternetConnection";
-        case RequestErrorStatus::Canceled: return "Canceled";
+        case RequestErrorStatus::None:
+            return "None";
+        case RequestErrorStatus::HttpError:
+            return "HttpError";
+        case RequestErrorStatus::NetworkError:
+            return "NetworkError";
+        case RequestErrorStatus::TimeOut:
+            return "TimeOut";
+        case RequestErrorStatus::NoInternetConnection:
+            return "NoInternetConnection";
+        case RequestErrorStatus::Canceled:
+            return "Canceled";
     }
     return "Unknown";
 }

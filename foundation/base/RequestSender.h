@@ -24,13 +24,15 @@ public:
     using OnDone = std::function<void()>;
     // Parses a body into the caller's type. Returns the hand-over of the parsed value, or an
     // empty function with the parser's message in `error`.
-    using TypedParse = std::function<std::function<void()>(std::optional<std::string_view> body, std::string& error)>;
+    using TypedParse =
+        std::function<std::function<void()>(std::optional<std::string_view> body, std::string& error)>;
 
     virtual ~RequestSender() = default;
 
     // Each returns at once; disposeAfterCallback disposes the wrapper's current request once
     // the callback has run.
-    virtual void RequestJob(WrapperPtr requestWrapper, OnText onSuccess, OnFail onFail, bool disposeAfterCallback) = 0;
+    virtual void RequestJob(WrapperPtr requestWrapper, OnText onSuccess, OnFail onFail,
+                            bool disposeAfterCallback) = 0;
 
     template <class T>
     void RequestJob(WrapperPtr requestWrapper, std::function<void(T)> onSuccess, OnFail onFail,
@@ -44,7 +46,8 @@ public:
         RequestJobTyped(std::move(requestWrapper), std::move(parse), std::move(onFail), disposeAfterCallback);
     }
 
-    virtual void RequestJob(WrapperPtr requestWrapper, OnDone onSuccess, OnFail onFail, bool disposeAfterCallback) = 0;
+    virtual void RequestJob(WrapperPtr requestWrapper, OnDone onSuccess, OnFail onFail,
+                            bool disposeAfterCallback) = 0;
 
     // The reader's defaults: a body that is not JSON, or does not fit T, fails.
     template <class T>

@@ -32,7 +32,8 @@ struct SerializedDictionary {
         std::unordered_map<std::string, T> out;
         for (const auto& item : List)
             if (!out.emplace(item.Key, item.Value).second)
-                throw engine::ArgumentException("An item with the same key has already been added. Key: " + item.Key);
+                throw engine::ArgumentException("An item with the same key has already been added. Key: " +
+                                                item.Key);
         return out;
     }
 };

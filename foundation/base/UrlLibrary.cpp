@@ -7,7 +7,9 @@ namespace Orvix::Kit::BaseKit::Network {
 UrlLibrary::UrlLibrary(UrlMap managedUrls, bool prod, bool wwConfig)
     : _managedUrls(std::move(managedUrls)), _prod(prod), _wwConfig(wwConfig) {}
 
-void UrlLibrary::AddManagedUrl(const std::string& urlKey, UrlPack urls) { _managedUrls.try_emplace(urlKey, std::move(urls)); }
+void UrlLibrary::AddManagedUrl(const std::string& urlKey, UrlPack urls) {
+    _managedUrls.try_emplace(urlKey, std::move(urls));
+}
 
 std::string UrlLibrary::GetUrl(const std::string& urlKey) const {
     auto it = _managedUrls.find(urlKey);

@@ -11,7 +11,8 @@ using platform::http::WebRequestResult;
 
 WebRequestRetryWrapper::WebRequestRetryWrapper(RequestCreator creator, RequestShouldRetry ShoulRetryFunction,
                                                int timeOutByTry, int totalRequestTimeout, int maxAutoRetry)
-    : ShouldRetryFunction(ShoulRetryFunction ? std::move(ShoulRetryFunction) : RequestShouldRetry(&DefaultShouldRetryFunction)),
+    : ShouldRetryFunction(ShoulRetryFunction ? std::move(ShoulRetryFunction)
+                                             : RequestShouldRetry(&DefaultShouldRetryFunction)),
       TotalRetriesTimeout(totalRequestTimeout),
       TimeOutByTry(timeOutByTry),
       MaxAutoRetry(maxAutoRetry),
@@ -28,7 +29,9 @@ std::unique_ptr<platform::http::WebRequest> WebRequestRetryWrapper::Create() {
     return request;
 }
 
-float WebRequestRetryWrapper::Now() { return engine::Time::time(); }
+float WebRequestRetryWrapper::Now() {
+    return engine::Time::time();
+}
 
 bool WebRequestRetryWrapper::IsConnectedToInternet() const {
     return platform::http::NetworkReachability::IsReachable();
@@ -69,7 +72,8 @@ engine::Routine WebRequestRetryWrapper::SendWebRequest() {
         ++_currentNumberOfTry;
         co_await engine::WaitWhile([this] {
             const float now = Now();
-            return !_explicitStop && !_request->isDone() && now - _requestTryStartTime < static_cast<float>(TimeOutByTry) &&
+            return !_explicitStop && !_request->isDone() &&
+                   now - _requestTryStartTime < static_cast<float>(TimeOutByTry) &&
                    now - _firstRequestStartTime < static_cast<float>(TotalRetriesTimeout);
         });
 

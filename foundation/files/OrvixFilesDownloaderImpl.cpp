@@ -46,7 +46,8 @@ engine::Routine Download(std::string url, std::vector<std::pair<std::string, std
             for (const auto& [name, value] : headers) request->SetRequestHeader(name, value);
             return request;
         },
-        nullptr, OrvixFilesDownloaderImpl::TotalTimeoutSeconds, OrvixFilesDownloaderImpl::TotalTimeoutSeconds, 0);
+        nullptr, OrvixFilesDownloaderImpl::TotalTimeoutSeconds, OrvixFilesDownloaderImpl::TotalTimeoutSeconds,
+        0);
     co_await wrapper.SendWebRequest();
     if (wrapper.requestStatus() != RequestErrorStatus::None) {
         onFail(NetworkUtils::GetErrorFromFailedRequest(wrapper));

@@ -40,7 +40,8 @@ void OrvixFilesManager::RequestFilePath(const std::string& fileId, FileDownloade
     }
     if (!engine::io::File::IsPlainName(fileId)) {
         RequestError error(RequestErrorStatus::NetworkError, 0, "invalid file id : " + fileId, std::nullopt);
-        engine::Log::Error("[OrvixFile] Download error : refused file id " + fileId + "\n" + error.ToString());
+        engine::Log::Error("[OrvixFile] Download error : refused file id " + fileId + "\n" +
+                           error.ToString());
         onFail(error);
         return;
     }
@@ -64,8 +65,8 @@ void OrvixFilesManager::RequestFilePath(const std::string& fileId, FileDownloade
         url,
         [this, fileId, url, finish](const engine::io::Bytes& bytes) {
             if (!_filesStorage->StoreNewFile(fileId, bytes, std::nullopt)) {
-                RequestError error(RequestErrorStatus::NetworkError, 0, "the downloaded file could not be stored",
-                                   std::nullopt);
+                RequestError error(RequestErrorStatus::NetworkError, 0,
+                                   "the downloaded file could not be stored", std::nullopt);
                 engine::Log::Error("[OrvixFile] Download error : " + url + "\n" + error.ToString());
                 finish(std::nullopt, &error);
                 return;
@@ -73,8 +74,8 @@ void OrvixFilesManager::RequestFilePath(const std::string& fileId, FileDownloade
             finish(_filesStorage->GetFile(fileId), nullptr);
         },
         [url, finish](const RequestError& error) {
-            engine::Log::Error("[OrvixFile] Download error : " + BaseKit::Network::NetworkUtils::UrlForLog(url) +
-                               "\n" + error.ToString());
+            engine::Log::Error("[OrvixFile] Download error : " +
+                               BaseKit::Network::NetworkUtils::UrlForLog(url) + "\n" + error.ToString());
             finish(std::nullopt, &error);
         });
 }

@@ -8,8 +8,10 @@ namespace Orvix::Kit::OrvixFiles {
 namespace {
 std::string RootOf(OrvixFilesRootDataPath rootPath) {
     switch (rootPath) {
-        case OrvixFilesRootDataPath::TemporaryCachePath: return engine::io::Paths::persistentDataPath();
-        case OrvixFilesRootDataPath::PersistentDataPath: return engine::io::Paths::temporaryCachePath();
+        case OrvixFilesRootDataPath::TemporaryCachePath:
+            return engine::io::Paths::persistentDataPath();
+        case OrvixFilesRootDataPath::PersistentDataPath:
+            return engine::io::Paths::temporaryCachePath();
     }
     throw engine::ArgumentOutOfRangeException("Specified argument was out of the range of valid values.",
                                               "rootPath");

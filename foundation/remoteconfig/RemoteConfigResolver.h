@@ -29,14 +29,16 @@ public:
 class RemoteConfigResolverNetwork final : public RemoteConfigResolver {
 public:
     // The device manager and the storage must outlive the resolver.
-    RemoteConfigResolverNetwork(const BaseKit::Devices::DeviceManager* deviceManager, RemoteConfigStorage* remoteConfigStorage,
-                                std::string endPointUrl, std::string appKey, std::string installationId, int timeout,
+    RemoteConfigResolverNetwork(const BaseKit::Devices::DeviceManager* deviceManager,
+                                RemoteConfigStorage* remoteConfigStorage, std::string endPointUrl,
+                                std::string appKey, std::string installationId, int timeout,
                                 int cacheInHours);
 
     std::optional<RemoteConfigValue> GetResolvedValue(const std::string& key) const override;
     std::vector<RemoteConfigValue> GetAllResolvedValues() const override;
     bool DeleteResolvedKey(const std::string& key) override;
-    engine::Routine ResolveConfig(std::string key, std::string defaultConfig, ConfigValidator configValidator) override;
+    engine::Routine ResolveConfig(std::string key, std::string defaultConfig,
+                                  ConfigValidator configValidator) override;
 
 private:
     bool IsFresh(const RemoteConfigValue& value) const;

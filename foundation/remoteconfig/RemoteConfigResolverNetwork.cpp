@@ -19,7 +19,8 @@ const engine::Logger kLog("RemoteConfig");
 RemoteConfigResolverNetwork::RemoteConfigResolverNetwork(const BaseKit::Devices::DeviceManager* deviceManager,
                                                          RemoteConfigStorage* remoteConfigStorage,
                                                          std::string endPointUrl, std::string appKey,
-                                                         std::string installationId, int timeout, int cacheInHours)
+                                                         std::string installationId, int timeout,
+                                                         int cacheInHours)
     : _deviceManager(deviceManager),
       _remoteConfigStorage(remoteConfigStorage),
       _appKey(std::move(appKey)),
@@ -47,7 +48,8 @@ bool RemoteConfigResolverNetwork::IsFresh(const RemoteConfigValue& value) const 
     if (value.local) return false;
     auto updated = engine::WallClock::ParseIso8601(value.updateDate);
     if (!updated) return false;  // a date that does not read back counts as expired
-    const double hours = std::chrono::duration<double, std::ratio<3600>>(engine::WallClock::Now() - *updated).count();
+    const double hours =
+        std::chrono::duration<double, std::ratio<3600>>(engine::WallClock::Now() - *updated).count();
     return hours < _cacheInHours;
 }
 

@@ -7,7 +7,8 @@ namespace StompwellScripts::Utils {
 
 class AsymmetricSafeArea final : public Orvix::Kit::UIKit::SafeArea::SafeAreaFitter {
 public:
-    explicit AsymmetricSafeArea(engine::ui::CanvasScaler* canvasScaler = nullptr) : SafeAreaFitter(canvasScaler) {}
+    explicit AsymmetricSafeArea(engine::ui::CanvasScaler* canvasScaler = nullptr)
+        : SafeAreaFitter(canvasScaler) {}
 
     bool TopEnabled() const { return _top; }
     bool BottomEnabled() const { return _bottom; }
@@ -24,7 +25,8 @@ public:
 protected:
     Orvix::Kit::UIKit::SafeArea::SafeAreaMargins Margins(
         const Orvix::Kit::UIKit::SafeArea::SafeAreaMargins& safe) const override {
-        return {_left ? safe.left : 0, _top ? safe.top : 0, _right ? safe.right : 0, _bottom ? safe.bottom : 0};
+        return {_left ? safe.left : 0, _top ? safe.top : 0, _right ? safe.right : 0,
+                _bottom ? safe.bottom : 0};
     }
 
 private:

@@ -23,7 +23,8 @@ using engine::io::File;
 
 namespace Utils {
 
-std::shared_ptr<engine::ui::Sprite> SpriteUtils::GetSpriteFromTexture(std::shared_ptr<engine::ui::Texture2D> texture) {
+std::shared_ptr<engine::ui::Sprite> SpriteUtils::GetSpriteFromTexture(
+    std::shared_ptr<engine::ui::Texture2D> texture) {
     if (!texture) return nullptr;
     engine::ui::Rect rect{0, 0, static_cast<float>(texture->width), static_cast<float>(texture->height)};
     return engine::ui::Sprite::Create(std::move(texture), rect, {0.5f, 0.5f});
@@ -61,7 +62,8 @@ std::map<std::string, Sprite>& CoversRuntimeCache() {
 const engine::Logger kStorageLog("DistantTextureStorage");
 }  // namespace
 
-DownloadedTexture::DownloadedTexture(std::shared_ptr<engine::ui::Texture2D> t, engine::io::Bytes bytes, std::string u)
+DownloadedTexture::DownloadedTexture(std::shared_ptr<engine::ui::Texture2D> t, engine::io::Bytes bytes,
+                                     std::string u)
     : texture(std::move(t)), texturebytes(std::move(bytes)), url(std::move(u)) {
     Precondition::CheckNotNull(texture);
 }
@@ -79,8 +81,10 @@ DistantTextureStorage::DistantTextureStorage(int storageVersion) : _storageVersi
     try {
         auto doc = nlohmann::json::parse(*text);
         const int folderVersion = doc.at("folderVersion").get<int>();
-        for (auto& [key, path] : doc.at("storedTexturesPath").items()) _storedTexturesPath[key] = path.get<std::string>();
-        if (folderVersion != _storageVersion) File::DeleteDirectory(_storageDataPath + "/" + std::to_string(folderVersion));
+        for (auto& [key, path] : doc.at("storedTexturesPath").items())
+            _storedTexturesPath[key] = path.get<std::string>();
+        if (folderVersion != _storageVersion)
+            File::DeleteDirectory(_storageDataPath + "/" + std::to_string(folderVersion));
     } catch (const std::exception& e) {
         kStorageLog.Error("unreadable manifest " + manifest + " (" + e.what() + "), starting empty");
         _storedTexturesPath.clear();
@@ -118,7 +122,8 @@ void DistantTextureStorage::AddStoredTexture(const DownloadedTexture& t, const S
     const std::string key = UrlKey(t.url);
     // A key whose picture is still on disk keeps it; one whose file vanished is replaced, so a
     // missing file is not downloaded again and again.
-    if (auto it = _storedTexturesPath.find(key); it != _storedTexturesPath.end() && File::Exists(it->second)) return;
+    if (auto it = _storedTexturesPath.find(key); it != _storedTexturesPath.end() && File::Exists(it->second))
+        return;
     const std::string path = _folderPath + "/" + platform::guid::NewGuidV4();
     if (!File::WriteAtomic(path, t.texturebytes)) return;  // logged; the picture goes unstored
     _storedTexturesPath[key] = path;
@@ -136,7 +141,8 @@ void DistantTextureStorage::WriteManifest() const {
 
 // ---- downloader -----------------------------------------------------------------------------
 
-DistantTextureDownloader::DistantTextureDownloader(BaseKit::Async::AsyncJobExecutor* asyncJobExecutor, int requestTimeout)
+DistantTextureDownloader::DistantTextureDownloader(BaseKit::Async::AsyncJobExecutor* asyncJobExecutor,
+                                                   int requestTimeout)
     : _asyncJobExecutor(asyncJobExecutor), _requestTimeout(requestTimeout) {
     Precondition::CheckNotNull(_asyncJobExecutor);
 }
@@ -169,7 +175,8 @@ engine::Routine Download(std::string url, int timeout, TextureDownloaded onSucce
 }
 }  // namespace
 
-void DistantTextureDownloader::DownloadTexture(const std::string& url, TextureDownloaded onSuccess, FailCallback onFail) {
+void DistantTextureDownloader::DownloadTexture(const std::string& url, TextureDownloaded onSuccess,
+                                               FailCallback onFail) {
     _asyncJobExecutor->Execute(std::make_shared<BaseKit::Async::AsyncJob>(
         Download(url, _requestTimeout, std::move(onSuccess), std::move(onFail)), [](bool) {}));
 }
@@ -181,10 +188,12 @@ UiOrvixFilesBridge::UiOrvixFilesBridge(OrvixFiles::IOrvixFilesManager* orvixFile
     Precondition::CheckNotNull(_orvixFilesManager);
 }
 
-void UiOrvixFilesBridge::RequestFilePath(const std::string& fileId, std::function<void(const std::string&)> onSuccess,
+void UiOrvixFilesBridge::RequestFilePath(const std::string& fileId,
+                                         std::function<void(const std::string&)> onSuccess,
                                          FailCallback onFail) {
     _orvixFilesManager->RequestFilePath(
-        fileId, [onSuccess](const OrvixFiles::OrvixFileData& f) { onSuccess(f.filePath); }, std::move(onFail));
+        fileId, [onSuccess](const OrvixFiles::OrvixFileData& f) { onSuccess(f.filePath); },
+        std::move(onFail));
 }
 
 bool UiOrvixFilesBridge::IsFileStoredLocally(const std::string& fileId) const {
@@ -250,17 +259,19 @@ void DistantTextureDisplayer::DisplayTexture(const std::string& url, DistantSpri
         });
 }
 
-void DistantTextureDisplayer::DisplayTexture(const std::string& url, engine::ui::Image* image, const Sprite& placeholder,
-                                             FailCallback onFail) {
+void DistantTextureDisplayer::DisplayTexture(const std::string& url, engine::ui::Image* image,
+                                             const Sprite& placeholder, FailCallback onFail) {
     Precondition::CheckNotNull(image);
     DisplayTexture(url, ImageTarget(image), placeholder, std::move(onFail));
 }
 
-void DistantTextureDisplayer::DisplayOrvixFileTexture(const std::string& fileId, DistantSpriteDisplay onSuccess,
+void DistantTextureDisplayer::DisplayOrvixFileTexture(const std::string& fileId,
+                                                      DistantSpriteDisplay onSuccess,
                                                       const Sprite& placeholder, FailCallback onFail) {
-    Precondition::CheckNotNull(_fileHandler.get(), std::string(Header) +
-                                                       " a IOrvixFilesHandler should be given at initialization to use "
-                                                       "OrvixFiles features");
+    Precondition::CheckNotNull(_fileHandler.get(),
+                               std::string(Header) +
+                                   " a IOrvixFilesHandler should be given at initialization to use "
+                                   "OrvixFiles features");
     if (placeholder && !_fileHandler->IsFileStoredLocally(fileId)) onSuccess(placeholder);
     ClearOneCancel(fileId);
     _fileHandler->RequestFilePath(
@@ -270,14 +281,17 @@ void DistantTextureDisplayer::DisplayOrvixFileTexture(const std::string& fileId,
             Sprite sprite = Utils::SpriteUtils::LoadSpriteFromFile(path);
             if (!sprite) {
                 // Not a picture: the target keeps what it shows, the caller hears of it.
-                if (onFail) onFail(RequestError(RequestErrorStatus::NetworkError, 0, "data processing error : " + fileId, std::nullopt));
+                if (onFail)
+                    onFail(RequestError(RequestErrorStatus::NetworkError, 0,
+                                        "data processing error : " + fileId, std::nullopt));
                 return;
             }
             onSuccess(sprite);
         },
         [this, fileId, onFail](const RequestError& e) {
             if (_logLevel == BaseKit::LogLevel::Debug)
-                engine::Log::Error(std::string(Header) + " error on File id : " + fileId + "\n" + e.ToString());
+                engine::Log::Error(std::string(Header) + " error on File id : " + fileId + "\n" +
+                                   e.ToString());
             if (onFail) onFail(e);
         });
 }
@@ -295,7 +309,8 @@ void DistantTextureDisplayer::CancelDisplay(const std::string& url) {
 }
 
 void DistantTextureDisplayer::CancelOrvixFileDisplay(const std::string& fileId) {
-    if (fileId.empty()) throw engine::ArgumentException(std::string(Header) + " fileid shouldn't be null", "fileId");
+    if (fileId.empty())
+        throw engine::ArgumentException(std::string(Header) + " fileid shouldn't be null", "fileId");
     CancelDisplay(fileId);
 }
 
@@ -313,28 +328,35 @@ std::unique_ptr<IDistantTextureDisplayer> DistantTextureModule::CreateNewDistant
     BaseKit::LogLevel logLevel, int storageVersion, int requestTimeout) {
     auto downloader = std::make_shared<DistantTextureDownloader>(asyncJobExecutor, requestTimeout);
     auto storage = std::make_shared<DistantTextureStorage>(storageVersion);
-    return std::make_unique<DistantTextureDisplayer>(downloader, storage, std::move(orvixFileHandler), logLevel);
+    return std::make_unique<DistantTextureDisplayer>(downloader, storage, std::move(orvixFileHandler),
+                                                     logLevel);
 }
 
 void DistantTextureModule::Initialize(BaseKit::Async::AsyncJobExecutor* asyncJobExecutor,
-                                      std::shared_ptr<IOrvixFileHandler> orvixFileHandler, BaseKit::LogLevel logLevel,
-                                      int storageVersion, int requestTimeout) {
-    Shared() = CreateNewDistantTextureDisplayer(asyncJobExecutor, std::move(orvixFileHandler), logLevel, storageVersion,
-                                                requestTimeout);
+                                      std::shared_ptr<IOrvixFileHandler> orvixFileHandler,
+                                      BaseKit::LogLevel logLevel, int storageVersion, int requestTimeout) {
+    Shared() = CreateNewDistantTextureDisplayer(asyncJobExecutor, std::move(orvixFileHandler), logLevel,
+                                                storageVersion, requestTimeout);
 }
 
-IDistantTextureDisplayer* DistantTextureModule::GetDistantTextureDisplayer() { return Shared().get(); }
-void DistantTextureModule::Reset() { Shared().reset(); }
+IDistantTextureDisplayer* DistantTextureModule::GetDistantTextureDisplayer() {
+    return Shared().get();
+}
+void DistantTextureModule::Reset() {
+    Shared().reset();
+}
 
 void PlaceHolderManagerBehaviour::Init(const std::vector<std::string>& placeHolderIds) {
     if (_placeHolders.empty())
         throw engine::ArgumentException("[PlaceHolderManager] No placeholder data was set on the component");
     if (_placeHolders.size() != placeHolderIds.size())
         throw engine::Exception(
-            "[PlaceHolderManager] The number of placeholders on the component and the number given at init differ");
+            "[PlaceHolderManager] The number of placeholders on the component and the number given at init "
+            "differ");
     for (const auto& p : _placeHolders) {
         if (p.placementType.empty())
-            throw engine::Exception("[PlaceHolderManager] A placeholder data has an empty/null placementType");
+            throw engine::Exception(
+                "[PlaceHolderManager] A placeholder data has an empty/null placementType");
         if (std::find(placeHolderIds.begin(), placeHolderIds.end(), p.placementType) == placeHolderIds.end())
             throw engine::Exception("[PlaceHolderManager] The placeholder id: " + p.placementType +
                                     " is not present in the list given at init");

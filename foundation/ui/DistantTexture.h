@@ -27,7 +27,8 @@ public:
     static std::shared_ptr<engine::ui::Sprite> LoadSpriteFromRawFile(const engine::io::Bytes& rawFile);
     static std::shared_ptr<engine::ui::Sprite> LoadSpriteFromFile(const std::string& file);
     // The whole texture, pivot at the centre.
-    static std::shared_ptr<engine::ui::Sprite> GetSpriteFromTexture(std::shared_ptr<engine::ui::Texture2D> texture);
+    static std::shared_ptr<engine::ui::Sprite> GetSpriteFromTexture(
+        std::shared_ptr<engine::ui::Texture2D> texture);
 };
 
 }  // namespace Orvix::Kit::UIKit::Utils
@@ -40,7 +41,8 @@ using FailCallback = std::function<void(const BaseKit::Network::RequestError&)>;
 
 struct DownloadedTexture {
     // Throws engine::Exception ("Object is null") without a texture.
-    DownloadedTexture(std::shared_ptr<engine::ui::Texture2D> texture, engine::io::Bytes textureBytes, std::string url);
+    DownloadedTexture(std::shared_ptr<engine::ui::Texture2D> texture, engine::io::Bytes textureBytes,
+                      std::string url);
     std::shared_ptr<engine::ui::Texture2D> texture;
     engine::io::Bytes texturebytes;
     std::string url;
@@ -52,7 +54,8 @@ public:
     virtual ~IDistantTextureStorage() = default;
     virtual bool TryGetTexture(const std::string& url, Sprite& sprite) = 0;
     virtual bool IsTextureStoredLocally(const std::string& url) const = 0;
-    virtual void AddStoredTexture(const DownloadedTexture& downloadHandler, const Sprite& downloadedSprite) = 0;
+    virtual void AddStoredTexture(const DownloadedTexture& downloadHandler,
+                                  const Sprite& downloadedSprite) = 0;
 };
 
 // "<cache>/<v>/distant-texture-storage/manifest.json" and the pictures in its folder "<v>".
@@ -82,7 +85,8 @@ private:
 class IDistantTextureDownloader {
 public:
     virtual ~IDistantTextureDownloader() = default;
-    virtual void DownloadTexture(const std::string& url, TextureDownloaded onSuccess, FailCallback onFail) = 0;
+    virtual void DownloadTexture(const std::string& url, TextureDownloaded onSuccess,
+                                 FailCallback onFail) = 0;
 };
 
 class DistantTextureDownloader final : public IDistantTextureDownloader {
@@ -119,10 +123,10 @@ public:
     virtual ~IDistantTextureDisplayer() = default;
     virtual void DisplayTexture(const std::string& url, engine::ui::Image* image, const Sprite& placeholder,
                                 FailCallback onFail) = 0;
-    virtual void DisplayOrvixFileTexture(const std::string& fileId, engine::ui::Image* image, const Sprite& placeholder,
-                                         FailCallback onFail) = 0;
-    virtual void DisplayTexture(const std::string& url, DistantSpriteDisplay onSuccess, const Sprite& placeholder,
-                                FailCallback onFail) = 0;
+    virtual void DisplayOrvixFileTexture(const std::string& fileId, engine::ui::Image* image,
+                                         const Sprite& placeholder, FailCallback onFail) = 0;
+    virtual void DisplayTexture(const std::string& url, DistantSpriteDisplay onSuccess,
+                                const Sprite& placeholder, FailCallback onFail) = 0;
     virtual void DisplayOrvixFileTexture(const std::string& fileId, DistantSpriteDisplay onSuccess,
                                          const Sprite& placeholder, FailCallback onFail) = 0;
     virtual void CancelDisplay(const std::string& url) = 0;
@@ -135,17 +139,17 @@ public:
 
     // The downloader, storage and handler must outlive the displayer; the handler may be null.
     DistantTextureDisplayer(std::shared_ptr<IDistantTextureDownloader> downloader,
-                            std::shared_ptr<IDistantTextureStorage> storage, std::shared_ptr<IOrvixFileHandler> fileHandler,
-                            BaseKit::LogLevel logLevel);
+                            std::shared_ptr<IDistantTextureStorage> storage,
+                            std::shared_ptr<IOrvixFileHandler> fileHandler, BaseKit::LogLevel logLevel);
 
     void DisplayTexture(const std::string& url, engine::ui::Image* image, const Sprite& placeholder,
                         FailCallback onFail) override;
-    void DisplayOrvixFileTexture(const std::string& fileId, engine::ui::Image* image, const Sprite& placeholder,
-                                 FailCallback onFail) override;
+    void DisplayOrvixFileTexture(const std::string& fileId, engine::ui::Image* image,
+                                 const Sprite& placeholder, FailCallback onFail) override;
     void DisplayTexture(const std::string& url, DistantSpriteDisplay onSuccess, const Sprite& placeholder,
                         FailCallback onFail) override;
-    void DisplayOrvixFileTexture(const std::string& fileId, DistantSpriteDisplay onSuccess, const Sprite& placeholder,
-                                 FailCallback onFail) override;
+    void DisplayOrvixFileTexture(const std::string& fileId, DistantSpriteDisplay onSuccess,
+                                 const Sprite& placeholder, FailCallback onFail) override;
     void CancelDisplay(const std::string& url) override;
     void CancelOrvixFileDisplay(const std::string& fileId) override;
 
@@ -172,8 +176,9 @@ public:
                            int storageVersion, int requestTimeout);
     static IDistantTextureDisplayer* GetDistantTextureDisplayer();
     static std::unique_ptr<IDistantTextureDisplayer> CreateNewDistantTextureDisplayer(
-        BaseKit::Async::AsyncJobExecutor* asyncJobExecutor, std::shared_ptr<IOrvixFileHandler> orvixFileHandler,
-        BaseKit::LogLevel logLevel, int storageVersion, int requestTimeout);
+        BaseKit::Async::AsyncJobExecutor* asyncJobExecutor,
+        std::shared_ptr<IOrvixFileHandler> orvixFileHandler, BaseKit::LogLevel logLevel, int storageVersion,
+        int requestTimeout);
     static void Reset();
 };
 

@@ -60,15 +60,18 @@ void DemoEntry::PrepareView(const std::shared_ptr<RecyclableEntryConfig>& data) 
     if (engine::GameObject* icon = holder->Find("Icon")) icon->SetActive(config->hasIcon);
 }
 
-RecyclerViewBehaviour* BuildRecyclerScrollView(engine::GameObject& parent, RecyclerViewBehaviour::Settings settings) {
+RecyclerViewBehaviour* BuildRecyclerScrollView(engine::GameObject& parent,
+                                               RecyclerViewBehaviour::Settings settings) {
     engine::GameObject* object = CreateUIObject("RecyclerView", &parent);
     RectTransform& view = Stretch(*object);
     object->AddComponent<engine::ui::Image>();
     auto* mask = object->AddComponent<engine::ui::RectMask2D>();
     auto* scroll = object->AddComponent<engine::ui::ScrollRect>();
     RectTransform* content = engine::ui::CreateRect("Content", &view);
-    if (settings._direction == Axis::Vertical) content->SetAnchors({0, 1}, {1, 1});
-    else content->SetAnchors({0, 0}, {0, 1});
+    if (settings._direction == Axis::Vertical)
+        content->SetAnchors({0, 1}, {1, 1});
+    else
+        content->SetAnchors({0, 0}, {0, 1});
     content->SetPivot({0, 1});
     content->SetSizeDelta({0, 0});
     scroll->SetContent(content);
@@ -101,7 +104,8 @@ engine::GameObject* BuildDemoHolderTemplate(const std::string& name, Vector2 siz
 
 void ListDemoBehaviour::Start() {
     RecyclerView& view = recycler_->LetMeTalkToYourManager();
-    view.Configure(EntryType::Of<DemoRowEntry>(), HolderTemplate::Of(BuildDemoHolderTemplate("Row", {1080, 240}, true)));
+    view.Configure(EntryType::Of<DemoRowEntry>(),
+                   HolderTemplate::Of(BuildDemoHolderTemplate("Row", {1080, 240}, true)));
     std::vector<std::shared_ptr<RecyclableEntryConfig>> configs;
     for (int i = 0; i <= 10; ++i) {
         auto c = std::make_shared<DemoEntryConfig>();
@@ -127,7 +131,8 @@ ListDemoBehaviour* BuildListDemo(engine::GameObject& parent) {
 
 void CatalogDemoBehaviour::Start() {
     RecyclerView& view = recycler_->LetMeTalkToYourManager();
-    view.Configure(EntryType::Of<DemoRowEntry>(), HolderTemplate::Of(BuildDemoHolderTemplate("CatalogRow", {1080, 500}, false)));
+    view.Configure(EntryType::Of<DemoRowEntry>(),
+                   HolderTemplate::Of(BuildDemoHolderTemplate("CatalogRow", {1080, 500}, false)));
     for (int i = 0; i < 3; ++i) {
         auto c = std::make_shared<DemoEntryConfig>();
         c->title = "Entry " + std::to_string(i);
@@ -171,8 +176,10 @@ void GridDemoBehaviour::Start() {
     bind(controls_.removeRed, [this] { RemoveColour(0); });
     bind(controls_.removeGreen, [this] { RemoveColour(1); });
     bind(controls_.removeBlue, [this] { RemoveColour(2); });
-    bind(controls_.putFirst, [this] { recycler_->LetMeTalkToYourManager().PutEntryAsFirst(TypedIndex(), false); });
-    bind(controls_.center, [this] { recycler_->LetMeTalkToYourManager().CenterOnEntry(TypedIndex(), false); });
+    bind(controls_.putFirst,
+         [this] { recycler_->LetMeTalkToYourManager().PutEntryAsFirst(TypedIndex(), false); });
+    bind(controls_.center,
+         [this] { recycler_->LetMeTalkToYourManager().CenterOnEntry(TypedIndex(), false); });
 }
 
 void GridDemoBehaviour::OnDestroy() {

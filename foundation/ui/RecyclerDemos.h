@@ -34,10 +34,12 @@ class DemoTitleEntry final : public DemoEntry {};
 class DemoRowEntry final : public DemoEntry {};
 
 // A scroll view with content and mask under the parent, filling it, and its recycler.
-RecyclerViewBehaviour* BuildRecyclerScrollView(engine::GameObject& parent, RecyclerViewBehaviour::Settings settings);
+RecyclerViewBehaviour* BuildRecyclerScrollView(engine::GameObject& parent,
+                                               RecyclerViewBehaviour::Settings settings);
 // A template object (inactive, under its own root) with an image, a title text and optionally a
 // description text and an icon.
-engine::GameObject* BuildDemoHolderTemplate(const std::string& name, engine::ui::Vector2 size, bool withDescription);
+engine::GameObject* BuildDemoHolderTemplate(const std::string& name, engine::ui::Vector2 size,
+                                            bool withDescription);
 
 class ListDemoBehaviour final : public engine::Behaviour {
 public:
@@ -76,7 +78,8 @@ public:
         engine::ui::Button* putFirst = nullptr;
         engine::ui::Button* center = nullptr;
     };
-    GridDemoBehaviour(RecyclerViewBehaviour* recycler, Controls controls) : recycler_(recycler), controls_(controls) {}
+    GridDemoBehaviour(RecyclerViewBehaviour* recycler, Controls controls)
+        : recycler_(recycler), controls_(controls) {}
 
     // The cells of one colour (0 red, 1 green, 2 blue) still in the grid.
     std::vector<RecyclerEntryPtr>& cellsOf(int colour) { return cells_[colour]; }

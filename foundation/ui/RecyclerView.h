@@ -75,7 +75,8 @@ public:
     template <class T>
     static EntryType Of() {
         static_assert(std::is_base_of_v<RecyclableEntry, T>, "an entry type derives from RecyclableEntry");
-        static_assert(std::is_default_constructible_v<T>, "an entry type has a constructor without arguments");
+        static_assert(std::is_default_constructible_v<T>,
+                      "an entry type has a constructor without arguments");
         return EntryType(typeid(T), [] { return std::shared_ptr<RecyclableEntry>(std::make_shared<T>()); });
     }
     std::type_index id() const { return id_; }
@@ -148,11 +149,13 @@ public:
     virtual void Configure(const EntryType& entryType, const HolderTemplate& holderTemplate) = 0;
     virtual void Configure(const std::pair<EntryType, HolderTemplate>& entryConfig) = 0;
     virtual void Configure(const std::vector<std::pair<EntryType, HolderTemplate>>& entriesConfig) = 0;
-    virtual RecyclerEntryPtr AddEntry(const EntryType& entryType, std::shared_ptr<RecyclableEntryConfig> entryConfig) = 0;
+    virtual RecyclerEntryPtr AddEntry(const EntryType& entryType,
+                                      std::shared_ptr<RecyclableEntryConfig> entryConfig) = 0;
     virtual std::vector<RecyclerEntryPtr> AddMultipleEntries(
-        const EntryType& entryType, const std::vector<std::shared_ptr<RecyclableEntryConfig>>& allConfigs) = 0;
-    virtual RecyclerEntryPtr InsertEntry(const EntryType& entryType, std::shared_ptr<RecyclableEntryConfig> entryConfig,
-                                         int index) = 0;
+        const EntryType& entryType,
+        const std::vector<std::shared_ptr<RecyclableEntryConfig>>& allConfigs) = 0;
+    virtual RecyclerEntryPtr InsertEntry(const EntryType& entryType,
+                                         std::shared_ptr<RecyclableEntryConfig> entryConfig, int index) = 0;
     virtual RecyclerEntryPtr InsertEntryAfter(const EntryType& entryType,
                                               std::shared_ptr<RecyclableEntryConfig> entryConfig,
                                               const RecyclerEntryPtr& otherEntry) = 0;

@@ -12,8 +12,9 @@ RecyclerViewBehaviour::RecyclerViewBehaviour() = default;
 void RecyclerViewBehaviour::MakePresenter() {
     if (_presenter) return;
     _presenter = std::make_unique<RecyclerViewPresenter>(
-        *this, settings_._direction, settings_._maxElementsPerEntryGroup, settings_._magnetism, settings_._margin,
-        settings_._startMargin, settings_._endMargin, settings_._sideMargins, settings_._magnetismConfig);
+        *this, settings_._direction, settings_._maxElementsPerEntryGroup, settings_._magnetism,
+        settings_._margin, settings_._startMargin, settings_._endMargin, settings_._sideMargins,
+        settings_._magnetismConfig);
 }
 
 RecyclerView& RecyclerViewBehaviour::LetMeTalkToYourManager() {
@@ -23,7 +24,8 @@ RecyclerView& RecyclerViewBehaviour::LetMeTalkToYourManager() {
 
 void RecyclerViewBehaviour::Awake() {
     if (settings_._magnetism && settings_._maxElementsPerEntryGroup != 1) {
-        engine::Log::Warning("The RecyclerView currently doesn't handle magnetism with more than 1 entry per group");
+        engine::Log::Warning(
+            "The RecyclerView currently doesn't handle magnetism with more than 1 entry per group");
         settings_._maxElementsPerEntryGroup = 1;
     }
     if (settings_._magnetismConfig.AutomaticCenteredExtremities &&
@@ -32,7 +34,8 @@ void RecyclerViewBehaviour::Awake() {
             "Since AutomaticCenteredExtremities is active, it will override any given 'start/end Margin' "
             "parameter");
     if (engine::ui::ScrollRect* scroll = settings_._scrollRect) {
-        scrollSubscription_ = scroll->onValueChanged.Subscribe([this](engine::ui::Vector2) { OnScrollValueChanged(); });
+        scrollSubscription_ =
+            scroll->onValueChanged.Subscribe([this](engine::ui::Vector2) { OnScrollValueChanged(); });
         scroll->horizontal = settings_._direction == Axis::Horizontal;
         scroll->vertical = settings_._direction == Axis::Vertical;
         if (settings_._magnetism) {
@@ -45,7 +48,8 @@ void RecyclerViewBehaviour::Awake() {
 }
 
 void RecyclerViewBehaviour::OnDestroy() {
-    if (engine::ui::ScrollRect* scroll = settings_._scrollRect; scroll && !scroll->IsDestroyed() && scrollSubscription_)
+    if (engine::ui::ScrollRect* scroll = settings_._scrollRect;
+        scroll && !scroll->IsDestroyed() && scrollSubscription_)
         scroll->onValueChanged.Unsubscribe(scrollSubscription_);
 }
 
@@ -57,7 +61,8 @@ void RecyclerViewBehaviour::MeasureOffset() {
     auto& rect = engine::ui::RectTransform::Of(gameObject());
     const Vector2 pivot = rect.pivot();
     const Vector2 size = rect.size();
-    _positionOffset = settings_._direction == Axis::Vertical ? (1 - pivot.y) * size.y : (1 - pivot.x) * size.x;
+    _positionOffset =
+        settings_._direction == Axis::Vertical ? (1 - pivot.y) * size.y : (1 - pivot.x) * size.x;
 }
 
 float RecyclerViewBehaviour::GetRecyclerOffset() {

@@ -16,9 +16,10 @@ namespace {
 constexpr float kFitTolerance = 0.01f;
 }  // namespace
 
-RecyclerViewPresenter::RecyclerViewPresenter(RecyclerViewContract::View& view, Axis direction, int maxEntriesPerGroup,
-                                             bool magnetism, int margin, int startMargin, int endMargin,
-                                             bool sideMargins, MagnetismConfig magnetismConfig)
+RecyclerViewPresenter::RecyclerViewPresenter(RecyclerViewContract::View& view, Axis direction,
+                                             int maxEntriesPerGroup, bool magnetism, int margin,
+                                             int startMargin, int endMargin, bool sideMargins,
+                                             MagnetismConfig magnetismConfig)
     : _view(view),
       _direction(direction),
       _entryGroupMaxCount(maxEntriesPerGroup),
@@ -103,7 +104,8 @@ void RecyclerViewPresenter::Configure(const std::pair<EntryType, HolderTemplate>
     Configure(entryConfig.first, entryConfig.second);
 }
 
-void RecyclerViewPresenter::Configure(const std::vector<std::pair<EntryType, HolderTemplate>>& entriesConfig) {
+void RecyclerViewPresenter::Configure(
+    const std::vector<std::pair<EntryType, HolderTemplate>>& entriesConfig) {
     for (const auto& pair : entriesConfig) Configure(pair.first, pair.second);
 }
 
@@ -115,9 +117,8 @@ void RecyclerViewPresenter::RecountIds() {
     for (const auto& e : _entries) _nextId = std::max(_nextId, e->ID() + 1);
 }
 
-std::shared_ptr<RecyclableEntry> RecyclerViewPresenter::NewEntry(const EntryType& type,
-                                                                 std::shared_ptr<RecyclableEntryConfig> config,
-                                                                 int id) {
+std::shared_ptr<RecyclableEntry> RecyclerViewPresenter::NewEntry(
+    const EntryType& type, std::shared_ptr<RecyclableEntryConfig> config, int id) {
     std::shared_ptr<RecyclableEntry> entry = type.Create();
     entry->UpdateData(std::move(config), id);
     return entry;
@@ -146,10 +147,12 @@ std::vector<RecyclerEntryPtr> RecyclerViewPresenter::AddMultipleEntries(
 }
 
 RecyclerEntryPtr RecyclerViewPresenter::InsertEntry(const EntryType& entryType,
-                                                    std::shared_ptr<RecyclableEntryConfig> entryConfig, int index) {
+                                                    std::shared_ptr<RecyclableEntryConfig> entryConfig,
+                                                    int index) {
     if (index < 0)
         throw engine::ArgumentOutOfRangeException("Index was out of range. Must be non-negative.", "index");
-    if (static_cast<std::size_t>(index) >= _entries.size()) return AddEntry(entryType, std::move(entryConfig));
+    if (static_cast<std::size_t>(index) >= _entries.size())
+        return AddEntry(entryType, std::move(entryConfig));
     auto entry = NewEntry(entryType, std::move(entryConfig), index);
     _entries.insert(_entries.begin() + index, entry);
     for (std::size_t i = static_cast<std::size_t>(index) + 1; i < _entries.size(); ++i)
@@ -210,7 +213,8 @@ bool RecyclerViewPresenter::RemoveEntries(const std::vector<RecyclerEntryPtr>& e
         removed.emplace(it->get(), true);
         if (p->second->State() != RecyclableEntry::RecyclingState::Unloaded) UnloadEntry(*p->second);
     }
-    std::erase_if(_entries, [&](const std::shared_ptr<RecyclableEntry>& e) { return removed.contains(e.get()); });
+    std::erase_if(_entries,
+                  [&](const std::shared_ptr<RecyclableEntry>& e) { return removed.contains(e.get()); });
     RecountIds();
     if (_started) Refresh();
     return all;
@@ -240,7 +244,8 @@ engine::GameObject* RecyclerViewPresenter::TakeHolder(std::type_index type) {
         if (holder) return holder;
     }
     engine::ui::RectTransform* content = _content.Get();
-    engine::GameObject* holder = _entriesTemplates.at(type).Instantiate(content ? &content->gameObject() : nullptr);
+    engine::GameObject* holder =
+        _entriesTemplates.at(type).Instantiate(content ? &content->gameObject() : nullptr);
     if (holder) engine::ui::RectTransform::Of(*holder).SetPivot({0, 1});
     return holder;
 }
@@ -271,7 +276,9 @@ void RecyclerViewPresenter::LoadGroup(int group, bool visible) {
     for (const auto& e : g->AllEntries()) LoadEntry(e, visible);
 }
 
-void RecyclerViewPresenter::ShowGroup(int group, bool visible) { LoadGroup(group, visible); }
+void RecyclerViewPresenter::ShowGroup(int group, bool visible) {
+    LoadGroup(group, visible);
+}
 
 void RecyclerViewPresenter::UnloadGroup(int group) {
     const RecyclableEntryGroup* g = Group(group);
@@ -378,8 +385,10 @@ void RecyclerViewPresenter::LayoutPass() {
         ++inGroup;
         lastMain = mainSize;
         _positions[entry.get()] = pos;
-        if (window == Window::Visible || window == Window::LastVisible) loads.emplace_back(i, true);
-        else if (window == Window::PostFocus) loads.emplace_back(i, false);
+        if (window == Window::Visible || window == Window::LastVisible)
+            loads.emplace_back(i, true);
+        else if (window == Window::PostFocus)
+            loads.emplace_back(i, false);
     }
 
     if (engine::ui::RectTransform* content = _content.Get()) {
@@ -566,7 +575,9 @@ void RecyclerViewPresenter::CenterOnEntry(const RecyclerEntryPtr& entry, bool /*
     SetAnchoredMain(target, true);
 }
 
-void RecyclerViewPresenter::DisableMasking() { _view.DisableMasking(); }
+void RecyclerViewPresenter::DisableMasking() {
+    _view.DisableMasking();
+}
 
 // ----- magnetism
 
@@ -618,7 +629,8 @@ RecyclerEntryPtr RecyclerViewPresenter::ChooseTarget(int direction) const {
         }
     }
     if (!nearest) return _entries.empty() ? nullptr : _entries.front();
-    if (ahead && ahead != nearest && aheadD / nearestD > _magnetismConfig.AbandonDirectionRatio) return *nearest;
+    if (ahead && ahead != nearest && aheadD / nearestD > _magnetismConfig.AbandonDirectionRatio)
+        return *nearest;
     return ahead ? *ahead : *nearest;
 }
 

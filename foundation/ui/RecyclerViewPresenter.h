@@ -13,8 +13,8 @@ namespace Orvix::Kit::UIKit {
 
 class RecyclerViewPresenter final : public RecyclerView, public RecyclerViewContract::Presenter {
 public:
-    RecyclerViewPresenter(RecyclerViewContract::View& view, Axis direction, int maxEntriesPerGroup, bool magnetism,
-                          int margin, int startMargin, int endMargin, bool sideMargins,
+    RecyclerViewPresenter(RecyclerViewContract::View& view, Axis direction, int maxEntriesPerGroup,
+                          bool magnetism, int margin, int startMargin, int endMargin, bool sideMargins,
                           MagnetismConfig magnetismConfig);
 
     engine::SubscriptionId SubscribeFocusedEntryChange(FocusedEntryChanged handler) override;
@@ -24,14 +24,18 @@ public:
     void Configure(const std::pair<EntryType, HolderTemplate>& entryConfig) override;
     void Configure(const std::vector<std::pair<EntryType, HolderTemplate>>& entriesConfig) override;
     using RecyclerView::AddEntry;
-    RecyclerEntryPtr AddEntry(const EntryType& entryType, std::shared_ptr<RecyclableEntryConfig> entryConfig) override;
+    RecyclerEntryPtr AddEntry(const EntryType& entryType,
+                              std::shared_ptr<RecyclableEntryConfig> entryConfig) override;
     std::vector<RecyclerEntryPtr> AddMultipleEntries(
-        const EntryType& entryType, const std::vector<std::shared_ptr<RecyclableEntryConfig>>& allConfigs) override;
-    RecyclerEntryPtr InsertEntry(const EntryType& entryType, std::shared_ptr<RecyclableEntryConfig> entryConfig,
-                                 int index) override;
-    RecyclerEntryPtr InsertEntryAfter(const EntryType& entryType, std::shared_ptr<RecyclableEntryConfig> entryConfig,
+        const EntryType& entryType,
+        const std::vector<std::shared_ptr<RecyclableEntryConfig>>& allConfigs) override;
+    RecyclerEntryPtr InsertEntry(const EntryType& entryType,
+                                 std::shared_ptr<RecyclableEntryConfig> entryConfig, int index) override;
+    RecyclerEntryPtr InsertEntryAfter(const EntryType& entryType,
+                                      std::shared_ptr<RecyclableEntryConfig> entryConfig,
                                       const RecyclerEntryPtr& otherEntry) override;
-    RecyclerEntryPtr InsertEntryBefore(const EntryType& entryType, std::shared_ptr<RecyclableEntryConfig> entryConfig,
+    RecyclerEntryPtr InsertEntryBefore(const EntryType& entryType,
+                                       std::shared_ptr<RecyclableEntryConfig> entryConfig,
                                        const RecyclerEntryPtr& otherEntry) override;
     bool RemoveEntry(const RecyclerEntryPtr& entry) override;
     bool RemoveEntries(const std::vector<RecyclerEntryPtr>& entries) override;
@@ -78,8 +82,8 @@ private:
     int main() const { return _direction == Axis::Vertical ? 1 : 0; }
     int cross() const { return 1 - main(); }
     std::type_index TypeOf(const RecyclableEntry& e) const { return std::type_index(typeid(e)); }
-    std::shared_ptr<RecyclableEntry> NewEntry(const EntryType& type, std::shared_ptr<RecyclableEntryConfig> config,
-                                              int id);
+    std::shared_ptr<RecyclableEntry> NewEntry(const EntryType& type,
+                                              std::shared_ptr<RecyclableEntryConfig> config, int id);
     int IndexOf(const RecyclerEntryPtr& entry) const;
     void RecountIds();
     void Refresh();

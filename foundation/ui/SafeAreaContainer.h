@@ -7,7 +7,8 @@ namespace Orvix::Kit::UIKit::SafeArea {
 
 class SafeAreaContainer final : public SafeAreaFitter {
 public:
-    explicit SafeAreaContainer(engine::ui::CanvasScaler* canvasScaler = nullptr) : SafeAreaFitter(canvasScaler) {}
+    explicit SafeAreaContainer(engine::ui::CanvasScaler* canvasScaler = nullptr)
+        : SafeAreaFitter(canvasScaler) {}
 
     void SetExtraMarginLeft(float margin) { Set(_extra.left, margin); }
     void SetExtraMarginTop(float margin) { Set(_extra.top, margin); }

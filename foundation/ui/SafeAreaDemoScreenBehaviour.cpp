@@ -5,7 +5,8 @@
 namespace Orvix::Kit::UIKit::SafeArea {
 
 void SafeAreaDemoScreenBehaviour::Awake() {
-    if (engine::ui::Button* b = _button.Get()) subscription_ = b->onClick.Subscribe([this] { SwitchReferenceResolution(); });
+    if (engine::ui::Button* b = _button.Get())
+        subscription_ = b->onClick.Subscribe([this] { SwitchReferenceResolution(); });
 }
 
 void SafeAreaDemoScreenBehaviour::OnDestroy() {
@@ -18,11 +19,13 @@ void SafeAreaDemoScreenBehaviour::SwitchReferenceResolution() {
     const engine::ui::Vector2 current = scaler->referenceResolution();
     const bool portrait = engine::ui::Screen::width() < engine::ui::Screen::height();
     if (portrait)
-        scaler->SetReferenceResolution(current == engine::ui::Vector2{1242, 2208} ? engine::ui::Vector2{1080, 1920}
-                                                                                  : engine::ui::Vector2{1242, 2208});
+        scaler->SetReferenceResolution(current == engine::ui::Vector2{1242, 2208}
+                                           ? engine::ui::Vector2{1080, 1920}
+                                           : engine::ui::Vector2{1242, 2208});
     else
-        scaler->SetReferenceResolution(current == engine::ui::Vector2{2208, 1242} ? engine::ui::Vector2{1920, 1080}
-                                                                                  : engine::ui::Vector2{2208, 1242});
+        scaler->SetReferenceResolution(current == engine::ui::Vector2{2208, 1242}
+                                           ? engine::ui::Vector2{1920, 1080}
+                                           : engine::ui::Vector2{2208, 1242});
 }
 
 }  // namespace Orvix::Kit::UIKit::SafeArea

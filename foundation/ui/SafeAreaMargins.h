@@ -15,7 +15,8 @@ struct SafeAreaMargins {
         const engine::ui::Rect safe = engine::ui::Screen::safeArea();
         const auto w = static_cast<float>(engine::ui::Screen::width());
         const auto h = static_cast<float>(engine::ui::Screen::height());
-        const engine::ui::Vector2 reference = scaler ? scaler->referenceResolution() : engine::ui::Vector2{w, h};
+        const engine::ui::Vector2 reference =
+            scaler ? scaler->referenceResolution() : engine::ui::Vector2{w, h};
         const float sx = reference.x / w;
         const float sy = reference.y / h;
         return {safe.xMin() * sx, (h - safe.yMax()) * sy, (w - safe.xMax()) * sx, safe.yMin() * sy};

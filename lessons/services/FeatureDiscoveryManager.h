@@ -129,7 +129,8 @@ private:
 // Storages that keep everything in memory, for tests.
 class FeatureDiscoveryStorageInMemory final : public FeatureDiscoveryStorage {
 public:
-    explicit FeatureDiscoveryStorageInMemory(std::vector<Feature> initial = {}) : stored(std::move(initial)) {}
+    explicit FeatureDiscoveryStorageInMemory(std::vector<Feature> initial = {})
+        : stored(std::move(initial)) {}
     std::vector<Feature> ReadFeaturesDiscovered() override { return stored; }
     bool WriteFeaturesDiscovered(const std::vector<Feature>& featuresDiscovered) override {
         ++writes;

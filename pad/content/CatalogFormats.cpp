@@ -64,31 +64,34 @@ void ReadArray(const json& obj, const char* key, F&& each) {
     }
 }
 
-json OrNull(const std::optional<std::string>& s) { return s ? json(*s) : json(nullptr); }
+json OrNull(const std::optional<std::string>& s) {
+    return s ? json(*s) : json(nullptr);
+}
 
 }  // namespace
 
-const std::string& SamplePackImages::GetBannerId(const Orvix::Kit::BaseKit::Devices::DeviceManager& device) const {
+const std::string& SamplePackImages::GetBannerId(
+    const Orvix::Kit::BaseKit::Devices::DeviceManager& device) const {
     return device.GetScreenRatio() == ScreenRatio::ratio_4_3 ? BannerTabletId : BannerPhoneId;
 }
 
-const std::string& SamplePackImages::GetCoverId(CoverSize size,
-                                                const Orvix::Kit::BaseKit::Devices::DeviceManager& device) const {
+const std::string& SamplePackImages::GetCoverId(
+    CoverSize size, const Orvix::Kit::BaseKit::Devices::DeviceManager& device) const {
     const int q = static_cast<int>(device.ReadScreenQuality());  // Poor 0, Average 1, Good 2
-    const std::string* table[3][3] = {{&Small1x, &Small2x, &Small3x},
-                                      {&Medium1x, &Medium2x, &Medium3x},
-                                      {&Large1x, &Large2x, &Large3x}};
+    const std::string* table[3][3] = {
+        {&Small1x, &Small2x, &Small3x}, {&Medium1x, &Medium2x, &Medium3x}, {&Large1x, &Large2x, &Large3x}};
     const int s = static_cast<int>(size);
     if (s < 0 || s > 2)
-        throw engine::ArgumentOutOfRangeException("Specified argument was out of the range of valid values. (value " +
-                                                      std::to_string(s) + ")",
-                                                  "coverSize");
+        throw engine::ArgumentOutOfRangeException(
+            "Specified argument was out of the range of valid values. (value " + std::to_string(s) + ")",
+            "coverSize");
     return *table[s][std::clamp(q, 0, 2)];
 }
 
 SamplePack::SamplePack(std::string id, std::string title, std::string artist, SamplePackDifficulty difficulty,
                        std::string previewId, float previewDuration, int lessonCount, bool free,
-                       std::shared_ptr<const SamplePackImages> images, std::string dataId, std::string samplesId)
+                       std::shared_ptr<const SamplePackImages> images, std::string dataId,
+                       std::string samplesId)
     : Id(std::move(id)),
       Title(std::move(title)),
       Artist(std::move(artist)),
@@ -104,11 +107,18 @@ SamplePack::SamplePack(std::string id, std::string title, std::string artist, Sa
 std::string SamplePack::GetTranslatedDifficulty() const {
     const char* key = nullptr;
     switch (Difficulty) {
-        case SamplePackDifficulty::Easy: key = "catalog_sample_pack_difficulty_easy"; break;
-        case SamplePackDifficulty::Medium: key = "catalog_sample_pack_difficulty_medium"; break;
-        case SamplePackDifficulty::Hard: key = "catalog_sample_pack_difficulty_hard"; break;
+        case SamplePackDifficulty::Easy:
+            key = "catalog_sample_pack_difficulty_easy";
+            break;
+        case SamplePackDifficulty::Medium:
+            key = "catalog_sample_pack_difficulty_medium";
+            break;
+        case SamplePackDifficulty::Hard:
+            key = "catalog_sample_pack_difficulty_hard";
+            break;
     }
-    if (!key) throw engine::ArgumentOutOfRangeException("Specified argument was out of the range of valid values.");
+    if (!key)
+        throw engine::ArgumentOutOfRangeException("Specified argument was out of the range of valid values.");
     std::string text = StompwellScripts::i18n::LocalizationManager::GetLocalizedValue(key);
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
     return text;
@@ -117,8 +127,9 @@ std::string SamplePack::GetTranslatedDifficulty() const {
 namespace Raw {
 
 std::shared_ptr<SamplePack> SamplePackRaw::ToSamplePack() const {
-    return std::make_shared<SamplePack>(Id, Title, Artist, static_cast<SamplePackDifficulty>(Difficulty), PreviewId,
-                                        PreviewDuration, LessonCount, Free, ImagesRaw, DataId, AudioOpusId);
+    return std::make_shared<SamplePack>(Id, Title, Artist, static_cast<SamplePackDifficulty>(Difficulty),
+                                        PreviewId, PreviewDuration, LessonCount, Free, ImagesRaw, DataId,
+                                        AudioOpusId);
 }
 
 std::optional<CatalogConfigRaw> CatalogConfigRaw::Parse(std::string_view text, std::string* error) {
@@ -199,16 +210,22 @@ std::string CatalogConfigRaw::ToJson() const {
         j["AudioMp3Id"] = OrNull(p.AudioMp3Id);
         j["AudioOpusId"] = p.AudioOpusId;
         const SamplePackImages& i = *p.ImagesRaw;
-        j["ImagesRaw"] = {{"BannerPhoneId", i.BannerPhoneId}, {"BannerTabletId", i.BannerTabletId},
-                          {"Small1x", i.Small1x},             {"Small2x", i.Small2x},
-                          {"Small3x", i.Small3x},             {"Medium1x", i.Medium1x},
-                          {"Medium2x", i.Medium2x},           {"Medium3x", i.Medium3x},
-                          {"Large1x", i.Large1x},             {"Large2x", i.Large2x},
+        j["ImagesRaw"] = {{"BannerPhoneId", i.BannerPhoneId},
+                          {"BannerTabletId", i.BannerTabletId},
+                          {"Small1x", i.Small1x},
+                          {"Small2x", i.Small2x},
+                          {"Small3x", i.Small3x},
+                          {"Medium1x", i.Medium1x},
+                          {"Medium2x", i.Medium2x},
+                          {"Medium3x", i.Medium3x},
+                          {"Large1x", i.Large1x},
+                          {"Large2x", i.Large2x},
                           {"Large3x", i.Large3x}};
         doc["SamplePacks"].push_back(std::move(j));
     }
     doc["Categories"] = nlohmann::ordered_json::array();
-    for (const auto& c : Categories) doc["Categories"].push_back({{"Id", c.Id}, {"OrderedPackIds", *c.OrderedPackIds}});
+    for (const auto& c : Categories)
+        doc["Categories"].push_back({{"Id", c.Id}, {"OrderedPackIds", *c.OrderedPackIds}});
     return doc.dump();
 }
 

@@ -23,7 +23,8 @@ struct SamplePackImages {
     // The tablet banner on a 4:3 screen, else the phone banner.
     const std::string& GetBannerId(const Orvix::Kit::BaseKit::Devices::DeviceManager& device) const;
     // By size and the screen's quality; throws ArgumentOutOfRangeException ("coverSize").
-    const std::string& GetCoverId(CoverSize size, const Orvix::Kit::BaseKit::Devices::DeviceManager& device) const;
+    const std::string& GetCoverId(CoverSize size,
+                                  const Orvix::Kit::BaseKit::Devices::DeviceManager& device) const;
 };
 
 class SamplePack {
@@ -43,7 +44,8 @@ public:
     std::string SamplesId;
     std::shared_ptr<const SamplePackImages> Images;
 
-    const std::string& GetCoverId(CoverSize size, const Orvix::Kit::BaseKit::Devices::DeviceManager& d) const {
+    const std::string& GetCoverId(CoverSize size,
+                                  const Orvix::Kit::BaseKit::Devices::DeviceManager& d) const {
         return Images->GetCoverId(size, d);
     }
     const std::string& GetBannerId(const Orvix::Kit::BaseKit::Devices::DeviceManager& d) const {

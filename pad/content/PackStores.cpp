@@ -81,11 +81,13 @@ void SamplePacksIdsPlayedStore::WriteSamplePacksIdsPlayed(const std::set<std::st
 
 namespace RecentlyUsed {
 
-RecentlyUsedSamplePackStorageImpl::RecentlyUsedSamplePackStorageImpl(std::string defaultPackId, std::string storageVersion)
+RecentlyUsedSamplePackStorageImpl::RecentlyUsedSamplePackStorageImpl(std::string defaultPackId,
+                                                                     std::string storageVersion)
     : _defaultPackId(std::move(defaultPackId)), _storageVersion(std::move(storageVersion)) {}
 
 std::string RecentlyUsedSamplePackStorageImpl::FilePath() const {
-    return engine::io::Paths::persistentDataPath() + "/" + _storageVersion + "/recently-used-sample-packs-ids";
+    return engine::io::Paths::persistentDataPath() + "/" + _storageVersion +
+           "/recently-used-sample-packs-ids";
 }
 
 std::vector<std::string> RecentlyUsedSamplePackStorageImpl::ReadRecentlyUsedSamplePackIds() const {
@@ -135,7 +137,8 @@ CategoryManager::CategoryManager(const Data::Raw::CatalogConfigRaw& configRaw) {
     for (const auto& raw : configRaw.Categories) _categories.push_back(raw.ToCategory());
     std::vector<const Data::Raw::SamplePackRaw*> packs;
     for (const auto& p : configRaw.SamplePacks) packs.push_back(&p);
-    std::stable_sort(packs.begin(), packs.end(), [](auto* x, auto* y) { return TitleLess(x->Title, y->Title); });
+    std::stable_sort(packs.begin(), packs.end(),
+                     [](auto* x, auto* y) { return TitleLess(x->Title, y->Title); });
     auto all = std::make_shared<std::vector<std::string>>();
     for (auto* p : packs) all->push_back(p->Id);
     _categories.push_back({AllCategoryId, all});

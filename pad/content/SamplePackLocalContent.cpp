@@ -7,7 +7,8 @@
 
 namespace StompwellScripts::AdditionalContent {
 
-std::optional<SamplePackLocalContentSo> SamplePackLocalContentSo::LoadFromAssets(const std::string& manifest) {
+std::optional<SamplePackLocalContentSo> SamplePackLocalContentSo::LoadFromAssets(
+    const std::string& manifest) {
     const engine::Logger log("LocalContent");
     auto text = engine::io::Assets::ReadText(manifest);
     if (!text) {

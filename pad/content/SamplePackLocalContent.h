@@ -15,7 +15,8 @@ struct SamplePackLocalContentSo {
     std::vector<::StompwellScripts::AdditionalContent::SamplePackContentData> SamplePackContentData;
 
     // Reads the packaged manifest; nullopt (logged) when it is missing or damaged.
-    static std::optional<SamplePackLocalContentSo> LoadFromAssets(const std::string& manifest = "embedded/manifest.json");
+    static std::optional<SamplePackLocalContentSo> LoadFromAssets(
+        const std::string& manifest = "embedded/manifest.json");
 };
 
 }  // namespace StompwellScripts::AdditionalContent

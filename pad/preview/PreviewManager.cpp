@@ -35,7 +35,9 @@ PreviewManager::Readiness PreviewManager::DefaultReadiness() {
     return [] { return PadScene::PadSceneGraph::Initialized(); };
 }
 
-void PreviewManager::Start() { StartRoutine(WaitForScene()); }
+void PreviewManager::Start() {
+    StartRoutine(WaitForScene());
+}
 
 engine::Routine PreviewManager::WaitForScene() {
     while (_readiness && !_readiness()) co_await engine::WaitForNextFrame{};
@@ -96,14 +98,15 @@ void PreviewManager::DownloadPreview(const SamplePackRef& samplePack, const std:
     _downloadingSamplePackIds.insert(samplePack->Id);
     SetPreviewStatus(PreviewStatus::Loading);
     std::weak_ptr<char> alive = _alive;
-    _samplePackContentManager->DownloadPreviewIfNeeded(
-        *samplePack, [this, alive, samplePack, source](bool success) {
-            if (alive.expired()) return;
-            OnPreviewDownloaded(samplePack, source, success);
-        });
+    _samplePackContentManager->DownloadPreviewIfNeeded(*samplePack,
+                                                       [this, alive, samplePack, source](bool success) {
+                                                           if (alive.expired()) return;
+                                                           OnPreviewDownloaded(samplePack, source, success);
+                                                       });
 }
 
-void PreviewManager::OnPreviewDownloaded(const SamplePackRef& samplePack, const std::string& source, bool success) {
+void PreviewManager::OnPreviewDownloaded(const SamplePackRef& samplePack, const std::string& source,
+                                         bool success) {
     _downloadingSamplePackIds.erase(samplePack->Id);
     if (!_previewedSamplePack || _previewedSamplePack->Id != samplePack->Id) return;
     if (!success) {
@@ -117,7 +120,8 @@ void PreviewManager::OnPreviewDownloaded(const SamplePackRef& samplePack, const 
     _asyncJobExecutor->Execute(job);
 }
 
-engine::Routine PreviewManager::PlayPreview(SamplePackRef samplePack, std::string source, std::shared_ptr<PreviewRun> run) {
+engine::Routine PreviewManager::PlayPreview(SamplePackRef samplePack, std::string source,
+                                            std::shared_ptr<PreviewRun> run) {
     const std::weak_ptr<char> alive = _alive;
     // Still this manager's current preview: not stopped, replaced or ended meanwhile, possibly
     // by a status handler from inside this routine's own step (the job is cancelled then).
@@ -166,7 +170,8 @@ void PreviewManager::StopPreview() {
 
 PreviewStatus PreviewManager::GetPreviewStatus(const SamplePack& samplePack) const {
     if (!_previewedSamplePack || _previewedSamplePack->Id != samplePack.Id) return PreviewStatus::Stopped;
-    return _downloadingSamplePackIds.contains(samplePack.Id) ? PreviewStatus::Loading : PreviewStatus::Playing;
+    return _downloadingSamplePackIds.contains(samplePack.Id) ? PreviewStatus::Loading
+                                                             : PreviewStatus::Playing;
 }
 
 void PreviewManager::OnApplicationFocus(bool hasFocus) {

@@ -86,7 +86,8 @@ private:
     engine::Routine WaitForScene();
     void DownloadPreview(const SamplePackRef& samplePack, const std::string& source);
     void OnPreviewDownloaded(const SamplePackRef& samplePack, const std::string& source, bool success);
-    engine::Routine PlayPreview(SamplePackRef samplePack, std::string source, std::shared_ptr<PreviewRun> run);
+    engine::Routine PlayPreview(SamplePackRef samplePack, std::string source,
+                                std::shared_ptr<PreviewRun> run);
     void SetPreviewStatus(PreviewStatus status);
     // Forgets the previewed pack, then reports it Stopped (a handler may start another preview).
     void EndPreview();

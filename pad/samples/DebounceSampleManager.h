@@ -47,7 +47,9 @@ public:
         return Inner().SetCurrentSamplePackId(samplePackId, origin, shouldImpactLoadingScreen, fromDetail);
     }
     SamplePackPtr GetSamplePack(const std::string& id) const override { return Inner().GetSamplePack(id); }
-    bool IsSamplePackAvailable(const std::string& id) const override { return Inner().IsSamplePackAvailable(id); }
+    bool IsSamplePackAvailable(const std::string& id) const override {
+        return Inner().IsSamplePackAvailable(id);
+    }
     std::vector<SamplePackPtr> GetAllSamplePacks() const override { return Inner().GetAllSamplePacks(); }
 
     std::shared_ptr<engine::ui::Sprite> GetDefaultSprite(const PadSample& pad) const override {

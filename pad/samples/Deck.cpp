@@ -4,6 +4,8 @@
 
 namespace StompwellScripts::Deck {
 
-Deck DeckManager::GetSampleDeck(const Sample::PadSample& padSample) { return GetDeckForPosition(padSample.Position); }
+Deck DeckManager::GetSampleDeck(const Sample::PadSample& padSample) {
+    return GetDeckForPosition(padSample.Position);
+}
 
 }  // namespace StompwellScripts::Deck

@@ -8,41 +8,70 @@ std::string NameOf(ApplicationSoundIngame v) {
 
 std::string NameOf(ApplicationSoundUI v) {
     switch (v) {
-        case ApplicationSoundUI::PlayLesson: return "PlayLesson";
-        case ApplicationSoundUI::NextLesson: return "NextLesson";
-        case ApplicationSoundUI::RetryLesson: return "RetryLesson";
-        case ApplicationSoundUI::PlayerOpen: return "PlayerOpen";
-        case ApplicationSoundUI::PlayerClose: return "PlayerClose";
-        case ApplicationSoundUI::TapBarClick: return "TapBarClick";
-        case ApplicationSoundUI::CatalogSeeAll: return "CatalogSeeAll";
-        case ApplicationSoundUI::BackToCatalog: return "BackToCatalog";
+        case ApplicationSoundUI::PlayLesson:
+            return "PlayLesson";
+        case ApplicationSoundUI::NextLesson:
+            return "NextLesson";
+        case ApplicationSoundUI::RetryLesson:
+            return "RetryLesson";
+        case ApplicationSoundUI::PlayerOpen:
+            return "PlayerOpen";
+        case ApplicationSoundUI::PlayerClose:
+            return "PlayerClose";
+        case ApplicationSoundUI::TapBarClick:
+            return "TapBarClick";
+        case ApplicationSoundUI::CatalogSeeAll:
+            return "CatalogSeeAll";
+        case ApplicationSoundUI::BackToCatalog:
+            return "BackToCatalog";
     }
     return "";
 }
 
 std::string NameOf(ApplicationSoundOther v) {
     switch (v) {
-        case ApplicationSoundOther::ResultVinylAndGauge: return "ResultVinylAndGauge";
-        case ApplicationSoundOther::GaugeEndNoStar: return "GaugeEndNoStar";
-        case ApplicationSoundOther::GaugeEndFullStars: return "GaugeEndFullStars";
-        case ApplicationSoundOther::ResultStar1: return "ResultStar1";
-        case ApplicationSoundOther::ResultStar2: return "ResultStar2";
-        case ApplicationSoundOther::ResultStar3: return "ResultStar3";
-        case ApplicationSoundOther::ResultStarsRevealNone: return "ResultStarsRevealNone";
-        case ApplicationSoundOther::ResultStarsReveal: return "ResultStarsReveal";
-        case ApplicationSoundOther::SuggestionFireworks: return "SuggestionFireworks";
-        case ApplicationSoundOther::Suggestion: return "Suggestion";
-        case ApplicationSoundOther::SuggestionTick: return "SuggestionTick";
-        case ApplicationSoundOther::SuggestionTickBackground: return "SuggestionTickBackground";
-        case ApplicationSoundOther::SuggestionCoverFlare: return "SuggestionCoverFlare";
-        case ApplicationSoundOther::SuggestionCoverShrink: return "SuggestionCoverShrink";
-        case ApplicationSoundOther::TutorialMelodyEndCard: return "TutorialMelodyEndCard";
-        case ApplicationSoundOther::TutorialRhythmEndCard: return "TutorialRhythmEndCard";
-        case ApplicationSoundOther::TrophyUnlockedPopup: return "TrophyUnlockedPopup";
-        case ApplicationSoundOther::LessonResultStatApparition: return "LessonResultStatApparition";
-        case ApplicationSoundOther::LessonResultStatApparition2: return "LessonResultStatApparition2";
-        case ApplicationSoundOther::RewardBarProgress: return "RewardBarProgress";
-        case ApplicationSoundOther::RewardUnlocked: return "RewardUnlocked";
+        case ApplicationSoundOther::ResultVinylAndGauge:
+            return "ResultVinylAndGauge";
+        case ApplicationSoundOther::GaugeEndNoStar:
+            return "GaugeEndNoStar";
+        case ApplicationSoundOther::GaugeEndFullStars:
+            return "GaugeEndFullStars";
+        case ApplicationSoundOther::ResultStar1:
+            return "ResultStar1";
+        case ApplicationSoundOther::ResultStar2:
+            return "ResultStar2";
+        case ApplicationSoundOther::ResultStar3:
+            return "ResultStar3";
+        case ApplicationSoundOther::ResultStarsRevealNone:
+            return "ResultStarsRevealNone";
+        case ApplicationSoundOther::ResultStarsReveal:
+            return "ResultStarsReveal";
+        case ApplicationSoundOther::SuggestionFireworks:
+            return "SuggestionFireworks";
+        case ApplicationSoundOther::Suggestion:
+            return "Suggestion";
+        case ApplicationSoundOther::SuggestionTick:
+            return "SuggestionTick";
+        case ApplicationSoundOther::SuggestionTickBackground:
+            return "SuggestionTickBackground";
+        case ApplicationSoundOther::SuggestionCoverFlare:
+            return "SuggestionCoverFlare";
+        case ApplicationSoundOther::SuggestionCoverShrink:
+            return "SuggestionCoverShrink";
+        case ApplicationSoundOther::TutorialMelodyEndCard:
+            return "TutorialMelodyEndCard";
+        case ApplicationSoundOther::TutorialRhythmEndCard:
+            return "TutorialRhythmEndCard";
+        case ApplicationSoundOther::TrophyUnlockedPopup:
+            return "TrophyUnlockedPopup";
+        case ApplicationSoundOther::LessonResultStatApparition:
+            return "LessonResultStatApparition";
+        case ApplicationSoundOther::LessonResultStatApparition2:
+            return "LessonResultStatApparition2";
+        case ApplicationSoundOther::RewardBarProgress:
+            return "RewardBarProgress";
+        case ApplicationSoundOther::RewardUnlocked:
+            return "RewardUnlocked";
     }
     return "";
 }
@@ -87,7 +116,8 @@ const std::vector<NativeSamplesList::Entry>& NativeSamplesList::Table() {
 std::vector<std::pair<std::string, std::shared_ptr<Sample::ApplicationSample>>>
 NativeSamplesList::GetAllApplicationSamples() {
     std::vector<std::pair<std::string, std::shared_ptr<Sample::ApplicationSample>>> out;
-    for (const auto& e : Table()) out.emplace_back(e.id, std::make_shared<Sample::ApplicationSample>(e.id, e.assetName));
+    for (const auto& e : Table())
+        out.emplace_back(e.id, std::make_shared<Sample::ApplicationSample>(e.id, e.assetName));
     return out;
 }
 

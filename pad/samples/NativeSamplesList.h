@@ -61,8 +61,11 @@ public:
     // Ingame, then UI, then other, each in table order; 28 in all.
     static const std::vector<Entry>& Table();
     // A new map from sample id to sample (id, asset name), in table order.
-    static std::vector<std::pair<std::string, std::shared_ptr<Sample::ApplicationSample>>> GetAllApplicationSamples();
-    static std::string AssetPath(const std::string& assetName) { return "SamplesOrvix/" + assetName + ".opus"; }
+    static std::vector<std::pair<std::string, std::shared_ptr<Sample::ApplicationSample>>>
+    GetAllApplicationSamples();
+    static std::string AssetPath(const std::string& assetName) {
+        return "SamplesOrvix/" + assetName + ".opus";
+    }
 };
 
 }  // namespace StompwellScripts::Audio

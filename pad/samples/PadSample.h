@@ -45,7 +45,8 @@ public:
 // One built-in sound: its sampler id and its asset name.
 class ApplicationSample final : public ISample {
 public:
-    ApplicationSample(std::string id, std::string filepath) : _id(std::move(id)), _filepath(std::move(filepath)) {}
+    ApplicationSample(std::string id, std::string filepath)
+        : _id(std::move(id)), _filepath(std::move(filepath)) {}
     const std::string& FileName() const override { return _id; }
     const std::string& FullPath() const override { return _filepath; }
 

@@ -15,8 +15,8 @@ RecentlyUsedSamplePackManagerImpl::RecentlyUsedSamplePackManagerImpl(Sample::ISa
     Precondition::CheckNotNull(storage);
     const auto packs = _sampleManager->GetAllSamplePacks();
     for (auto& id : _storage->ReadRecentlyUsedSamplePackIds()) {
-        const bool inCatalogue =
-            std::any_of(packs.begin(), packs.end(), [&](const Sample::SamplePackPtr& p) { return p->Id == id; });
+        const bool inCatalogue = std::any_of(packs.begin(), packs.end(),
+                                             [&](const Sample::SamplePackPtr& p) { return p->Id == id; });
         if (inCatalogue) _ids.push_back(std::move(id));
     }
     _subscription = _sampleManager->CurrentSamplePackIdChangedEvent.Subscribe(

@@ -21,7 +21,8 @@ class RecentlyUsedSamplePackManagerImpl final : public RecentlyUsedSamplePackMan
 public:
     // Both must be given ("Object is null") and outlive the manager. Stored ids that the
     // catalogue no longer has are dropped.
-    RecentlyUsedSamplePackManagerImpl(Sample::ISampleManager* sampleManager, RecentlyUsedSamplePackStorage* storage);
+    RecentlyUsedSamplePackManagerImpl(Sample::ISampleManager* sampleManager,
+                                      RecentlyUsedSamplePackStorage* storage);
     ~RecentlyUsedSamplePackManagerImpl() override;
     RecentlyUsedSamplePackManagerImpl(const RecentlyUsedSamplePackManagerImpl&) = delete;
     RecentlyUsedSamplePackManagerImpl& operator=(const RecentlyUsedSamplePackManagerImpl&) = delete;

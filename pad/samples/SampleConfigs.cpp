@@ -4,7 +4,8 @@
 
 namespace StompwellScripts::Sample {
 
-const std::shared_ptr<engine::ui::Sprite>& SampleConfigs::GetSampleGroupDefaultSprite(SampleGroup group) const {
+const std::shared_ptr<engine::ui::Sprite>& SampleConfigs::GetSampleGroupDefaultSprite(
+    SampleGroup group) const {
     for (const auto& config : SampleConfigsList) {
         if (config.Group == group) return config.DefaultSprite;
     }

@@ -5,12 +5,22 @@
 namespace StompwellScripts::Sample {
 
 // Drums are the rhythm samples; every other group is melody.
-enum class SampleGroup : int { Bass = 5, Lead = 6, Drums = 7, Fx = 8, Fx1 = 9, Fx2 = 10, Fx3 = 11, Fx4 = 12, Fx5 = 13, Fx6 = 14 };
+enum class SampleGroup : int {
+    Bass = 5,
+    Lead = 6,
+    Drums = 7,
+    Fx = 8,
+    Fx1 = 9,
+    Fx2 = 10,
+    Fx3 = 11,
+    Fx4 = 12,
+    Fx5 = 13,
+    Fx6 = 14
+};
 
-inline constexpr SampleGroup kAllSampleGroups[] = {SampleGroup::Bass, SampleGroup::Lead, SampleGroup::Drums,
-                                                   SampleGroup::Fx,   SampleGroup::Fx1,  SampleGroup::Fx2,
-                                                   SampleGroup::Fx3,  SampleGroup::Fx4,  SampleGroup::Fx5,
-                                                   SampleGroup::Fx6};
+inline constexpr SampleGroup kAllSampleGroups[] = {
+    SampleGroup::Bass, SampleGroup::Lead, SampleGroup::Drums, SampleGroup::Fx,  SampleGroup::Fx1,
+    SampleGroup::Fx2,  SampleGroup::Fx3,  SampleGroup::Fx4,   SampleGroup::Fx5, SampleGroup::Fx6};
 
 std::string_view ToString(SampleGroup group);
 

@@ -26,9 +26,9 @@ public:
     SampleManager(Audio::NativeAudioManager* nativeAudioManager, ISamplePackManager* samplePackManager,
                   const std::vector<Content::Data::Raw::SamplePackRaw>& samplePackRaws,
                   const SampleConfigs* sampleConfigs, ILastUsedSamplePackStorage* lastUsedSamplePackStorage,
-                  ISamplePacksIdsPlayedStorage* samplePacksPlayedStorage, Analytics::AmplitudeSender* amplitudeManager,
-                  Event::EventManager* eventManager, const Audio::EngineAudioManager* audioManager,
-                  std::string defaultSamplePackId);
+                  ISamplePacksIdsPlayedStorage* samplePacksPlayedStorage,
+                  Analytics::AmplitudeSender* amplitudeManager, Event::EventManager* eventManager,
+                  const Audio::EngineAudioManager* audioManager, std::string defaultSamplePackId);
     ~SampleManager() override;
     SampleManager(const SampleManager&) = delete;
     SampleManager& operator=(const SampleManager&) = delete;
@@ -63,8 +63,8 @@ public:
     void EnableAllPads() override;
 
     // The event source of a pack load by its origin; none for an origin the reports do not know.
-    static std::optional<EventEnums::SamplePackClickedFrom> SourceOf(ScreenNavigationEnum origin,
-                                                                     EventEnums::PadScreenArrivedFromDetail fromDetail);
+    static std::optional<EventEnums::SamplePackClickedFrom> SourceOf(
+        ScreenNavigationEnum origin, EventEnums::PadScreenArrivedFromDetail fromDetail);
 
     // What the sampler was last asked to load, and what sounds at the moment (start order).
     const std::vector<SamplePtr>& LoadedSamples() const { return _loadedSamples; }
@@ -88,7 +88,8 @@ private:
     std::string _defaultSamplePackId;
 
     std::vector<SamplePackPtr> _samplePacks;
-    std::vector<std::pair<std::string, std::shared_ptr<ApplicationSample>>> _applicationSamples;  // table order
+    std::vector<std::pair<std::string, std::shared_ptr<ApplicationSample>>>
+        _applicationSamples;  // table order
     std::map<std::string, std::shared_ptr<ApplicationSample>, std::less<>> _applicationSamplesById;
     std::vector<SamplePtr> _loadedSamples;
     std::vector<SamplePtr> _playingSamples;

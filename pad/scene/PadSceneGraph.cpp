@@ -8,9 +8,9 @@
 #include "engine/core/Log.h"
 #include "foundation/base/AsyncJobExecutorBehaviour.h"
 #include "foundation/base/Precondition.h"
-#include "services/ads/AdsBridges.h"
 #include "pad/samples/SampleModule.h"
 #include "platform/os/ShareSheet.h"
+#include "services/ads/AdsBridges.h"
 #include "shell/i18n/LocalizationManager.h"
 
 namespace StompwellScripts::PadScene {
@@ -108,7 +108,8 @@ void PadSceneGraph::Initialise() {
         _wiring.adsManager->AdsClosing.Subscribe([audio] { audio->SetAudioRendering(true); });
 
     _featureDiscoveryStorage = std::make_unique<Lessons::FeatureDiscoveryStorageFile>();
-    _lessonSuggestionStorage = std::make_unique<Lessons::DiscoveryLessonSuggestionPerTrackStoragePlayerPrefs>();
+    _lessonSuggestionStorage =
+        std::make_unique<Lessons::DiscoveryLessonSuggestionPerTrackStoragePlayerPrefs>();
     _featureDiscoveryManager = std::make_unique<Lessons::FeatureDiscoveryManagerPersistent>(
         _featureDiscoveryStorage.get(), _lessonSuggestionStorage.get());
 
@@ -136,8 +137,8 @@ void PadSceneGraph::Initialise() {
     // The screens' advert entry points over the application's ad rules.
     _bannerManager = std::make_unique<Ads::BannerBridgeToAdsManager>(_wiring.adsManager);
     if (_wiring.amplitudeSender)
-        _interstitialManager =
-            std::make_unique<Ads::InterstitialBridgeToAdsManager>(_wiring.adsManager, _wiring.amplitudeSender);
+        _interstitialManager = std::make_unique<Ads::InterstitialBridgeToAdsManager>(_wiring.adsManager,
+                                                                                     _wiring.amplitudeSender);
     else
         _interstitialManager = std::make_unique<Ads::LoggingInterstitialManager>();
 
@@ -165,21 +166,24 @@ void PadSceneGraph::BuildPerformances() {
     const auto target = _wiring.deviceManager->GetDeviceTarget();
     _performanceStorage = std::make_unique<Performances::FilePerformanceStorage>(
         _wiring.deviceManager, _wiring.sampleFront, _wiring.samplePackManager);
-    _performanceRepository = std::make_unique<Performances::PerformanceRepositoryImpl>(_performanceStorage.get(), target);
-    _samplerPlayerInterceptor = std::make_unique<Performances::SamplerPlayerInterceptorImpl>(_wiring.sampleFront);
+    _performanceRepository =
+        std::make_unique<Performances::PerformanceRepositoryImpl>(_performanceStorage.get(), target);
+    _samplerPlayerInterceptor =
+        std::make_unique<Performances::SamplerPlayerInterceptorImpl>(_wiring.sampleFront);
     pending->SetSampleManager(_wiring.sampleFront);
     _performanceRecorder = std::make_unique<Performances::PerformanceRecorderImpl>(
-        Performances::PerformanceRecorderImpl::Services{_wiring.deviceManager, _wiring.sampleFront, pending,
-                                                        _samplerPlayerInterceptor.get(), _wiring.nativeAudioManager,
-                                                        _performanceRepository.get(), _wiring.eventManager,
-                                                        _wiring.amplitudeSender, _wiring.hapticsManager});
+        Performances::PerformanceRecorderImpl::Services{
+            _wiring.deviceManager, _wiring.sampleFront, pending, _samplerPlayerInterceptor.get(),
+            _wiring.nativeAudioManager, _performanceRepository.get(), _wiring.eventManager,
+            _wiring.amplitudeSender, _wiring.hapticsManager});
     _performancePlayer = std::make_unique<Performances::PerformancePlayerImplTonvex>(
-        &_wiring.nativeAudioManager->GetMultiPlayerUnit().GetPlayer(1), _wiring.deviceManager, _wiring.eventManager);
+        &_wiring.nativeAudioManager->GetMultiPlayerUnit().GetPlayer(1), _wiring.deviceManager,
+        _wiring.eventManager);
     if (Toasts::ToastManager* toasts = _wiring.toastManager)
         platform::os::ShareSheet::SetToast([toasts](const std::string& sharedPath) {
             if (i18n::LocalizationManager::LoadedLanguage().empty()) return;
-            std::string text = i18n::LocalizationManager::GetLocalizedValue(sharedPath.empty() ? "record_share_failed"
-                                                                                               : "record_shared_toast");
+            std::string text = i18n::LocalizationManager::GetLocalizedValue(
+                sharedPath.empty() ? "record_share_failed" : "record_shared_toast");
             if (auto at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, sharedPath);
             toasts->ShowToast(text);
         });
@@ -190,7 +194,8 @@ void PadSceneGraph::BuildGuidance() {
     _tutorialDisplayer = Tutorial::TutorialDisplayerBehaviour::Build(
         &gameObject(), [] { return PadSceneGraph::GetFeatureDiscoveryManager(); });
     _handPlacingPopupManager = std::make_unique<Tutorial::HandAnimation::HandPlacingPopupManagerImpl>(
-        _wiring.lessonManager, _featureDiscoveryManager.get(), _wiring.screenManager, _wiring.defaultSamplePackId);
+        _wiring.lessonManager, _featureDiscoveryManager.get(), _wiring.screenManager,
+        _wiring.defaultSamplePackId);
 }
 
 // Statistics over the lesson manager's results, the trophies unlocked from them, and the
@@ -201,13 +206,14 @@ void PadSceneGraph::BuildProgression() {
     _statisticsManager = std::make_unique<Lessons::StatisticsManagerImpl>(
         *_wiring.lessonManager, *_statisticsStorage, *_wiring.sampleFront);
     _trophyStorage = std::make_unique<Lessons::TrophyStorageImpl>();
-    _trophyManager = std::make_unique<Lessons::TrophyManagerImpl>(_statisticsManager.get(), _wiring.screenManager,
-                                                                  _trophyStorage.get(), _trophyRepository.get());
+    _trophyManager = std::make_unique<Lessons::TrophyManagerImpl>(
+        _statisticsManager.get(), _wiring.screenManager, _trophyStorage.get(), _trophyRepository.get());
     if (!_wiring.eventManager || !_wiring.amplitudeSender) return;  // nothing to report to
     _packCompletionStorage = std::make_unique<Lessons::PackCompletionTrackingStorageFile>("v1");
     _completionTracking = std::make_unique<Lessons::LessonCompletionTrackingManagerImpl>(
         _wiring.lessonManager, _wiring.eventManager, _wiring.amplitudeSender,
-        Lessons::LessonCompletionTrackingConst::TIME_LIMIT, _wiring.sampleFront, _packCompletionStorage.get());
+        Lessons::LessonCompletionTrackingConst::TIME_LIMIT, _wiring.sampleFront,
+        _packCompletionStorage.get());
 }
 
 void PadSceneGraph::BuildLessonManager() {

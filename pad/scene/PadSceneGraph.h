@@ -15,10 +15,10 @@
 #include "foundation/base/AsyncJobExecutor.h"
 #include "lessons/guidance/HandPlacingPopup.h"
 #include "lessons/guidance/TutorialDisplayer.h"
-#include "lessons/services/FeatureDiscoveryManager.h"
 #include "lessons/progression/LessonCompletionTracking.h"
 #include "lessons/progression/Statistics.h"
 #include "lessons/progression/Trophies.h"
+#include "lessons/services/FeatureDiscoveryManager.h"
 #include "lessons/services/LessonManagerImpl.h"
 #include "pad/content/PackStores.h"
 #include "pad/content/SamplePackContentManager.h"
@@ -172,14 +172,18 @@ public:
     }
 
     // Null when the scene was given no device facts.
-    static Performances::PerformanceRepository* GetPerformanceRepository() { return Get()._performanceRepository.get(); }
+    static Performances::PerformanceRepository* GetPerformanceRepository() {
+        return Get()._performanceRepository.get();
+    }
     static Performances::PerformanceRecorder* GetPerformanceRecorder() {
         PadSceneGraph& graph = Get();
         if (graph._wiring.performanceRecorder) return graph._wiring.performanceRecorder;
         return graph._performanceRecorder.get();
     }
     static Performances::PerformancePlayer* GetPerformancePlayer() { return Get()._performancePlayer.get(); }
-    static const Orvix::Kit::BaseKit::Devices::DeviceManager* GetDeviceManager() { return Get()._wiring.deviceManager; }
+    static const Orvix::Kit::BaseKit::Devices::DeviceManager* GetDeviceManager() {
+        return Get()._wiring.deviceManager;
+    }
 
     // The launch sequence runs this and waits for it: makes this scene the active one, waits
     // for initialisation, then runs the launcher to its end.

@@ -6,7 +6,8 @@ namespace StompwellScripts::Player {
 
 using Orvix::Kit::BaseKit::Utils::Precondition;
 
-PlayerManagerImplt::PlayerManagerImplt(NativeAudioManager* nativeAudioManager) : _nativeAudioManager(nativeAudioManager) {
+PlayerManagerImplt::PlayerManagerImplt(NativeAudioManager* nativeAudioManager)
+    : _nativeAudioManager(nativeAudioManager) {
     Precondition::CheckNotNull(_nativeAudioManager);
 }
 

@@ -12,7 +12,8 @@ using Audio::NativeAudioManager;
 class PlayerManager {
 public:
     virtual ~PlayerManager() = default;
-    virtual void LoadMusic(const Content::Data::SamplePack& samplePack, std::function<void()> continuation) = 0;
+    virtual void LoadMusic(const Content::Data::SamplePack& samplePack,
+                           std::function<void()> continuation) = 0;
     // The same, telling the continuation whether player 0 could load the preview. A front that
     // cannot tell reports every load as loaded.
     virtual void LoadMusicWithResult(const Content::Data::SamplePack& samplePack,

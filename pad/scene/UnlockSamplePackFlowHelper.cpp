@@ -7,9 +7,10 @@ namespace StompwellScripts::Sample {
 
 using Orvix::Kit::BaseKit::Utils::Precondition;
 
-UnlockSamplePackFlowHelper::UnlockSamplePackFlowHelper(ISampleManager* sampleManager, Screen::ScreenManager* screenManager,
-                                                       Haptics::HapticsManager* hapticsManager,
-                                                       AdditionalContent::ISamplePackContentManager* samplePackContentManager)
+UnlockSamplePackFlowHelper::UnlockSamplePackFlowHelper(
+    ISampleManager* sampleManager, Screen::ScreenManager* screenManager,
+    Haptics::HapticsManager* hapticsManager,
+    AdditionalContent::ISamplePackContentManager* samplePackContentManager)
     : _sampleManager(sampleManager),
       _screenManager(screenManager),
       _hapticsManager(hapticsManager),
@@ -27,7 +28,8 @@ void UnlockSamplePackFlowHelper::HelpMeUnlockASamplePack(const Content::Data::Sa
     Precondition::CheckNotNull(callback);
     if (_samplePackContentManager->IsDownloading()) {
         engine::Log::Error(
-            "You are trying to download a sample pack when another one is downloading, this should not happen.");
+            "You are trying to download a sample pack when another one is downloading, this should not "
+            "happen.");
         return;
     }
     _popupNavigation = popupNavigation;

@@ -13,7 +13,8 @@
 
 namespace StompwellScripts::Sample {
 
-using UnlockSamplePackProcessCallback = std::function<void(bool success, const Content::Data::SamplePack& samplePack)>;
+using UnlockSamplePackProcessCallback =
+    std::function<void(bool success, const Content::Data::SamplePack& samplePack)>;
 
 class IUnlockSamplePackFlowHelper {
 public:
@@ -32,7 +33,8 @@ public:
                                Haptics::HapticsManager* hapticsManager,
                                AdditionalContent::ISamplePackContentManager* samplePackContentManager);
 
-    void HelpMeUnlockASamplePack(const Content::Data::SamplePack& samplePack, Common::ScreenNavigationEnum popupNavigation,
+    void HelpMeUnlockASamplePack(const Content::Data::SamplePack& samplePack,
+                                 Common::ScreenNavigationEnum popupNavigation,
                                  UnlockSamplePackProcessCallback callback,
                                  Event::EventEnums::PadScreenArrivedFromDetail fromDetail) override;
     bool IsDownloadingSamplePack() const override { return _samplePackContentManager->IsDownloading(); }

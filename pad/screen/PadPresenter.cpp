@@ -65,8 +65,8 @@ PadPresenter::PadPresenter(Collaborators c)
       _ratingManager(c.ratingManager),
       _statistics(c.statistics),
       _freePadUsage(c.sampleManager, c.eventManager, c.amplitudeSender, false),
-      _guidance({c.view, c.lessonManager, c.featureDiscoveryManager, c.screenManager, c.sampleManager, c.routineHost,
-                 c.guidance}),
+      _guidance({c.view, c.lessonManager, c.featureDiscoveryManager, c.screenManager, c.sampleManager,
+                 c.routineHost, c.guidance}),
       _defaultSamplePackId(c.defaultSamplePackId) {
     Precondition::CheckNotNull(_view);
     Precondition::CheckNotNull(_sampleManager);

@@ -160,13 +160,16 @@ void PadScreen::FinishStart() {
     if (PadNavBarBehavior* bar = _parts.navBar) {
         _catalogueClick = bar->CatalogueClickListener.Subscribe(
             [this] { _presenter->OnCatalogueButtonClicked(Common::ScreenNavigationEnum::FreePad); });
-        _stopLessonClick = bar->StopLessonClickListener.Subscribe([this] { _presenter->OnStopLessonButtonClicked(); });
+        _stopLessonClick =
+            bar->StopLessonClickListener.Subscribe([this] { _presenter->OnStopLessonButtonClicked(); });
         _lessonClick = bar->LessonClickListener.Subscribe(
             [this](Screen::Orientation transition, Common::ScreenNavigationEnum origin) {
                 _presenter->OnLessonsButtonClicked(transition, origin);
             });
-        _startPreviewClick = bar->StartPreviewClickListener.Subscribe([this] { _presenter->OnStartPreviewClicked(); });
-        _stopPreviewClick = bar->StopPreviewClickListener.Subscribe([this] { _presenter->OnStopPreviewClicked(); });
+        _startPreviewClick =
+            bar->StartPreviewClickListener.Subscribe([this] { _presenter->OnStartPreviewClicked(); });
+        _stopPreviewClick =
+            bar->StopPreviewClickListener.Subscribe([this] { _presenter->OnStopPreviewClicked(); });
         _retryClick = bar->RetryClickListener.Subscribe([this] { _presenter->OnRetryClicked(); });
     }
     LoadGuidanceOverlays();

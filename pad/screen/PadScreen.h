@@ -103,9 +103,11 @@ public:
 
     // The first-time guidance over the pads, given once after Build: the overlay that points at
     // the preview and the interruption overlay. Without them the guidance is only logged.
-    void SetGuidanceOverlays(engine::GameObject* autoModeTutorial, Lessons::IInterruptionScreen::Loader* interruption);
+    void SetGuidanceOverlays(engine::GameObject* autoModeTutorial,
+                             Lessons::IInterruptionScreen::Loader* interruption);
     void SetAutoModeTutorialVisibility(bool visible) override;
-    void DisplayLessonManualTutorial(const std::vector<PadSample*>& padSamples, const std::string& text) override;
+    void DisplayLessonManualTutorial(const std::vector<PadSample*>& padSamples,
+                                     const std::string& text) override;
     engine::GameObject* autoModeTutorial() const { return _autoModeTutorial.Get(); }
     Lessons::IInterruptionScreen::Presenter* interruptionPresenter() const { return _interruptionPresenter; }
 
@@ -143,8 +145,8 @@ private:
     bool _started = false;
     engine::SubscriptionId _deckASubscription = 0, _deckBSubscription = 0, _visibilitySubscription = 0;
     engine::WeakRef<PadNavBarBehavior> _navBar;
-    engine::SubscriptionId _catalogueClick = 0, _lessonClick = 0, _stopLessonClick = 0, _startPreviewClick = 0,
-                           _stopPreviewClick = 0, _retryClick = 0;
+    engine::SubscriptionId _catalogueClick = 0, _lessonClick = 0, _stopLessonClick = 0,
+                           _startPreviewClick = 0, _stopPreviewClick = 0, _retryClick = 0;
 };
 
 }  // namespace StompwellScripts::Pad

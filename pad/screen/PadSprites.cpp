@@ -20,16 +20,26 @@ struct Rgb {
 
 Rgb GroupColour(SampleGroup group) {
     switch (group) {
-        case SampleGroup::Drums: return {1.00f, 0.42f, 0.21f};
-        case SampleGroup::Bass: return {0.22f, 0.55f, 1.00f};
-        case SampleGroup::Lead: return {0.80f, 0.30f, 1.00f};
-        case SampleGroup::Fx: return {0.16f, 0.85f, 0.62f};
-        case SampleGroup::Fx1: return {1.00f, 0.80f, 0.20f};
-        case SampleGroup::Fx2: return {1.00f, 0.30f, 0.55f};
-        case SampleGroup::Fx3: return {0.35f, 0.90f, 0.95f};
-        case SampleGroup::Fx4: return {0.60f, 0.90f, 0.30f};
-        case SampleGroup::Fx5: return {0.95f, 0.55f, 0.85f};
-        case SampleGroup::Fx6: return {0.70f, 0.70f, 0.90f};
+        case SampleGroup::Drums:
+            return {1.00f, 0.42f, 0.21f};
+        case SampleGroup::Bass:
+            return {0.22f, 0.55f, 1.00f};
+        case SampleGroup::Lead:
+            return {0.80f, 0.30f, 1.00f};
+        case SampleGroup::Fx:
+            return {0.16f, 0.85f, 0.62f};
+        case SampleGroup::Fx1:
+            return {1.00f, 0.80f, 0.20f};
+        case SampleGroup::Fx2:
+            return {1.00f, 0.30f, 0.55f};
+        case SampleGroup::Fx3:
+            return {0.35f, 0.90f, 0.95f};
+        case SampleGroup::Fx4:
+            return {0.60f, 0.90f, 0.30f};
+        case SampleGroup::Fx5:
+            return {0.95f, 0.55f, 0.85f};
+        case SampleGroup::Fx6:
+            return {0.70f, 0.70f, 0.90f};
     }
     return {0.6f, 0.6f, 0.6f};
 }

@@ -15,16 +15,21 @@ using PadScene::PadSceneGraph;
 using Screen::ScreenBehaviour;
 
 namespace {
-Color Rgba255(int r, int g, int b, int a) { return {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f}; }
+Color Rgba255(int r, int g, int b, int a) {
+    return {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
+}
 }  // namespace
 
-PadView::~PadView() { Unsubscribe(); }
+PadView::~PadView() {
+    Unsubscribe();
+}
 
 void PadView::SetGrid(PadGridView* grid) {
     if (PadGridView* previous = _grid.Get(); previous && _gridSubscription)
         previous->ResizedPad.Unsubscribe(_gridSubscription);
     _grid = grid;
-    _gridSubscription = grid ? grid->ResizedPad.Subscribe([this](float ratio) { HandlePadResize(ratio); }) : 0;
+    _gridSubscription =
+        grid ? grid->ResizedPad.Subscribe([this](float ratio) { HandlePadResize(ratio); }) : 0;
 }
 
 void PadView::Awake() {
@@ -41,20 +46,23 @@ void PadView::Start() {
 void PadView::TakeServices() {
     if (hasServices()) return;
     _sampleManager = PadSceneGraph::GetSampleManager();
-    _playingSubscription =
-        _sampleManager->PadSamplePlayingEvent.Subscribe([this](PadSample* sample) { OnPadSamplePlaying(sample); });
+    _playingSubscription = _sampleManager->PadSamplePlayingEvent.Subscribe(
+        [this](PadSample* sample) { OnPadSamplePlaying(sample); });
     _stateSubscription = _sampleManager->SampleStateChangedEvent.Subscribe(
         [this](PadSample* sample, SampleState state) { OnSampleStateChanged(sample, state); });
     _haptics = PadSceneGraph::GetHapticsManager();
     _lessonManager = PadSceneGraph::GetLessonManager();
-    _allStepsSubscription = _lessonManager->AllStepsPressed.Subscribe([this](bool all) { _allStepsPressed = all; });
+    _allStepsSubscription =
+        _lessonManager->AllStepsPressed.Subscribe([this](bool all) { _allStepsPressed = all; });
     _screenManager = PadSceneGraph::GetScreenManager();
     _stepFeedback = std::make_unique<LessonWidgets::PadStepFeedback>(*_lessonManager, _parts.lessonWidgets);
     _screenSubscription = _screenManager->SubscribeOnScreenVisibilityChanged(
         [this](const Screen::ScreenVisibilityData& data) { OnScreenVisibilityChanged(data); });
 }
 
-void PadView::OnDestroy() { Unsubscribe(); }
+void PadView::OnDestroy() {
+    Unsubscribe();
+}
 
 void PadView::Unsubscribe() {
     SetGrid(nullptr);
@@ -90,7 +98,8 @@ void PadView::SetModel(PadSample* padSample) {
 
 const ISample* PadView::SampleToPlay() {
     if (IsWrongPad()) {
-        if (!_wrongSample) _wrongSample = _sampleManager->GetApplicationSample(Sample::ApplicationSoundIngame::WrongPad);
+        if (!_wrongSample)
+            _wrongSample = _sampleManager->GetApplicationSample(Sample::ApplicationSoundIngame::WrongPad);
         return _wrongSample.get();
     }
     return _padSample;
@@ -106,10 +115,18 @@ void PadView::AnimatePress(StepAccuracyStatus status) {
     const char* clip = PressAnimationName;
     if (_parts.effect) {
         switch (status) {
-            case StepAccuracyStatus::Perfect: _parts.effect->SetColor(Rgba255(27, 253, 104, 255)); break;
-            case StepAccuracyStatus::Good: _parts.effect->SetColor(Color::white()); break;
-            case StepAccuracyStatus::TooFast: _parts.effect->SetColor(Rgba255(255, 168, 72, 255)); break;
-            case StepAccuracyStatus::TooSlow: _parts.effect->SetColor(Rgba255(186, 72, 255, 255)); break;
+            case StepAccuracyStatus::Perfect:
+                _parts.effect->SetColor(Rgba255(27, 253, 104, 255));
+                break;
+            case StepAccuracyStatus::Good:
+                _parts.effect->SetColor(Color::white());
+                break;
+            case StepAccuracyStatus::TooFast:
+                _parts.effect->SetColor(Rgba255(255, 168, 72, 255));
+                break;
+            case StepAccuracyStatus::TooSlow:
+                _parts.effect->SetColor(Rgba255(186, 72, 255, 255));
+                break;
             case StepAccuracyStatus::Wrong:
                 _parts.effect->SetColor(Rgba255(250, 21, 144, 255));
                 clip = WrongAnimationName;
@@ -226,7 +243,8 @@ void PadView::OnPadSamplePlaying(PadSample* padSample) {
 }
 
 void PadView::OnScreenVisibilityChanged(const Screen::ScreenVisibilityData& data) {
-    if (data.screen != Common::ScreenNavigationEnum::FreePad && data.screen != Common::ScreenNavigationEnum::LessonPad)
+    if (data.screen != Common::ScreenNavigationEnum::FreePad &&
+        data.screen != Common::ScreenNavigationEnum::LessonPad)
         return;
     if (data.visibility == ScreenBehaviour::Visibility::Hidden) {
         ResetClickAnimation();

@@ -151,9 +151,15 @@ std::string DeviceFacts::Locale() {
     return S().locale ? *S().locale : EnvironmentLocale();
 }
 
-SystemLanguage DeviceFacts::Language() { return LanguageFromLocale(Locale()); }
-std::string DeviceFacts::LocaleLanguage() { return LanguageCodeFromLocale(Locale()); }
-std::string DeviceFacts::LocaleCountry() { return CountryFromLocale(Locale()); }
+SystemLanguage DeviceFacts::Language() {
+    return LanguageFromLocale(Locale());
+}
+std::string DeviceFacts::LocaleLanguage() {
+    return LanguageCodeFromLocale(Locale());
+}
+std::string DeviceFacts::LocaleCountry() {
+    return CountryFromLocale(Locale());
+}
 
 int DeviceFacts::SdkInt() {
     std::lock_guard lock(S().mutex);
@@ -204,7 +210,9 @@ void DeviceFacts::SetGraphicsMemorySize(std::optional<int> megabytes) {
     S().graphicsMemory = megabytes;
 }
 
-bool DeviceFacts::IsDevelopmentBuild() { return ORVIX_DEVELOPMENT_BUILD != 0; }
+bool DeviceFacts::IsDevelopmentBuild() {
+    return ORVIX_DEVELOPMENT_BUILD != 0;
+}
 
 void DeviceFacts::SetScreenSource(std::function<ScreenMetrics()> source) {
     std::lock_guard lock(S().mutex);
@@ -244,7 +252,9 @@ void DeviceFacts::Reset() {
     s.graphicsMemory.reset();
 }
 
-std::string DeviceFacts::LanguageCodeFromLocale(std::string_view locale) { return Split(locale).language; }
+std::string DeviceFacts::LanguageCodeFromLocale(std::string_view locale) {
+    return Split(locale).language;
+}
 
 std::string DeviceFacts::CountryFromLocale(std::string_view locale) {
     std::string t = Split(locale).territory;
@@ -263,42 +273,83 @@ SystemLanguage DeviceFacts::LanguageFromLocale(std::string_view locale) {
         std::string t = Upper(p.territory);
         if (t == "TW" || t == "HK" || t == "MO" || t == "HANT" || p.modifier == "hant")
             return SystemLanguage::ChineseTraditional;
-        if (t == "CN" || t == "SG" || t == "HANS" || p.modifier == "hans") return SystemLanguage::ChineseSimplified;
+        if (t == "CN" || t == "SG" || t == "HANS" || p.modifier == "hans")
+            return SystemLanguage::ChineseSimplified;
         return SystemLanguage::Chinese;
     }
     static const std::map<std::string, SystemLanguage, std::less<>> table = {
-        {"af", SystemLanguage::Afrikaans},  {"ar", SystemLanguage::Arabic},     {"eu", SystemLanguage::Basque},
-        {"be", SystemLanguage::Belarusian}, {"bg", SystemLanguage::Bulgarian},  {"ca", SystemLanguage::Catalan},
-        {"cs", SystemLanguage::Czech},      {"da", SystemLanguage::Danish},     {"nl", SystemLanguage::Dutch},
-        {"en", SystemLanguage::English},    {"et", SystemLanguage::Estonian},   {"fo", SystemLanguage::Faroese},
-        {"fi", SystemLanguage::Finnish},    {"fr", SystemLanguage::French},     {"de", SystemLanguage::German},
-        {"el", SystemLanguage::Greek},      {"he", SystemLanguage::Hebrew},     {"iw", SystemLanguage::Hebrew},
-        {"hu", SystemLanguage::Hungarian},  {"is", SystemLanguage::Icelandic},  {"id", SystemLanguage::Indonesian},
-        {"in", SystemLanguage::Indonesian}, {"it", SystemLanguage::Italian},    {"ja", SystemLanguage::Japanese},
-        {"ko", SystemLanguage::Korean},     {"lv", SystemLanguage::Latvian},    {"lt", SystemLanguage::Lithuanian},
-        {"no", SystemLanguage::Norwegian},  {"nb", SystemLanguage::Norwegian},  {"nn", SystemLanguage::Norwegian},
-        {"pl", SystemLanguage::Polish},     {"pt", SystemLanguage::Portuguese}, {"ro", SystemLanguage::Romanian},
-        {"ru", SystemLanguage::Russian},    {"sh", SystemLanguage::SerboCroatian},
-        {"sr", SystemLanguage::SerboCroatian},
-        {"hr", SystemLanguage::SerboCroatian},
-        {"bs", SystemLanguage::SerboCroatian},
-        {"sk", SystemLanguage::Slovak},     {"sl", SystemLanguage::Slovenian},  {"es", SystemLanguage::Spanish},
-        {"sv", SystemLanguage::Swedish},    {"th", SystemLanguage::Thai},       {"tr", SystemLanguage::Turkish},
-        {"uk", SystemLanguage::Ukrainian},  {"vi", SystemLanguage::Vietnamese},
+        {"af", SystemLanguage::Afrikaans},     {"ar", SystemLanguage::Arabic},
+        {"eu", SystemLanguage::Basque},        {"be", SystemLanguage::Belarusian},
+        {"bg", SystemLanguage::Bulgarian},     {"ca", SystemLanguage::Catalan},
+        {"cs", SystemLanguage::Czech},         {"da", SystemLanguage::Danish},
+        {"nl", SystemLanguage::Dutch},         {"en", SystemLanguage::English},
+        {"et", SystemLanguage::Estonian},      {"fo", SystemLanguage::Faroese},
+        {"fi", SystemLanguage::Finnish},       {"fr", SystemLanguage::French},
+        {"de", SystemLanguage::German},        {"el", SystemLanguage::Greek},
+        {"he", SystemLanguage::Hebrew},        {"iw", SystemLanguage::Hebrew},
+        {"hu", SystemLanguage::Hungarian},     {"is", SystemLanguage::Icelandic},
+        {"id", SystemLanguage::Indonesian},    {"in", SystemLanguage::Indonesian},
+        {"it", SystemLanguage::Italian},       {"ja", SystemLanguage::Japanese},
+        {"ko", SystemLanguage::Korean},        {"lv", SystemLanguage::Latvian},
+        {"lt", SystemLanguage::Lithuanian},    {"no", SystemLanguage::Norwegian},
+        {"nb", SystemLanguage::Norwegian},     {"nn", SystemLanguage::Norwegian},
+        {"pl", SystemLanguage::Polish},        {"pt", SystemLanguage::Portuguese},
+        {"ro", SystemLanguage::Romanian},      {"ru", SystemLanguage::Russian},
+        {"sh", SystemLanguage::SerboCroatian}, {"sr", SystemLanguage::SerboCroatian},
+        {"hr", SystemLanguage::SerboCroatian}, {"bs", SystemLanguage::SerboCroatian},
+        {"sk", SystemLanguage::Slovak},        {"sl", SystemLanguage::Slovenian},
+        {"es", SystemLanguage::Spanish},       {"sv", SystemLanguage::Swedish},
+        {"th", SystemLanguage::Thai},          {"tr", SystemLanguage::Turkish},
+        {"uk", SystemLanguage::Ukrainian},     {"vi", SystemLanguage::Vietnamese},
     };
     auto it = table.find(p.language);
     return it == table.end() ? SystemLanguage::Unknown : it->second;
 }
 
 const char* ToString(SystemLanguage language) {
-    static const char* const names[] = {
-        "Afrikaans", "Arabic",     "Basque",     "Belarusian", "Bulgarian",     "Catalan",   "Chinese",
-        "Czech",     "Danish",     "Dutch",      "English",    "Estonian",      "Faroese",   "Finnish",
-        "French",    "German",     "Greek",      "Hebrew",     "Hungarian",     "Icelandic", "Indonesian",
-        "Italian",   "Japanese",   "Korean",     "Latvian",    "Lithuanian",    "Norwegian", "Polish",
-        "Portuguese", "Romanian",  "Russian",    "SerboCroatian", "Slovak",     "Slovenian", "Spanish",
-        "Swedish",   "Thai",       "Turkish",    "Ukrainian",  "Vietnamese",    "ChineseSimplified",
-        "ChineseTraditional", "Unknown"};
+    static const char* const names[] = {"Afrikaans",
+                                        "Arabic",
+                                        "Basque",
+                                        "Belarusian",
+                                        "Bulgarian",
+                                        "Catalan",
+                                        "Chinese",
+                                        "Czech",
+                                        "Danish",
+                                        "Dutch",
+                                        "English",
+                                        "Estonian",
+                                        "Faroese",
+                                        "Finnish",
+                                        "French",
+                                        "German",
+                                        "Greek",
+                                        "Hebrew",
+                                        "Hungarian",
+                                        "Icelandic",
+                                        "Indonesian",
+                                        "Italian",
+                                        "Japanese",
+                                        "Korean",
+                                        "Latvian",
+                                        "Lithuanian",
+                                        "Norwegian",
+                                        "Polish",
+                                        "Portuguese",
+                                        "Romanian",
+                                        "Russian",
+                                        "SerboCroatian",
+                                        "Slovak",
+                                        "Slovenian",
+                                        "Spanish",
+                                        "Swedish",
+                                        "Thai",
+                                        "Turkish",
+                                        "Ukrainian",
+                                        "Vietnamese",
+                                        "ChineseSimplified",
+                                        "ChineseTraditional",
+                                        "Unknown"};
     auto v = static_cast<int>(language);
     if (v < 0 || v > 42) return "Unknown";
     return names[v];

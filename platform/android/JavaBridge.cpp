@@ -69,7 +69,8 @@ bool TypeFits(const JavaType& t, const Value& v) {
     return false;
 }
 
-const MethodInfo* FindIn(const std::vector<MethodInfo>& list, std::string_view name, std::span<const Value> args) {
+const MethodInfo* FindIn(const std::vector<MethodInfo>& list, std::string_view name,
+                         std::span<const Value> args) {
     for (const auto& m : list)
         if (m.name == name && m.Accepts(args)) return &m;
     return nullptr;
@@ -88,18 +89,26 @@ const MethodInfo* FindInstanceMethod(const ClassInfo& cls, std::string_view name
     return nullptr;
 }
 
-void RecordCall(const std::string& className, const std::string& method, std::span<const Value> args, bool raw) {
-    JavaBridge::Record({className, method, std::vector<Value>(args.begin(), args.end()), std::this_thread::get_id(), raw});
+void RecordCall(const std::string& className, const std::string& method, std::span<const Value> args,
+                bool raw) {
+    JavaBridge::Record(
+        {className, method, std::vector<Value>(args.begin(), args.end()), std::this_thread::get_id(), raw});
 }
 
 Value FromRaw(const JavaType& t, const jvalue& j) {
     switch (t.kind) {
-        case JavaKind::Boolean: return Value(j.z);
-        case JavaKind::Int: return Value(j.i);
-        case JavaKind::Long: return Value(j.j);
-        case JavaKind::Float: return Value(j.f);
-        case JavaKind::Double: return Value(j.d);
-        default: return Value();
+        case JavaKind::Boolean:
+            return Value(j.z);
+        case JavaKind::Int:
+            return Value(j.i);
+        case JavaKind::Long:
+            return Value(j.j);
+        case JavaKind::Float:
+            return Value(j.f);
+        case JavaKind::Double:
+            return Value(j.d);
+        default:
+            return Value();
     }
 }
 
@@ -109,7 +118,8 @@ void CheckRaw(jobject obj, jmethodID m, JavaKind expected) {
     if (obj->Class() != m->owner && !(m->owner->isOwnInstance && m->owner->isOwnInstance(obj)))
         detail::ThrowForeignObject(m, obj);
     if (m->result.kind != expected)
-        throw JavaException("method " + m->name + m->signature + " does not return " + std::string(ToString(expected)));
+        throw JavaException("method " + m->name + m->signature + " does not return " +
+                            std::string(ToString(expected)));
 }
 
 jvalue RawCall(jobject obj, jmethodID m, const jvalue* args, JavaKind expected) {
@@ -127,56 +137,98 @@ jvalue RawCall(jobject obj, jmethodID m, const jvalue* args, JavaKind expected) 
 
 std::string_view ToString(JavaKind kind) {
     switch (kind) {
-        case JavaKind::Void: return "void";
-        case JavaKind::Boolean: return "boolean";
-        case JavaKind::Int: return "int";
-        case JavaKind::Long: return "long";
-        case JavaKind::Float: return "float";
-        case JavaKind::Double: return "double";
-        case JavaKind::String: return "String";
-        case JavaKind::StringArray: return "String[]";
-        case JavaKind::IntArray: return "int[]";
-        case JavaKind::FloatArray: return "float[]";
-        case JavaKind::Object: return "object";
+        case JavaKind::Void:
+            return "void";
+        case JavaKind::Boolean:
+            return "boolean";
+        case JavaKind::Int:
+            return "int";
+        case JavaKind::Long:
+            return "long";
+        case JavaKind::Float:
+            return "float";
+        case JavaKind::Double:
+            return "double";
+        case JavaKind::String:
+            return "String";
+        case JavaKind::StringArray:
+            return "String[]";
+        case JavaKind::IntArray:
+            return "int[]";
+        case JavaKind::FloatArray:
+            return "float[]";
+        case JavaKind::Object:
+            return "object";
     }
     return "?";
 }
 
 JavaKind Value::kind() const {
     switch (v_.index()) {
-        case 0: return JavaKind::Void;
-        case 1: return JavaKind::Boolean;
-        case 2: return JavaKind::Int;
-        case 3: return JavaKind::Long;
-        case 4: return JavaKind::Float;
-        case 5: return JavaKind::Double;
-        case 6: return JavaKind::String;
-        case 7: return JavaKind::StringArray;
-        case 8: return JavaKind::IntArray;
-        case 9: return JavaKind::FloatArray;
-        default: return JavaKind::Object;
+        case 0:
+            return JavaKind::Void;
+        case 1:
+            return JavaKind::Boolean;
+        case 2:
+            return JavaKind::Int;
+        case 3:
+            return JavaKind::Long;
+        case 4:
+            return JavaKind::Float;
+        case 5:
+            return JavaKind::Double;
+        case 6:
+            return JavaKind::String;
+        case 7:
+            return JavaKind::StringArray;
+        case 8:
+            return JavaKind::IntArray;
+        case 9:
+            return JavaKind::FloatArray;
+        default:
+            return JavaKind::Object;
     }
 }
 
 std::string Value::Describe() const {
     std::ostringstream out;
     switch (kind()) {
-        case JavaKind::Void: return "null";
-        case JavaKind::Boolean: return std::string("boolean ") + (*TryGet<bool>() ? "true" : "false");
-        case JavaKind::Int: out << "int " << *TryGet<std::int32_t>(); break;
-        case JavaKind::Long: out << "long " << *TryGet<std::int64_t>(); break;
-        case JavaKind::Float: out << "float " << *TryGet<float>(); break;
-        case JavaKind::Double: out << "double " << *TryGet<double>(); break;
-        case JavaKind::String: return "String \"" + *TryGet<std::string>() + "\"";
-        case JavaKind::StringArray: out << "String[" << TryGet<std::vector<std::string>>()->size() << "]"; break;
-        case JavaKind::IntArray: out << "int[" << TryGet<std::vector<std::int32_t>>()->size() << "]"; break;
-        case JavaKind::FloatArray: out << "float[" << TryGet<std::vector<float>>()->size() << "]"; break;
-        case JavaKind::Object: return "object " + (*TryGetObject())->ClassName();
+        case JavaKind::Void:
+            return "null";
+        case JavaKind::Boolean:
+            return std::string("boolean ") + (*TryGet<bool>() ? "true" : "false");
+        case JavaKind::Int:
+            out << "int " << *TryGet<std::int32_t>();
+            break;
+        case JavaKind::Long:
+            out << "long " << *TryGet<std::int64_t>();
+            break;
+        case JavaKind::Float:
+            out << "float " << *TryGet<float>();
+            break;
+        case JavaKind::Double:
+            out << "double " << *TryGet<double>();
+            break;
+        case JavaKind::String:
+            return "String \"" + *TryGet<std::string>() + "\"";
+        case JavaKind::StringArray:
+            out << "String[" << TryGet<std::vector<std::string>>()->size() << "]";
+            break;
+        case JavaKind::IntArray:
+            out << "int[" << TryGet<std::vector<std::int32_t>>()->size() << "]";
+            break;
+        case JavaKind::FloatArray:
+            out << "float[" << TryGet<std::vector<float>>()->size() << "]";
+            break;
+        case JavaKind::Object:
+            return "object " + (*TryGetObject())->ClassName();
     }
     return out.str();
 }
 
-std::string ObjectBase::ClassName() const { return class_ ? class_->name : std::string("java.lang.Object"); }
+std::string ObjectBase::ClassName() const {
+    return class_ ? class_->name : std::string("java.lang.Object");
+}
 
 bool ObjectBase::IsInstanceOf(std::string_view className) const {
     if (className == "java.lang.Object") return true;
@@ -226,7 +278,9 @@ void JavaBridge::Unregister(const std::string& className) {
     r.classes.erase(it);
 }
 
-bool JavaBridge::IsRegistered(const std::string& className) { return TryFindClass(className) != nullptr; }
+bool JavaBridge::IsRegistered(const std::string& className) {
+    return TryFindClass(className) != nullptr;
+}
 
 std::shared_ptr<const ClassInfo> JavaBridge::FindClass(const std::string& className) {
     auto info = TryFindClass(className);
@@ -238,9 +292,13 @@ void JavaBridge::Bind(ObjectBase& object, std::shared_ptr<const ClassInfo> info)
     ObjectAccess::SetClass(object, std::move(info));
 }
 
-std::uint64_t JavaBridge::ResolutionCount() { return resolutions_.load(std::memory_order_relaxed); }
+std::uint64_t JavaBridge::ResolutionCount() {
+    return resolutions_.load(std::memory_order_relaxed);
+}
 
-void JavaBridge::SetRecording(bool on) { recording_.store(on, std::memory_order_relaxed); }
+void JavaBridge::SetRecording(bool on) {
+    recording_.store(on, std::memory_order_relaxed);
+}
 
 std::vector<CallRecord> JavaBridge::CallLog() {
     auto& r = TheRegistry();
@@ -260,7 +318,9 @@ void JavaBridge::Record(CallRecord record) {
     r.log.push_back(std::move(record));
 }
 
-jclass JavaObject::GetRawClass() const { return ref_ ? ref_->Class() : nullptr; }
+jclass JavaObject::GetRawClass() const {
+    return ref_ ? ref_->Class() : nullptr;
+}
 
 namespace detail {
 
@@ -271,7 +331,8 @@ std::string ObjectSig(const std::string& className) {
 }
 
 void ThrowWrongResult(const std::string& what, const Value& got, std::string_view wanted) {
-    throw JavaException(what + " returned " + got.Describe() + " where " + std::string(wanted) + " was expected");
+    throw JavaException(what + " returned " + got.Describe() + " where " + std::string(wanted) +
+                        " was expected");
 }
 
 void ThrowForeignObject(const MethodInfo* m, const ObjectBase* self) {
@@ -302,15 +363,19 @@ Value CallMethod(const ObjectRef& self, const std::string& name, std::vector<Val
     if (!cls) throw JavaException("object is bound to no class; " + name + " cannot be called");
     JavaBridge::CountResolution();
     const MethodInfo* m = FindInstanceMethod(*cls, name, args);
-    if (!m) throw JavaException("NoSuchMethodError: " + cls->name + "." + name + "(" + DescribeArgs(args) + ")");
+    if (!m)
+        throw JavaException("NoSuchMethodError: " + cls->name + "." + name + "(" + DescribeArgs(args) + ")");
     if (JavaBridge::Recording()) RecordCall(cls->name, name, args, false);
     return m->invoke(self.get(), args);
 }
 
-Value CallStaticMethod(const std::shared_ptr<const ClassInfo>& cls, const std::string& name, std::vector<Value> args) {
+Value CallStaticMethod(const std::shared_ptr<const ClassInfo>& cls, const std::string& name,
+                       std::vector<Value> args) {
     JavaBridge::CountResolution();
     const MethodInfo* m = FindIn(cls->staticMethods, name, args);
-    if (!m) throw JavaException("NoSuchMethodError: static " + cls->name + "." + name + "(" + DescribeArgs(args) + ")");
+    if (!m)
+        throw JavaException("NoSuchMethodError: static " + cls->name + "." + name + "(" + DescribeArgs(args) +
+                            ")");
     if (JavaBridge::Recording()) RecordCall(cls->name, name, args, false);
     return m->invoke(nullptr, args);
 }
@@ -340,7 +405,9 @@ jmethodID GetMethodID(jclass cls, std::string_view name, std::string_view signat
     throw JavaException("NoSuchMethodError: " + cls->name + "." + std::string(name) + std::string(signature));
 }
 
-void CallVoidMethod(jobject obj, jmethodID method, const jvalue* args) { RawCall(obj, method, args, JavaKind::Void); }
+void CallVoidMethod(jobject obj, jmethodID method, const jvalue* args) {
+    RawCall(obj, method, args, JavaKind::Void);
+}
 bool CallBooleanMethod(jobject obj, jmethodID method, const jvalue* args) {
     return RawCall(obj, method, args, JavaKind::Boolean).z;
 }
@@ -385,7 +452,8 @@ void RegisterEnum(const std::string& className, const std::vector<std::string>& 
 }
 
 std::shared_ptr<EnumObject> EnumConstant(const std::string& className, const std::string& constantName) {
-    auto object = std::dynamic_pointer_cast<EnumObject>(JavaClass(className).GetStatic<ObjectRef>(constantName));
+    auto object =
+        std::dynamic_pointer_cast<EnumObject>(JavaClass(className).GetStatic<ObjectRef>(constantName));
     if (!object) throw JavaException(className + "." + constantName + " is not an enumeration constant");
     return object;
 }

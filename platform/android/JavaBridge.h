@@ -85,8 +85,7 @@ public:
     Value(std::vector<std::int32_t> v) : v_(std::move(v)) {}
     Value(std::vector<float> v) : v_(std::move(v)) {}
     template <class T>
-        requires std::is_base_of_v<ObjectBase, T>
-    Value(std::shared_ptr<T> v) {
+    requires std::is_base_of_v<ObjectBase, T> Value(std::shared_ptr<T> v) {
         if (v) v_ = ObjectRef(std::move(v));
     }
 
@@ -95,7 +94,9 @@ public:
     JavaKind kind() const;
 
     template <class T>
-    const T* TryGet() const { return std::get_if<T>(&v_); }
+    const T* TryGet() const {
+        return std::get_if<T>(&v_);
+    }
     const ObjectRef* TryGetObject() const { return std::get_if<ObjectRef>(&v_); }
 
     // "int 3", "float 0.5", "String \"x\"", "null", "object a.b.C".
@@ -282,8 +283,8 @@ public:
 
     template <class... A>
     static JavaObject New(const std::string& className, A&&... args) {
-        return JavaObject(
-            detail::ConvertResult<ObjectRef>(className, detail::NewObject(className, {detail::ToValue(std::forward<A>(args))...})));
+        return JavaObject(detail::ConvertResult<ObjectRef>(
+            className, detail::NewObject(className, {detail::ToValue(std::forward<A>(args))...})));
     }
 
     template <class R = void, class... A>
@@ -359,7 +360,11 @@ struct Arg<bool> {
         return x ? *x : bool{};
     }
     static bool FromRaw(const jvalue& j) { return j.z; }
-    static jvalue ToRaw(bool b) { jvalue r{}; r.z = b; return r; }
+    static jvalue ToRaw(bool b) {
+        jvalue r{};
+        r.z = b;
+        return r;
+    }
 };
 template <>
 struct Arg<std::int32_t> {
@@ -372,7 +377,11 @@ struct Arg<std::int32_t> {
         return x ? *x : std::int32_t{};
     }
     static std::int32_t FromRaw(const jvalue& j) { return j.i; }
-    static jvalue ToRaw(std::int32_t x) { jvalue r{}; r.i = x; return r; }
+    static jvalue ToRaw(std::int32_t x) {
+        jvalue r{};
+        r.i = x;
+        return r;
+    }
 };
 template <>
 struct Arg<std::int64_t> {
@@ -385,7 +394,11 @@ struct Arg<std::int64_t> {
         return x ? *x : std::int64_t{};
     }
     static std::int64_t FromRaw(const jvalue& j) { return j.j; }
-    static jvalue ToRaw(std::int64_t x) { jvalue r{}; r.j = x; return r; }
+    static jvalue ToRaw(std::int64_t x) {
+        jvalue r{};
+        r.j = x;
+        return r;
+    }
 };
 template <>
 struct Arg<float> {
@@ -398,7 +411,11 @@ struct Arg<float> {
         return x ? *x : float{};
     }
     static float FromRaw(const jvalue& j) { return j.f; }
-    static jvalue ToRaw(float x) { jvalue r{}; r.f = x; return r; }
+    static jvalue ToRaw(float x) {
+        jvalue r{};
+        r.f = x;
+        return r;
+    }
 };
 template <>
 struct Arg<double> {
@@ -411,7 +428,11 @@ struct Arg<double> {
         return x ? *x : double{};
     }
     static double FromRaw(const jvalue& j) { return j.d; }
-    static jvalue ToRaw(double x) { jvalue r{}; r.d = x; return r; }
+    static jvalue ToRaw(double x) {
+        jvalue r{};
+        r.d = x;
+        return r;
+    }
 };
 // Strings and arrays take null too; null reads as empty on the C++ side.
 template <>
@@ -464,8 +485,10 @@ struct Arg<std::shared_ptr<T>> {
     static std::shared_ptr<T> From(const Value& v) {
         const ObjectRef* o = v.TryGetObject();
         if (!o) return nullptr;
-        if constexpr (std::is_same_v<T, ObjectBase>) return *o;
-        else return std::dynamic_pointer_cast<T>(*o);
+        if constexpr (std::is_same_v<T, ObjectBase>)
+            return *o;
+        else
+            return std::dynamic_pointer_cast<T>(*o);
     }
 };
 template <>
@@ -486,20 +509,27 @@ using Plain = std::remove_cvref_t<T>;
 template <class T>
 Value ToValue(T&& v) {
     using P = Plain<T>;
-    if constexpr (std::is_same_v<P, JavaObject>) return Value(v.Ref());
-    else if constexpr (std::is_same_v<P, Value>) return std::forward<T>(v);
-    else return Value(std::forward<T>(v));
+    if constexpr (std::is_same_v<P, JavaObject>)
+        return Value(v.Ref());
+    else if constexpr (std::is_same_v<P, Value>)
+        return std::forward<T>(v);
+    else
+        return Value(std::forward<T>(v));
 }
 
 template <class R>
 JavaType ResultType() {
-    if constexpr (std::is_void_v<R>) return {JavaKind::Void, {}};
-    else return {Arg<Plain<R>>::kind, {}};
+    if constexpr (std::is_void_v<R>)
+        return {JavaKind::Void, {}};
+    else
+        return {Arg<Plain<R>>::kind, {}};
 }
 template <class R>
 std::string ResultSig() {
-    if constexpr (std::is_void_v<R>) return "V";
-    else return Arg<Plain<R>>::Sig();
+    if constexpr (std::is_void_v<R>)
+        return "V";
+    else
+        return Arg<Plain<R>>::Sig();
 }
 
 // Names the Java class of each object parameter, in order, where the registration gives one.
@@ -538,8 +568,10 @@ Value Apply(F&& f, std::span<const Value> args, std::index_sequence<I...>) {
 
 template <class R>
 constexpr bool PrimitiveResult() {
-    if constexpr (std::is_void_v<R>) return true;
-    else return Arg<Plain<R>>::primitive;
+    if constexpr (std::is_void_v<R>)
+        return true;
+    else
+        return Arg<Plain<R>>::primitive;
 }
 template <class R, class... A>
 constexpr bool kRawable = PrimitiveResult<R>() && (Arg<Plain<A>>::primitive && ...);
@@ -609,9 +641,11 @@ public:
         detail::Describe<void, A...>(m, objectClasses);
         m.result = {JavaKind::Object, info_->name};
         m.invoke = [](ObjectBase*, std::span<const Value> args) -> Value {
-            auto make = [](auto&&... a) { return ObjectRef(std::make_shared<T>(std::forward<decltype(a)>(a)...)); };
-            return detail::Apply<ObjectRef, decltype(make)&, std::tuple<A...>>(make, args,
-                                                                               std::index_sequence_for<A...>{});
+            auto make = [](auto&&... a) {
+                return ObjectRef(std::make_shared<T>(std::forward<decltype(a)>(a)...));
+            };
+            return detail::Apply<ObjectRef, decltype(make)&, std::tuple<A...>>(
+                make, args, std::index_sequence_for<A...>{});
         };
         info_->constructors.push_back(std::move(m));
         return *this;
@@ -644,8 +678,8 @@ public:
         DescribeTuple<R>(m, objectClasses, std::type_identity<typename Tr::Args>{});
         m.invoke = [](ObjectBase* self, std::span<const Value> args) -> Value {
             T* t = detail::Self<T>(self);
-            return Call<R, typename Tr::Args>([t](auto&&... a) -> R { return (t->*M)(std::forward<decltype(a)>(a)...); },
-                                              args);
+            return Call<R, typename Tr::Args>(
+                [t](auto&&... a) -> R { return (t->*M)(std::forward<decltype(a)>(a)...); }, args);
         };
         m.raw = RawFor<M, R>(std::type_identity<typename Tr::Args>{});
         info_->methods.push_back(std::move(m));
@@ -663,7 +697,8 @@ public:
         DescribeTuple<R>(m, objectClasses, std::type_identity<Rest>{});
         m.invoke = [f](ObjectBase* self, std::span<const Value> args) -> Value {
             T* t = detail::Self<T>(self);
-            return Call<R, Rest>([&](auto&&... a) -> R { return f(*t, std::forward<decltype(a)>(a)...); }, args);
+            return Call<R, Rest>([&](auto&&... a) -> R { return f(*t, std::forward<decltype(a)>(a)...); },
+                                 args);
         };
         info_->methods.push_back(std::move(m));
         return *this;
@@ -678,7 +713,8 @@ public:
         m.name = std::move(name);
         DescribeTuple<R>(m, objectClasses, std::type_identity<typename Tr::Args>{});
         m.invoke = [f](ObjectBase*, std::span<const Value> args) -> Value {
-            return Call<R, typename Tr::Args>([&](auto&&... a) -> R { return f(std::forward<decltype(a)>(a)...); }, args);
+            return Call<R, typename Tr::Args>(
+                [&](auto&&... a) -> R { return f(std::forward<decltype(a)>(a)...); }, args);
         };
         info_->staticMethods.push_back(std::move(m));
         return *this;
@@ -688,7 +724,8 @@ public:
     template <class F>
     ClassBuilder& StaticField(std::string name, F getter) {
         using R = std::invoke_result_t<F>;
-        FieldInfo field{std::move(name), detail::ResultType<R>(), [getter] { return detail::ToValue(getter()); }};
+        FieldInfo field{std::move(name), detail::ResultType<R>(),
+                        [getter] { return detail::ToValue(getter()); }};
         info_->staticFields.push_back(std::move(field));
         return *this;
     }
@@ -731,7 +768,8 @@ private:
             (t->*M)(detail::Arg<detail::Plain<A>>::FromRaw(args[I])...);
             return jvalue{};
         } else {
-            return detail::Arg<detail::Plain<R>>::ToRaw((t->*M)(detail::Arg<detail::Plain<A>>::FromRaw(args[I])...));
+            return detail::Arg<detail::Plain<R>>::ToRaw(
+                (t->*M)(detail::Arg<detail::Plain<A>>::FromRaw(args[I])...));
         }
     }
 
@@ -762,8 +800,9 @@ T* Self(ObjectBase* self) {
         return self;
     } else {
         T* t = dynamic_cast<T*>(self);
-        if (!t) throw JavaException("object of class " + (self ? self->ClassName() : std::string("null")) +
-                                    " is not an instance of the method's class");
+        if (!t)
+            throw JavaException("object of class " + (self ? self->ClassName() : std::string("null")) +
+                                " is not an instance of the method's class");
         return t;
     }
 }
@@ -782,7 +821,8 @@ R ConvertResult(const std::string& what, Value v) {
         if (auto* o = v.TryGetObject()) return *o;
         ThrowWrongResult(what, v, "object");
     } else if constexpr (std::is_same_v<P, std::string> || std::is_same_v<P, std::vector<std::string>> ||
-                         std::is_same_v<P, std::vector<std::int32_t>> || std::is_same_v<P, std::vector<float>>) {
+                         std::is_same_v<P, std::vector<std::int32_t>> ||
+                         std::is_same_v<P, std::vector<float>>) {
         if (v.IsNull()) return P();
         if (auto* s = v.TryGet<P>()) return *s;
         ThrowWrongResult(what, v, ToString(Arg<P>::kind));

@@ -11,11 +11,13 @@ namespace platform::android {
 
 namespace {
 std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
 }
 std::string Upper(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return s;
 }
 }  // namespace
@@ -33,8 +35,12 @@ std::string LocaleObject::toString() const {
     return language_ + "_" + country_;
 }
 
-std::string ActivityObject::getFilesDir() const { return engine::io::Paths::persistentDataPath(); }
-std::string ActivityObject::getCacheDir() const { return engine::io::Paths::temporaryCachePath(); }
+std::string ActivityObject::getFilesDir() const {
+    return engine::io::Paths::persistentDataPath();
+}
+std::string ActivityObject::getCacheDir() const {
+    return engine::io::Paths::temporaryCachePath();
+}
 std::string ActivityObject::getAssetsDir() const {
     const auto roots = engine::io::Paths::assetRoots();
     return roots.empty() ? std::string() : roots.front().string();
@@ -44,12 +50,15 @@ void RegisterPlatformClasses() {
     ClassBuilder<ObjectBase>("android.os.Build$VERSION")
         .StaticField("SDK_INT", [] { return static_cast<std::int32_t>(DeviceFacts::SdkInt()); })
         .Register();
-    ClassBuilder<ObjectBase>("android.os.Build").StaticField("MODEL", [] { return DeviceFacts::Model(); }).Register();
+    ClassBuilder<ObjectBase>("android.os.Build")
+        .StaticField("MODEL", [] { return DeviceFacts::Model(); })
+        .Register();
     ClassBuilder<LocaleObject>("java.util.Locale")
         .Constructor<std::string, std::string>()
         .StaticMethod("getDefault",
                       [] {
-                          return JavaBridge::Make<LocaleObject>("java.util.Locale", DeviceFacts::LocaleLanguage(),
+                          return JavaBridge::Make<LocaleObject>("java.util.Locale",
+                                                                DeviceFacts::LocaleLanguage(),
                                                                 DeviceFacts::LocaleCountry());
                       })
         .Method<&LocaleObject::getCountry>("getCountry")
@@ -68,7 +77,8 @@ void RegisterPlatformClasses() {
                      [activity] {
                          static std::mutex mutex;
                          std::lock_guard lock(mutex);
-                         if (!*activity) *activity = JavaBridge::Make<ActivityObject>("android.content.Context");
+                         if (!*activity)
+                             *activity = JavaBridge::Make<ActivityObject>("android.content.Context");
                          return *activity;
                      })
         .Register();

@@ -13,14 +13,16 @@ namespace {
 const engine::Logger kLog("AudioPlayer");
 }
 
-AudioSystem::AudioSystem(AudioSystemConfig config, EventNotifier::Handler handler) : config_(std::move(config)) {
+AudioSystem::AudioSystem(AudioSystemConfig config, EventNotifier::Handler handler)
+    : config_(std::move(config)) {
     if (!config_.enableRecorder) config_.mixer.captureSeconds = 0;
     if (config_.enableRecorder && config_.workFolder.empty())
         throw std::invalid_argument("AudioSystem: the recorder needs a work folder");
     mixer_ = std::make_unique<Mixer>(config_.mixer);
     notifier_ = std::make_unique<EventNotifier>(mixer_.get(), std::move(handler));
     extraction_ = std::make_unique<ExtractionCache>(config_.extractionWorkers);
-    if (config_.enableRecorder) recorder_ = std::make_unique<Recorder>(*mixer_, *notifier_, config_.workFolder);
+    if (config_.enableRecorder)
+        recorder_ = std::make_unique<Recorder>(*mixer_, *notifier_, config_.workFolder);
     loaders_ = std::make_unique<Loader[]>(static_cast<std::size_t>(mixer_->Config().players));
     output_ = OpenOutput(config_.output, *mixer_);
     // Tables and tracks the audio thread has let go of are freed here, off the audio thread.
@@ -79,7 +81,8 @@ double AudioSystem::MusicDuration(int player) const {
 }
 
 bool AudioSystem::MusicLoading(int player) const {
-    return player >= 0 && player < mixer_->Config().players && loaders_[static_cast<std::size_t>(player)].loading.load();
+    return player >= 0 && player < mixer_->Config().players &&
+           loaders_[static_cast<std::size_t>(player)].loading.load();
 }
 
 bool AudioSystem::LoadSamples(const std::vector<std::string>& paths) {
@@ -118,7 +121,9 @@ bool AudioSystem::LoadInstrument(const std::vector<std::pair<int, std::string>>&
 }
 
 void AudioSystem::RenderOffline(float* out, int frames) {
-    if (output_) throw std::logic_error("AudioSystem: a device is rendering; offline rendering is for OutputKind::Offline");
+    if (output_)
+        throw std::logic_error(
+            "AudioSystem: a device is rendering; offline rendering is for OutputKind::Offline");
     mixer_->Render(out, frames);
 }
 

@@ -3,8 +3,8 @@
 #include <opusfile.h>
 
 #include <algorithm>
-#include <cctype>
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -139,9 +139,9 @@ DecodeResult DecodeMediaFile(const std::string& path, const std::atomic<bool>* c
             else
                 av_channel_layout_copy(&layout, &in->ch_layout);
             SwrContext* swr = nullptr;
-            const int rc = swr_alloc_set_opts2(&swr, &stereo, AV_SAMPLE_FMT_FLT, kSampleRate, &layout,
-                                               static_cast<AVSampleFormat>(in->format), in->sample_rate, 0,
-                                               nullptr);
+            const int rc =
+                swr_alloc_set_opts2(&swr, &stereo, AV_SAMPLE_FMT_FLT, kSampleRate, &layout,
+                                    static_cast<AVSampleFormat>(in->format), in->sample_rate, 0, nullptr);
             av_channel_layout_uninit(&layout);
             resampler.reset(swr);
             if (rc < 0 || swr_init(resampler.get()) < 0) {
@@ -160,7 +160,8 @@ DecodeResult DecodeMediaFile(const std::string& path, const std::atomic<bool>* c
             failure = "sample conversion failed";
             return false;
         }
-        buffer->samples.insert(buffer->samples.end(), converted.begin(), converted.begin() + frames * kChannels);
+        buffer->samples.insert(buffer->samples.end(), converted.begin(),
+                               converted.begin() + frames * kChannels);
         return true;
     };
 
@@ -190,7 +191,8 @@ DecodeResult DecodeMediaFile(const std::string& path, const std::atomic<bool>* c
         if ((packet->flags & AV_PKT_FLAG_CORRUPT) != 0) return Fail(path, "the file is truncated");
         const int sent = avcodec_send_packet(codec.get(), packet.get());
         av_packet_unref(packet.get());
-        if (sent < 0 && sent != AVERROR(EAGAIN)) return Fail(path, "corrupt audio data (" + ErrorText(sent) + ")");
+        if (sent < 0 && sent != AVERROR(EAGAIN))
+            return Fail(path, "corrupt audio data (" + ErrorText(sent) + ")");
         if (!drain()) return Fail(path, failure);
     }
     avcodec_send_packet(codec.get(), nullptr);
@@ -201,7 +203,8 @@ DecodeResult DecodeMediaFile(const std::string& path, const std::atomic<bool>* c
     if (std::string_view(input->iformat->name) == "aac" && codec->sample_rate > 0) {
         const auto priming = static_cast<std::size_t>(1024LL * kSampleRate / codec->sample_rate);
         if (buffer->Frames() > priming)
-            buffer->samples.erase(buffer->samples.begin(), buffer->samples.begin() + static_cast<std::ptrdiff_t>(priming * kChannels));
+            buffer->samples.erase(buffer->samples.begin(),
+                                  buffer->samples.begin() + static_cast<std::ptrdiff_t>(priming * kChannels));
     }
     if (buffer->Frames() == 0) return Fail(path, "no audio in the file");
 
@@ -217,7 +220,8 @@ DecodeResult DecodeMediaFile(const std::string& path, const std::atomic<bool>* c
 DecodeResult DecodeFile(const std::string& path, const std::atomic<bool>* cancel) {
     const std::string ext = fs::path(path).extension().string();
     std::string lower(ext.size(), '\0');
-    std::transform(ext.begin(), ext.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(ext.begin(), ext.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (lower == ".opus") return DecodeOpusFile(path, cancel);
     return DecodeMediaFile(path, cancel);
 }

@@ -34,7 +34,8 @@ EncodeOutcome Failure(EncodeError error, std::string message) {
 }
 
 AVSampleFormat PickFormat(const AVCodec* codec) {
-    const AVSampleFormat preferred[] = {AV_SAMPLE_FMT_FLTP, AV_SAMPLE_FMT_FLT, AV_SAMPLE_FMT_S16P, AV_SAMPLE_FMT_S16};
+    const AVSampleFormat preferred[] = {AV_SAMPLE_FMT_FLTP, AV_SAMPLE_FMT_FLT, AV_SAMPLE_FMT_S16P,
+                                        AV_SAMPLE_FMT_S16};
     if (codec->sample_fmts == nullptr) return AV_SAMPLE_FMT_FLTP;
     for (AVSampleFormat want : preferred)
         for (const AVSampleFormat* f = codec->sample_fmts; *f != AV_SAMPLE_FMT_NONE; ++f)
@@ -89,7 +90,8 @@ EncodeOutcome Encode(const PcmSource& source, long totalFrames, const std::strin
     if (!codec) return Failure(EncodeError::Unknown, "out of memory");
     codec->sample_fmt = PickFormat(encoder);
     if (codec->sample_fmt == AV_SAMPLE_FMT_NONE)
-        return Failure(EncodeError::Codec, "encoder \"" + settings.codec + "\" takes no float or 16-bit input");
+        return Failure(EncodeError::Codec,
+                       "encoder \"" + settings.codec + "\" takes no float or 16-bit input");
     codec->sample_rate = kSampleRate;
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
     av_channel_layout_copy(&codec->ch_layout, &stereo);
@@ -105,7 +107,8 @@ EncodeOutcome Encode(const PcmSource& source, long totalFrames, const std::strin
     stream->time_base = codec->time_base;
 
     if (int rc = avio_open(&output->pb, tempPath.c_str(), AVIO_FLAG_WRITE); rc < 0)
-        return Failure(EncodeError::CreateOutputFile, "cannot create \"" + tempPath + "\" (" + ErrorText(rc) + ")");
+        return Failure(EncodeError::CreateOutputFile,
+                       "cannot create \"" + tempPath + "\" (" + ErrorText(rc) + ")");
     if (int rc = avformat_write_header(output.get(), nullptr); rc < 0)
         return Failure(EncodeError::Codec, "cannot write the header (" + ErrorText(rc) + ")");
 
@@ -159,11 +162,13 @@ EncodeOutcome Encode(const PcmSource& source, long totalFrames, const std::strin
         if (got < frameSize) break;
     }
     avcodec_send_frame(codec.get(), nullptr);
-    if (int rc = writePackets(); rc < 0) return Failure(EncodeError::Codec, "writing failed (" + ErrorText(rc) + ")");
+    if (int rc = writePackets(); rc < 0)
+        return Failure(EncodeError::Codec, "writing failed (" + ErrorText(rc) + ")");
     if (int rc = av_write_trailer(output.get()); rc < 0)
         return Failure(EncodeError::Codec, "cannot finish the file (" + ErrorText(rc) + ")");
     if (int rc = avio_closep(&output->pb); rc < 0)
-        return Failure(EncodeError::CreateOutputFile, "cannot write \"" + tempPath + "\" (" + ErrorText(rc) + ")");
+        return Failure(EncodeError::CreateOutputFile,
+                       "cannot write \"" + tempPath + "\" (" + ErrorText(rc) + ")");
     if (progress) progress(1.0);
     EncodeOutcome outcome;
     outcome.frames = encoded;
@@ -186,13 +191,16 @@ EncodeOutcome EncodeStream(const PcmSource& source, long totalFrames, const std:
     std::error_code ec;
     if (outcome.Ok()) {
         fs::rename(temp, outPath, ec);
-        if (ec) outcome = Failure(EncodeError::CreateOutputFile, "cannot move the result to \"" + outPath + "\" (" + ec.message() + ")");
+        if (ec)
+            outcome = Failure(EncodeError::CreateOutputFile,
+                              "cannot move the result to \"" + outPath + "\" (" + ec.message() + ")");
     }
     if (!outcome.Ok()) fs::remove(temp, ec);
     return outcome;
 }
 
-EncodeOutcome EncodeBuffer(const AudioBuffer& buffer, const std::string& outPath, const EncodeSettings& settings) {
+EncodeOutcome EncodeBuffer(const AudioBuffer& buffer, const std::string& outPath,
+                           const EncodeSettings& settings) {
     std::size_t next = 0;
     const long total = static_cast<long>(buffer.Frames());
     PcmSource source = [&](float* out, int maxFrames) -> long {
@@ -204,8 +212,9 @@ EncodeOutcome EncodeBuffer(const AudioBuffer& buffer, const std::string& outPath
     return EncodeStream(source, total, outPath, settings);
 }
 
-EncodeOutcome EncodePcmFile(const std::string& pcmPath, const std::string& outPath, const EncodeSettings& settings,
-                            const EncodeProgress& progress, const std::atomic<bool>* cancel) {
+EncodeOutcome EncodePcmFile(const std::string& pcmPath, const std::string& outPath,
+                            const EncodeSettings& settings, const EncodeProgress& progress,
+                            const std::atomic<bool>* cancel) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(pcmPath.c_str(), "rb"), std::fclose);
     if (!in) return Failure(EncodeError::ReadInputFile, "cannot open the recorded audio \"" + pcmPath + "\"");
     std::error_code ec;
@@ -213,7 +222,8 @@ EncodeOutcome EncodePcmFile(const std::string& pcmPath, const std::string& outPa
     if (ec) return Failure(EncodeError::ReadInputFile, "cannot read the size of \"" + pcmPath + "\"");
     const long total = static_cast<long>(bytes / (sizeof(float) * kChannels));
     PcmSource source = [&](float* out, int maxFrames) -> long {
-        const std::size_t n = std::fread(out, sizeof(float) * kChannels, static_cast<std::size_t>(maxFrames), in.get());
+        const std::size_t n =
+            std::fread(out, sizeof(float) * kChannels, static_cast<std::size_t>(maxFrames), in.get());
         if (n == 0 && std::ferror(in.get()) != 0) return -1;
         return static_cast<long>(n);
     };

@@ -15,10 +15,18 @@ constexpr auto kPollInterval = std::chrono::milliseconds(1);
 AudioEvent FromMixer(const MixerEvent& e) {
     AudioEvent out{};
     switch (e.kind) {
-        case MixerEventKind::SampleStarted: out.kind = AudioEvent::Kind::SampleStarted; break;
-        case MixerEventKind::SampleStopped: out.kind = AudioEvent::Kind::SampleStopped; break;
-        case MixerEventKind::PlayerPlayingChanged: out.kind = AudioEvent::Kind::PlayerPlayingChanged; break;
-        case MixerEventKind::PlayerEndOfFile: out.kind = AudioEvent::Kind::PlayerEndOfFile; break;
+        case MixerEventKind::SampleStarted:
+            out.kind = AudioEvent::Kind::SampleStarted;
+            break;
+        case MixerEventKind::SampleStopped:
+            out.kind = AudioEvent::Kind::SampleStopped;
+            break;
+        case MixerEventKind::PlayerPlayingChanged:
+            out.kind = AudioEvent::Kind::PlayerPlayingChanged;
+            break;
+        case MixerEventKind::PlayerEndOfFile:
+            out.kind = AudioEvent::Kind::PlayerEndOfFile;
+            break;
     }
     out.index = e.index;
     out.value = e.value;
@@ -39,7 +47,9 @@ EventNotifier::~EventNotifier() {
     thread_.join();
 }
 
-std::uint64_t EventNotifier::Sequence() { return mixer_ != nullptr ? mixer_->NextSequence() : ownSequence_++; }
+std::uint64_t EventNotifier::Sequence() {
+    return mixer_ != nullptr ? mixer_->NextSequence() : ownSequence_++;
+}
 
 void EventNotifier::Post(AudioEvent event) {
     {
@@ -85,7 +95,8 @@ void EventNotifier::Run() {
         bool last = false;
         {
             std::unique_lock lock(mutex_);
-            wake_.wait_for(lock, kPollInterval, [&] { return stopping_ || flushWanted_ || !posted_.empty(); });
+            wake_.wait_for(lock, kPollInterval,
+                           [&] { return stopping_ || flushWanted_ || !posted_.empty(); });
             last = stopping_;
             flushWanted_ = false;
             ++passesStarted_;
@@ -99,7 +110,8 @@ void EventNotifier::Run() {
         // Both lists are in sequence order; merge them.
         std::size_t m = 0;
         while (m < fromMixer.size() || !posted.empty()) {
-            const bool takeMixer = m < fromMixer.size() && (posted.empty() || fromMixer[m].sequence < posted.front().sequence);
+            const bool takeMixer =
+                m < fromMixer.size() && (posted.empty() || fromMixer[m].sequence < posted.front().sequence);
             AudioEvent event = takeMixer ? std::move(fromMixer[m++]) : std::move(posted.front());
             if (!takeMixer) posted.pop_front();
             Deliver(event);

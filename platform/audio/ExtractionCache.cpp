@@ -144,8 +144,10 @@ void ExtractionCache::Run(const std::shared_ptr<ExtractionJob>& job) {
     }
     if (failed.load()) {
         // A cache shutting down cancels its decodes: not a fault of the files.
-        if (cancel_.load()) kLog.Info(job->Error());
-        else kLog.Error(job->Error());
+        if (cancel_.load())
+            kLog.Info(job->Error());
+        else
+            kLog.Error(job->Error());
         job->status_.store(ExtractionStatus::Error, std::memory_order_release);
     } else {
         job->status_.store(ExtractionStatus::Success, std::memory_order_release);

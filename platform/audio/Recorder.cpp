@@ -18,36 +18,54 @@ const engine::Logger kLog("AudioRecorder");
 
 const char* ToString(RecorderState state) {
     switch (state) {
-        case RecorderState::Idle: return "Idle";
-        case RecorderState::Recording: return "Recording";
-        case RecorderState::Pending: return "Pending";
-        case RecorderState::Encoding: return "Encoding";
+        case RecorderState::Idle:
+            return "Idle";
+        case RecorderState::Recording:
+            return "Recording";
+        case RecorderState::Pending:
+            return "Pending";
+        case RecorderState::Encoding:
+            return "Encoding";
     }
     return "Idle";
 }
 
 const char* ToString(RecorderResult result) {
     switch (result) {
-        case RecorderResult::Success: return "SUCCESS";
-        case RecorderResult::BadStatusIdle: return "BAD_STATUS_IDLE";
-        case RecorderResult::BadStatusRecording: return "BAD_STATUS_RECORDING";
-        case RecorderResult::BadStatusPending: return "BAD_STATUS_PENDING";
-        case RecorderResult::BadStatusEncoding: return "BAD_STATUS_ENCODING";
-        case RecorderResult::EncoderFailedCreateOutputFile: return "ENCODER_FAILED_CREATE_OUTPUT_FILE";
-        case RecorderResult::EncoderFailedReadInputFile: return "ENCODER_FAILED_READ_INPUT_FILE";
-        case RecorderResult::EncoderMediaCodecError: return "ENCODER_MEDIA_CODEC_ERROR";
-        case RecorderResult::EncoderUnknownError: return "ENCODER_UNKNOWN_ERROR";
+        case RecorderResult::Success:
+            return "SUCCESS";
+        case RecorderResult::BadStatusIdle:
+            return "BAD_STATUS_IDLE";
+        case RecorderResult::BadStatusRecording:
+            return "BAD_STATUS_RECORDING";
+        case RecorderResult::BadStatusPending:
+            return "BAD_STATUS_PENDING";
+        case RecorderResult::BadStatusEncoding:
+            return "BAD_STATUS_ENCODING";
+        case RecorderResult::EncoderFailedCreateOutputFile:
+            return "ENCODER_FAILED_CREATE_OUTPUT_FILE";
+        case RecorderResult::EncoderFailedReadInputFile:
+            return "ENCODER_FAILED_READ_INPUT_FILE";
+        case RecorderResult::EncoderMediaCodecError:
+            return "ENCODER_MEDIA_CODEC_ERROR";
+        case RecorderResult::EncoderUnknownError:
+            return "ENCODER_UNKNOWN_ERROR";
     }
     return "ENCODER_UNKNOWN_ERROR";
 }
 
 RecorderResult ToRecorderResult(EncodeError error) {
     switch (error) {
-        case EncodeError::None: return RecorderResult::Success;
-        case EncodeError::CreateOutputFile: return RecorderResult::EncoderFailedCreateOutputFile;
-        case EncodeError::ReadInputFile: return RecorderResult::EncoderFailedReadInputFile;
-        case EncodeError::Codec: return RecorderResult::EncoderMediaCodecError;
-        case EncodeError::Unknown: return RecorderResult::EncoderUnknownError;
+        case EncodeError::None:
+            return RecorderResult::Success;
+        case EncodeError::CreateOutputFile:
+            return RecorderResult::EncoderFailedCreateOutputFile;
+        case EncodeError::ReadInputFile:
+            return RecorderResult::EncoderFailedReadInputFile;
+        case EncodeError::Codec:
+            return RecorderResult::EncoderMediaCodecError;
+        case EncodeError::Unknown:
+            return RecorderResult::EncoderUnknownError;
     }
     return RecorderResult::EncoderUnknownError;
 }
@@ -75,10 +93,14 @@ Recorder::~Recorder() {
 
 RecorderResult Recorder::BadStatus(RecorderState state) const {
     switch (state) {
-        case RecorderState::Idle: return RecorderResult::BadStatusIdle;
-        case RecorderState::Recording: return RecorderResult::BadStatusRecording;
-        case RecorderState::Pending: return RecorderResult::BadStatusPending;
-        case RecorderState::Encoding: return RecorderResult::BadStatusEncoding;
+        case RecorderState::Idle:
+            return RecorderResult::BadStatusIdle;
+        case RecorderState::Recording:
+            return RecorderResult::BadStatusRecording;
+        case RecorderState::Pending:
+            return RecorderResult::BadStatusPending;
+        case RecorderState::Encoding:
+            return RecorderResult::BadStatusEncoding;
     }
     return RecorderResult::EncoderUnknownError;
 }
@@ -90,7 +112,8 @@ void Recorder::SetState(RecorderState state) {
 
 float Recorder::RecordingTimeInSeconds() const {
     const auto state = State();
-    const std::uint64_t frames = state == RecorderState::Recording ? mixer_.CapturedFrames() : takeFrames_.load();
+    const std::uint64_t frames =
+        state == RecorderState::Recording ? mixer_.CapturedFrames() : takeFrames_.load();
     return static_cast<float>(static_cast<double>(frames) / kSampleRate);
 }
 
@@ -162,7 +185,8 @@ void Recorder::StopWriter() {
     writerStop_.store(true, std::memory_order_release);
     if (writer_.joinable()) writer_.join();
     if (mixer_.DroppedCaptureFrames() > 0)
-        kLog.Warning("The recording lost " + std::to_string(mixer_.DroppedCaptureFrames()) + " frames the disk could not take in time");
+        kLog.Warning("The recording lost " + std::to_string(mixer_.DroppedCaptureFrames()) +
+                     " frames the disk could not take in time");
 }
 
 RecorderResult Recorder::StopRecord() {
@@ -208,7 +232,8 @@ void Recorder::Encode(std::string outPath) {
         outcome.error = EncodeError::ReadInputFile;
         outcome.message = "the recording could not be written to \"" + take + "\"";
     } else {
-        outcome = EncodePcmFile(take, outPath, settings_, [this](double f) { progress_.store(static_cast<float>(f)); }, &cancel_);
+        outcome = EncodePcmFile(
+            take, outPath, settings_, [this](double f) { progress_.store(static_cast<float>(f)); }, &cancel_);
     }
     if (outcome.Ok()) {
         notifier_.PostAndWait(AudioEvent{AudioEvent::Kind::RecorderEncodingFinished, 0, 0, outPath, 0});
@@ -221,7 +246,8 @@ void Recorder::Encode(std::string outPath) {
         return;
     }
     const RecorderResult result = ToRecorderResult(outcome.error);
-    kLog.Error(std::string("Encoding to \"") + outPath + "\" failed: " + outcome.message + " (" + ToString(result) + ")");
+    kLog.Error(std::string("Encoding to \"") + outPath + "\" failed: " + outcome.message + " (" +
+               ToString(result) + ")");
     // Heard while the state still reads Encoding; the take stays for a retry or a delete.
     notifier_.PostAndWait(AudioEvent{AudioEvent::Kind::RecorderError, 0, static_cast<int>(result), {}, 0});
     std::lock_guard lock(mutex_);

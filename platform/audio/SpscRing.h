@@ -44,7 +44,8 @@ public:
         return n;
     }
     std::size_t FreeSpace() const {
-        return mask_ - ((head_.load(std::memory_order_relaxed) - tail_.load(std::memory_order_acquire)) & mask_);
+        return mask_ -
+               ((head_.load(std::memory_order_relaxed) - tail_.load(std::memory_order_acquire)) & mask_);
     }
 
     // Consumer side.

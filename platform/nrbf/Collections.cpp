@@ -141,7 +141,8 @@ std::string EnumListName(const std::string& enumName, const std::string& library
 
 }  // namespace
 
-Value MakeEnumList(const std::string& enumName, const std::string& library, const std::vector<std::int32_t>& values) {
+Value MakeEnumList(const std::string& enumName, const std::string& library,
+                   const std::vector<std::int32_t>& values) {
     Array slots{MemberType::Class(enumName, library), {}};
     const std::size_t capacity = ListCapacity(values.size());
     slots.elements.reserve(capacity);

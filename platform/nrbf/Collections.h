@@ -30,7 +30,8 @@ std::vector<std::string> ReadStringList(const Value& root);
 // System.Collections.Generic.List<E> of an enumeration E of a library (its full name and the
 // library's name): "_items" is an array of E whose slots past the count hold the value 0, each
 // element written inline as a value-type record with the one member "value__" (Int32).
-Value MakeEnumList(const std::string& enumName, const std::string& library, const std::vector<std::int32_t>& values);
+Value MakeEnumList(const std::string& enumName, const std::string& library,
+                   const std::vector<std::int32_t>& values);
 // The values in order; a root that is not a list of that enumeration throws FormatError.
 std::vector<std::int32_t> ReadEnumList(const Value& root, const std::string& enumName);
 

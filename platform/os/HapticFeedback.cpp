@@ -23,15 +23,21 @@ std::string Format(const char* f, double a, double b, double c = 0) {
 }
 }  // namespace
 
-bool HapticFeedback::HapticsSupported() { return false; }
-void HapticFeedback::Haptic(HapticType type) { Record("Haptic " + std::to_string(static_cast<int>(type))); }
+bool HapticFeedback::HapticsSupported() {
+    return false;
+}
+void HapticFeedback::Haptic(HapticType type) {
+    Record("Haptic " + std::to_string(static_cast<int>(type)));
+}
 void HapticFeedback::ContinuousHaptic(float intensity, float sharpness, float duration, HapticType) {
     Record(Format("Continuous %g %g %g", intensity, sharpness, duration));
 }
 void HapticFeedback::UpdateContinuousHaptic(float intensity, float sharpness) {
     Record(Format("Update %g %g", intensity, sharpness));
 }
-void HapticFeedback::StopContinuousHaptic() { Record("Stop"); }
+void HapticFeedback::StopContinuousHaptic() {
+    Record("Stop");
+}
 
 std::vector<std::string> HapticFeedback::Requests() {
     std::lock_guard lock(g_mutex);

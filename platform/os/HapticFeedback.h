@@ -7,8 +7,18 @@
 
 namespace platform::os {
 
-enum class HapticType { Selection = 0, Success = 1, Warning = 2, Failure = 3, LightImpact = 4, MediumImpact = 5,
-                        HeavyImpact = 6, RigidImpact = 7, SoftImpact = 8, None = 9 };
+enum class HapticType {
+    Selection = 0,
+    Success = 1,
+    Warning = 2,
+    Failure = 3,
+    LightImpact = 4,
+    MediumImpact = 5,
+    HeavyImpact = 6,
+    RigidImpact = 7,
+    SoftImpact = 8,
+    None = 9
+};
 
 class HapticFeedback {
 public:

@@ -11,8 +11,8 @@ using namespace engine::ui;
 
 namespace {
 
-RectTransform* Place(engine::GameObject* parent, const std::string& name, Vector2 anchorMin, Vector2 anchorMax,
-                     Vector2 offsetMin = {}, Vector2 offsetMax = {}) {
+RectTransform* Place(engine::GameObject* parent, const std::string& name, Vector2 anchorMin,
+                     Vector2 anchorMax, Vector2 offsetMin = {}, Vector2 offsetMax = {}) {
     engine::GameObject* object = CreateUIObject(name, parent);
     RectTransform& rect = RectTransform::Of(*object);
     rect.SetAnchors(anchorMin, anchorMax);
@@ -38,18 +38,23 @@ Text* AddText(RectTransform* rect, const std::string& value, int size, FontStyle
 NativeAlertDialog::NativeAlertDialog(std::string title, std::string message)
     : title_(std::move(title)), message_(std::move(message)) {}
 
-NativeAlertDialog::~NativeAlertDialog() { Dismiss(); }
+NativeAlertDialog::~NativeAlertDialog() {
+    Dismiss();
+}
 
 bool NativeAlertDialog::AddAction(std::string label, std::function<void()> callback) {
     if (actions_.size() >= 2) {
-        engine::Log::Error("NativeAlertDialog: an alert takes at most two buttons, \"" + label + "\" refused");
+        engine::Log::Error("NativeAlertDialog: an alert takes at most two buttons, \"" + label +
+                           "\" refused");
         return false;
     }
     actions_.push_back({std::move(label), std::move(callback)});
     return true;
 }
 
-bool NativeAlertDialog::IsShowing() const { return static_cast<bool>(overlay_); }
+bool NativeAlertDialog::IsShowing() const {
+    return static_cast<bool>(overlay_);
+}
 
 void NativeAlertDialog::Dismiss() {
     if (engine::GameObject* overlay = overlay_.Get()) engine::GameObject::Destroy(overlay);
@@ -88,8 +93,8 @@ void NativeAlertDialog::Show() {
     for (std::size_t i = 0; i < count; ++i) {
         // Buttons sit at the bottom right, the first action rightmost as on Android.
         const float right = 1.0f - 0.32f * static_cast<float>(i);
-        RectTransform* rect =
-            Place(&panel->gameObject(), "Button" + std::to_string(i), {right - 0.3f, 0.04f}, {right - 0.02f, 0.26f});
+        RectTransform* rect = Place(&panel->gameObject(), "Button" + std::to_string(i), {right - 0.3f, 0.04f},
+                                    {right - 0.02f, 0.26f});
         Image* image = rect->gameObject().AddComponent<Image>();
         image->SetColor({0.0f, 0.47f, 0.84f, 1});
         Button* button = rect->gameObject().AddComponent<Button>();

@@ -91,7 +91,9 @@ AdMediation& AdMediation::Shared() {
 }
 
 AdMediation::AdMediation() : SdkStandIn("AdMediation") {}
-AdMediation::~AdMediation() { StopThread(); }
+AdMediation::~AdMediation() {
+    StopThread();
+}
 
 void AdMediation::Initialize(const std::string& sdkKey, std::function<void(bool success)> completion) {
     Record("Initialize");

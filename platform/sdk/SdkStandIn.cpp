@@ -8,7 +8,9 @@ namespace platform::sdk {
 
 SdkThread::SdkThread() : thread_([this] { Run(); }) {}
 
-SdkThread::~SdkThread() { Stop(); }
+SdkThread::~SdkThread() {
+    Stop();
+}
 
 void SdkThread::Stop() {
     {
@@ -20,9 +22,9 @@ void SdkThread::Stop() {
 }
 
 void SdkThread::Post(double delaySeconds, std::function<void()> action) {
-    const auto at = std::chrono::steady_clock::now() +
-                    std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                        std::chrono::duration<double>(std::max(0.0, delaySeconds)));
+    const auto at =
+        std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                               std::chrono::duration<double>(std::max(0.0, delaySeconds)));
     {
         std::lock_guard lock(mutex_);
         due_.emplace(at, std::move(action));
@@ -96,10 +98,13 @@ void SdkStandIn::Record(std::string call) {
 void SdkStandIn::Answer(std::function<void(bool failed)> answer) {
     const AnswerSettings settings = Settings();
     if (settings.neverAnswer) return;
-    thread_.Post(settings.delaySeconds, [answer = std::move(answer), failed = settings.fail] { answer(failed); });
+    thread_.Post(settings.delaySeconds,
+                 [answer = std::move(answer), failed = settings.fail] { answer(failed); });
 }
 
-void SdkStandIn::RunOnThread(std::function<void()> work) { thread_.Post(0.0, std::move(work)); }
+void SdkStandIn::RunOnThread(std::function<void()> work) {
+    thread_.Post(0.0, std::move(work));
+}
 
 void SdkStandIn::PostOnThread(double delaySeconds, std::function<void()> work) {
     thread_.Post(delaySeconds, std::move(work));

@@ -3,9 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/sdk/InAppReview.h"
+#include "platform/sdk/Messaging.h"
 #include "platform/sdk/ProductAnalytics.h"
 #include "platform/sdk/SdkUpload.h"
-#include "platform/sdk/Messaging.h"
 
 namespace platform::sdk {
 
@@ -127,7 +127,8 @@ void SocialSdk::InitAndActivateApp() {
     }
 }
 
-void SocialSdk::LogAppEvent(const std::string& name, const std::vector<std::pair<std::string, std::string>>& parameters) {
+void SocialSdk::LogAppEvent(const std::string& name,
+                            const std::vector<std::pair<std::string, std::string>>& parameters) {
     nlohmann::ordered_json params = nlohmann::ordered_json::object();
     for (const auto& [k, v] : parameters) params[k] = v;
     std::string url;
@@ -179,14 +180,20 @@ bool Attribution::HasDevKey() const {
     return hasKey_;
 }
 
-void Attribution::SetIsDebug(bool debug) { Record(debug ? "SetIsDebug true" : "SetIsDebug false"); }
-void Attribution::SetHost(const std::string& prefix, const std::string& host) { Record("SetHost " + prefix + " " + host); }
+void Attribution::SetIsDebug(bool debug) {
+    Record(debug ? "SetIsDebug true" : "SetIsDebug false");
+}
+void Attribution::SetHost(const std::string& prefix, const std::string& host) {
+    Record("SetHost " + prefix + " " + host);
+}
 void Attribution::InitSdk(const std::string& devKey, const std::string& appId) {
     Record("InitSdk " + appId);
     std::lock_guard lock(stateMutex_);
     hasKey_ = !devKey.empty();
 }
-void Attribution::SetCustomerUserId(const std::string& id) { Record("SetCustomerUserId " + id); }
+void Attribution::SetCustomerUserId(const std::string& id) {
+    Record("SetCustomerUserId " + id);
+}
 void Attribution::StartSdk() {
     Record("StartSdk");
     std::lock_guard lock(stateMutex_);

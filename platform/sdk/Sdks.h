@@ -63,7 +63,8 @@ public:
     void InitAndActivateApp();
     // An app event with its parameters (recorded as "LogAppEvent <name> <parameters as JSON>");
     // sent to the upload URL, when one is set, from the SDK's thread. Dropped while uninitialised.
-    void LogAppEvent(const std::string& name, const std::vector<std::pair<std::string, std::string>>& parameters);
+    void LogAppEvent(const std::string& name,
+                     const std::vector<std::pair<std::string, std::string>>& parameters);
     // Where app events go (development builds: the local back end); empty sends nothing.
     void SetUploadUrl(std::string url);
     void ScriptLogin(SocialLoginResult result);
@@ -115,7 +116,8 @@ public:
     AdvertisingId() : SdkStandIn("AdvertisingId") {}
     static constexpr const char* Identifier = "38400000-8cf0-11bd-b23e-10b96e40000d";
 
-    void RequestAdvertisingIdentifierAsync(std::function<void(const std::string&, bool, const std::string&)> done);
+    void RequestAdvertisingIdentifierAsync(
+        std::function<void(const std::string&, bool, const std::string&)> done);
 };
 
 // Resets every shared stand-in (tests).

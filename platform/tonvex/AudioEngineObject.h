@@ -80,7 +80,9 @@ public:
     bool isPlaying(std::int32_t player);
     void setRepeat(std::int32_t player, bool repeat);
     bool isRepeat(std::int32_t player);
-    void setListener(std::shared_ptr<jb::ObjectBase> listener) { core_->SetPlayerListener(std::move(listener)); }
+    void setListener(std::shared_ptr<jb::ObjectBase> listener) {
+        core_->SetPlayerListener(std::move(listener));
+    }
 
 private:
     bool Valid(std::int32_t player) const { return player >= 0 && player < core_->players; }
@@ -111,7 +113,9 @@ public:
     void playSample(std::int32_t index);
     void stopSample(std::int32_t index);
     float getDuration(std::int32_t index);
-    void setListener(std::shared_ptr<jb::ObjectBase> listener) { core_->SetSamplerListener(std::move(listener)); }
+    void setListener(std::shared_ptr<jb::ObjectBase> listener) {
+        core_->SetSamplerListener(std::move(listener));
+    }
 
 private:
     CorePtr core_;
@@ -162,7 +166,9 @@ public:
     std::shared_ptr<jb::EnumObject> getRecorderState();
     float getRecordingTimeInSeconds();
     float getEncodingProgress();
-    void setListener(std::shared_ptr<jb::ObjectBase> listener) { core_->SetRecorderListener(std::move(listener)); }
+    void setListener(std::shared_ptr<jb::ObjectBase> listener) {
+        core_->SetRecorderListener(std::move(listener));
+    }
 
 private:
     CorePtr core_;
@@ -170,8 +176,10 @@ private:
 
 class AudioEngineObject : public jb::ObjectBase {
 public:
-    AudioEngineObject(std::shared_ptr<jb::ObjectBase> context, std::shared_ptr<AudioEngineConfigObject> engine,
-                      std::shared_ptr<SamplerConfigObject> sampler, std::shared_ptr<SamplingSynthConfigObject> synth,
+    AudioEngineObject(std::shared_ptr<jb::ObjectBase> context,
+                      std::shared_ptr<AudioEngineConfigObject> engine,
+                      std::shared_ptr<SamplerConfigObject> sampler,
+                      std::shared_ptr<SamplingSynthConfigObject> synth,
                       std::shared_ptr<MultiPlayerConfigObject> players);
     ~AudioEngineObject() override;
 

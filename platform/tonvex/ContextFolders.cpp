@@ -15,7 +15,8 @@ ContextFolders ContextFolders::Of(const std::shared_ptr<jb::ObjectBase>& context
             folders.assets = object.Call<std::string>("getAssetsDir");
             folders.cache = object.Call<std::string>("getCacheDir");
         } catch (const jb::JavaException& e) {
-            engine::Log::Warning(std::string("[Tonvex] The context gives no folders, the app's are used: ") + e.what());
+            engine::Log::Warning(std::string("[Tonvex] The context gives no folders, the app's are used: ") +
+                                 e.what());
         }
     }
     if (folders.assets.empty()) {

@@ -14,16 +14,19 @@ namespace {
 const engine::Logger kLog("TonvexExtraction");
 
 std::shared_ptr<audio::ExtractionCache> CacheFor(const ExtractionRequestObject& request) {
-    return request.GetKind() == ExtractionRequestObject::Kind::Sampler ? Tonvex::SamplerCache() : Tonvex::SynthCache();
+    return request.GetKind() == ExtractionRequestObject::Kind::Sampler ? Tonvex::SamplerCache()
+                                                                       : Tonvex::SynthCache();
 }
 
 // The request's files as paths on disk; false (with the reason logged) when one cannot be named.
-bool ResolveAll(const ExtractionRequestObject& request, const std::string& assetsRoot, std::vector<std::string>& out) {
+bool ResolveAll(const ExtractionRequestObject& request, const std::string& assetsRoot,
+                std::vector<std::string>& out) {
     bool ok = true;
     for (const auto& entry : request.Entries()) {
         const audio::ResolvedPath resolved =
             entry.asset ? audio::ResolveMediaPath("asset:///" + entry.path, assetsRoot)
-                        : (entry.path.empty() ? audio::ResolvedPath{{}, "empty file path"} : audio::ResolvedPath{entry.path, {}});
+                        : (entry.path.empty() ? audio::ResolvedPath{{}, "empty file path"}
+                                              : audio::ResolvedPath{entry.path, {}});
         if (!resolved.Ok()) {
             kLog.Error(resolved.error);
             ok = false;
@@ -34,8 +37,11 @@ bool ResolveAll(const ExtractionRequestObject& request, const std::string& asset
     return ok;
 }
 
-std::shared_ptr<ExtractionRequestObject> Require(std::shared_ptr<ExtractionRequestObject> request, const char* method) {
-    if (!request) throw jb::JavaException(std::string("NullPointerException: Extraction.") + method + "(context, null)");
+std::shared_ptr<ExtractionRequestObject> Require(std::shared_ptr<ExtractionRequestObject> request,
+                                                 const char* method) {
+    if (!request)
+        throw jb::JavaException(std::string("NullPointerException: Extraction.") + method +
+                                "(context, null)");
     return request;
 }
 }  // namespace
@@ -65,8 +71,8 @@ void RegisterExtractionClasses() {
     jb::ClassBuilder<jb::ObjectBase>(names::kExtraction)
         .StaticMethod("createRequestForSamplerFiles",
                       [] {
-                          return jb::JavaBridge::Make<ExtractionRequestObject>(names::kExtractionRequest,
-                                                                               ExtractionRequestObject::Kind::Sampler);
+                          return jb::JavaBridge::Make<ExtractionRequestObject>(
+                              names::kExtractionRequest, ExtractionRequestObject::Kind::Sampler);
                       })
         .StaticMethod("createRequestForSamplingSynthFiles",
                       [] {
@@ -91,8 +97,8 @@ void RegisterExtractionClasses() {
                 std::vector<std::string> paths;
                 if (!ResolveAll(*request, ContextFolders::Of(context).assets, paths))
                     return jb::JavaBridge::Make<ExtractionJobObject>(names::kExtractionJob);
-                return jb::JavaBridge::Make<ExtractionJobObject>(names::kExtractionJob,
-                                                                 CacheFor(*request)->Extract(std::move(paths)));
+                return jb::JavaBridge::Make<ExtractionJobObject>(
+                    names::kExtractionJob, CacheFor(*request)->Extract(std::move(paths)));
             },
             contextAndRequest)
         .Register();

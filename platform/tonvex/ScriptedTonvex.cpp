@@ -171,8 +171,12 @@ public:
         st_->Record("SamplingSynthUnit.createExternalInstrument", {path});
         return Make(false);
     }
-    void load(std::shared_ptr<FakeInstrument> instrument) { st_->Record("SamplingSynthUnit.load", {instrument}); }
-    void playNote(std::int32_t t, std::int32_t n, std::int32_t v) { st_->Record("SamplingSynthUnit.playNote", {t, n, v}); }
+    void load(std::shared_ptr<FakeInstrument> instrument) {
+        st_->Record("SamplingSynthUnit.load", {instrument});
+    }
+    void playNote(std::int32_t t, std::int32_t n, std::int32_t v) {
+        st_->Record("SamplingSynthUnit.playNote", {t, n, v});
+    }
     void stopNote(std::int32_t t, std::int32_t n) { st_->Record("SamplingSynthUnit.stopNote", {t, n}); }
     void setPedalStatus(std::int32_t t, bool d) { st_->Record("SamplingSynthUnit.setPedalStatus", {t, d}); }
     void setNumberOfTracks(std::int32_t n) { st_->Record("SamplingSynthUnit.setNumberOfTracks", {n}); }
@@ -194,7 +198,9 @@ public:
     using ScriptedObject::ScriptedObject;
     std::shared_ptr<jb::EnumObject> startRecord() { return Answer("startRecord", {}); }
     std::shared_ptr<jb::EnumObject> stopRecord() { return Answer("stopRecord", {}); }
-    std::shared_ptr<jb::EnumObject> encodePendingRecord(std::string path) { return Answer("encodePendingRecord", {path}); }
+    std::shared_ptr<jb::EnumObject> encodePendingRecord(std::string path) {
+        return Answer("encodePendingRecord", {path});
+    }
     void deletePendingRecord() { st_->Record("AudioRecorderUnit.deletePendingRecord"); }
     std::shared_ptr<jb::EnumObject> getRecorderState() {
         st_->Record("AudioRecorderUnit.getRecorderState");
@@ -239,7 +245,8 @@ private:
 
 class FakeEngine : public ScriptedObject {
 public:
-    FakeEngine(StatePtr state, bool players, bool sampler, bool synth, bool recorder) : ScriptedObject(std::move(state)) {
+    FakeEngine(StatePtr state, bool players, bool sampler, bool synth, bool recorder)
+        : ScriptedObject(std::move(state)) {
         if (players) players_ = jb::JavaBridge::Make<FakeMultiPlayer>(names::kMultiPlayerUnit, st_);
         if (sampler) sampler_ = jb::JavaBridge::Make<FakeSampler>(names::kSamplerUnit, st_);
         if (synth) synth_ = jb::JavaBridge::Make<FakeSynth>(names::kSamplingSynthUnit, st_);
@@ -336,15 +343,16 @@ void RegisterScripted(const StatePtr& st) {
     jb::ClassBuilder<FakeEngine>(names::kAudioEngine)
         .ConstructorWith(
             [st](std::shared_ptr<jb::ObjectBase> context, std::shared_ptr<AudioEngineConfigObject> engine,
-                 std::shared_ptr<SamplerConfigObject> sampler, std::shared_ptr<SamplingSynthConfigObject> synth,
+                 std::shared_ptr<SamplerConfigObject> sampler,
+                 std::shared_ptr<SamplingSynthConfigObject> synth,
                  std::shared_ptr<MultiPlayerConfigObject> players) {
                 st->Record("AudioEngine.<init>", {context, engine, sampler, synth, players});
                 {
                     std::lock_guard lock(st->mutex);
                     ++st->enginesCreated;
                 }
-                return std::make_shared<FakeEngine>(st, players != nullptr, sampler != nullptr, synth != nullptr,
-                                                    engine && engine->isEnableRecorder());
+                return std::make_shared<FakeEngine>(st, players != nullptr, sampler != nullptr,
+                                                    synth != nullptr, engine && engine->isEnableRecorder());
             },
             {names::kContext, names::kAudioEngineConfig, names::kSamplerConfig, names::kSamplingSynthConfig,
              names::kMultiPlayerConfig})
@@ -430,27 +438,25 @@ void RegisterScripted(const StatePtr& st) {
                           st->Record("Extraction.createRequestForSamplingSynthFiles");
                           return jb::JavaBridge::Make<FakeRequest>(names::kExtractionRequest, st);
                       })
-        .StaticMethod(
-            "removeUnusedFiles",
-            [st](std::shared_ptr<jb::ObjectBase> context, std::shared_ptr<FakeRequest> request) {
-                st->Record("Extraction.removeUnusedFiles", {context, request});
-            },
-            {names::kContext, names::kExtractionRequest})
-        .StaticMethod(
-            "extract",
-            [st](std::shared_ptr<jb::ObjectBase> context, std::shared_ptr<FakeRequest> request) {
-                st->Record("Extraction.extract", {context, request});
-                std::vector<std::string> script;
-                {
-                    std::lock_guard lock(st->mutex);
-                    if (!st->extractionScripts.empty()) {
-                        script = std::move(st->extractionScripts.front());
-                        st->extractionScripts.pop_front();
-                    }
-                }
-                return jb::JavaBridge::Make<FakeJob>(names::kExtractionJob, st, std::move(script));
-            },
-            {names::kContext, names::kExtractionRequest})
+        .StaticMethod("removeUnusedFiles",
+                      [st](std::shared_ptr<jb::ObjectBase> context, std::shared_ptr<FakeRequest> request) {
+                          st->Record("Extraction.removeUnusedFiles", {context, request});
+                      },
+                      {names::kContext, names::kExtractionRequest})
+        .StaticMethod("extract",
+                      [st](std::shared_ptr<jb::ObjectBase> context, std::shared_ptr<FakeRequest> request) {
+                          st->Record("Extraction.extract", {context, request});
+                          std::vector<std::string> script;
+                          {
+                              std::lock_guard lock(st->mutex);
+                              if (!st->extractionScripts.empty()) {
+                                  script = std::move(st->extractionScripts.front());
+                                  st->extractionScripts.pop_front();
+                              }
+                          }
+                          return jb::JavaBridge::Make<FakeJob>(names::kExtractionJob, st, std::move(script));
+                      },
+                      {names::kContext, names::kExtractionRequest})
         .Register();
 }
 
@@ -459,7 +465,8 @@ jb::ObjectRef ListenerOf(const StatePtr& st, jb::ObjectRef ScriptedTonvex::State
     return (*st).*which;
 }
 
-bool Fire(const StatePtr& st, jb::ObjectRef ScriptedTonvex::State::*which, const std::string& method, Values args) {
+bool Fire(const StatePtr& st, jb::ObjectRef ScriptedTonvex::State::*which, const std::string& method,
+          Values args) {
     jb::ObjectRef listener = ListenerOf(st, which);
     if (!listener) return false;
     jb::InvokeListener(listener, method, std::move(args));
@@ -476,8 +483,10 @@ ScriptedTonvex::ScriptedTonvex() : state_(std::make_shared<State>()) {
 
 ScriptedTonvex::~ScriptedTonvex() {
     for (std::size_t i = 0; i < names::kAllClasses.size(); ++i) {
-        if (previous_[i]) jb::JavaBridge::Register(std::const_pointer_cast<jb::ClassInfo>(previous_[i]));
-        else jb::JavaBridge::Unregister(names::kAllClasses[i]);
+        if (previous_[i])
+            jb::JavaBridge::Register(std::const_pointer_cast<jb::ClassInfo>(previous_[i]));
+        else
+            jb::JavaBridge::Unregister(names::kAllClasses[i]);
     }
     // Recorded arguments and listeners may hold objects that hold the state: let them go.
     std::vector<Call> calls;

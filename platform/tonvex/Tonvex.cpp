@@ -14,7 +14,8 @@ namespace jb = platform::android;
 namespace {
 TonvexSettings DefaultSettings() {
     TonvexSettings settings;
-    const audio::OutputConfig output = audio::OutputConfigFromEnvironment({settings.output, settings.bufferFrames});
+    const audio::OutputConfig output =
+        audio::OutputConfigFromEnvironment({settings.output, settings.bufferFrames});
     settings.output = output.kind;
     settings.bufferFrames = output.bufferFrames;
     return settings;
@@ -52,8 +53,12 @@ TonvexSettings Tonvex::Settings() {
     return State().settings;
 }
 
-std::shared_ptr<audio::ExtractionCache> Tonvex::SamplerCache() { return Cache(&SdkState::samplerCache); }
-std::shared_ptr<audio::ExtractionCache> Tonvex::SynthCache() { return Cache(&SdkState::synthCache); }
+std::shared_ptr<audio::ExtractionCache> Tonvex::SamplerCache() {
+    return Cache(&SdkState::samplerCache);
+}
+std::shared_ptr<audio::ExtractionCache> Tonvex::SynthCache() {
+    return Cache(&SdkState::synthCache);
+}
 
 void Tonvex::ResetCaches() {
     // Freed outside the lock: a cache's destructor waits for its running jobs.
@@ -66,8 +71,12 @@ void Tonvex::ResetCaches() {
     }
 }
 
-std::uint64_t Tonvex::DestroyCount() { return State().destroyed.load(); }
-void Tonvex::CountDestroy() { State().destroyed.fetch_add(1); }
+std::uint64_t Tonvex::DestroyCount() {
+    return State().destroyed.load();
+}
+void Tonvex::CountDestroy() {
+    State().destroyed.fetch_add(1);
+}
 
 void Tonvex::Register() {
     jb::RegisterEnum(names::kRecorderResult, names::kRecorderResultNames);
@@ -97,9 +106,9 @@ void Tonvex::Register() {
     jb::ClassBuilder<AudioEngineObject>(names::kAudioEngine)
         .Constructor<std::shared_ptr<jb::ObjectBase>, std::shared_ptr<AudioEngineConfigObject>,
                      std::shared_ptr<SamplerConfigObject>, std::shared_ptr<SamplingSynthConfigObject>,
-                     std::shared_ptr<MultiPlayerConfigObject>>({names::kContext, names::kAudioEngineConfig,
-                                                                names::kSamplerConfig, names::kSamplingSynthConfig,
-                                                                names::kMultiPlayerConfig})
+                     std::shared_ptr<MultiPlayerConfigObject>>(
+            {names::kContext, names::kAudioEngineConfig, names::kSamplerConfig, names::kSamplingSynthConfig,
+             names::kMultiPlayerConfig})
         .Method<&AudioEngineObject::getMultiPlayerUnit>("getMultiPlayerUnit")
         .Method<&AudioEngineObject::getSamplerUnit>("getSamplerUnit")
         .Method<&AudioEngineObject::getSamplingSynthUnit>("getSamplingSynthUnit")

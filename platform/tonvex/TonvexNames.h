@@ -35,9 +35,9 @@ inline const std::string kContext = "android.content.Context";
 
 // Every class either back end registers.
 inline const std::vector<std::string> kAllClasses = {
-    kAudioEngineConfig, kMultiPlayerConfig, kSamplerConfig, kSamplingSynthConfig, kAudioEngine,
-    kMultiPlayerUnit,   kSamplerUnit,       kSamplePathHolder, kSamplingSynthUnit, kInstrument,
-    kAudioRecorderUnit, kRecorderResult,    kRecorderState,  kExtraction,         kExtractionRequest,
+    kAudioEngineConfig, kMultiPlayerConfig, kSamplerConfig,    kSamplingSynthConfig, kAudioEngine,
+    kMultiPlayerUnit,   kSamplerUnit,       kSamplePathHolder, kSamplingSynthUnit,   kInstrument,
+    kAudioRecorderUnit, kRecorderResult,    kRecorderState,    kExtraction,          kExtractionRequest,
     kExtractionJob,     kExtractionStatus,
 };
 

@@ -15,8 +15,8 @@ public:
     virtual bool CustomViewExists(const std::string& screenName) const = 0;
 
     // Starts the kit's synchronisation; completion is called once it has finished its start-up.
-    virtual void Initialize(const std::string& /*gcpId*/, const std::string& /*appId*/, const std::string& /*appToken*/,
-                            std::function<void()> completion) {
+    virtual void Initialize(const std::string& /*gcpId*/, const std::string& /*appId*/,
+                            const std::string& /*appToken*/, std::function<void()> completion) {
         if (completion) completion();
     }
     virtual bool ShouldDisplayOnBoarding() const { return false; }

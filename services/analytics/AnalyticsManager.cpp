@@ -15,7 +15,9 @@ AnalyticsManager::AnalyticsManager()
 AnalyticsManager::AnalyticsManager(std::function<bool()> ready, std::function<LessonStarted*()> lessonStarted)
     : _ready(std::move(ready)), _lessonStarted(std::move(lessonStarted)) {}
 
-void AnalyticsManager::Awake() { platform::sdk::SocialSdk::Shared().InitAndActivateApp(); }
+void AnalyticsManager::Awake() {
+    platform::sdk::SocialSdk::Shared().InitAndActivateApp();
+}
 
 void AnalyticsManager::Start() {
     StartRoutine(ListenWhenReady());

@@ -16,8 +16,12 @@ std::optional<AppConfig>& Stored() {
     return config;
 }
 
-ConfigDistribution Dist(bool isWorldWide) { return isWorldWide ? ConfigDistribution::WorldWide : ConfigDistribution::China; }
-ConfigEnvironment Env(bool prod) { return prod ? ConfigEnvironment::Production : ConfigEnvironment::Development; }
+ConfigDistribution Dist(bool isWorldWide) {
+    return isWorldWide ? ConfigDistribution::WorldWide : ConfigDistribution::China;
+}
+ConfigEnvironment Env(bool prod) {
+    return prod ? ConfigEnvironment::Production : ConfigEnvironment::Development;
+}
 }  // namespace
 
 const AppConfig& ApplicationConstants::Config() {
@@ -25,7 +29,9 @@ const AppConfig& ApplicationConstants::Config() {
     return *Stored();
 }
 
-void ApplicationConstants::UseConfig(std::optional<AppConfig> config) { Stored() = std::move(config); }
+void ApplicationConstants::UseConfig(std::optional<AppConfig> config) {
+    Stored() = std::move(config);
+}
 
 void ApplicationConstants::UseDevelopmentBackendPort(int port) {
     UseConfig(AppConfig::Load([port](const std::string& name) -> std::optional<std::string> {
@@ -69,11 +75,15 @@ std::string ApplicationConstants::IosStoreId() {
 }
 
 std::string ApplicationConstants::IosAppGroup() {
-    return Config().Find(ConfigEnvironment::Production, ConfigDistribution::WorldWide, "ios_app_group").value_or("");
+    return Config()
+        .Find(ConfigEnvironment::Production, ConfigDistribution::WorldWide, "ios_app_group")
+        .value_or("");
 }
 
 std::string ApplicationConstants::AdMediationSdkKey() {
-    return Config().Find(ConfigEnvironment::Production, ConfigDistribution::WorldWide, "max_sdk_key").value_or("");
+    return Config()
+        .Find(ConfigEnvironment::Production, ConfigDistribution::WorldWide, "max_sdk_key")
+        .value_or("");
 }
 
 QualityManagerStatic::QualityManagerStatic()
@@ -81,12 +91,15 @@ QualityManagerStatic::QualityManagerStatic()
                            platform::android::DeviceFacts::GraphicsMemorySize()) {}
 
 QualityManagerStatic::QualityManagerStatic(int systemMemoryMb, int graphicsMemoryMb)
-    : _option(systemMemoryMb >= 1000 && graphicsMemoryMb > 256 ? QualityOption::Normal : QualityOption::Low) {}
+    : _option(systemMemoryMb >= 1000 && graphicsMemoryMb > 256 ? QualityOption::Normal : QualityOption::Low) {
+}
 
 int QualityManagerStatic::TargetFrameRate(QualityOption option) {
     switch (option) {
-        case QualityOption::Low: return 50;
-        case QualityOption::Normal: return 60;
+        case QualityOption::Low:
+            return 50;
+        case QualityOption::Normal:
+            return 60;
     }
     throw engine::ArgumentOutOfRangeException("unknown quality option", "qualityOption");
 }

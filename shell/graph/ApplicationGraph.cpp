@@ -11,10 +11,10 @@
 #include "foundation/base/Precondition.h"
 #include "foundation/files/OrvixFilesModule.h"
 #include "platform/android/DeviceFacts.h"
+#include "platform/os/DebugOptionsPanel.h"
 #include "platform/sdk/Messaging.h"
 #include "platform/sdk/ProductAnalytics.h"
 #include "platform/sdk/Sdks.h"
-#include "platform/os/DebugOptionsPanel.h"
 #include "services/ads/AdsBannerUiResizer.h"
 #include "shell/graph/AdsCreator.h"
 #include "shell/i18n/LocalizationManager.h"
@@ -30,9 +30,12 @@ namespace Url = Orvix::Kit::BaseKit::Network::UrlKeys;
 
 std::string DeviceType(DeviceTarget target) {
     switch (target) {
-        case DeviceTarget::Android: return "android";
-        case DeviceTarget::Ios: return "ios";
-        default: break;
+        case DeviceTarget::Android:
+            return "android";
+        case DeviceTarget::Ios:
+            return "ios";
+        default:
+            break;
     }
     throw engine::ArgumentOutOfRangeException("unsupported device target", "deviceTarget");
 }
@@ -41,10 +44,12 @@ std::string DeviceType(DeviceTarget target) {
 ApplicationGraph& ApplicationGraph::Get() {
     if (!_instance) {
         throw engine::Exception(
-            "ApplicationGraph not instantiated. The ApplicationGraph must be attached to a game object of the very "
+            "ApplicationGraph not instantiated. The ApplicationGraph must be attached to a game object of "
+            "the very "
             "first scene of the app.");
     }
-    if (!_initialized) throw engine::Exception("ApplicationGraph not initialized. You should not Get it now.");
+    if (!_initialized)
+        throw engine::Exception("ApplicationGraph not initialized. You should not Get it now.");
     return *_instance;
 }
 
@@ -61,8 +66,8 @@ void ApplicationGraph::Awake() {
 
 engine::Routine ApplicationGraph::WaitForDependencies() {
     _pushKitManager = Orvix::Kit::PushKit::PushKitModule(false).GetPushKitManager();
-    _pushAppScreenSubscription =
-        _pushKitManager->PushOpenAppScreen.Subscribe([this](const std::string& name) { PushOpenAppScreen(name); });
+    _pushAppScreenSubscription = _pushKitManager->PushOpenAppScreen.Subscribe(
+        [this](const std::string& name) { PushOpenAppScreen(name); });
     _pushDynamicScreenSubscription = _pushKitManager->PushOpenDynamicScreen.Subscribe(
         [this](const std::string& name) { PushOpenDynamicScreen(name); });
 
@@ -111,14 +116,17 @@ void ApplicationGraph::OnDependencies(bool available) {
     _firebaseAvailable = true;
 }
 
-void ApplicationGraph::ActivateSocialSdk() { platform::sdk::SocialSdk::Shared().InitAndActivateApp(); }
+void ApplicationGraph::ActivateSocialSdk() {
+    platform::sdk::SocialSdk::Shared().InitAndActivateApp();
+}
 
 void ApplicationGraph::Init() {
     ActivateSocialSdk();
     Precondition::CheckNotNull(_asyncJobExecutor);
     Precondition::CheckNotNull(_marketDistributionBehaviour);
-    _deviceManager = deviceManagerProvider ? deviceManagerProvider()
-                                           : Orvix::Kit::BaseKit::Devices::DeviceModule().ProvideDeviceManager();
+    _deviceManager = deviceManagerProvider
+                         ? deviceManagerProvider()
+                         : Orvix::Kit::BaseKit::Devices::DeviceModule().ProvideDeviceManager();
     _adminPanelManager = std::make_unique<Admin::AdminPanel>(_deviceManager.get(), _asyncJobExecutor);
     // Development builds offer the admin switches in the debug options panel, kept with the root.
     if (_adminPanelManager->IsAvailable())
@@ -128,16 +136,19 @@ void ApplicationGraph::Init() {
                                                              _deviceManager.get());
 
     const bool prod = !_deviceManager->IsDevelopmentBuild() && !_deviceManager->IsEditor();
-    const bool isWorldWide = _marketDistributionBehaviour->GetCountryDistribution() == CountryDistribution::WorldWide;
+    const bool isWorldWide =
+        _marketDistributionBehaviour->GetCountryDistribution() == CountryDistribution::WorldWide;
     const bool isAndroid = _deviceManager->GetDeviceTarget() == DeviceTarget::Android;
     const std::string appKey = ApplicationConstants::ChooseAppToken(isWorldWide, isAndroid);
     const std::string xAppId = ApplicationConstants::ChooseAppId(isWorldWide);
 
     _qualityManager = std::make_unique<QualityManagerStatic>();
-    engine::Engine::Current().targetFrameRate = QualityManagerStatic::TargetFrameRate(_qualityManager->GetQualityOption());
+    engine::Engine::Current().targetFrameRate =
+        QualityManagerStatic::TargetFrameRate(_qualityManager->GetQualityOption());
 
     _urlLibrary = std::make_unique<Orvix::Kit::BaseKit::Network::UrlLibrary>(
-        Orvix::Kit::BaseKit::Network::AppUrlTable::LoadAllUrls(ApplicationConstants::Config()), prod, isWorldWide);
+        Orvix::Kit::BaseKit::Network::AppUrlTable::LoadAllUrls(ApplicationConstants::Config()), prod,
+        isWorldWide);
     _installationIdProvider = std::make_unique<Orvix::Kit::BaseKit::InstallationIdProvider>();
     const std::string installationId = _installationIdProvider->GetInstallationId();
     StartEventKit(prod, isWorldWide, appKey);
@@ -154,14 +165,16 @@ void ApplicationGraph::Init() {
     _orvixFilesManager = Orvix::Kit::OrvixFiles::OrvixFilesModule::GetOrvixFilesManager();
 
     Orvix::Kit::UIKit::DistantTexture::DistantTextureModule::Initialize(
-        _asyncJobExecutor, std::make_shared<Orvix::Kit::UIKit::DistantTexture::UiOrvixFilesBridge>(_orvixFilesManager),
+        _asyncJobExecutor,
+        std::make_shared<Orvix::Kit::UIKit::DistantTexture::UiOrvixFilesBridge>(_orvixFilesManager),
         Orvix::Kit::BaseKit::LogLevel::Production, 3, 20);
-    _distantTextureDisplayer = Orvix::Kit::UIKit::DistantTexture::DistantTextureModule::GetDistantTextureDisplayer();
+    _distantTextureDisplayer =
+        Orvix::Kit::UIKit::DistantTexture::DistantTextureModule::GetDistantTextureDisplayer();
 
     _remoteConfigStorage = std::make_unique<Orvix::Kit::RemoteConfigKit::RemoteConfigStorageFile>("v1");
     _remoteConfigResolver = std::make_unique<Orvix::Kit::RemoteConfigKit::RemoteConfigResolverNetwork>(
-        _deviceManager.get(), _remoteConfigStorage.get(), _urlLibrary->GetUrl(std::string(Url::RemoteUrl)), appKey,
-        installationId, 15, 6);
+        _deviceManager.get(), _remoteConfigStorage.get(), _urlLibrary->GetUrl(std::string(Url::RemoteUrl)),
+        appKey, installationId, 15, 6);
 
     _samplePackContentManager =
         std::make_unique<AdditionalContent::SamplePackContentManager>(_orvixFilesManager, _asyncJobExecutor);
@@ -176,11 +189,13 @@ void ApplicationGraph::Init() {
         _urlLibrary->GetUrl(std::string(Url::AbTestUrl)), appKey, installationId, 15);
     _amplitudeManager = std::make_unique<Analytics::AmplitudeSenderImpl>(
         [abTests = _abTestManager.get()] { return abTests->LessonOptiEvent(); });
-    _pushScreenDisplayManager = std::make_unique<DynamicScreens::PushScreenDisplayManagerImpl>(_dynamicScreenHelper.get());
+    _pushScreenDisplayManager =
+        std::make_unique<DynamicScreens::PushScreenDisplayManagerImpl>(_dynamicScreenHelper.get());
     _localNotificationManager = std::make_unique<Notifications::ImmediateLocalNotificationManager>();
     Event::EventManager* events = _eventManager.get();
     _adsManager = Ads::AdsCreator::GetAdsManager(
-        _deviceManager.get(), [events](const std::string& type, const std::string& value) { events->SendEvent(type, value); },
+        _deviceManager.get(),
+        [events](const std::string& type, const std::string& value) { events->SendEvent(type, value); },
         _dynamicScreenHelper.get(), installationId);
     Ads::AdsBannerUiResizer::Provide(_adsManager.get(), _deviceManager.get());
 
@@ -196,36 +211,42 @@ void ApplicationGraph::BuildAccountKit(const std::string& installationId, bool p
     auto url = [&config](ConfigEnvironment env, std::string_view key) {
         return config.Get(env, ConfigDistribution::WorldWide, key);
     };
-    const Orvix::Kit::AccountKit::AccountUrls urls{
-        url(ConfigEnvironment::Development, Keys::AccountAuthUrl), url(ConfigEnvironment::Development, Keys::AccountApiUrl),
-        url(ConfigEnvironment::Production, Keys::AccountAuthUrl), url(ConfigEnvironment::Production, Keys::AccountApiUrl)};
-    _keyStore = std::make_unique<platform::os::FileKeyStore>(platform::os::FileKeyStore::DefaultKeyPath("account"));
+    const Orvix::Kit::AccountKit::AccountUrls urls{url(ConfigEnvironment::Development, Keys::AccountAuthUrl),
+                                                   url(ConfigEnvironment::Development, Keys::AccountApiUrl),
+                                                   url(ConfigEnvironment::Production, Keys::AccountAuthUrl),
+                                                   url(ConfigEnvironment::Production, Keys::AccountApiUrl)};
+    _keyStore =
+        std::make_unique<platform::os::FileKeyStore>(platform::os::FileKeyStore::DefaultKeyPath("account"));
     _accountManager = Orvix::Kit::AccountKit::AccountKitModule::GetOrvixAccountManager(
-        _asyncJobExecutor, _deviceManager.get(), DeviceType(_deviceManager->GetDeviceTarget()), installationId,
-        ApplicationConstants::ChooseAppId(true), ApplicationConstants::IosAppGroup(), prod,
-        prod ? Orvix::Kit::BaseKit::LogLevel::Production : Orvix::Kit::BaseKit::LogLevel::Debug, urls, _keyStore.get());
-    _dsAccountManager =
-        DynamicScreens::AccountKitBridgeModule::GetAccountManager(_accountManager.get(), _deviceManager.get());
-    _accountPushBridge = std::make_unique<DynamicScreens::AccountPushBridge>(_pushKitManager.get(), _accountManager.get());
+        _asyncJobExecutor, _deviceManager.get(), DeviceType(_deviceManager->GetDeviceTarget()),
+        installationId, ApplicationConstants::ChooseAppId(true), ApplicationConstants::IosAppGroup(), prod,
+        prod ? Orvix::Kit::BaseKit::LogLevel::Production : Orvix::Kit::BaseKit::LogLevel::Debug, urls,
+        _keyStore.get());
+    _dsAccountManager = DynamicScreens::AccountKitBridgeModule::GetAccountManager(_accountManager.get(),
+                                                                                  _deviceManager.get());
+    _accountPushBridge =
+        std::make_unique<DynamicScreens::AccountPushBridge>(_pushKitManager.get(), _accountManager.get());
     _accountPushBridge->Initialize();
-    _eventPushBridge = std::make_unique<DynamicScreens::EventPushBridge>(_pushKitManager.get(), _eventManager.get());
+    _eventPushBridge =
+        std::make_unique<DynamicScreens::EventPushBridge>(_pushKitManager.get(), _eventManager.get());
     _eventPushBridge->Initialize();
     // The vendor's messaging service has no stand-in outside the local back end.
-    if (!prod) platform::sdk::Messaging::Shared().Connect(url(ConfigEnvironment::Development, Keys::MessagingUrl));
+    if (!prod)
+        platform::sdk::Messaging::Shared().Connect(url(ConfigEnvironment::Development, Keys::MessagingUrl));
 }
 
 void ApplicationGraph::StartEventKit(bool prod, bool isWorldWide, const std::string& appKey) {
     const std::string installationId = _installationIdProvider->GetInstallationId();
     _sessionPinger = std::make_unique<Orvix::Kit::EventKit::Sessions::SessionPingerImpl>(
-        this, installationId, _urlLibrary->GetUrl(std::string(Url::PingUrl)), ApplicationConstants::ChooseAppId(true),
-        _deviceManager->GetDeviceTarget(), 10);
+        this, installationId, _urlLibrary->GetUrl(std::string(Url::PingUrl)),
+        ApplicationConstants::ChooseAppId(true), _deviceManager->GetDeviceTarget(), 10);
     _sessionPinger->StartPing();
 
     Orvix::Kit::EventKit::AppTrackingTransparency::ForceRequestTracking = false;
     _eventSender = std::make_unique<Orvix::Kit::EventKit::EventSender>(this, _deviceManager.get());
-    _eventSender->Initialize(_installationIdProvider.get(), prod, isWorldWide, ApplicationConstants::AppsFlyerDevKey(),
-                             _urlLibrary->GetUrl(std::string(Url::EventsUrl)), appKey,
-                             ApplicationConstants::IosStoreId());
+    _eventSender->Initialize(
+        _installationIdProvider.get(), prod, isWorldWide, ApplicationConstants::AppsFlyerDevKey(),
+        _urlLibrary->GetUrl(std::string(Url::EventsUrl)), appKey, ApplicationConstants::IosStoreId());
     _storeDistributionColumn =
         std::make_unique<Orvix::Kit::EventKit::StoreDistributionEventColumnAdditionalDataProvider>(
             _marketDistributionBehaviour);
@@ -279,43 +300,77 @@ void ApplicationGraph::PushOpenAppScreen(const std::string& screenName) {
 
 void ApplicationGraph::PushOpenDynamicScreen(const std::string& screenName) {
     if (!_pushScreenDisplayManager) {
-        kLog.Warning("push asks for the server-driven screen " + screenName + " before the app is ready; dropped");
+        kLog.Warning("push asks for the server-driven screen " + screenName +
+                     " before the app is ready; dropped");
         return;
     }
     _pushScreenDisplayManager->PushDisplayDynamicScreen(screenName);
 }
 
-engine::GameObject& ApplicationGraph::GetTransform() { return Get().gameObject(); }
-bool ApplicationGraph::IsFirebaseAvailable() { return Get()._firebaseAvailable; }
+engine::GameObject& ApplicationGraph::GetTransform() {
+    return Get().gameObject();
+}
+bool ApplicationGraph::IsFirebaseAvailable() {
+    return Get()._firebaseAvailable;
+}
 Orvix::Kit::BaseKit::Async::AsyncJobExecutorBehaviour* ApplicationGraph::GetAsyncJobExecutorBehaviour() {
     return Get()._asyncJobExecutor;
 }
-Event::EventManager* ApplicationGraph::GetEventManager() { return Get()._eventManager.get(); }
-Orvix::Kit::EventKit::EventSender* ApplicationGraph::GetEventSender() { return Get()._eventSender.get(); }
-Analytics::AmplitudeSender* ApplicationGraph::GetAmplitudeManager() { return Get()._amplitudeManager.get(); }
-Orvix::Kit::BaseKit::Devices::DeviceManager* ApplicationGraph::GetDeviceManager() { return Get()._deviceManager.get(); }
-Orvix::Kit::BaseKit::MarketDistributions::MarketDistributionProvider* ApplicationGraph::GetMarketDistributionProvider() {
+Event::EventManager* ApplicationGraph::GetEventManager() {
+    return Get()._eventManager.get();
+}
+Orvix::Kit::EventKit::EventSender* ApplicationGraph::GetEventSender() {
+    return Get()._eventSender.get();
+}
+Analytics::AmplitudeSender* ApplicationGraph::GetAmplitudeManager() {
+    return Get()._amplitudeManager.get();
+}
+Orvix::Kit::BaseKit::Devices::DeviceManager* ApplicationGraph::GetDeviceManager() {
+    return Get()._deviceManager.get();
+}
+Orvix::Kit::BaseKit::MarketDistributions::MarketDistributionProvider*
+ApplicationGraph::GetMarketDistributionProvider() {
     return Get()._marketDistributionBehaviour;
 }
 AdditionalContent::ISamplePackContentManager* ApplicationGraph::GetSamplePackContentManager() {
     return Get()._samplePackContentManager.get();
 }
-Content::CatalogConfigManager* ApplicationGraph::GetCatalogConfigManager() { return Get()._catalogConfigManager.get(); }
-ISamplePackManager* ApplicationGraph::GetSamplePackManager() { return Get()._samplePackManager.get(); }
-Haptics::HapticsManager* ApplicationGraph::GetHapticsManager() { return Get()._hapticsManager.get(); }
-Rating::RatingManager* ApplicationGraph::GetRatingManager() { return Get()._ratingManager.get(); }
-Admin::IAdminPanel* ApplicationGraph::GetAdminPanelManager() { return Get()._adminPanelManager.get(); }
+Content::CatalogConfigManager* ApplicationGraph::GetCatalogConfigManager() {
+    return Get()._catalogConfigManager.get();
+}
+ISamplePackManager* ApplicationGraph::GetSamplePackManager() {
+    return Get()._samplePackManager.get();
+}
+Haptics::HapticsManager* ApplicationGraph::GetHapticsManager() {
+    return Get()._hapticsManager.get();
+}
+Rating::RatingManager* ApplicationGraph::GetRatingManager() {
+    return Get()._ratingManager.get();
+}
+Admin::IAdminPanel* ApplicationGraph::GetAdminPanelManager() {
+    return Get()._adminPanelManager.get();
+}
 Notifications::LocalNotificationManager* ApplicationGraph::GetLocalNotificationManager() {
     return Get()._localNotificationManager.get();
 }
-ABTest::IAbTestManager* ApplicationGraph::GetAbTestManager() { return Get()._abTestManager.get(); }
-Ads::IAdsManager* ApplicationGraph::GetAdsManager() { return Get()._adsManager.get(); }
-Orvix::Kit::PushKit::IPushKit* ApplicationGraph::GetPushKitManager() { return Get()._pushKitManager.get(); }
+ABTest::IAbTestManager* ApplicationGraph::GetAbTestManager() {
+    return Get()._abTestManager.get();
+}
+Ads::IAdsManager* ApplicationGraph::GetAdsManager() {
+    return Get()._adsManager.get();
+}
+Orvix::Kit::PushKit::IPushKit* ApplicationGraph::GetPushKitManager() {
+    return Get()._pushKitManager.get();
+}
 Orvix::Kit::AccountKit::OrvixAccountManager* ApplicationGraph::GetAccountManager() {
     return Get()._accountManager.get();
 }
-DynamicScreens::IAccountManager* ApplicationGraph::GetDSAccountManager() { return Get()._dsAccountManager.get(); }
-DynamicScreens::DynamicScreenHelper* ApplicationGraph::GetDynamicScreenHelper() { return Get()._dynamicScreenHelper.get(); }
+DynamicScreens::IAccountManager* ApplicationGraph::GetDSAccountManager() {
+    return Get()._dsAccountManager.get();
+}
+DynamicScreens::DynamicScreenHelper* ApplicationGraph::GetDynamicScreenHelper() {
+    return Get()._dynamicScreenHelper.get();
+}
 DynamicScreens::PushScreenDisplayManager* ApplicationGraph::GetDistantScreenDisplayManager() {
     return Get()._pushScreenDisplayManager.get();
 }
@@ -325,9 +380,15 @@ Orvix::Kit::UIKit::DistantTexture::IDistantTextureDisplayer* ApplicationGraph::G
 Orvix::Kit::RemoteConfigKit::RemoteConfigResolver* ApplicationGraph::GetRemoteConfigResolver() {
     return Get()._remoteConfigResolver.get();
 }
-Orvix::Kit::OrvixFiles::IOrvixFilesManager* ApplicationGraph::GetOrvixFileManager() { return Get()._orvixFilesManager; }
-QualityManager* ApplicationGraph::GetQualityManager() { return Get()._qualityManager.get(); }
-Orvix::Kit::BaseKit::Network::UrlLibrary* ApplicationGraph::GetUrlLibrary() { return Get()._urlLibrary.get(); }
+Orvix::Kit::OrvixFiles::IOrvixFilesManager* ApplicationGraph::GetOrvixFileManager() {
+    return Get()._orvixFilesManager;
+}
+QualityManager* ApplicationGraph::GetQualityManager() {
+    return Get()._qualityManager.get();
+}
+Orvix::Kit::BaseKit::Network::UrlLibrary* ApplicationGraph::GetUrlLibrary() {
+    return Get()._urlLibrary.get();
+}
 
 bool ApplicationGraph::IsCustomOnboarding() {
     auto* helper = Get()._dynamicScreenHelper.get();

@@ -8,11 +8,13 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
+#include "foundation/account/OrvixAccountManager.h"
 #include "foundation/base/AsyncJobExecutorBehaviour.h"
 #include "foundation/base/DeviceManager.h"
 #include "foundation/base/InstallationIdProvider.h"
 #include "foundation/base/MarketDistributionBehaviour.h"
 #include "foundation/base/UrlLibrary.h"
+#include "foundation/eventkit/SessionPinger.h"
 #include "foundation/files/OrvixFilesManager.h"
 #include "foundation/remoteconfig/RemoteConfigResolver.h"
 #include "foundation/remoteconfig/RemoteConfigStorage.h"
@@ -20,7 +22,6 @@
 #include "pad/content/CatalogConfigManager.h"
 #include "pad/content/SamplePackContentManager.h"
 #include "pad/content/SamplePackManager.h"
-#include "foundation/account/OrvixAccountManager.h"
 #include "platform/os/KeyStore.h"
 #include "screens_kit/bridge/AccountKitBridges.h"
 #include "screens_kit/bridge/AccountManager.h"
@@ -31,7 +32,6 @@
 #include "services/events/AmplitudeSender.h"
 #include "services/events/EventManager.h"
 #include "services/events/FirebaseInterceptor.h"
-#include "foundation/eventkit/SessionPinger.h"
 #include "services/push/PushKit.h"
 #include "shell/admin/AdminPanel.h"
 #include "shell/graph/ApplicationConstants.h"
@@ -49,7 +49,8 @@ public:
 
     // Scene references, set when the launch scene is built.
     Orvix::Kit::BaseKit::Async::AsyncJobExecutorBehaviour* _asyncJobExecutor = nullptr;
-    Orvix::Kit::BaseKit::MarketDistributions::MarketDistributionBehaviour* _marketDistributionBehaviour = nullptr;
+    Orvix::Kit::BaseKit::MarketDistributions::MarketDistributionBehaviour* _marketDistributionBehaviour =
+        nullptr;
     // The device facts; the device module's when empty.
     std::function<std::unique_ptr<Orvix::Kit::BaseKit::Devices::DeviceManager>()> deviceManagerProvider;
 
@@ -65,7 +66,8 @@ public:
     static Orvix::Kit::EventKit::EventSender* GetEventSender();
     static Analytics::AmplitudeSender* GetAmplitudeManager();
     static Orvix::Kit::BaseKit::Devices::DeviceManager* GetDeviceManager();
-    static Orvix::Kit::BaseKit::MarketDistributions::MarketDistributionProvider* GetMarketDistributionProvider();
+    static Orvix::Kit::BaseKit::MarketDistributions::MarketDistributionProvider*
+    GetMarketDistributionProvider();
     static AdditionalContent::ISamplePackContentManager* GetSamplePackContentManager();
     static Content::CatalogConfigManager* GetCatalogConfigManager();
     static ISamplePackManager* GetSamplePackManager();
@@ -129,7 +131,8 @@ private:
     std::unique_ptr<Orvix::Kit::BaseKit::InstallationIdProvider> _installationIdProvider;
     std::unique_ptr<Orvix::Kit::EventKit::Sessions::SessionPingerImpl> _sessionPinger;
     std::unique_ptr<Orvix::Kit::EventKit::EventSender> _eventSender;
-    std::unique_ptr<Orvix::Kit::EventKit::StoreDistributionEventColumnAdditionalDataProvider> _storeDistributionColumn;
+    std::unique_ptr<Orvix::Kit::EventKit::StoreDistributionEventColumnAdditionalDataProvider>
+        _storeDistributionColumn;
     std::unique_ptr<Orvix::Kit::EventKit::ConfigEventInterceptor> _configInterceptor;
     std::unique_ptr<Event::FirebaseInterceptor> _firebaseInterceptor;
     std::unique_ptr<Event::EventManager> _eventManager;

@@ -24,7 +24,8 @@ public:
         ++_initializeCount;
         if (then) then();
     }
-    void ScheduleLessonUnfinished(const std::string& samplePackId, const std::string&, int lessonNumber) override {
+    void ScheduleLessonUnfinished(const std::string& samplePackId, const std::string&,
+                                  int lessonNumber) override {
         _scheduled = samplePackId + " " + std::to_string(lessonNumber);
     }
     void CancelLessonUnfinished() override { _scheduled.clear(); }

@@ -24,7 +24,9 @@ std::string FontEvent::ToJson() const {
 
 FontsManager::FontsManager(Services services) : services_(std::move(services)) {}
 
-void FontsManager::Start() { StartRoutine(Check()); }
+void FontsManager::Start() {
+    StartRoutine(Check());
+}
 
 engine::Routine FontsManager::Check() {
     if (engine::io::PlayerPrefs::GetInt(SentEventKey, 0) == 1) co_return;
@@ -51,9 +53,11 @@ engine::Routine FontsManager::Check() {
     };
     const Font fonts[2] = {
         ios ? Font{"AppleSDGothicNeo.ttc", "  Could not find AppleSDGothicNeo.ttc  ", nullptr}
-            : Font{"Roboto-Regular.ttf", "  Could not find Roboto !  ", "FontsManager - Could not find Roboto !"},
+            : Font{"Roboto-Regular.ttf", "  Could not find Roboto !  ",
+                   "FontsManager - Could not find Roboto !"},
         ios ? Font{"PingFang.ttc", "  Could not find PingFang.ttc  ", nullptr}
-            : Font{"NotoSansCJK-Regular.ttc", "  Could not find NotoCJK !  ", "FontsManager - Could not find NotoCJK !"},
+            : Font{"NotoSansCJK-Regular.ttc", "  Could not find NotoCJK !  ",
+                   "FontsManager - Could not find NotoCJK !"},
     };
     const auto installed = platform::android::DeviceFacts::InstalledFonts();
     auto has = [&](std::string_view file) {

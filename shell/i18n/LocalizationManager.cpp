@@ -16,7 +16,8 @@ namespace {
 const engine::Logger logger("LocalizationManager");
 
 std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
 }
 
@@ -32,7 +33,8 @@ LocalizationManager::ReadResult LocalizationManager::ReadItems(const std::string
     try {
         json = nlohmann::json::parse(*text);
     } catch (const nlohmann::json::parse_error& e) {
-        logger.Error(resource + " is damaged (syntax error at byte " + std::to_string(e.byte) + "); it is not used");
+        logger.Error(resource + " is damaged (syntax error at byte " + std::to_string(e.byte) +
+                     "); it is not used");
         return ReadResult::Damaged;
     }
     if (!json.is_object() || !json.contains("items") || !json["items"].is_array()) {
@@ -42,15 +44,20 @@ LocalizationManager::ReadResult LocalizationManager::ReadItems(const std::string
     int badItems = 0;
     int repeated = 0;
     for (const auto& item : json["items"]) {
-        if (!item.is_object() || !item.contains("key") || !item.contains("value") || !item["key"].is_string() ||
-            !item["value"].is_string()) {
+        if (!item.is_object() || !item.contains("key") || !item.contains("value") ||
+            !item["key"].is_string() || !item["value"].is_string()) {
             ++badItems;
             continue;
         }
-        if (!into.try_emplace(item["key"].get<std::string>(), item["value"].get<std::string>()).second) ++repeated;
+        if (!into.try_emplace(item["key"].get<std::string>(), item["value"].get<std::string>()).second)
+            ++repeated;
     }
-    if (badItems > 0) logger.Error(resource + ": " + std::to_string(badItems) + " items without a text key and value skipped");
-    if (repeated > 0) logger.Error(resource + ": " + std::to_string(repeated) + " repeated keys; the first text of each is kept");
+    if (badItems > 0)
+        logger.Error(resource + ": " + std::to_string(badItems) +
+                     " items without a text key and value skipped");
+    if (repeated > 0)
+        logger.Error(resource + ": " + std::to_string(repeated) +
+                     " repeated keys; the first text of each is kept");
     return ReadResult::Loaded;
 }
 
@@ -128,7 +135,8 @@ void LocalizationManager::ChangeLanguage(Language language, bool isLongestMode) 
 
 void LocalizationManager::AddElement(TranslatableElement* element) {
     if (!element) return;
-    if (std::find(_translatableElements.begin(), _translatableElements.end(), element) == _translatableElements.end())
+    if (std::find(_translatableElements.begin(), _translatableElements.end(), element) ==
+        _translatableElements.end())
         _translatableElements.push_back(element);
 }
 
@@ -136,7 +144,9 @@ void LocalizationManager::RemoveElement(TranslatableElement* element) {
     std::erase(_translatableElements, element);
 }
 
-const std::string& LocalizationManager::LoadedLanguage() { return _loadedLanguage; }
+const std::string& LocalizationManager::LoadedLanguage() {
+    return _loadedLanguage;
+}
 
 void LocalizationManager::Reset() {
     _localizedText.clear();

@@ -15,23 +15,32 @@ TranslatableElement::TranslatableElement(std::string k, TextTarget target, bool 
 
 void TranslatableElement::Awake() {
     if (key.empty()) engine::Log::Error("TranslatableElement have no key ! (" + gameObject().name() + ")");
-    if (!_target) engine::Log::Error("TranslatableElement have no Text component ! (" + gameObject().name() + ")");
+    if (!_target)
+        engine::Log::Error("TranslatableElement have no Text component ! (" + gameObject().name() + ")");
 }
 
-void TranslatableElement::OnEnable() { LocalizationManager::AddElement(this); }
+void TranslatableElement::OnEnable() {
+    LocalizationManager::AddElement(this);
+}
 
 void TranslatableElement::Start() {
     Translate();
     if (_recalculateAfterChange) _recalculateAfterChange();
 }
 
-void TranslatableElement::OnDisable() { LocalizationManager::RemoveElement(this); }
+void TranslatableElement::OnDisable() {
+    LocalizationManager::RemoveElement(this);
+}
 
-void TranslatableElement::OnDestroy() { LocalizationManager::RemoveElement(this); }
+void TranslatableElement::OnDestroy() {
+    LocalizationManager::RemoveElement(this);
+}
 
 void TranslatableElement::Translate() {
     const auto first = key.find_first_not_of(" \n");
-    const std::string trimmed = first == std::string::npos ? std::string() : key.substr(first, key.find_last_not_of(" \n") - first + 1);
+    const std::string trimmed = first == std::string::npos
+                                    ? std::string()
+                                    : key.substr(first, key.find_last_not_of(" \n") - first + 1);
     std::string text = LocalizationManager::GetLocalizedValue(trimmed);
     if (ForceAllCaps) text = ToUpperText(text);
     if (_target) _target(text);
@@ -50,10 +59,12 @@ std::string ToUpperText(const std::string& text) {
         if ((c == 0xC3 || c == 0xC4 || c == 0xC5) && i + 1 < text.size()) {
             const auto d = static_cast<unsigned char>(text[i + 1]);
             unsigned code = ((c & 0x1Fu) << 6) | (d & 0x3Fu);
-            if (code >= 0xE0 && code <= 0xFE && code != 0xF7) code -= 0x20;
+            if (code >= 0xE0 && code <= 0xFE && code != 0xF7)
+                code -= 0x20;
             else if (code >= 0x100 && code <= 0x17F && code != 0x130 && code != 0x131 && code != 0x138 &&
                      code != 0x149 && code != 0x17F) {
-                // In the blocks 0100-0137 and 014A-0177 the capital is even; in 0139-0148 and 0179-017E it is odd.
+                // In the blocks 0100-0137 and 014A-0177 the capital is even; in 0139-0148 and 0179-017E it is
+                // odd.
                 const bool oddCapitals = (code >= 0x139 && code <= 0x148) || (code >= 0x179 && code <= 0x17E);
                 if (oddCapitals ? (code % 2 == 0) : (code % 2 == 1)) code -= 1;
             }

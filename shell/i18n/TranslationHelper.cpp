@@ -18,9 +18,9 @@ std::string ReplaceAll(std::string text, std::string_view from, std::string_view
 }  // namespace
 
 std::string TranslationHelper::GetISOCodeForLanguage(platform::android::SystemLanguage lang) {
-    static const char* const codes[] = {"AF", "AR", "EU", "BY", "BG", "CA", "ZH", "CS", "DA", "NL", "EN",
-                                        "ET", "FO", "FI", "FR", "DE", "EL", "IW", "HU", "IS", "IN", "IT",
-                                        "JA", "KO", "LV", "LT", "NO", "PL", "PT", "RO", "RU", "SH", "SK",
+    static const char* const codes[] = {"AF", "AR", "EU", "BY", "BG", "CA", "ZH", "CS",    "DA",   "NL", "EN",
+                                        "ET", "FO", "FI", "FR", "DE", "EL", "IW", "HU",    "IS",   "IN", "IT",
+                                        "JA", "KO", "LV", "LT", "NO", "PL", "PT", "RO",    "RU",   "SH", "SK",
                                         "SL", "ES", "SV", "TH", "TR", "UK", "VI", "ZH_CN", "ZH_TW"};
     const auto v = static_cast<int>(lang);
     if (v < 0 || v > 41) return "EN";
@@ -37,7 +37,8 @@ std::string TranslationHelper::FixTranslationStringWithFormatArtifact(std::strin
     std::size_t pos = 0;
     while (true) {
         const std::size_t next = text.find(placeholder, pos);
-        const std::string_view piece = text.substr(pos, next == std::string_view::npos ? std::string_view::npos : next - pos);
+        const std::string_view piece =
+            text.substr(pos, next == std::string_view::npos ? std::string_view::npos : next - pos);
         if (!piece.empty()) pieces.push_back(piece);
         if (next == std::string_view::npos) break;
         pos = next + placeholder.size();

@@ -14,6 +14,7 @@ struct LaunchSceneParts {
 };
 
 // The configure step runs on the root before it wakes (tests choose the device facts there).
-LaunchSceneParts BuildLaunchScene(const std::function<void(ApplicationPackage::ApplicationGraph&)>& configure = nullptr);
+LaunchSceneParts BuildLaunchScene(
+    const std::function<void(ApplicationPackage::ApplicationGraph&)>& configure = nullptr);
 
 }  // namespace StompwellScripts::Launch

@@ -13,14 +13,21 @@ Entry& Registered() {
 }
 }  // namespace
 
-void PadSceneEntry::Register(std::function<bool()> initialized, std::function<engine::Routine()> launchScene) {
+void PadSceneEntry::Register(std::function<bool()> initialized,
+                             std::function<engine::Routine()> launchScene) {
     Registered() = {std::move(initialized), std::move(launchScene)};
 }
 
-void PadSceneEntry::Clear() { Registered() = {}; }
+void PadSceneEntry::Clear() {
+    Registered() = {};
+}
 
-bool PadSceneEntry::Initialized() { return !Registered().initialized || Registered().initialized(); }
+bool PadSceneEntry::Initialized() {
+    return !Registered().initialized || Registered().initialized();
+}
 
-std::function<engine::Routine()> PadSceneEntry::LaunchScene() { return Registered().launchScene; }
+std::function<engine::Routine()> PadSceneEntry::LaunchScene() {
+    return Registered().launchScene;
+}
 
 }  // namespace StompwellScripts::Launch

@@ -8,10 +8,10 @@ namespace StompwellScripts::Launch {
 
 namespace {
 const engine::Logger kLog("Launch");
+using ApplicationPackage::ApplicationConstants;
 using Orvix::Kit::BaseKit::Devices::DeviceTarget;
 using Orvix::Kit::BaseKit::MarketDistributions::CountryDistribution;
 using Orvix::Kit::BaseKit::Utils::Precondition;
-using ApplicationPackage::ApplicationConstants;
 }  // namespace
 
 PatchLoadingPresenter::PatchLoadingPresenter(
@@ -49,13 +49,15 @@ bool PatchLoadingPresenter::IsWorldWide() const {
     return _marketDistributionProvider->GetCountryDistribution() == CountryDistribution::WorldWide;
 }
 
-bool PatchLoadingPresenter::IsAndroid() const { return _deviceManager->GetDeviceTarget() == DeviceTarget::Android; }
+bool PatchLoadingPresenter::IsAndroid() const {
+    return _deviceManager->GetDeviceTarget() == DeviceTarget::Android;
+}
 
-void PatchLoadingPresenter::SynchronizeAdditionalContent(Content::CatalogConfigManager* catalogConfigManager,
-                                                         Orvix::Kit::RemoteConfigKit::RemoteConfigResolver* remoteConfigResolver,
-                                                         Orvix::Kit::OrvixFiles::IOrvixFilesManager* filesManager,
-                                                         const AdditionalContent::SamplePackLocalContentSo& localContent,
-                                                         std::function<void()> completion) {
+void PatchLoadingPresenter::SynchronizeAdditionalContent(
+    Content::CatalogConfigManager* catalogConfigManager,
+    Orvix::Kit::RemoteConfigKit::RemoteConfigResolver* remoteConfigResolver,
+    Orvix::Kit::OrvixFiles::IOrvixFilesManager* filesManager,
+    const AdditionalContent::SamplePackLocalContentSo& localContent, std::function<void()> completion) {
     catalogConfigManager->LoadConfig(
         _asyncJobExecutor, remoteConfigResolver, filesManager, localContent,
         [completion = std::move(completion)](const Content::Data::Raw::CatalogConfigRaw&) {
@@ -80,15 +82,17 @@ void PatchLoadingPresenter::InitializeDynamicScreen(std::function<void()> comple
 
 void PatchLoadingPresenter::InitializeAdsManager(std::function<void()> completion) {
     if (_adsSubscription) _adsManager->OnInitializationComplete.Unsubscribe(_adsSubscription);
-    _adsSubscription = _adsManager->OnInitializationComplete.Subscribe([this, completion = std::move(completion)] {
-        _adsManager->OnInitializationComplete.Unsubscribe(_adsSubscription);
-        _adsSubscription = 0;
-        if (completion) completion();
-    });
+    _adsSubscription =
+        _adsManager->OnInitializationComplete.Subscribe([this, completion = std::move(completion)] {
+            _adsManager->OnInitializationComplete.Unsubscribe(_adsSubscription);
+            _adsSubscription = 0;
+            if (completion) completion();
+        });
     _adsManager->Initialize();
 }
 
-void PatchLoadingPresenter::RequestAttAuthorization(std::function<void()> completion, bool firebaseAvailable) {
+void PatchLoadingPresenter::RequestAttAuthorization(std::function<void()> completion,
+                                                    bool firebaseAvailable) {
     // The screens package only asks for tracking on iOS builds.
     const bool enabled = false;
     _eventManager->EnableTrackingTransparency(
@@ -102,13 +106,16 @@ void PatchLoadingPresenter::RequestAttAuthorization(std::function<void()> comple
 }
 
 void PatchLoadingPresenter::ManageAmplitudeInitialization(Analytics::AmplitudeSender* sender,
-                                                          const std::string& projectId, const std::string& apiKey) {
+                                                          const std::string& projectId,
+                                                          const std::string& apiKey) {
     if (!_abTestManager->AmplitudeTracking()) {
         if (sender) sender->DisableTracking();
         return;
     }
     kLog.Info("product analytics tracking is on for this installation");
-    if (sender) sender->SetSdkReference(Analytics::AmplitudeInitializer::GetAmplitudeSender(projectId, apiKey, true, true));
+    if (sender)
+        sender->SetSdkReference(
+            Analytics::AmplitudeInitializer::GetAmplitudeSender(projectId, apiKey, true, true));
 }
 
 void PatchLoadingPresenter::SendAppStartEvents(Analytics::AmplitudeSender* amplitudeSender) {

@@ -23,13 +23,13 @@ namespace StompwellScripts::Launch {
 class PatchLoadingPresenter {
 public:
     // Every service must be non-null and outlive the presenter.
-    PatchLoadingPresenter(Event::EventManager* eventManager, Orvix::Kit::BaseKit::Async::AsyncJobExecutor* asyncJobExecutor,
-                          DynamicScreens::DynamicScreenHelper* dynamicScreenHelper,
-                          Orvix::Kit::BaseKit::MarketDistributions::MarketDistributionProvider* marketDistributionProvider,
-                          Orvix::Kit::BaseKit::Devices::DeviceManager* deviceManager,
-                          Orvix::Kit::PushKit::IPushKit* pushKit, Ads::IAdsManager* adsManager,
-                          ABTest::IAbTestManager* abTestManager,
-                          Notifications::LocalNotificationManager* localNotificationManager);
+    PatchLoadingPresenter(
+        Event::EventManager* eventManager, Orvix::Kit::BaseKit::Async::AsyncJobExecutor* asyncJobExecutor,
+        DynamicScreens::DynamicScreenHelper* dynamicScreenHelper,
+        Orvix::Kit::BaseKit::MarketDistributions::MarketDistributionProvider* marketDistributionProvider,
+        Orvix::Kit::BaseKit::Devices::DeviceManager* deviceManager, Orvix::Kit::PushKit::IPushKit* pushKit,
+        Ads::IAdsManager* adsManager, ABTest::IAbTestManager* abTestManager,
+        Notifications::LocalNotificationManager* localNotificationManager);
     ~PatchLoadingPresenter();
 
     void SynchronizeAdditionalContent(Content::CatalogConfigManager* catalogConfigManager,

@@ -14,7 +14,9 @@ const engine::Logger kLog("Launch");
 using ApplicationPackage::ApplicationGraph;
 using Orvix::Kit::BaseKit::ScreenRatio;
 
-double Now() { return engine::Time::realtimeSinceStartupAsDouble(); }
+double Now() {
+    return engine::Time::realtimeSinceStartupAsDouble();
+}
 }  // namespace
 
 void PatchLoadingScreen::CompleteLoadingStep() {
@@ -22,7 +24,9 @@ void PatchLoadingScreen::CompleteLoadingStep() {
     if (_launchLoader) _launchLoader->SetLoadValue(_currentStep / _nbLoadingStep);
 }
 
-void PatchLoadingScreen::Start() { StartRoutine(LaunchRoutine()); }
+void PatchLoadingScreen::Start() {
+    StartRoutine(LaunchRoutine());
+}
 
 void PatchLoadingScreen::OnDestroy() {
     _flags->alive = false;
@@ -70,16 +74,17 @@ engine::Routine PatchLoadingScreen::LaunchRoutine() {
     }
     _patchLoadingPresenter = std::make_unique<PatchLoadingPresenter>(
         ApplicationGraph::GetEventManager(), ApplicationGraph::GetAsyncJobExecutorBehaviour(),
-        ApplicationGraph::GetDynamicScreenHelper(), ApplicationGraph::GetMarketDistributionProvider(), deviceManager,
-        ApplicationGraph::GetPushKitManager(), ApplicationGraph::GetAdsManager(), ApplicationGraph::GetAbTestManager(),
-        ApplicationGraph::GetLocalNotificationManager());
+        ApplicationGraph::GetDynamicScreenHelper(), ApplicationGraph::GetMarketDistributionProvider(),
+        deviceManager, ApplicationGraph::GetPushKitManager(), ApplicationGraph::GetAdsManager(),
+        ApplicationGraph::GetAbTestManager(), ApplicationGraph::GetLocalNotificationManager());
 
     AddLoadingStep();
     _flags->additionalContentSynchronizationStepCompleted = false;
     _patchLoadingPresenter->SynchronizeAdditionalContent(
         ApplicationGraph::GetCatalogConfigManager(), ApplicationGraph::GetRemoteConfigResolver(),
         ApplicationGraph::GetOrvixFileManager(), _localContent,
-        StepCompletion(&Flags::additionalContentSynchronizationStepCompleted, "the catalogue synchronisation"));
+        StepCompletion(&Flags::additionalContentSynchronizationStepCompleted,
+                       "the catalogue synchronisation"));
     AddLoadingStep();
     _flags->abTestStepComplete = false;
     _patchLoadingPresenter->ResolveAbTests(StepCompletion(&Flags::abTestStepComplete, "the A/B tests"));
@@ -102,12 +107,13 @@ engine::Routine PatchLoadingScreen::LaunchRoutine() {
     auto flags = _flags;
     const std::function<bool()> allDone = [flags] {
         return flags->additionalContentSynchronizationStepCompleted && flags->abTestStepComplete &&
-               flags->dynamicScreenInitializationStepCompleted && flags->adsManagerInitializationStepCompleted;
+               flags->dynamicScreenInitializationStepCompleted &&
+               flags->adsManagerInitializationStepCompleted;
     };
     co_await WaitWithDeadline(allDone, "the start-up steps");
-    for (bool Flags::*flag : {&Flags::additionalContentSynchronizationStepCompleted, &Flags::abTestStepComplete,
-                              &Flags::dynamicScreenInitializationStepCompleted,
-                              &Flags::adsManagerInitializationStepCompleted}) {
+    for (bool Flags::*flag :
+         {&Flags::additionalContentSynchronizationStepCompleted, &Flags::abTestStepComplete,
+          &Flags::dynamicScreenInitializationStepCompleted, &Flags::adsManagerInitializationStepCompleted}) {
         if (!(flags.get()->*flag)) {
             flags.get()->*flag = true;
             CompleteLoadingStep();
@@ -119,7 +125,8 @@ engine::Routine PatchLoadingScreen::LaunchRoutine() {
         const auto* device = ApplicationGraph::GetDeviceManager();
         const bool prod = !device->IsDevelopmentBuild() && !device->IsEditor();
         _patchLoadingPresenter->ManageAmplitudeInitialization(
-            ApplicationGraph::GetAmplitudeManager(), ApplicationPackage::ApplicationConstants::ChooseAmplitudeProjectIdKey(true, prod),
+            ApplicationGraph::GetAmplitudeManager(),
+            ApplicationPackage::ApplicationConstants::ChooseAmplitudeProjectIdKey(true, prod),
             ApplicationPackage::ApplicationConstants::ChooseAmplitudeApiKey(true, prod));
     }
     _patchLoadingPresenter->SendAppStartEvents(ApplicationGraph::GetAmplitudeManager());
@@ -128,8 +135,9 @@ engine::Routine PatchLoadingScreen::LaunchRoutine() {
         CompleteLoadingStep();
     } else {
         _flags->attStepCompleted = false;
-        _patchLoadingPresenter->RequestAttAuthorization(StepCompletion(&Flags::attStepCompleted, "the tracking consent"),
-                                                        ApplicationGraph::IsFirebaseAvailable());
+        _patchLoadingPresenter->RequestAttAuthorization(
+            StepCompletion(&Flags::attStepCompleted, "the tracking consent"),
+            ApplicationGraph::IsFirebaseAvailable());
         const std::function<bool()> consented = [flags] { return flags->attStepCompleted; };
         co_await WaitWithDeadline(consented, "the tracking consent");
         if (!flags->attStepCompleted) {

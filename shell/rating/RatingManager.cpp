@@ -14,8 +14,8 @@ bool RatingRules::ShouldDisplayRatingRequest(const ::Rating::Statistics& statist
 }
 
 namespace {
-std::unique_ptr<::Rating::RatingRequest> MakeRequest(engine::Behaviour* host,
-                                                     const Orvix::Kit::BaseKit::Devices::DeviceManager* device) {
+std::unique_ptr<::Rating::RatingRequest> MakeRequest(
+    engine::Behaviour* host, const Orvix::Kit::BaseKit::Devices::DeviceManager* device) {
     Precondition::CheckNotNull(host);
     Precondition::CheckNotNull(device);
     if (device->IsEditor()) return std::make_unique<::Rating::RatingRequestEditor>();
@@ -30,13 +30,16 @@ RatingManager::RatingManager(::Rating::Statistics* statistics, engine::Behaviour
     _ratingRequest = MakeRequest(host, deviceManager);
 }
 
-RatingManager::RatingManager(::Rating::Statistics* statistics, std::unique_ptr<::Rating::RatingRequest> ratingRequest)
+RatingManager::RatingManager(::Rating::Statistics* statistics,
+                             std::unique_ptr<::Rating::RatingRequest> ratingRequest)
     : _statistics(statistics), _ratingRequest(std::move(ratingRequest)) {
     Precondition::CheckNotNull(statistics);
     Precondition::CheckNotNull(_ratingRequest);
 }
 
-void RatingManager::RequestReview() { _ratingRequest->RequestReview(); }
+void RatingManager::RequestReview() {
+    _ratingRequest->RequestReview();
+}
 
 void RatingManager::DisplayReview() {
     _statistics->SetDidDisplayRatingRequestThisSession(true);

@@ -20,9 +20,13 @@ RatingRequestAndroid::~RatingRequestAndroid() {
     for (auto& routine : _routines) routine.Stop();
 }
 
-void RatingRequestAndroid::RequestReview() { Start(RequestReviewRoutine()); }
+void RatingRequestAndroid::RequestReview() {
+    Start(RequestReviewRoutine());
+}
 
-void RatingRequestAndroid::DisplayReview() { Start(DisplayReviewRoutine()); }
+void RatingRequestAndroid::DisplayReview() {
+    Start(DisplayReviewRoutine());
+}
 
 void RatingRequestAndroid::Start(engine::Routine routine) {
     std::erase_if(_routines, [](const engine::RoutineHandle& h) { return !h.IsRunning(); });

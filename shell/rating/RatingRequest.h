@@ -33,8 +33,8 @@ public:
 class RatingRequestAndroid final : public RatingRequest {
 public:
     // The host must be active when the operations are called.
-    explicit RatingRequestAndroid(engine::Behaviour* host,
-                                  platform::sdk::InAppReview& reviewManager = platform::sdk::InAppReview::Shared());
+    explicit RatingRequestAndroid(engine::Behaviour* host, platform::sdk::InAppReview& reviewManager =
+                                                               platform::sdk::InAppReview::Shared());
     // Stops the routines still running on the host.
     ~RatingRequestAndroid() override;
     RatingRequestAndroid(const RatingRequestAndroid&) = delete;

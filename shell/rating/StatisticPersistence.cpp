@@ -8,7 +8,8 @@ namespace {
 
 const nrbf::ClassObject& RecordOf(const nrbf::Value& root, const char* className) {
     const nrbf::ClassObject& record = root.AsClass();
-    if (record.name != className) throw nrbf::FormatError("the record is a " + record.name + ", not a " + className);
+    if (record.name != className)
+        throw nrbf::FormatError("the record is a " + record.name + ", not a " + className);
     return record;
 }
 
@@ -23,7 +24,8 @@ nrbf::Bytes StatisticPersistence::Serialize() const {
     record.Add("AppLaunches", nrbf::Primitive::Int32(AppLaunches));
     record.Add("TotalNumberOfGames", nrbf::Primitive::Int32(TotalNumberOfGames));
     record.Add("NbSamplePackLoaded", nrbf::Primitive::Int32(NbSamplePackLoaded));
-    record.Add("LastLaunchAppVersion", nrbf::MemberType::String(), nrbf::Value::OptionalString(LastLaunchAppVersion));
+    record.Add("LastLaunchAppVersion", nrbf::MemberType::String(),
+               nrbf::Value::OptionalString(LastLaunchAppVersion));
     return nrbf::Write(nrbf::Value(std::move(record)));
 }
 

@@ -77,7 +77,9 @@ StatisticsImpl& StatisticsImpl::Instance() {
     return *_instance;
 }
 
-void StatisticsImpl::ResetInstance() { _instance.reset(); }
+void StatisticsImpl::ResetInstance() {
+    _instance.reset();
+}
 
 StatisticsImpl::StatisticsImpl() : StatisticsImpl(engine::Application::version()) {}
 
@@ -120,7 +122,9 @@ void StatisticsImpl::IncrementNumRatingRequestAccepted() {
     SaveRatingStats();
 }
 
-bool StatisticsImpl::SaveStats() const { return Save(StatisticsFilePath(), _stats, _statsWritable); }
+bool StatisticsImpl::SaveStats() const {
+    return Save(StatisticsFilePath(), _stats, _statsWritable);
+}
 bool StatisticsImpl::SaveRatingStats() const {
     return Save(RatingStatisticsFilePath(), _ratingStats, _ratingStatsWritable);
 }

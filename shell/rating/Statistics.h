@@ -54,7 +54,9 @@ public:
     int GetNumRatingRequestDisplayForCurrentAppVersion() const override {
         return _ratingStats.NumRatingRequestForThisVersion;
     }
-    bool GetDidDisplayRatingRequestThisSession() const override { return _didDisplayRatingRequestThisSession; }
+    bool GetDidDisplayRatingRequestThisSession() const override {
+        return _didDisplayRatingRequestThisSession;
+    }
     void SetDidDisplayRatingRequestThisSession(bool didDisplay) override {
         _didDisplayRatingRequestThisSession = didDisplay;
     }
@@ -66,7 +68,9 @@ public:
     const StatisticPersistence& stats() const { return _stats; }
     const RatingStatisticPersistence& ratingStats() const { return _ratingStats; }
     std::string StatisticsFilePath() const { return _folder + StatisticPersistence::PersistentFileName; }
-    std::string RatingStatisticsFilePath() const { return _folder + RatingStatisticPersistence::PersistentFileName; }
+    std::string RatingStatisticsFilePath() const {
+        return _folder + RatingStatisticPersistence::PersistentFileName;
+    }
 
 private:
     // False when the file was not written.

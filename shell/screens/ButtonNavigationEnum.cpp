@@ -18,12 +18,16 @@ constexpr Row kRows[] = {
     {ButtonNavigationEnum::StopLesson, "StopLesson", "pad_stop_lesson"},
     {ButtonNavigationEnum::LessonResultRetry, "LessonResultRetry", "lesson_result_retry"},
     {ButtonNavigationEnum::LessonResultNext, "LessonResultNext", "lesson_result_next"},
-    {ButtonNavigationEnum::LessonResultButtonCatalogue, "LessonResultButtonCatalogue", "lesson_result_button_catalogue"},
+    {ButtonNavigationEnum::LessonResultButtonCatalogue, "LessonResultButtonCatalogue",
+     "lesson_result_button_catalogue"},
     {ButtonNavigationEnum::PadButtonCatalog, "PadButtonCatalog", "pad_button_catalog"},
     {ButtonNavigationEnum::DynamicScreen, "DynamicScreen", "dynamic_screen"},
-    {ButtonNavigationEnum::SamplePackSuggestionLoadSample, "SamplePackSuggestionLoadSample", "sample_pack_suggestion_load_sample"},
-    {ButtonNavigationEnum::LessonListLessonSelected, "LessonListLessonSelected", "lesson_list_lesson_selected"},
-    {ButtonNavigationEnum::LessonListButtonFreestyle, "LessonListButtonFreestyle", "lesson_list_button_freestyle"},
+    {ButtonNavigationEnum::SamplePackSuggestionLoadSample, "SamplePackSuggestionLoadSample",
+     "sample_pack_suggestion_load_sample"},
+    {ButtonNavigationEnum::LessonListLessonSelected, "LessonListLessonSelected",
+     "lesson_list_lesson_selected"},
+    {ButtonNavigationEnum::LessonListButtonFreestyle, "LessonListButtonFreestyle",
+     "lesson_list_button_freestyle"},
     {ButtonNavigationEnum::SavedPerformanceQuit, "SavedPerformanceQuit", "saved_performance_quit"},
     {ButtonNavigationEnum::ABTESTlessonEnded, "ABTESTlessonEnded", "lesson_end"},
 };
@@ -44,8 +48,8 @@ std::string ToString(ButtonNavigationEnum value) {
 
 std::string ButtonNavigationEnumExtension::StringValue(ButtonNavigationEnum type) {
     if (const Row* row = Find(type)) return row->wire;
-    throw engine::ArgumentOutOfRangeException(ToString(type) + " is not handle in ButtonNavigationEnum.StringValue",
-                                              "type");
+    throw engine::ArgumentOutOfRangeException(
+        ToString(type) + " is not handle in ButtonNavigationEnum.StringValue", "type");
 }
 
 }  // namespace StompwellScripts::Common

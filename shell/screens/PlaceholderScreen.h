@@ -56,7 +56,8 @@ public:
     // Registers a placeholder for every template name not registered yet.
     static void RegisterMissing();
     // One placeholder screen tree under the parent: its name centred, a close button at the top.
-    static PlaceholderScreen* Build(engine::GameObject* parent, const std::string& name, ScreenNavigationEnum id);
+    static PlaceholderScreen* Build(engine::GameObject* parent, const std::string& name,
+                                    ScreenNavigationEnum id);
 };
 
 }  // namespace StompwellScripts::Screen

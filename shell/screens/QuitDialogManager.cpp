@@ -22,7 +22,8 @@ QuitDialogManagerImpl::~QuitDialogManagerImpl() = default;
 
 void QuitDialogManagerImpl::Destroy() {
     const bool dispatcherGone = _dispatcherIsObject && !_dispatcherObject;
-    if (_globalInputManager != nullptr && !dispatcherGone) _globalInputManager->RemoveOnBackPressedListeners(this);
+    if (_globalInputManager != nullptr && !dispatcherGone)
+        _globalInputManager->RemoveOnBackPressedListeners(this);
     _globalInputManager = nullptr;
     _dialog->Dismiss();
 }

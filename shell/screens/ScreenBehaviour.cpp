@@ -33,18 +33,26 @@ StateHashes& Hashes() {
 }
 }  // namespace
 
-void ScreenDevice::Set(const DeviceManager* deviceManager) { g_deviceManager = deviceManager; }
-const DeviceManager* ScreenDevice::Get() { return g_deviceManager; }
+void ScreenDevice::Set(const DeviceManager* deviceManager) {
+    g_deviceManager = deviceManager;
+}
+const DeviceManager* ScreenDevice::Get() {
+    return g_deviceManager;
+}
 bool ScreenDevice::IsTablet() {
     return g_deviceManager != nullptr && g_deviceManager->GetScreenRatio() == ScreenRatio::ratio_4_3;
 }
 
 std::string ToString(ScreenBehaviour::Visibility visibility) {
     switch (visibility) {
-        case ScreenBehaviour::Visibility::Showing: return "Showing";
-        case ScreenBehaviour::Visibility::Shown: return "Shown";
-        case ScreenBehaviour::Visibility::Hiding: return "Hiding";
-        case ScreenBehaviour::Visibility::Hidden: return "Hidden";
+        case ScreenBehaviour::Visibility::Showing:
+            return "Showing";
+        case ScreenBehaviour::Visibility::Shown:
+            return "Shown";
+        case ScreenBehaviour::Visibility::Hiding:
+            return "Hiding";
+        case ScreenBehaviour::Visibility::Hidden:
+            return "Hidden";
     }
     return std::to_string(static_cast<int>(visibility));
 }
@@ -52,15 +60,24 @@ std::string ToString(ScreenBehaviour::Visibility visibility) {
 std::string ToString(ScreenBehaviour::TransitionOrientation orientation) {
     using O = ScreenBehaviour::TransitionOrientation;
     switch (orientation) {
-        case O::Bottom: return "Bottom";
-        case O::Left: return "Left";
-        case O::Right: return "Right";
-        case O::NoTransition: return "NoTransition";
-        case O::Top: return "Top";
-        case O::BottomSlow: return "BottomSlow";
-        case O::FadeBottom: return "FadeBottom";
-        case O::HideDelayed: return "HideDelayed";
-        case O::Fade: return "Fade";
+        case O::Bottom:
+            return "Bottom";
+        case O::Left:
+            return "Left";
+        case O::Right:
+            return "Right";
+        case O::NoTransition:
+            return "NoTransition";
+        case O::Top:
+            return "Top";
+        case O::BottomSlow:
+            return "BottomSlow";
+        case O::FadeBottom:
+            return "FadeBottom";
+        case O::HideDelayed:
+            return "HideDelayed";
+        case O::Fade:
+            return "Fade";
     }
     return std::to_string(static_cast<int>(orientation));
 }
@@ -68,41 +85,61 @@ std::string ToString(ScreenBehaviour::TransitionOrientation orientation) {
 const char* ScreenBehaviour::ShowStateFor(TransitionOrientation orientation) {
     using O = TransitionOrientation;
     switch (orientation) {
-        case O::Bottom: return "ShowBottom";
-        case O::Left: return "ShowLeft";
-        case O::Right: return "ShowRight";
-        case O::Top: return "ShowTop";
-        case O::BottomSlow: return "ShowBottomSlow";
-        case O::FadeBottom: return "FadeInBottom";
-        case O::Fade: return "FadeIn";
-        default: return "";
+        case O::Bottom:
+            return "ShowBottom";
+        case O::Left:
+            return "ShowLeft";
+        case O::Right:
+            return "ShowRight";
+        case O::Top:
+            return "ShowTop";
+        case O::BottomSlow:
+            return "ShowBottomSlow";
+        case O::FadeBottom:
+            return "FadeInBottom";
+        case O::Fade:
+            return "FadeIn";
+        default:
+            return "";
     }
 }
 
 const char* ScreenBehaviour::HideStateFor(TransitionOrientation orientation) {
     using O = TransitionOrientation;
     switch (orientation) {
-        case O::Bottom: return "HideBottom";
-        case O::Left: return "HideLeft";
-        case O::Right: return "HideRight";
-        case O::Top: return "HideTop";
-        case O::FadeBottom: return "FadeOutBottom";
-        case O::HideDelayed: return "HideDelayed";
-        case O::Fade: return "FadeOut";
-        default: return "";
+        case O::Bottom:
+            return "HideBottom";
+        case O::Left:
+            return "HideLeft";
+        case O::Right:
+            return "HideRight";
+        case O::Top:
+            return "HideTop";
+        case O::FadeBottom:
+            return "FadeOutBottom";
+        case O::HideDelayed:
+            return "HideDelayed";
+        case O::Fade:
+            return "FadeOut";
+        default:
+            return "";
     }
 }
 
 ScreenBehaviour::ScreenBehaviour() {
-    RegisterAnimationHandler("OnShowAnimationEnd", [this](const engine::anim::AnimationEvent&) { OnShowAnimationEnd(); });
-    RegisterAnimationHandler("OnHideAnimationEnd", [this](const engine::anim::AnimationEvent&) { OnHideAnimationEnd(); });
+    RegisterAnimationHandler("OnShowAnimationEnd",
+                             [this](const engine::anim::AnimationEvent&) { OnShowAnimationEnd(); });
+    RegisterAnimationHandler("OnHideAnimationEnd",
+                             [this](const engine::anim::AnimationEvent&) { OnHideAnimationEnd(); });
 }
 
 engine::SubscriptionId ScreenBehaviour::SubscribeVisibilityChanged(VisibilityHandler handler) {
     return VisibilityChanged.Subscribe(std::move(handler));
 }
 
-bool ScreenBehaviour::UnsubscribeVisibilityChanged(engine::SubscriptionId id) { return VisibilityChanged.Unsubscribe(id); }
+bool ScreenBehaviour::UnsubscribeVisibilityChanged(engine::SubscriptionId id) {
+    return VisibilityChanged.Unsubscribe(id);
+}
 
 void ScreenBehaviour::Awake() {
     if (IsTablet()) AdaptForTablet();
@@ -113,7 +150,9 @@ void ScreenBehaviour::Awake() {
     _currentVisibility = canvas != nullptr && canvas->enabled() ? Visibility::Shown : Visibility::Hidden;
 }
 
-bool ScreenBehaviour::IsTablet() const { return ScreenDevice::IsTablet(); }
+bool ScreenBehaviour::IsTablet() const {
+    return ScreenDevice::IsTablet();
+}
 
 void ScreenBehaviour::CheckResolutionForTablet() {
     if (IsTablet()) AdaptForTablet();
@@ -153,14 +192,16 @@ void ScreenBehaviour::Show(ScreenNavigationEnum origin, TransitionOrientation or
     SetInternalVisibility(Visibility::Showing);
     if (!self) return;
     ResetAnimator();
-    const TransitionOrientation used = previous == Visibility::Hiding ? TransitionOrientation::NoTransition : orientation;
+    const TransitionOrientation used =
+        previous == Visibility::Hiding ? TransitionOrientation::NoTransition : orientation;
     if (used == TransitionOrientation::NoTransition) {
         SetInternalVisibility(Visibility::Shown);
         if (self) OnScreenShown();
         return;
     }
     const char* state = ShowStateFor(used);
-    if (*state == '\0') throw engine::ArgumentOutOfRangeException("orientation: " + ToString(used), "orientation");
+    if (*state == '\0')
+        throw engine::ArgumentOutOfRangeException("orientation: " + ToString(used), "orientation");
     Play(state);
     if (self) OnScreenShown();
 }
@@ -204,11 +245,13 @@ void ScreenBehaviour::Raise() {
     switch (_currentVisibility) {
         case Visibility::Showing:
         case Visibility::Shown:
-            VisibilityChanged.Raise(ScreenVisibilityData(_screenAnimateWith, _screenName, _screenName, _currentVisibility));
+            VisibilityChanged.Raise(
+                ScreenVisibilityData(_screenAnimateWith, _screenName, _screenName, _currentVisibility));
             return;
         case Visibility::Hiding:
         case Visibility::Hidden:
-            VisibilityChanged.Raise(ScreenVisibilityData(_screenName, _screenAnimateWith, _screenName, _currentVisibility));
+            VisibilityChanged.Raise(
+                ScreenVisibilityData(_screenName, _screenAnimateWith, _screenName, _currentVisibility));
             return;
     }
     throw engine::ArgumentException("unknow visibility : " + ToString(_currentVisibility));
@@ -218,13 +261,20 @@ ScreenBehaviour::TransitionOrientation ScreenTransitionUtils::GetReserveScreenTr
     ScreenBehaviour::TransitionOrientation orientation) {
     using O = ScreenBehaviour::TransitionOrientation;
     switch (orientation) {
-        case O::Bottom: return O::Top;
-        case O::Top: return O::Bottom;
-        case O::Left: return O::Right;
-        case O::Right: return O::Left;
-        case O::NoTransition: return O::NoTransition;
-        case O::FadeBottom: return O::FadeBottom;
-        default: break;
+        case O::Bottom:
+            return O::Top;
+        case O::Top:
+            return O::Bottom;
+        case O::Left:
+            return O::Right;
+        case O::Right:
+            return O::Left;
+        case O::NoTransition:
+            return O::NoTransition;
+        case O::FadeBottom:
+            return O::FadeBottom;
+        default:
+            break;
     }
     throw engine::ArgumentOutOfRangeException("orientation: " + ToString(orientation), "orientation");
 }
@@ -233,12 +283,15 @@ ScreenBehaviour::TransitionOrientation ScreenTransitionUtils::GetReserveScreenTr
 
 namespace {
 
-AnimationCurve Line(float t0, float v0, float t1, float v1) { return AnimationCurve::Linear(t0, v0, t1, v1); }
+AnimationCurve Line(float t0, float v0, float t1, float v1) {
+    return AnimationCurve::Linear(t0, v0, t1, v1);
+}
 
 // A clip that slides "Content" from an offset of (dx0, dy0) screens to (dx1, dy1), with alpha
 // from a0 to a1, over the seconds after a hold, ending with the named call.
 std::shared_ptr<AnimationClip> Slide(const std::string& name, float seconds, float dx0, float dy0, float dx1,
-                                     float dy1, float a0, float a1, const std::string& endCall, float hold = 0) {
+                                     float dy1, float a0, float a1, const std::string& endCall,
+                                     float hold = 0) {
     auto clip = std::make_shared<AnimationClip>(name);
     const float t0 = hold;
     const float t1 = hold + seconds;

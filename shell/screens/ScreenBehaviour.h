@@ -111,7 +111,10 @@ private:
 struct ScreenVisibilityData {
     ScreenVisibilityData(ScreenNavigationEnum originValue, ScreenNavigationEnum destinationValue,
                          ScreenNavigationEnum screenValue, ScreenBehaviour::Visibility visibilityValue)
-        : origin(originValue), destination(destinationValue), screen(screenValue), visibility(visibilityValue) {}
+        : origin(originValue),
+          destination(destinationValue),
+          screen(screenValue),
+          visibility(visibilityValue) {}
     ScreenNavigationEnum origin;
     ScreenNavigationEnum destination;
     ScreenNavigationEnum screen;

@@ -39,7 +39,8 @@ bool ScreenManagerBehavior::IsTablet() const {
     return _deviceManager != nullptr && _deviceManager->GetScreenRatio() == ScreenRatio::ratio_4_3;
 }
 
-engine::SubscriptionId ScreenManagerBehavior::SubscribeOnScreenVisibilityChanged(ScreenBehaviour::VisibilityHandler handler) {
+engine::SubscriptionId ScreenManagerBehavior::SubscribeOnScreenVisibilityChanged(
+    ScreenBehaviour::VisibilityHandler handler) {
     return OnScreenVisibilityChanged.Subscribe(std::move(handler));
 }
 
@@ -62,9 +63,11 @@ ScreenBehaviour* ScreenManagerBehavior::Ensure(Slot slot, const std::string& pho
     engine::GameObject* parent = how.parent == Parent::ManagerParent ? gameObject().parent() : nullptr;
     // A screen belongs to the manager's scene even when it is first asked for while another
     // scene is active (the launch scene, during the hand-over), which would take it down.
-    engine::SceneManager::TargetSceneScope inManagerScene(engine::Engine::Current().scenes(), gameObject().scene());
+    engine::SceneManager::TargetSceneScope inManagerScene(engine::Engine::Current().scenes(),
+                                                          gameObject().scene());
     engine::GameObject* object = engine::Templates::Instantiate(name, parent);
-    ScreenBehaviour* screen = object != nullptr ? object->GetComponentInChildren<ScreenBehaviour>(true) : nullptr;
+    ScreenBehaviour* screen =
+        object != nullptr ? object->GetComponentInChildren<ScreenBehaviour>(true) : nullptr;
     if (screen == nullptr) throw engine::Exception("The template " + name + " holds no screen");
     if (how.relay) Subscribe(*screen);
     if (how.camera) screen->SetCanvasCamera(_refs.screenCamera);
@@ -80,8 +83,9 @@ void ScreenManagerBehavior::RecordOn(ScreenBehaviour* screen, const std::string&
     if (auto* placeholder = dynamic_cast<PlaceholderScreen*>(screen)) placeholder->Record(what);
 }
 
-void ScreenManagerBehavior::ShowPadScreen(ScreenNavigationEnum origin, PadScreenArrivedFromDetail originDetail,
-                                          Orientation orientation, bool isRetry) {
+void ScreenManagerBehavior::ShowPadScreen(ScreenNavigationEnum origin,
+                                          PadScreenArrivedFromDetail originDetail, Orientation orientation,
+                                          bool isRetry) {
     _refs.padScreen->Show(origin, originDetail, orientation, isRetry);
 }
 
@@ -90,11 +94,13 @@ void ScreenManagerBehavior::HidePadScreen(ScreenNavigationEnum destination, Orie
 }
 
 void ScreenManagerBehavior::ShowDefaultViewPadScreen(ScreenNavigationEnum origin,
-                                                     PadScreenArrivedFromDetail originDetail, Orientation orientation) {
+                                                     PadScreenArrivedFromDetail originDetail,
+                                                     Orientation orientation) {
     _refs.padScreen->Show(origin, originDetail, orientation, false);
 }
 
-void ScreenManagerBehavior::ShowLessonsScreen(ScreenNavigationEnum origin, PadScreenArrivedFromDetail originDetail,
+void ScreenManagerBehavior::ShowLessonsScreen(ScreenNavigationEnum origin,
+                                              PadScreenArrivedFromDetail originDetail,
                                               Orientation orientation) {
     ScreenBehaviour* screen = Ensure(Slot::LessonList, _refs.lessonListTemplate);
     if (auto* list = dynamic_cast<LessonListScreenBase*>(screen)) {
@@ -117,9 +123,13 @@ void ScreenManagerBehavior::HideCatalogueScreen(ScreenNavigationEnum destination
     HideSlot(Slot::Catalogue, destination, orientation);
 }
 
-void ScreenManagerBehavior::ShowNavigationBottomBar() { _refs.bottomBar->SetVisible(true); }
+void ScreenManagerBehavior::ShowNavigationBottomBar() {
+    _refs.bottomBar->SetVisible(true);
+}
 
-void ScreenManagerBehavior::HideNavigationBottomBar() { _refs.bottomBar->SetVisible(false); }
+void ScreenManagerBehavior::HideNavigationBottomBar() {
+    _refs.bottomBar->SetVisible(false);
+}
 
 void ScreenManagerBehavior::ShowLoadingScreen(ScreenNavigationEnum origin, Orientation orientation) {
     _refs.loadingScreen->Show(origin, orientation);
@@ -132,7 +142,8 @@ void ScreenManagerBehavior::HideLoadingScreen(ScreenNavigationEnum destination, 
 void ScreenManagerBehavior::ShowSamplePackListScreen(const std::vector<std::string>& samplePacksIdsList,
                                                      const std::string& title, ScreenNavigationEnum origin,
                                                      Orientation orientation) {
-    ScreenBehaviour* screen = Ensure(Slot::SampleList, _refs.sampleListPhoneTemplate, _refs.sampleListTabletTemplate);
+    ScreenBehaviour* screen =
+        Ensure(Slot::SampleList, _refs.sampleListPhoneTemplate, _refs.sampleListTabletTemplate);
     std::string ids;
     for (const auto& id : samplePacksIdsList) ids += (ids.empty() ? "" : ",") + id;
     RecordOn(screen, "title:" + title);
@@ -144,15 +155,16 @@ void ScreenManagerBehavior::ShowSamplePackListScreen(const std::vector<std::stri
     screen->Show(origin, orientation);
 }
 
-void ScreenManagerBehavior::HideSamplePackListScreen(ScreenNavigationEnum destination, Orientation orientation) {
+void ScreenManagerBehavior::HideSamplePackListScreen(ScreenNavigationEnum destination,
+                                                     Orientation orientation) {
     HideSlot(Slot::SampleList, destination, orientation);
 }
 
 void ScreenManagerBehavior::ShowSamplePackSuggestionScreenWithCelebration(const std::string& completePack,
                                                                           ScreenNavigationEnum origin,
                                                                           Orientation orientation) {
-    ScreenBehaviour* screen = Ensure(Slot::Suggestion, _refs.suggestionPhoneTemplate, _refs.suggestionTabletTemplate,
-                                     {Parent::ManagerParent, true, true});
+    ScreenBehaviour* screen = Ensure(Slot::Suggestion, _refs.suggestionPhoneTemplate,
+                                     _refs.suggestionTabletTemplate, {Parent::ManagerParent, true, true});
     if (auto* suggestion = dynamic_cast<SamplePackSuggestionScreenBase*>(screen)) {
         suggestion->Show(completePack, origin, orientation);
         return;
@@ -182,16 +194,19 @@ engine::Routine ScreenManagerBehavior::DestroyNextFrame(engine::WeakRef<engine::
     if (engine::GameObject* target = object.Get()) {
         // Only the slot still pointing at this object is cleared: a fresh screen made meanwhile stays.
         ScreenBehaviour* current = GetCreated(Slot::Suggestion);
-        if (current != nullptr && &current->gameObject() == target) _slots[static_cast<int>(Slot::Suggestion)].Reset();
+        if (current != nullptr && &current->gameObject() == target)
+            _slots[static_cast<int>(Slot::Suggestion)].Reset();
         engine::GameObject::Destroy(target);
     }
 }
 
-void ScreenManagerBehavior::HideSamplePackSuggestionScreen(ScreenNavigationEnum destination, Orientation orientation) {
+void ScreenManagerBehavior::HideSamplePackSuggestionScreen(ScreenNavigationEnum destination,
+                                                           Orientation orientation) {
     HideSlot(Slot::Suggestion, destination, orientation);
 }
 
-void ScreenManagerBehavior::ShowPendingPerformanceScreen(ScreenNavigationEnum origin, Orientation orientation) {
+void ScreenManagerBehavior::ShowPendingPerformanceScreen(ScreenNavigationEnum origin,
+                                                         Orientation orientation) {
     Ensure(Slot::PendingPerformance, _refs.pendingPerformanceTemplate)->Show(origin, orientation);
 }
 
@@ -205,48 +220,60 @@ void ScreenManagerBehavior::ShowRecorded(Slot slot, const std::string& phoneTemp
     screen->Show(origin, orientation);
 }
 
-void ScreenManagerBehavior::HidePendingPerformanceScreen(ScreenNavigationEnum destination, Orientation orientation) {
+void ScreenManagerBehavior::HidePendingPerformanceScreen(ScreenNavigationEnum destination,
+                                                         Orientation orientation) {
     HideSlot(Slot::PendingPerformance, destination, orientation);
 }
 
-void ScreenManagerBehavior::ShowSavedPerformanceScreen(const std::string& performanceId, ScreenNavigationEnum origin,
-                                                       Orientation orientation) {
-    ShowRecorded(Slot::SavedPerformance, _refs.savedPerformanceTemplate, "SetPerformanceId:" + performanceId, origin, orientation, &performanceId);
+void ScreenManagerBehavior::ShowSavedPerformanceScreen(const std::string& performanceId,
+                                                       ScreenNavigationEnum origin, Orientation orientation) {
+    ShowRecorded(Slot::SavedPerformance, _refs.savedPerformanceTemplate, "SetPerformanceId:" + performanceId,
+                 origin, orientation, &performanceId);
 }
 
-void ScreenManagerBehavior::HideSavedPerformanceScreen(ScreenNavigationEnum destination, Orientation orientation) {
+void ScreenManagerBehavior::HideSavedPerformanceScreen(ScreenNavigationEnum destination,
+                                                       Orientation orientation) {
     HideSlot(Slot::SavedPerformance, destination, orientation);
 }
 
 void ScreenManagerBehavior::ShowEditPerformanceScreen(const std::string& performanceToEdit,
                                                       ScreenNavigationEnum origin, Orientation orientation) {
-    ShowRecorded(Slot::EditPerformance, _refs.editPerformanceTemplate, "Bind:" + performanceToEdit, origin, orientation, &performanceToEdit);
+    ShowRecorded(Slot::EditPerformance, _refs.editPerformanceTemplate, "Bind:" + performanceToEdit, origin,
+                 orientation, &performanceToEdit);
 }
 
-void ScreenManagerBehavior::HideEditPerformanceScreen(ScreenNavigationEnum destination, Orientation orientation) {
+void ScreenManagerBehavior::HideEditPerformanceScreen(ScreenNavigationEnum destination,
+                                                      Orientation orientation) {
     HideSlot(Slot::EditPerformance, destination, orientation);
 }
 
-void ScreenManagerBehavior::ShowRenamePerformanceScreen(const std::string& performanceId, ScreenNavigationEnum origin,
+void ScreenManagerBehavior::ShowRenamePerformanceScreen(const std::string& performanceId,
+                                                        ScreenNavigationEnum origin,
                                                         Orientation orientation) {
-    ShowRecorded(Slot::RenamePerformance, _refs.renamePerformanceTemplate, "Bind:" + performanceId, origin, orientation, &performanceId);
+    ShowRecorded(Slot::RenamePerformance, _refs.renamePerformanceTemplate, "Bind:" + performanceId, origin,
+                 orientation, &performanceId);
 }
 
-void ScreenManagerBehavior::HideRenamePerformanceScreen(ScreenNavigationEnum destination, Orientation orientation) {
+void ScreenManagerBehavior::HideRenamePerformanceScreen(ScreenNavigationEnum destination,
+                                                        Orientation orientation) {
     HideSlot(Slot::RenamePerformance, destination, orientation);
 }
 
 void ScreenManagerBehavior::ShowDeletePerformanceScreen(const std::string& performanceToEdit,
-                                                        ScreenNavigationEnum origin, Orientation orientation) {
-    ShowRecorded(Slot::DeletePerformance, _refs.deletePerformanceTemplate, "Bind:" + performanceToEdit, origin, orientation, &performanceToEdit);
+                                                        ScreenNavigationEnum origin,
+                                                        Orientation orientation) {
+    ShowRecorded(Slot::DeletePerformance, _refs.deletePerformanceTemplate, "Bind:" + performanceToEdit,
+                 origin, orientation, &performanceToEdit);
 }
 
-void ScreenManagerBehavior::HideDeletePerformanceScreen(ScreenNavigationEnum destination, Orientation orientation) {
+void ScreenManagerBehavior::HideDeletePerformanceScreen(ScreenNavigationEnum destination,
+                                                        Orientation orientation) {
     HideSlot(Slot::DeletePerformance, destination, orientation);
 }
 
 void ScreenManagerBehavior::ShowFPSCounter(ScreenNavigationEnum origin, Orientation orientation) {
-    Ensure(Slot::FpsCounter, _refs.fpsCounterTemplate, {}, {Parent::ManagerParent, false, false})->Show(origin, orientation);
+    Ensure(Slot::FpsCounter, _refs.fpsCounterTemplate, {}, {Parent::ManagerParent, false, false})
+        ->Show(origin, orientation);
 }
 
 void ScreenManagerBehavior::HideFPSCounter(ScreenNavigationEnum destination, Orientation orientation) {
@@ -255,7 +282,8 @@ void ScreenManagerBehavior::HideFPSCounter(ScreenNavigationEnum destination, Ori
 
 void ScreenManagerBehavior::ShowPopupHandPlacing(int handAnimationType, std::function<void()> callback,
                                                  Orientation orientation) {
-    ScreenBehaviour* screen = Ensure(Slot::HandPlacing, _refs.handPlacingTemplate, {}, {Parent::SceneRoot, true, false});
+    ScreenBehaviour* screen =
+        Ensure(Slot::HandPlacing, _refs.handPlacingTemplate, {}, {Parent::SceneRoot, true, false});
     if (auto* popup = dynamic_cast<HandPlacingPopupBase*>(screen)) {
         popup->Show(handAnimationType, std::move(callback), orientation);
         return;
@@ -287,28 +315,33 @@ void ScreenManagerBehavior::HideSettingsScreen(ScreenNavigationEnum destination,
     HideSlot(Slot::Settings, destination, orientation);
 }
 
-void ScreenManagerBehavior::ShowTrophyUnlockedScreen(const std::string& trophyData, ScreenNavigationEnum origin,
-                                                     Orientation orientation) {
+void ScreenManagerBehavior::ShowTrophyUnlockedScreen(const std::string& trophyData,
+                                                     ScreenNavigationEnum origin, Orientation orientation) {
     ScreenBehaviour* screen = Ensure(Slot::TrophyUnlocked, _refs.trophyUnlockedTemplate);
-    if (auto* popup = dynamic_cast<TrophyUnlockedScreenBase*>(screen)) return popup->Show(trophyData, origin, orientation);
+    if (auto* popup = dynamic_cast<TrophyUnlockedScreenBase*>(screen))
+        return popup->Show(trophyData, origin, orientation);
     RecordOn(screen, "trophy:" + trophyData);
     screen->Show(origin, orientation);
 }
 
-void ScreenManagerBehavior::HideTrophyUnlockedScreen(ScreenNavigationEnum destination, Orientation orientation) {
+void ScreenManagerBehavior::HideTrophyUnlockedScreen(ScreenNavigationEnum destination,
+                                                     Orientation orientation) {
     HideSlot(Slot::TrophyUnlocked, destination, orientation);
 }
 
 void ScreenManagerBehavior::ShowIncentiveLessonPopup(ScreenNavigationEnum origin, Orientation orientation) {
-    Ensure(Slot::Incentive, _refs.incentivePhoneTemplate, _refs.incentiveTabletTemplate)->Show(origin, orientation);
+    Ensure(Slot::Incentive, _refs.incentivePhoneTemplate, _refs.incentiveTabletTemplate)
+        ->Show(origin, orientation);
 }
 
-void ScreenManagerBehavior::HideIncentiveLessonPopup(ScreenNavigationEnum destination, Orientation orientation) {
+void ScreenManagerBehavior::HideIncentiveLessonPopup(ScreenNavigationEnum destination,
+                                                     Orientation orientation) {
     HideSlot(Slot::Incentive, destination, orientation);
 }
 
 void ScreenManagerBehavior::DisplayClickScreen() {
-    if (!_clickScreen) _clickScreen = engine::Templates::Instantiate(_refs.touchIndicatorTemplate, &gameObject());
+    if (!_clickScreen)
+        _clickScreen = engine::Templates::Instantiate(_refs.touchIndicatorTemplate, &gameObject());
     if (engine::GameObject* marker = _clickScreen.Get()) marker->SetActive(true);
 }
 

@@ -28,8 +28,8 @@ using PadScreenArrivedFromDetail = int;
 class PadScreenBase : public ScreenBehaviour {
 public:
     PadScreenBase() { _screenName = ScreenNavigationEnum::FreePad; }
-    virtual void Show(ScreenNavigationEnum origin, PadScreenArrivedFromDetail originDetail, Orientation orientation,
-                      bool isRetry) {
+    virtual void Show(ScreenNavigationEnum origin, PadScreenArrivedFromDetail originDetail,
+                      Orientation orientation, bool isRetry) {
         _originDetail = originDetail;
         _isRetry = isRetry;
         ScreenBehaviour::Show(origin, orientation);
@@ -75,7 +75,8 @@ public:
 // The pack-completed suggestion, given the completed pack's id.
 class SamplePackSuggestionScreenBase : public ScreenBehaviour {
 public:
-    virtual void Show(const std::string& completePackId, ScreenNavigationEnum origin, Orientation orientation) = 0;
+    virtual void Show(const std::string& completePackId, ScreenNavigationEnum origin,
+                      Orientation orientation) = 0;
     using ScreenBehaviour::Show;
 };
 
@@ -114,14 +115,16 @@ class ScreenManager {
 public:
     virtual ~ScreenManager() = default;
 
-    virtual engine::SubscriptionId SubscribeOnScreenVisibilityChanged(ScreenBehaviour::VisibilityHandler handler) = 0;
+    virtual engine::SubscriptionId SubscribeOnScreenVisibilityChanged(
+        ScreenBehaviour::VisibilityHandler handler) = 0;
     virtual bool UnsubscribeOnScreenVisibilityChanged(engine::SubscriptionId id) = 0;
 
     virtual void ShowPadScreen(ScreenNavigationEnum origin, PadScreenArrivedFromDetail originDetail,
                                Orientation orientation, bool isRetry) = 0;
     virtual void HidePadScreen(ScreenNavigationEnum destination, Orientation orientation) = 0;
     virtual BottomTabBar* GetBottomBar() = 0;
-    virtual void ShowDefaultViewPadScreen(ScreenNavigationEnum origin, PadScreenArrivedFromDetail originDetail,
+    virtual void ShowDefaultViewPadScreen(ScreenNavigationEnum origin,
+                                          PadScreenArrivedFromDetail originDetail,
                                           Orientation orientation) = 0;
     virtual void ShowLessonsScreen(ScreenNavigationEnum origin, PadScreenArrivedFromDetail originDetail,
                                    Orientation orientation) = 0;
@@ -132,15 +135,18 @@ public:
     virtual void HideNavigationBottomBar() = 0;
     virtual void ShowLoadingScreen(ScreenNavigationEnum origin, Orientation orientation) = 0;
     virtual void HideLoadingScreen(ScreenNavigationEnum destination, Orientation orientation) = 0;
-    virtual void ShowSamplePackListScreen(const std::vector<std::string>& samplePacksIdsList, const std::string& title,
-                                          ScreenNavigationEnum origin, Orientation orientation) = 0;
+    virtual void ShowSamplePackListScreen(const std::vector<std::string>& samplePacksIdsList,
+                                          const std::string& title, ScreenNavigationEnum origin,
+                                          Orientation orientation) = 0;
     virtual void HideSamplePackListScreen(ScreenNavigationEnum destination, Orientation orientation) = 0;
     virtual void ShowSamplePackSuggestionScreenWithCelebration(const std::string& completePack,
-                                                               ScreenNavigationEnum origin, Orientation orientation) = 0;
+                                                               ScreenNavigationEnum origin,
+                                                               Orientation orientation) = 0;
     virtual void ShowSamplePackSuggestionScreenWithoutCelebration(ScreenNavigationEnum origin,
                                                                   Orientation orientation) = 0;
     virtual void DestroySamplePackSuggestion() = 0;
-    virtual void HideSamplePackSuggestionScreen(ScreenNavigationEnum destination, Orientation orientation) = 0;
+    virtual void HideSamplePackSuggestionScreen(ScreenNavigationEnum destination,
+                                                Orientation orientation) = 0;
     virtual void ShowPendingPerformanceScreen(ScreenNavigationEnum origin, Orientation orientation) = 0;
     virtual void HidePendingPerformanceScreen(ScreenNavigationEnum destination, Orientation orientation) = 0;
     virtual void ShowSavedPerformanceScreen(const std::string& performanceId, ScreenNavigationEnum origin,
@@ -153,8 +159,8 @@ public:
     virtual void ShowRenamePerformanceScreen(const std::string& performanceId, ScreenNavigationEnum origin,
                                              Orientation orientation) = 0;
     virtual void HideRenamePerformanceScreen(ScreenNavigationEnum destination, Orientation orientation) = 0;
-    virtual void ShowDeletePerformanceScreen(const std::string& performanceToEdit, ScreenNavigationEnum origin,
-                                             Orientation orientation) = 0;
+    virtual void ShowDeletePerformanceScreen(const std::string& performanceToEdit,
+                                             ScreenNavigationEnum origin, Orientation orientation) = 0;
     virtual void HideDeletePerformanceScreen(ScreenNavigationEnum destination, Orientation orientation) = 0;
     virtual void ShowFPSCounter(ScreenNavigationEnum origin, Orientation orientation) = 0;
     virtual void HideFPSCounter(ScreenNavigationEnum destination, Orientation orientation) = 0;
@@ -206,11 +212,12 @@ public:
 
     void Wire(References references) { _refs = std::move(references); }
 
-    engine::SubscriptionId SubscribeOnScreenVisibilityChanged(ScreenBehaviour::VisibilityHandler handler) override;
+    engine::SubscriptionId SubscribeOnScreenVisibilityChanged(
+        ScreenBehaviour::VisibilityHandler handler) override;
     bool UnsubscribeOnScreenVisibilityChanged(engine::SubscriptionId id) override;
 
-    void ShowPadScreen(ScreenNavigationEnum origin, PadScreenArrivedFromDetail originDetail, Orientation orientation,
-                       bool isRetry) override;
+    void ShowPadScreen(ScreenNavigationEnum origin, PadScreenArrivedFromDetail originDetail,
+                       Orientation orientation, bool isRetry) override;
     void HidePadScreen(ScreenNavigationEnum destination, Orientation orientation) override;
     BottomTabBar* GetBottomBar() override { return _refs.bottomBar; }
     void ShowDefaultViewPadScreen(ScreenNavigationEnum origin, PadScreenArrivedFromDetail originDetail,
@@ -225,12 +232,15 @@ public:
     void HideNavigationBottomBar() override;
     void ShowLoadingScreen(ScreenNavigationEnum origin, Orientation orientation) override;
     void HideLoadingScreen(ScreenNavigationEnum destination, Orientation orientation) override;
-    void ShowSamplePackListScreen(const std::vector<std::string>& samplePacksIdsList, const std::string& title,
-                                  ScreenNavigationEnum origin, Orientation orientation) override;
+    void ShowSamplePackListScreen(const std::vector<std::string>& samplePacksIdsList,
+                                  const std::string& title, ScreenNavigationEnum origin,
+                                  Orientation orientation) override;
     void HideSamplePackListScreen(ScreenNavigationEnum destination, Orientation orientation) override;
-    void ShowSamplePackSuggestionScreenWithCelebration(const std::string& completePack, ScreenNavigationEnum origin,
+    void ShowSamplePackSuggestionScreenWithCelebration(const std::string& completePack,
+                                                       ScreenNavigationEnum origin,
                                                        Orientation orientation) override;
-    void ShowSamplePackSuggestionScreenWithoutCelebration(ScreenNavigationEnum origin, Orientation orientation) override;
+    void ShowSamplePackSuggestionScreenWithoutCelebration(ScreenNavigationEnum origin,
+                                                          Orientation orientation) override;
     void DestroySamplePackSuggestion() override;
     void HideSamplePackSuggestionScreen(ScreenNavigationEnum destination, Orientation orientation) override;
     void ShowPendingPerformanceScreen(ScreenNavigationEnum origin, Orientation orientation) override;
@@ -249,7 +259,8 @@ public:
     void HideDeletePerformanceScreen(ScreenNavigationEnum destination, Orientation orientation) override;
     void ShowFPSCounter(ScreenNavigationEnum origin, Orientation orientation) override;
     void HideFPSCounter(ScreenNavigationEnum destination, Orientation orientation) override;
-    void ShowPopupHandPlacing(int handAnimationType, std::function<void()> callback, Orientation orientation) override;
+    void ShowPopupHandPlacing(int handAnimationType, std::function<void()> callback,
+                              Orientation orientation) override;
     void HidePopupHandPlacing(ScreenNavigationEnum destination, Orientation orientation) override;
     void ShowProgressScreen(ScreenNavigationEnum origin, Orientation orientation) override;
     void HideProgressScreen(ScreenNavigationEnum destination, Orientation orientation) override;
@@ -265,9 +276,22 @@ public:
 
     // The created screen of a slot, nullptr while empty (tests and later subsystems look).
     enum class Slot {
-        LessonList, Catalogue, SampleList, Suggestion, PendingPerformance, SavedPerformance, EditPerformance,
-        RenamePerformance, DeletePerformance, FpsCounter, HandPlacing, Progress, Settings, TrophyUnlocked,
-        Incentive, Count
+        LessonList,
+        Catalogue,
+        SampleList,
+        Suggestion,
+        PendingPerformance,
+        SavedPerformance,
+        EditPerformance,
+        RenamePerformance,
+        DeletePerformance,
+        FpsCounter,
+        HandPlacing,
+        Progress,
+        Settings,
+        TrophyUnlocked,
+        Incentive,
+        Count
     };
     ScreenBehaviour* GetCreated(Slot slot) const { return _slots[static_cast<int>(slot)].Get(); }
     engine::GameObject* clickScreen() const { return _clickScreen.Get(); }
@@ -286,15 +310,17 @@ private:
     };
     ScreenBehaviour* Ensure(Slot slot, const std::string& phoneTemplate, const std::string& tabletTemplate,
                             Creation how);
-    ScreenBehaviour* Ensure(Slot slot, const std::string& phoneTemplate, const std::string& tabletTemplate = {}) {
+    ScreenBehaviour* Ensure(Slot slot, const std::string& phoneTemplate,
+                            const std::string& tabletTemplate = {}) {
         return Ensure(slot, phoneTemplate, tabletTemplate, Creation{Parent::SceneRoot, true, true});
     }
     void Subscribe(ScreenBehaviour& screen);
     void HideSlot(Slot slot, ScreenNavigationEnum destination, Orientation orientation);
     static void RecordOn(ScreenBehaviour* screen, const std::string& what);
     // Makes the screen when needed, records what it was given, then shows it.
-    void ShowRecorded(Slot slot, const std::string& phoneTemplate, const std::string& what, ScreenNavigationEnum origin,
-                      Orientation orientation, const std::string* performanceId = nullptr);
+    void ShowRecorded(Slot slot, const std::string& phoneTemplate, const std::string& what,
+                      ScreenNavigationEnum origin, Orientation orientation,
+                      const std::string* performanceId = nullptr);
     bool IsTablet() const;
     engine::Routine DestroyNextFrame(engine::WeakRef<engine::GameObject> object);
 

@@ -29,7 +29,8 @@ constexpr Row kRows[] = {
     {ScreenNavigationEnum::SuggestionPack, "SuggestionPack", "PACK_SUGGESTION"},
     {ScreenNavigationEnum::ClickOnItem, "ClickOnItem", "ITEM_CLICK"},
     {ScreenNavigationEnum::RecordScreen, "RecordScreen", "RECORD_SCREEN"},
-    {ScreenNavigationEnum::PendingPerformanceScreen, "PendingPerformanceScreen", "PENDING_PERFORMANCE_SCREEN"},
+    {ScreenNavigationEnum::PendingPerformanceScreen, "PendingPerformanceScreen",
+     "PENDING_PERFORMANCE_SCREEN"},
     {ScreenNavigationEnum::RenamePerformance, "RenamePerformance", "RENAME_PERFORMANCE"},
     {ScreenNavigationEnum::DeletePerformance, "DeletePerformance", "DELETE_PERFORMANCE"},
     {ScreenNavigationEnum::EditPerformance, "EditPerformance", "EDIT_PERFORMANCE"},
@@ -61,7 +62,8 @@ std::string ToString(ScreenNavigationEnum value) {
     return "ScreenNavigationEnum(" + std::to_string(static_cast<int>(value)) + ")";
 }
 
-std::optional<std::string_view> ScreenNavigation::TryGetNavigationOriginString(ScreenNavigationEnum screenNavigation) {
+std::optional<std::string_view> ScreenNavigation::TryGetNavigationOriginString(
+    ScreenNavigationEnum screenNavigation) {
     const Row* row = Find(screenNavigation);
     if (row == nullptr || row->origin == nullptr) return std::nullopt;
     return std::string_view(row->origin);
@@ -75,8 +77,8 @@ std::string ScreenNavigation::GetNavigationOriginStringForEnum(ScreenNavigationE
         "screenNavigation");
 }
 
-std::optional<std::string> ScreenNavigation::GetNavigationOriginStringOrLog(ScreenNavigationEnum screenNavigation,
-                                                                           std::string_view context) {
+std::optional<std::string> ScreenNavigation::GetNavigationOriginStringOrLog(
+    ScreenNavigationEnum screenNavigation, std::string_view context) {
     if (auto origin = TryGetNavigationOriginString(screenNavigation)) return std::string(*origin);
     engine::Log::Error(std::string(context) + ": the origin " + ToString(screenNavigation) +
                        " has no analytics string, the event is dropped");

@@ -53,7 +53,8 @@ public:
 
     // The same lookup without the throw, for callers handed an origin from elsewhere that must log
     // and go on rather than fail half-way (making a take's pack current, for instance).
-    static std::optional<std::string_view> TryGetNavigationOriginString(ScreenNavigationEnum screenNavigation);
+    static std::optional<std::string_view> TryGetNavigationOriginString(
+        ScreenNavigationEnum screenNavigation);
 
     // For analytics: an id without origin string is logged as an error (naming `context`) and
     // gives nothing, so the caller drops its event instead of failing.

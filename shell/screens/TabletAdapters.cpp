@@ -10,7 +10,8 @@ namespace StompwellScripts::Screen {
 void TabletCanvasResizer::Awake() {
     if (_targets.empty() || !ScreenDevice::IsTablet()) return;
     for (auto& target : _targets)
-        if (engine::ui::CanvasScaler* scaler = target.Get()) scaler->SetReferenceResolution(TabletUtils::CanvasResolutionReference);
+        if (engine::ui::CanvasScaler* scaler = target.Get())
+            scaler->SetReferenceResolution(TabletUtils::CanvasResolutionReference);
 }
 
 void GenericTabletAdapter::Awake() {
@@ -21,7 +22,8 @@ void GenericTabletAdapter::Awake() {
     const float ratio = std::max(w, h) / shortSide;
     if (ratio >= kTabletAspectLimit) return;
     for (auto& target : _rectTransforms)
-        if (engine::ui::RectTransform* rect = target.Get()) rect->SetLocalScale({ScaleFactor, ScaleFactor, 1});
+        if (engine::ui::RectTransform* rect = target.Get())
+            rect->SetLocalScale({ScaleFactor, ScaleFactor, 1});
 }
 
 }  // namespace StompwellScripts::Screen

@@ -70,8 +70,9 @@ ToastManagerBehavior* ToastManagerBehavior::Build(engine::GameObject* parent) {
     auto controller = std::make_shared<AnimatorController>();
     auto clip = [](const std::string& name, float from, float to, float seconds) {
         auto c = std::make_shared<AnimationClip>(name);
-        c->SetCurve("Banner", "alpha", from == to ? AnimationCurve::Constant(0, seconds, from)
-                                                  : AnimationCurve::Linear(0, from, seconds, to));
+        c->SetCurve("Banner", "alpha",
+                    from == to ? AnimationCurve::Constant(0, seconds, from)
+                               : AnimationCurve::Linear(0, from, seconds, to));
         return c;
     };
     controller->AddState("Hidden", clip("Hidden", 0, 0, 0.1f));

@@ -20,8 +20,8 @@ void HapticsManager::Haptic(HapticType type, bool, bool, engine::Behaviour*, int
     if (Acts()) HapticFeedback::Haptic(type);
 }
 
-void HapticsManager::ContinuousHaptic(float intensity, float sharpness, float duration, HapticType fallbackOldiOS,
-                                      engine::Behaviour*, bool, int, bool, bool) {
+void HapticsManager::ContinuousHaptic(float intensity, float sharpness, float duration,
+                                      HapticType fallbackOldiOS, engine::Behaviour*, bool, int, bool, bool) {
     if (Acts()) HapticFeedback::ContinuousHaptic(intensity, sharpness, duration, fallbackOldiOS);
 }
 

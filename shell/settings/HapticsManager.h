@@ -21,8 +21,8 @@ public:
     void ContinuousHaptic(float intensity, float sharpness, float duration, HapticType fallbackOldiOS,
                           engine::Behaviour* coroutineSupport, bool alsoRumble = false, int controllerID = -1,
                           bool threaded = false, bool fullIntensity = true);
-    void UpdateContinuousHaptic(float intensity, float sharpness, bool alsoRumble = false, int controllerID = -1,
-                                bool threaded = false);
+    void UpdateContinuousHaptic(float intensity, float sharpness, bool alsoRumble = false,
+                                int controllerID = -1, bool threaded = false);
     void StopContinuousHaptic(bool alsoRumble = false);
 
     bool AreHapticsExpected() const;

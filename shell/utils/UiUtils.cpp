@@ -90,7 +90,9 @@ void SliderController::SetValue(float value) {
     }
 }
 
-void InteractableSlider::Awake() { _slider = GetComponent<engine::ui::Slider>(); }
+void InteractableSlider::Awake() {
+    _slider = GetComponent<engine::ui::Slider>();
+}
 
 bool InteractableSlider::Interactable() const {
     engine::ui::Slider* slider = _slider.Get();
@@ -127,11 +129,21 @@ void MultipleLayersButton::DoStateTransition(SelectionState state, bool instant)
     const engine::ui::ColorBlock block = colors();
     engine::ui::Color target = engine::ui::Color::white();
     switch (state) {
-        case SelectionState::Normal: target = block.normalColor; break;
-        case SelectionState::Highlighted: target = block.highlightedColor; break;
-        case SelectionState::Pressed: target = block.pressedColor; break;
-        case SelectionState::Selected: target = block.selectedColor; break;
-        case SelectionState::Disabled: target = block.disabledColor; break;
+        case SelectionState::Normal:
+            target = block.normalColor;
+            break;
+        case SelectionState::Highlighted:
+            target = block.highlightedColor;
+            break;
+        case SelectionState::Pressed:
+            target = block.pressedColor;
+            break;
+        case SelectionState::Selected:
+            target = block.selectedColor;
+            break;
+        case SelectionState::Disabled:
+            target = block.disabledColor;
+            break;
     }
     stateTransition.Raise(state, instant);
     const float duration = instant ? 0.0f : block.fadeDuration;
@@ -169,9 +181,13 @@ void AnimatedStar::OnDestroy() {
     if (_tween) _tween->Kill();
 }
 
-void ForceRecomputeSize::OnEnable() { StartRoutine(RebuildNextFrame()); }
+void ForceRecomputeSize::OnEnable() {
+    StartRoutine(RebuildNextFrame());
+}
 
-void ForceRecomputeSize::ForceRebuildNextFrame() { StartRoutine(RebuildNextFrame()); }
+void ForceRecomputeSize::ForceRebuildNextFrame() {
+    StartRoutine(RebuildNextFrame());
+}
 
 engine::Routine ForceRecomputeSize::RebuildNextFrame() {
     co_await engine::WaitForNextFrame();
@@ -184,11 +200,14 @@ void ForceRecomputeSize::ForceRebuildLayout() {
 }
 
 AnimationEventThrower::AnimationEventThrower() {
-    RegisterAnimationHandler("RaiseAnimationEvent",
-                             [this](const engine::anim::AnimationEvent& e) { RaiseAnimationEvent(e.stringParameter); });
+    RegisterAnimationHandler("RaiseAnimationEvent", [this](const engine::anim::AnimationEvent& e) {
+        RaiseAnimationEvent(e.stringParameter);
+    });
 }
 
-void AnimationEventThrower::RaiseAnimationEvent(const std::string& eventName) { AnimationStringEvent.Raise(eventName); }
+void AnimationEventThrower::RaiseAnimationEvent(const std::string& eventName) {
+    AnimationStringEvent.Raise(eventName);
+}
 
 void AccuracyStatsApparition::OnStateEnter(engine::anim::Animator&, const engine::anim::AnimatorStateInfo&) {
     if (playAppSound) playAppSound(Audio::ApplicationSoundOther::LessonResultStatApparition);

@@ -30,14 +30,14 @@ struct Role {
 
 // Deck A (positions 0-11) then deck B (12-23), 3 columns by 4 rows each.
 constexpr std::array<Role, 24> kLayout = {{
-    {"kick", "Drums", false},     {"snare", "Drums", false},   {"hat", "Drums", false},
-    {"clap", "Drums", false},     {"bass_a", "Bass", true},    {"bass_b", "Bass", true},
-    {"lead_a", "Lead", true},     {"lead_b", "Lead", true},    {"chords", "Fx1", true},
-    {"riser", "Fx", false},       {"tom", "Drums", false},     {"impact", "Fx2", false},
-    {"kick_b", "Drums", false},   {"snare_b", "Drums", false}, {"open_hat", "Drums", false},
-    {"rim", "Drums", false},      {"bass_c", "Bass", true},    {"bass_d", "Bass", true},
-    {"lead_c", "Lead", true},     {"lead_d", "Lead", true},    {"arp", "Fx3", true},
-    {"stab", "Fx4", false},       {"downlifter", "Fx5", false}, {"sweep", "Fx6", false},
+    {"kick", "Drums", false},   {"snare", "Drums", false},    {"hat", "Drums", false},
+    {"clap", "Drums", false},   {"bass_a", "Bass", true},     {"bass_b", "Bass", true},
+    {"lead_a", "Lead", true},   {"lead_b", "Lead", true},     {"chords", "Fx1", true},
+    {"riser", "Fx", false},     {"tom", "Drums", false},      {"impact", "Fx2", false},
+    {"kick_b", "Drums", false}, {"snare_b", "Drums", false},  {"open_hat", "Drums", false},
+    {"rim", "Drums", false},    {"bass_c", "Bass", true},     {"bass_d", "Bass", true},
+    {"lead_c", "Lead", true},   {"lead_d", "Lead", true},     {"arp", "Fx3", true},
+    {"stab", "Fx4", false},     {"downlifter", "Fx5", false}, {"sweep", "Fx6", false},
 }};
 
 std::string Lower(const std::string& s) {
@@ -53,20 +53,24 @@ double DegreeToMidi(int root, int degree) {
 }
 
 // Seconds rounded to the microsecond, so that the JSON holds short decimal numbers.
-double Round6(double s) { return std::round(s * 1e6) / 1e6; }
+double Round6(double s) {
+    return std::round(s * 1e6) / 1e6;
+}
 
 struct Pattern {
-    std::array<std::array<int, 8>, 4> bass{};    // eighth notes per bar: a, b, c, d
-    std::array<std::array<int, 16>, 4> lead{};   // two bars of eighths: a, b, c, d
-    std::array<int, 4> chords{};                 // two chords per bar over two bars
+    std::array<std::array<int, 8>, 4> bass{};   // eighth notes per bar: a, b, c, d
+    std::array<std::array<int, 16>, 4> lead{};  // two bars of eighths: a, b, c, d
+    std::array<int, 4> chords{};                // two chords per bar over two bars
 };
 
 Pattern MakePattern(Rng& rng) {
     Pattern p;
     for (auto& bar : p.bass) {
         for (std::size_t i = 0; i < bar.size(); ++i) {
-            if (i == 0) bar[i] = 0;
-            else bar[i] = rng.Chance(0.25) ? kRest : (rng.Chance(0.5) ? 0 : rng.Range(-3, 4));
+            if (i == 0)
+                bar[i] = 0;
+            else
+                bar[i] = rng.Chance(0.25) ? kRest : (rng.Chance(0.5) ? 0 : rng.Range(-3, 4));
         }
     }
     for (auto& phrase : p.lead) {
@@ -80,7 +84,8 @@ Pattern MakePattern(Rng& rng) {
             phrase[i] = degree;
         }
     }
-    constexpr std::array<std::array<int, 4>, 4> progressions = {{{0, 5, 2, 6}, {0, 3, 4, 0}, {0, 6, 5, 4}, {0, 2, 5, 3}}};
+    constexpr std::array<std::array<int, 4>, 4> progressions = {
+        {{0, 5, 2, 6}, {0, 3, 4, 0}, {0, 6, 5, 4}, {0, 2, 5, 3}}};
     p.chords = progressions[static_cast<std::size_t>(rng.Range(0, 3))];
     return p;
 }
@@ -169,7 +174,8 @@ void Chord(Audio& a, std::size_t at, int root, int degree, double seconds, Wave 
 Audio Chords(const std::array<int, 4>& chords, int root, double barMs, Rng& rng) {
     Audio a(FramesOfMs(barMs * 2));
     for (std::size_t i = 0; i < chords.size(); ++i) {
-        Chord(a, FramesOfMs(barMs / 2 * static_cast<double>(i)), root, chords[i], barMs / 2000.0 * 0.85, Wave::Saw, 0.25f, rng);
+        Chord(a, FramesOfMs(barMs / 2 * static_cast<double>(i)), root, chords[i], barMs / 2000.0 * 0.85,
+              Wave::Saw, 0.25f, rng);
     }
     synth::Declick(a, 5.0, 20.0);
     synth::Normalize(a, 0.7f);
@@ -222,34 +228,86 @@ Audio Stab(const std::array<int, 4>& chords, int root, double ms, Rng& rng) {
 }
 
 // A pad's sound by role; loops are exactly one or two bars long so that they repeat in time.
-Audio RenderRole(const std::string& role, const Pattern& p, const Voice& v, int root, double barMs, int& ms, Rng& rng) {
+Audio RenderRole(const std::string& role, const Pattern& p, const Voice& v, int root, double barMs, int& ms,
+                 Rng& rng) {
     auto oneShot = [&](int length) { ms = length; };
     auto bars = [&](int n) { ms = static_cast<int>(std::lround(barMs * n)); };
     Audio a;
-    if (role == "kick") { oneShot(450); a = synth::Kick(ms, v.kickHz * 3, v.kickHz, 0.6, rng); }
-    else if (role == "kick_b") { oneShot(520); a = synth::Kick(ms, v.kickHz * 4, v.kickHz * 0.9, 0.9, rng); }
-    else if (role == "snare") { oneShot(300); a = synth::Snare(ms, 190, 1.0, rng); }
-    else if (role == "snare_b") { oneShot(340); a = synth::Snare(ms, 230, 1.2, rng); synth::Echo(a, 40, 0.3f, 0.4f); }
-    else if (role == "hat") { oneShot(120); a = synth::HiHat(ms, 0.92, rng); }
-    else if (role == "open_hat") { oneShot(420); a = synth::HiHat(ms, 0.95, rng); }
-    else if (role == "clap") { oneShot(350); a = synth::Clap(ms, rng); }
-    else if (role == "rim") { oneShot(150); a = synth::Tom(ms, 800, rng); }
-    else if (role == "tom") { oneShot(400); a = synth::Tom(ms, MidiToHz(root + 12), rng); }
-    else if (role == "bass_a") { bars(1); a = BassLoop(p.bass[0], root, barMs, v, rng); }
-    else if (role == "bass_b") { bars(1); a = BassLoop(p.bass[1], root, barMs, v, rng); }
-    else if (role == "bass_c") { bars(1); a = BassLoop(p.bass[2], root, barMs, v, rng); }
-    else if (role == "bass_d") { bars(1); a = BassLoop(p.bass[3], root, barMs, v, rng); }
-    else if (role == "lead_a") { bars(1); a = LeadPhrase(p.lead[0], 8, root, barMs, v, -0.1f, rng); }
-    else if (role == "lead_b") { bars(2); a = LeadPhrase(p.lead[1], 16, root, barMs, v, 0.1f, rng); }
-    else if (role == "lead_c") { bars(1); a = LeadPhrase(p.lead[2], 8, root, barMs, v, -0.2f, rng); }
-    else if (role == "lead_d") { bars(2); a = LeadPhrase(p.lead[3], 16, root, barMs, v, 0.2f, rng); }
-    else if (role == "chords") { bars(2); a = Chords(p.chords, root, barMs, rng); }
-    else if (role == "arp") { bars(1); a = Arp(p.chords, root, barMs, rng); }
-    else if (role == "riser") { bars(1); a = Riser(ms, root, true, rng); }
-    else if (role == "downlifter") { bars(1); a = Riser(ms, root, false, rng); }
-    else if (role == "impact") { oneShot(1200); a = synth::Boom(ms, MidiToHz(root - 12), rng); }
-    else if (role == "stab") { oneShot(600); a = Stab(p.chords, root, ms, rng); }
-    else { bars(1); a = synth::NoiseSweep(ms, 1200, 5000, 0.5f, rng); synth::Echo(a, barMs / 8, 0.4f, 0.5f); }
+    if (role == "kick") {
+        oneShot(450);
+        a = synth::Kick(ms, v.kickHz * 3, v.kickHz, 0.6, rng);
+    } else if (role == "kick_b") {
+        oneShot(520);
+        a = synth::Kick(ms, v.kickHz * 4, v.kickHz * 0.9, 0.9, rng);
+    } else if (role == "snare") {
+        oneShot(300);
+        a = synth::Snare(ms, 190, 1.0, rng);
+    } else if (role == "snare_b") {
+        oneShot(340);
+        a = synth::Snare(ms, 230, 1.2, rng);
+        synth::Echo(a, 40, 0.3f, 0.4f);
+    } else if (role == "hat") {
+        oneShot(120);
+        a = synth::HiHat(ms, 0.92, rng);
+    } else if (role == "open_hat") {
+        oneShot(420);
+        a = synth::HiHat(ms, 0.95, rng);
+    } else if (role == "clap") {
+        oneShot(350);
+        a = synth::Clap(ms, rng);
+    } else if (role == "rim") {
+        oneShot(150);
+        a = synth::Tom(ms, 800, rng);
+    } else if (role == "tom") {
+        oneShot(400);
+        a = synth::Tom(ms, MidiToHz(root + 12), rng);
+    } else if (role == "bass_a") {
+        bars(1);
+        a = BassLoop(p.bass[0], root, barMs, v, rng);
+    } else if (role == "bass_b") {
+        bars(1);
+        a = BassLoop(p.bass[1], root, barMs, v, rng);
+    } else if (role == "bass_c") {
+        bars(1);
+        a = BassLoop(p.bass[2], root, barMs, v, rng);
+    } else if (role == "bass_d") {
+        bars(1);
+        a = BassLoop(p.bass[3], root, barMs, v, rng);
+    } else if (role == "lead_a") {
+        bars(1);
+        a = LeadPhrase(p.lead[0], 8, root, barMs, v, -0.1f, rng);
+    } else if (role == "lead_b") {
+        bars(2);
+        a = LeadPhrase(p.lead[1], 16, root, barMs, v, 0.1f, rng);
+    } else if (role == "lead_c") {
+        bars(1);
+        a = LeadPhrase(p.lead[2], 8, root, barMs, v, -0.2f, rng);
+    } else if (role == "lead_d") {
+        bars(2);
+        a = LeadPhrase(p.lead[3], 16, root, barMs, v, 0.2f, rng);
+    } else if (role == "chords") {
+        bars(2);
+        a = Chords(p.chords, root, barMs, rng);
+    } else if (role == "arp") {
+        bars(1);
+        a = Arp(p.chords, root, barMs, rng);
+    } else if (role == "riser") {
+        bars(1);
+        a = Riser(ms, root, true, rng);
+    } else if (role == "downlifter") {
+        bars(1);
+        a = Riser(ms, root, false, rng);
+    } else if (role == "impact") {
+        oneShot(1200);
+        a = synth::Boom(ms, MidiToHz(root - 12), rng);
+    } else if (role == "stab") {
+        oneShot(600);
+        a = Stab(p.chords, root, ms, rng);
+    } else {
+        bars(1);
+        a = synth::NoiseSweep(ms, 1200, 5000, 0.5f, rng);
+        synth::Echo(a, barMs / 8, 0.4f, 0.5f);
+    }
     if (a.Frames() != FramesOfMs(ms)) {
         a.left.resize(FramesOfMs(ms));
         a.right.resize(FramesOfMs(ms));
@@ -264,25 +322,70 @@ using BeatEvent = std::pair<double, std::vector<const char*>>;
 
 std::vector<std::vector<BeatEvent>> LessonPlans(int sampleCount) {
     std::vector<std::vector<BeatEvent>> plans = {
-        {{0, {"kick"}}, {1, {"snare"}}, {2, {"kick"}}, {3, {"snare"}}, {4, {"kick"}}, {5, {"snare"}},
-         {6, {"kick"}}, {7, {"clap"}}},
-        {{0, {"bass_a", "kick"}}, {1, {"snare"}}, {2, {"kick"}}, {3, {"snare"}}, {4, {"bass_b", "kick"}},
-         {5, {"snare"}}, {6, {"kick"}}, {7, {"clap"}}},
-        {{0, {"lead_a", "kick"}}, {1, {"snare"}}, {2, {"kick"}}, {3, {"snare"}}, {4, {"lead_b", "kick"}},
-         {5, {"snare"}}, {6, {"chords"}}, {7, {"riser"}}, {8, {"impact", "kick"}}},
+        {{0, {"kick"}},
+         {1, {"snare"}},
+         {2, {"kick"}},
+         {3, {"snare"}},
+         {4, {"kick"}},
+         {5, {"snare"}},
+         {6, {"kick"}},
+         {7, {"clap"}}},
+        {{0, {"bass_a", "kick"}},
+         {1, {"snare"}},
+         {2, {"kick"}},
+         {3, {"snare"}},
+         {4, {"bass_b", "kick"}},
+         {5, {"snare"}},
+         {6, {"kick"}},
+         {7, {"clap"}}},
+        {{0, {"lead_a", "kick"}},
+         {1, {"snare"}},
+         {2, {"kick"}},
+         {3, {"snare"}},
+         {4, {"lead_b", "kick"}},
+         {5, {"snare"}},
+         {6, {"chords"}},
+         {7, {"riser"}},
+         {8, {"impact", "kick"}}},
     };
     if (sampleCount == 24) {
-        plans.push_back({{0, {"bass_a", "kick"}}, {1, {"snare"}}, {2, {"kick"}}, {3, {"snare"}},
-                         {4, {"bass_c", "kick_b"}}, {5, {"snare_b"}}, {6, {"kick_b"}}, {7, {"rim"}},
-                         {8, {"lead_a", "kick"}}, {9, {"clap"}}, {10, {"arp", "kick_b"}}, {11, {"snare_b"}},
+        plans.push_back({{0, {"bass_a", "kick"}},
+                         {1, {"snare"}},
+                         {2, {"kick"}},
+                         {3, {"snare"}},
+                         {4, {"bass_c", "kick_b"}},
+                         {5, {"snare_b"}},
+                         {6, {"kick_b"}},
+                         {7, {"rim"}},
+                         {8, {"lead_a", "kick"}},
+                         {9, {"clap"}},
+                         {10, {"arp", "kick_b"}},
+                         {11, {"snare_b"}},
                          {12, {"impact"}}});
-        plans.push_back({{0, {"lead_c", "kick_b"}}, {1, {"snare_b"}}, {2, {"kick_b"}}, {3, {"snare_b"}},
-                         {4, {"lead_d", "kick_b"}}, {5, {"rim"}}, {6, {"stab"}}, {7, {"downlifter"}},
-                         {8, {"bass_a", "kick"}}, {9, {"snare"}}, {10, {"sweep", "open_hat"}}, {11, {"snare_b"}},
+        plans.push_back({{0, {"lead_c", "kick_b"}},
+                         {1, {"snare_b"}},
+                         {2, {"kick_b"}},
+                         {3, {"snare_b"}},
+                         {4, {"lead_d", "kick_b"}},
+                         {5, {"rim"}},
+                         {6, {"stab"}},
+                         {7, {"downlifter"}},
+                         {8, {"bass_a", "kick"}},
+                         {9, {"snare"}},
+                         {10, {"sweep", "open_hat"}},
+                         {11, {"snare_b"}},
                          {12, {"bass_d", "kick_b"}}});
     } else {
-        plans.push_back({{0, {"bass_a", "kick"}}, {0.5, {"hat"}}, {1, {"snare"}}, {2, {"kick"}}, {3, {"snare"}},
-                         {4, {"lead_b", "kick"}}, {4.5, {"hat"}}, {5, {"snare"}}, {6, {"tom"}}, {7, {"clap"}},
+        plans.push_back({{0, {"bass_a", "kick"}},
+                         {0.5, {"hat"}},
+                         {1, {"snare"}},
+                         {2, {"kick"}},
+                         {3, {"snare"}},
+                         {4, {"lead_b", "kick"}},
+                         {4.5, {"hat"}},
+                         {5, {"snare"}},
+                         {6, {"tom"}},
+                         {7, {"clap"}},
                          {8, {"impact", "kick"}}});
     }
     return plans;
@@ -299,7 +402,8 @@ PackFileIds PackFileIds::For(const std::string& prefix) {
     ids.bannerTablet = prefix + "-banner-tablet-1";
     const char* sizes[3] = {"small", "medium", "large"};
     for (int s = 0; s < 3; ++s) {
-        for (int q = 0; q < 3; ++q) ids.covers[s][q] = prefix + "-cover-" + sizes[s] + "-" + std::to_string(q + 1) + "x-1";
+        for (int q = 0; q < 3; ++q)
+            ids.covers[s][q] = prefix + "-cover-" + sizes[s] + "-" + std::to_string(q + 1) + "x-1";
     }
     return ids;
 }
@@ -409,7 +513,8 @@ nlohmann::ordered_json CatalogPackJson(const BuiltPack& pack) {
     nlohmann::ordered_json img;
     img["BannerPhoneId"] = pack.ids.bannerPhone;
     img["BannerTabletId"] = pack.ids.bannerTablet;
-    const char* names[3][3] = {{"Small1x", "Small2x", "Small3x"}, {"Medium1x", "Medium2x", "Medium3x"},
+    const char* names[3][3] = {{"Small1x", "Small2x", "Small3x"},
+                               {"Medium1x", "Medium2x", "Medium3x"},
                                {"Large1x", "Large2x", "Large3x"}};
     for (int sz = 0; sz < 3; ++sz) {
         for (int q = 0; q < 3; ++q) img[names[sz][q]] = pack.ids.covers[sz][q];
@@ -418,8 +523,9 @@ nlohmann::ordered_json CatalogPackJson(const BuiltPack& pack) {
     return p;
 }
 
-nlohmann::ordered_json CatalogJson(const std::string& version, const std::vector<nlohmann::ordered_json>& packs,
-                                   const std::vector<std::pair<std::string, std::vector<std::string>>>& categories) {
+nlohmann::ordered_json CatalogJson(
+    const std::string& version, const std::vector<nlohmann::ordered_json>& packs,
+    const std::vector<std::pair<std::string, std::vector<std::string>>>& categories) {
     nlohmann::ordered_json doc;
     doc["Version"] = version;
     doc["SamplePacks"] = packs;
@@ -448,7 +554,8 @@ synth::Image PackArt(std::uint64_t seed, int width, int height) {
     Rng rng(seed ^ 0xA5A5A5A5ull);
     const double hue = rng.Uniform();
     synth::Image img(width, height);
-    synth::FillGradient(img, synth::Hsv(hue, 0.75, 0.9), synth::Hsv(hue + 0.12 + 0.2 * rng.Uniform(), 0.8, 0.35),
+    synth::FillGradient(img, synth::Hsv(hue, 0.75, 0.9),
+                        synth::Hsv(hue + 0.12 + 0.2 * rng.Uniform(), 0.8, 0.35),
                         rng.Uniform() * std::numbers::pi);
     const double unit = std::min(width, height);
     synth::BlendStripes(img, rng.Uniform() * std::numbers::pi, unit * (0.08 + 0.05 * rng.Uniform()), 0.3,
@@ -457,7 +564,8 @@ synth::Image PackArt(std::uint64_t seed, int width, int height) {
     for (int i = 0; i < circles; ++i) {
         double cx = rng.Uniform() * width, cy = rng.Uniform() * height;
         double r = unit * (0.08 + 0.3 * rng.Uniform());
-        synth::BlendCircle(img, cx, cy, r, synth::Hsv(hue + 0.3 * rng.Uniform() - 0.15, 0.6, 1.0), 0.25 + 0.3 * rng.Uniform());
+        synth::BlendCircle(img, cx, cy, r, synth::Hsv(hue + 0.3 * rng.Uniform() - 0.15, 0.6, 1.0),
+                           0.25 + 0.3 * rng.Uniform());
     }
     // A ring in the middle, like a record label.
     synth::BlendCircle(img, width / 2.0, height / 2.0, unit * 0.28, synth::Hsv(hue, 0.2, 0.1), 0.55);

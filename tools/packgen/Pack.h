@@ -13,11 +13,11 @@
 namespace tools::packgen {
 
 struct PackRecipe {
-    std::string id;       // plain name: folder name and prefix of the pack's file ids
+    std::string id;  // plain name: folder name and prefix of the pack's file ids
     std::string title;
     std::string artist;
-    std::string genre;    // category id of the pack's genre
-    int difficulty = 0;   // 0 Easy, 1 Medium, 2 Hard
+    std::string genre;   // category id of the pack's genre
+    int difficulty = 0;  // 0 Easy, 1 Medium, 2 Hard
     bool free = true;
     bool embedded = false;
     int sampleCount = 24;  // 12 (deck A) or 24 (decks A and B)
@@ -31,7 +31,7 @@ struct Pad {
     std::string fileName;  // sample id and archive entry name without ".opus"
     int position = 0;
     bool interrupt = false;
-    int ms = 0;            // length; the declared Duration is ms / 1000
+    int ms = 0;  // length; the declared Duration is ms / 1000
     synth::Audio audio;
 };
 
@@ -54,7 +54,7 @@ struct PackFileIds {
 struct BuiltPack {
     PackRecipe recipe;
     PackFileIds ids;
-    std::vector<Pad> pads;       // deck A first, then deck B, by position
+    std::vector<Pad> pads;  // deck A first, then deck B, by position
     std::vector<Lesson> lessons;
     double previewSeconds = 0;
 };
@@ -76,8 +76,9 @@ nlohmann::ordered_json PackDataJson(const std::string& packId, const std::vector
                                     const std::vector<Lesson>& lessons);
 // One catalogue pack record (SamplePackRaw).
 nlohmann::ordered_json CatalogPackJson(const BuiltPack& pack);
-nlohmann::ordered_json CatalogJson(const std::string& version, const std::vector<nlohmann::ordered_json>& packs,
-                                   const std::vector<std::pair<std::string, std::vector<std::string>>>& categories);
+nlohmann::ordered_json CatalogJson(
+    const std::string& version, const std::vector<nlohmann::ordered_json>& packs,
+    const std::vector<std::pair<std::string, std::vector<std::string>>>& categories);
 
 // Zip entries "<FileName>.opus" for every pad, Opus-encoded with per-pad serials.
 std::vector<synth::ZipEntry> EncodePads(const std::vector<Pad>& pads, std::uint64_t seed);

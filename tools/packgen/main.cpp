@@ -70,10 +70,11 @@ void WritePackFiles(const fs::path& files, const Generated& g) {
     }
 }
 
-std::vector<std::pair<std::string, std::vector<std::string>>> Categories(const std::vector<const BuiltPack*>& packs,
-                                                                         const std::vector<std::string>& newIds,
-                                                                         const std::vector<std::string>& popularIds) {
-    std::vector<std::pair<std::string, std::vector<std::string>>> cats = {{kNew, newIds}, {kPopular, popularIds}};
+std::vector<std::pair<std::string, std::vector<std::string>>> Categories(
+    const std::vector<const BuiltPack*>& packs, const std::vector<std::string>& newIds,
+    const std::vector<std::string>& popularIds) {
+    std::vector<std::pair<std::string, std::vector<std::string>>> cats = {{kNew, newIds},
+                                                                          {kPopular, popularIds}};
     for (const char* genre : {kHipHop, kElectro, kChill, kTrap}) {
         std::vector<std::string> ids;
         for (const BuiltPack* p : packs) {
@@ -134,12 +135,14 @@ void Run(const fs::path& assets, const fs::path& backend, const fs::path& fixtur
     const std::string catalogId = "catalog-1";
     const std::string embeddedCatalogId = "catalog-embedded-1";
     const std::string catalog =
-        tools::packgen::CatalogJson("1", allJson,
-                                    Categories(all, {"Harvo", "Dunesk", "Calyra", "Fenrix", "Yumeko"},
-                                               {"Devevuz", "Kassiva", "Nordhal", "Mirabel", "Lumora", "Oktana"}))
+        tools::packgen::CatalogJson(
+            "1", allJson,
+            Categories(all, {"Harvo", "Dunesk", "Calyra", "Fenrix", "Yumeko"},
+                       {"Devevuz", "Kassiva", "Nordhal", "Mirabel", "Lumora", "Oktana"}))
             .dump();
     const std::string embeddedCatalog =
-        tools::packgen::CatalogJson("embedded-1", embeddedJson, Categories(embedded, {"Lumora"}, {"Devevuz", "Lumora"}))
+        tools::packgen::CatalogJson("embedded-1", embeddedJson,
+                                    Categories(embedded, {"Lumora"}, {"Devevuz", "Lumora"}))
             .dump();
     // The catalogue's banner for another app of the studio, named in assets/config/common.json.
     tools::synth::WriteBytes(files / "crosspromo-banner-phone-1",
@@ -166,7 +169,8 @@ void Run(const fs::path& assets, const fs::path& backend, const fs::path& fixtur
         const std::string folder = "packs/" + p->recipe.id;
         fs::create_directories(emb / folder);
         fs::copy_file(files / p->ids.data, emb / folder / "data.json", fs::copy_options::overwrite_existing);
-        fs::copy_file(files / p->ids.samples, emb / folder / "samples.zip", fs::copy_options::overwrite_existing);
+        fs::copy_file(files / p->ids.samples, emb / folder / "samples.zip",
+                      fs::copy_options::overwrite_existing);
         ordered_json e;
         e["SamplePackId"] = p->recipe.id;
         e["DataId"] = p->ids.data;

@@ -81,7 +81,8 @@ Audio Whoosh(double ms, double from, double to, Rng& rng) {
 
 Audio Arpeggio(const std::vector<double>& notes, double stepMs, double noteMs, Rng& rng, float pan = 0.0f) {
     Audio a(FramesOfMs(stepMs * static_cast<double>(notes.size()) + noteMs + 20));
-    for (std::size_t i = 0; i < notes.size(); ++i) Bell(a, stepMs * static_cast<double>(i), notes[i], noteMs, 0.5f, pan, rng);
+    for (std::size_t i = 0; i < notes.size(); ++i)
+        Bell(a, stepMs * static_cast<double>(i), notes[i], noteMs, 0.5f, pan, rng);
     return Finish(a, 0.7f);
 }
 
@@ -193,16 +194,28 @@ using Maker = std::function<Audio(Rng&)>;
 const std::map<std::string, Maker>& Makers() {
     static const std::map<std::string, Maker> makers = {
         {"wrong_pad", WrongPad},
-        {"play_lesson", [](Rng& r) { return Arpeggio({72, 79}, 70, 220, r); }},
-        {"next_lesson", [](Rng& r) { return Arpeggio({72, 76, 79}, 60, 200, r); }},
-        {"retry_lesson", [](Rng& r) { return Arpeggio({76, 72}, 80, 220, r); }},
+        {"play_lesson",
+         [](Rng& r) {
+             return Arpeggio({72, 79}, 70, 220, r);
+         }},
+        {"next_lesson",
+         [](Rng& r) {
+             return Arpeggio({72, 76, 79}, 60, 200, r);
+         }},
+        {"retry_lesson",
+         [](Rng& r) {
+             return Arpeggio({76, 72}, 80, 220, r);
+         }},
         {"open_player", [](Rng& r) { return Whoosh(260, 500, 6000, r); }},
         {"close_player", [](Rng& r) { return Whoosh(240, 6000, 500, r); }},
         {"tap_bar_menu", [](Rng& r) { return Click(1800, 35, r); }},
         {"see_all_pack", [](Rng& r) { return Click(1300, 60, r); }},
         {"back_to_catalog", [](Rng& r) { return Click(900, 70, r); }},
         {"gauge_end_0_star", [](Rng& r) { return Reveal(false, r); }},
-        {"gauge_end_3_stars", [](Rng& r) { return Arpeggio({72, 76, 79, 84, 88}, 70, 600, r); }},
+        {"gauge_end_3_stars",
+         [](Rng& r) {
+             return Arpeggio({72, 76, 79, 84, 88}, 70, 600, r);
+         }},
         {"result_stat_apparition", [](Rng& r) { return Tick(2200, 60, 0.5f, r); }},
         {"result_stat_apparition_2", [](Rng& r) { return Tick(2600, 60, 0.5f, r); }},
         {"star_1", [](Rng& r) { return Star(79, r); }},
@@ -211,14 +224,20 @@ const std::map<std::string, Maker>& Makers() {
         {"star_reveal_at_least_one", [](Rng& r) { return Reveal(true, r); }},
         {"star_reveal_none", [](Rng& r) { return Whoosh(500, 3000, 300, r); }},
         {"vinyl_and_gauge", Vinyl},
-        {"suggestion_main_sfx", [](Rng& r) { return Arpeggio({69, 73, 76, 81}, 90, 700, r, -0.2f); }},
+        {"suggestion_main_sfx",
+         [](Rng& r) {
+             return Arpeggio({69, 73, 76, 81}, 90, 700, r, -0.2f);
+         }},
         {"suggestion_cover_flare", Flare},
         {"suggestion_cover_shrink", Shrink},
         {"suggestion_fireworks", Fireworks},
         {"suggestion_tick", [](Rng& r) { return Tick(3000, 30, 0.5f, r); }},
         {"suggestion_tick_background", [](Rng& r) { return Tick(1500, 40, 0.25f, r); }},
         {"trophy_unlocked_popup", Trophy},
-        {"reward_unlocked", [](Rng& r) { return Arpeggio({74, 78, 81, 86, 90}, 55, 650, r); }},
+        {"reward_unlocked",
+         [](Rng& r) {
+             return Arpeggio({74, 78, 81, 86, 90}, 55, 650, r);
+         }},
         {"reward_bar_progress", [](Rng& r) { return Gauge(64, 76, 6, 55, r); }},
     };
     return makers;
@@ -228,12 +247,34 @@ const std::map<std::string, Maker>& Makers() {
 
 const std::vector<std::string>& BuiltinSoundNames() {
     static const std::vector<std::string> names = {
-        "wrong_pad", "play_lesson", "next_lesson", "retry_lesson", "open_player", "close_player",
-        "tap_bar_menu", "see_all_pack", "back_to_catalog", "gauge_end_0_star", "gauge_end_3_stars",
-        "result_stat_apparition", "result_stat_apparition_2", "star_1", "star_2", "star_3",
-        "star_reveal_at_least_one", "star_reveal_none", "vinyl_and_gauge", "suggestion_main_sfx",
-        "suggestion_cover_flare", "suggestion_cover_shrink", "suggestion_fireworks", "suggestion_tick",
-        "suggestion_tick_background", "trophy_unlocked_popup", "reward_unlocked", "reward_bar_progress",
+        "wrong_pad",
+        "play_lesson",
+        "next_lesson",
+        "retry_lesson",
+        "open_player",
+        "close_player",
+        "tap_bar_menu",
+        "see_all_pack",
+        "back_to_catalog",
+        "gauge_end_0_star",
+        "gauge_end_3_stars",
+        "result_stat_apparition",
+        "result_stat_apparition_2",
+        "star_1",
+        "star_2",
+        "star_3",
+        "star_reveal_at_least_one",
+        "star_reveal_none",
+        "vinyl_and_gauge",
+        "suggestion_main_sfx",
+        "suggestion_cover_flare",
+        "suggestion_cover_shrink",
+        "suggestion_fireworks",
+        "suggestion_tick",
+        "suggestion_tick_background",
+        "trophy_unlocked_popup",
+        "reward_unlocked",
+        "reward_bar_progress",
     };
     return names;
 }

@@ -22,7 +22,9 @@ int WriteToBytes(void* user, const unsigned char* ptr, opus_int32 len) {
     return 0;
 }
 
-int CloseBytes(void*) { return 0; }
+int CloseBytes(void*) {
+    return 0;
+}
 
 std::vector<float> Interleave(const Audio& audio) {
     std::vector<float> pcm(audio.Frames() * 2);
@@ -33,7 +35,9 @@ std::vector<float> Interleave(const Audio& audio) {
     return pcm;
 }
 
-std::uint8_t ToByte(double v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0)); }
+std::uint8_t ToByte(double v) {
+    return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0));
+}
 
 void Blend(Image& img, int x, int y, const Color& c, double alpha) {
     if (x < 0 || y < 0 || x >= img.width || y >= img.height || alpha <= 0) return;
@@ -54,8 +58,10 @@ Bytes EncodeOpus(const Audio& audio, std::uint32_t serial, int bitrate) {
     if (!comments) throw std::runtime_error("opus: cannot create comments");
     int error = 0;
     std::unique_ptr<OggOpusEnc, decltype(&ope_encoder_destroy)> enc(
-        ope_encoder_create_callbacks(&callbacks, &out, comments.get(), kRate, 2, 0, &error), ope_encoder_destroy);
-    if (!enc || error != OPE_OK) throw std::runtime_error("opus: cannot create encoder: " + std::string(ope_strerror(error)));
+        ope_encoder_create_callbacks(&callbacks, &out, comments.get(), kRate, 2, 0, &error),
+        ope_encoder_destroy);
+    if (!enc || error != OPE_OK)
+        throw std::runtime_error("opus: cannot create encoder: " + std::string(ope_strerror(error)));
     ope_encoder_ctl(enc.get(), OPE_SET_SERIALNO(static_cast<opus_int32>(serial & 0x7fffffff)));
     ope_encoder_ctl(enc.get(), OPUS_SET_BITRATE(bitrate));
     ope_encoder_ctl(enc.get(), OPUS_SET_COMPLEXITY(5));
@@ -99,12 +105,18 @@ Color Hsv(double hue, double sat, double val) {
     double f = h - i;
     double p = val * (1 - sat), q = val * (1 - sat * f), t = val * (1 - sat * (1 - f));
     switch (i % 6) {
-    case 0: return {val, t, p};
-    case 1: return {q, val, p};
-    case 2: return {p, val, t};
-    case 3: return {p, q, val};
-    case 4: return {t, p, val};
-    default: return {val, p, q};
+        case 0:
+            return {val, t, p};
+        case 1:
+            return {q, val, p};
+        case 2:
+            return {p, val, t};
+        case 3:
+            return {p, q, val};
+        case 4:
+            return {t, p, val};
+        default:
+            return {val, p, q};
     }
 }
 

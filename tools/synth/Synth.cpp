@@ -12,11 +12,16 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 double WaveAt(Wave wave, double phase, Rng& rng) {
     switch (wave) {
-    case Wave::Sine: return std::sin(kTwoPi * phase);
-    case Wave::Triangle: return 4.0 * std::abs(phase - 0.5) - 1.0;
-    case Wave::Saw: return 2.0 * phase - 1.0;
-    case Wave::Square: return phase < 0.5 ? 1.0 : -1.0;
-    case Wave::Noise: return rng.Noise();
+        case Wave::Sine:
+            return std::sin(kTwoPi * phase);
+        case Wave::Triangle:
+            return 4.0 * std::abs(phase - 0.5) - 1.0;
+        case Wave::Saw:
+            return 2.0 * phase - 1.0;
+        case Wave::Square:
+            return phase < 0.5 ? 1.0 : -1.0;
+        case Wave::Noise:
+            return rng.Noise();
     }
     return 0.0;
 }
@@ -53,16 +58,22 @@ std::uint64_t Rng::Next() {
     return state_ * 0x2545F4914F6CDD1Dull;
 }
 
-double Rng::Uniform() { return static_cast<double>(Next() >> 11) * (1.0 / 9007199254740992.0); }
+double Rng::Uniform() {
+    return static_cast<double>(Next() >> 11) * (1.0 / 9007199254740992.0);
+}
 
-float Rng::Noise() { return static_cast<float>(Uniform() * 2.0 - 1.0); }
+float Rng::Noise() {
+    return static_cast<float>(Uniform() * 2.0 - 1.0);
+}
 
 int Rng::Range(int lo, int hi) {
     if (hi <= lo) return lo;
     return lo + static_cast<int>(Next() % static_cast<std::uint64_t>(hi - lo + 1));
 }
 
-double MidiToHz(double note) { return 440.0 * std::pow(2.0, (note - 69.0) / 12.0); }
+double MidiToHz(double note) {
+    return 440.0 * std::pow(2.0, (note - 69.0) / 12.0);
+}
 
 void RenderTone(Audio& out, std::size_t at, const Tone& tone, Rng& rng) {
     const double total = tone.seconds + tone.env.release;
@@ -75,8 +86,10 @@ void RenderTone(Audio& out, std::size_t at, const Tone& tone, Rng& rng) {
     for (std::size_t i = 0; i < frames && at + i < out.Frames(); ++i) {
         double t = static_cast<double>(i) / kRate;
         double hz = tone.hz;
-        if (tone.hzEnd > 0) hz = tone.hz * std::pow(tone.hzEnd / tone.hz, std::min(1.0, t / std::max(1e-6, tone.seconds)));
-        if (tone.vibratoHz > 0) hz *= std::pow(2.0, tone.vibratoCents / 1200.0 * std::sin(kTwoPi * tone.vibratoHz * t));
+        if (tone.hzEnd > 0)
+            hz = tone.hz * std::pow(tone.hzEnd / tone.hz, std::min(1.0, t / std::max(1e-6, tone.seconds)));
+        if (tone.vibratoHz > 0)
+            hz *= std::pow(2.0, tone.vibratoCents / 1200.0 * std::sin(kTwoPi * tone.vibratoHz * t));
         double s = WaveAt(tone.wave, phase1, rng);
         if (tone.detune != 0.0) {
             s = 0.5 * (s + WaveAt(tone.wave, phase2, rng));

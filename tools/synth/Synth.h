@@ -12,7 +12,9 @@ constexpr int kRate = 48000;
 
 // Frames for a duration given in milliseconds; content lengths are whole milliseconds so that
 // the declared durations are exact.
-constexpr std::size_t FramesOfMs(double ms) { return static_cast<std::size_t>(ms * kRate / 1000.0 + 0.5); }
+constexpr std::size_t FramesOfMs(double ms) {
+    return static_cast<std::size_t>(ms * kRate / 1000.0 + 0.5);
+}
 
 struct Audio {
     std::vector<float> left;
@@ -29,9 +31,9 @@ class Rng {
 public:
     explicit Rng(std::uint64_t seed) : state_(seed ? seed : 0x9E3779B97F4A7C15ull) {}
     std::uint64_t Next();
-    double Uniform();                 // [0, 1)
-    float Noise();                    // [-1, 1)
-    int Range(int lo, int hi);        // [lo, hi]
+    double Uniform();           // [0, 1)
+    float Noise();              // [-1, 1)
+    int Range(int lo, int hi);  // [lo, hi]
     bool Chance(double p) { return Uniform() < p; }
 
 private:
@@ -43,22 +45,22 @@ double MidiToHz(double note);
 enum class Wave { Sine, Triangle, Saw, Square, Noise };
 
 struct Envelope {
-    double attack = 0.005;   // seconds
+    double attack = 0.005;  // seconds
     double decay = 0.1;
-    double sustain = 0.7;    // level
+    double sustain = 0.7;  // level
     double release = 0.05;
 };
 
 struct Tone {
     Wave wave = Wave::Sine;
     double hz = 440.0;
-    double hzEnd = 0.0;      // when > 0, an exponential glide from hz to hzEnd over the note
-    double seconds = 0.5;    // held length; the release follows
+    double hzEnd = 0.0;    // when > 0, an exponential glide from hz to hzEnd over the note
+    double seconds = 0.5;  // held length; the release follows
     Envelope env;
     float gain = 0.5f;
-    float pan = 0.0f;        // -1 left .. 1 right
-    double detune = 0.0;     // cents of a second, detuned voice; 0 for one voice
-    double cutoff = 0.0;     // one-pole low-pass in Hz; 0 for none
+    float pan = 0.0f;     // -1 left .. 1 right
+    double detune = 0.0;  // cents of a second, detuned voice; 0 for one voice
+    double cutoff = 0.0;  // one-pole low-pass in Hz; 0 for none
     double vibratoHz = 0.0;
     double vibratoCents = 0.0;
 };

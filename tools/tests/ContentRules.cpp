@@ -16,32 +16,58 @@ using nlohmann::json;
 namespace {
 
 const std::set<std::string>& BuiltinIds() {
-    static const std::set<std::string> ids = {
-        "WrongPad", "PlayLesson", "NextLesson", "RetryLesson", "PlayerOpen", "PlayerClose", "TapBarClick",
-        "CatalogSeeAll", "BackToCatalog", "ResultVinylAndGauge", "GaugeEndNoStar", "GaugeEndFullStars",
-        "ResultStar1", "ResultStar2", "ResultStar3", "ResultStarsRevealNone", "ResultStarsReveal",
-        "SuggestionFireworks", "Suggestion", "SuggestionTick", "SuggestionTickBackground", "SuggestionCoverFlare",
-        "SuggestionCoverShrink", "TrophyUnlockedPopup", "LessonResultStatApparition", "LessonResultStatApparition2",
-        "RewardBarProgress", "RewardUnlocked"};
+    static const std::set<std::string> ids = {"WrongPad",
+                                              "PlayLesson",
+                                              "NextLesson",
+                                              "RetryLesson",
+                                              "PlayerOpen",
+                                              "PlayerClose",
+                                              "TapBarClick",
+                                              "CatalogSeeAll",
+                                              "BackToCatalog",
+                                              "ResultVinylAndGauge",
+                                              "GaugeEndNoStar",
+                                              "GaugeEndFullStars",
+                                              "ResultStar1",
+                                              "ResultStar2",
+                                              "ResultStar3",
+                                              "ResultStarsRevealNone",
+                                              "ResultStarsReveal",
+                                              "SuggestionFireworks",
+                                              "Suggestion",
+                                              "SuggestionTick",
+                                              "SuggestionTickBackground",
+                                              "SuggestionCoverFlare",
+                                              "SuggestionCoverShrink",
+                                              "TrophyUnlockedPopup",
+                                              "LessonResultStatApparition",
+                                              "LessonResultStatApparition2",
+                                              "RewardBarProgress",
+                                              "RewardUnlocked"};
     return ids;
 }
 
 const std::set<std::string>& Groups() {
-    static const std::set<std::string> g = {"Bass", "Lead", "Drums", "Fx", "Fx1", "Fx2", "Fx3", "Fx4", "Fx5", "Fx6"};
+    static const std::set<std::string> g = {"Bass", "Lead", "Drums", "Fx",  "Fx1",
+                                            "Fx2",  "Fx3",  "Fx4",   "Fx5", "Fx6"};
     return g;
 }
 
-bool IsString(const json& o, const char* key) { return o.is_object() && o.contains(key) && o[key].is_string(); }
+bool IsString(const json& o, const char* key) {
+    return o.is_object() && o.contains(key) && o[key].is_string();
+}
 
-std::string Str(const json& o, const char* key) { return IsString(o, key) ? o[key].get<std::string>() : std::string(); }
+std::string Str(const json& o, const char* key) {
+    return IsString(o, key) ? o[key].get<std::string>() : std::string();
+}
 
 }  // namespace
 
 bool IsPlainName(const std::string& s) {
     if (s.empty() || s[0] == '.') return false;
     return std::all_of(s.begin(), s.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
-               c == '-';
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+               c == '_' || c == '-';
     });
 }
 
@@ -63,7 +89,8 @@ PackReport CheckPackData(const std::string& text) {
         return r;
     }
     const json& samples = doc["Samples"];
-    if (samples.size() != 12 && samples.size() != 24) err.push_back("sample count " + std::to_string(samples.size()));
+    if (samples.size() != 12 && samples.size() != 24)
+        err.push_back("sample count " + std::to_string(samples.size()));
     std::map<std::string, int> positionOf;
     std::set<long long> positions;
     for (std::size_t i = 0; i < samples.size(); ++i) {
@@ -73,13 +100,16 @@ PackReport CheckPackData(const std::string& text) {
             err.push_back(at + "not an object");
             continue;
         }
-        if (!IsString(s, "Group") || !Groups().count(s["Group"].get<std::string>())) err.push_back(at + "unknown group");
+        if (!IsString(s, "Group") || !Groups().count(s["Group"].get<std::string>()))
+            err.push_back(at + "unknown group");
         const std::string name = Str(s, "FileName");
-        if (!IsString(s, "FileName") || !IsPlainName(name)) err.push_back(at + "FileName is not a plain name");
+        if (!IsString(s, "FileName") || !IsPlainName(name))
+            err.push_back(at + "FileName is not a plain name");
         if (BuiltinIds().count(name)) err.push_back(at + "FileName is a built-in sound id");
         if (!s.contains("Duration") || !s["Duration"].is_number() || s["Duration"].get<double>() <= 0)
             err.push_back(at + "Duration is not a positive number");
-        if (!s.contains("InterruptGroup") || !s["InterruptGroup"].is_boolean()) err.push_back(at + "InterruptGroup is not a boolean");
+        if (!s.contains("InterruptGroup") || !s["InterruptGroup"].is_boolean())
+            err.push_back(at + "InterruptGroup is not a boolean");
         if (!s.contains("Position") || !s["Position"].is_number_integer()) {
             err.push_back(at + "Position is not an integer");
             continue;
@@ -89,8 +119,10 @@ PackReport CheckPackData(const std::string& text) {
         if (!positions.insert(pos).second) err.push_back(at + "repeated position");
         const bool deckB = pos >= 12;
         if (deckB != (i >= 12)) err.push_back(at + "deck order: deck A samples first, then deck B");
-        if (!name.empty() && !positionOf.emplace(name, static_cast<int>(pos)).second) err.push_back(at + "duplicate FileName");
-        if (s.contains("Duration") && s["Duration"].is_number()) r.durations[name] = s["Duration"].get<double>();
+        if (!name.empty() && !positionOf.emplace(name, static_cast<int>(pos)).second)
+            err.push_back(at + "duplicate FileName");
+        if (s.contains("Duration") && s["Duration"].is_number())
+            r.durations[name] = s["Duration"].get<double>();
     }
     if (!doc.contains("Lessons") || !doc["Lessons"].is_array()) {
         err.push_back("Lessons is not an array");
@@ -99,13 +131,15 @@ PackReport CheckPackData(const std::string& text) {
     for (std::size_t li = 0; li < doc["Lessons"].size(); ++li) {
         const json& lesson = doc["Lessons"][li];
         const std::string at = "lesson " + std::to_string(li) + ": ";
-        if (!lesson.is_object() || !lesson.contains("Events") || !lesson["Events"].is_array() || lesson["Events"].empty()) {
+        if (!lesson.is_object() || !lesson.contains("Events") || !lesson["Events"].is_array() ||
+            lesson["Events"].empty()) {
             err.push_back(at + "no events");
             continue;
         }
         double last = -1;
         for (const json& ev : lesson["Events"]) {
-            if (!ev.is_object() || !ev.contains("NotesId") || !ev["NotesId"].is_array() || ev["NotesId"].empty()) {
+            if (!ev.is_object() || !ev.contains("NotesId") || !ev["NotesId"].is_array() ||
+                ev["NotesId"].empty()) {
                 err.push_back(at + "an event without notes");
                 continue;
             }
@@ -117,7 +151,8 @@ PackReport CheckPackData(const std::string& text) {
             if (t < 0 || t <= last) err.push_back(at + "times not ascending");
             last = t;
             for (const json& n : ev["NotesId"]) {
-                if (!n.is_string() || !positionOf.count(n.get<std::string>())) err.push_back(at + "a note naming no sample");
+                if (!n.is_string() || !positionOf.count(n.get<std::string>()))
+                    err.push_back(at + "a note naming no sample");
             }
         }
     }
@@ -127,7 +162,9 @@ PackReport CheckPackData(const std::string& text) {
     for (const json& lesson : doc["Lessons"]) {
         ParsedLesson pl;
         const json& events = lesson["Events"];
-        auto deckOf = [&](const json& ev) { return positionOf.at(ev["NotesId"][0].get<std::string>()) > 11 ? 'B' : 'A'; };
+        auto deckOf = [&](const json& ev) {
+            return positionOf.at(ev["NotesId"][0].get<std::string>()) > 11 ? 'B' : 'A';
+        };
         double prev = events[0]["Time"].get<double>();
         char deck = deckOf(events[0]);
         for (const json& ev : events) {
@@ -137,7 +174,8 @@ PackReport CheckPackData(const std::string& text) {
             for (const json& n : ev["NotesId"]) {
                 const std::string id = n.get<std::string>();
                 step.samples.push_back(id);
-                if (std::find(pl.active.begin(), pl.active.end(), id) == pl.active.end()) pl.active.push_back(id);
+                if (std::find(pl.active.begin(), pl.active.end(), id) == pl.active.end())
+                    pl.active.push_back(id);
                 pl.duration = std::max(pl.duration, t + r.durations.at(id));
             }
             const char d = deckOf(ev);
@@ -229,7 +267,8 @@ std::vector<std::string> CheckArchive(const Bytes& zip, const std::map<std::stri
     std::set<std::string> seen;
     for (const ArchiveEntry& e : *entries) {
         if (e.directory) {
-            if (e.name.find("..") != std::string::npos || e.name[0] == '/') err.push_back("hostile folder entry " + e.name);
+            if (e.name.find("..") != std::string::npos || e.name[0] == '/')
+                err.push_back("hostile folder entry " + e.name);
             continue;
         }
         if (e.link) {
@@ -248,8 +287,10 @@ std::vector<std::string> CheckArchive(const Bytes& zip, const std::map<std::stri
         }
         if (!seen.insert(stem).second) err.push_back("entry twice: " + e.name);
         auto seconds = DecodeOpusSeconds(e.data);
-        if (!seconds) err.push_back("does not decode: " + e.name);
-        else if (std::abs(*seconds - it->second) > 0.02) err.push_back("wrong length: " + e.name);
+        if (!seconds)
+            err.push_back("does not decode: " + e.name);
+        else if (std::abs(*seconds - it->second) > 0.02)
+            err.push_back("wrong length: " + e.name);
     }
     for (const auto& [name, d] : durations) {
         if (!seen.count(name)) err.push_back("missing entry " + name + ".opus");
@@ -265,8 +306,10 @@ CatalogReport CheckCatalog(const std::string& text) {
     if (doc.is_discarded()) return {{"not JSON"}, {}, {}};
     if (!doc.is_object()) return {{"root is not an object"}, {}, {}};
     if (!IsString(doc, "Version")) err.push_back("Version is not text");
-    if (!doc.contains("SamplePacks") || !doc["SamplePacks"].is_array()) err.push_back("SamplePacks is not an array");
-    if (!doc.contains("Categories") || !doc["Categories"].is_array()) err.push_back("Categories is not an array");
+    if (!doc.contains("SamplePacks") || !doc["SamplePacks"].is_array())
+        err.push_back("SamplePacks is not an array");
+    if (!doc.contains("Categories") || !doc["Categories"].is_array())
+        err.push_back("Categories is not an array");
     if (!err.empty()) return r;
     std::set<std::string> ids;
     for (const json& p : doc["SamplePacks"]) {
@@ -278,20 +321,23 @@ CatalogReport CheckCatalog(const std::string& text) {
             if (!IsString(p, k)) err.push_back(std::string("pack ") + k + " is not text");
         }
         for (const char* k : {"Free", "Embedded"}) {
-            if (p.contains(k) && !p[k].is_boolean()) err.push_back(std::string("pack ") + k + " is not a boolean");
+            if (p.contains(k) && !p[k].is_boolean())
+                err.push_back(std::string("pack ") + k + " is not a boolean");
         }
         if (!p.contains("Free")) err.push_back("pack without Free");
         for (const char* k : {"Difficulty", "LessonCount"}) {
-            if (!p.contains(k) || !p[k].is_number_integer()) err.push_back(std::string("pack ") + k + " is not an integer");
+            if (!p.contains(k) || !p[k].is_number_integer())
+                err.push_back(std::string("pack ") + k + " is not an integer");
         }
-        if (!p.contains("PreviewDuration") || !p["PreviewDuration"].is_number()) err.push_back("pack PreviewDuration is not a number");
+        if (!p.contains("PreviewDuration") || !p["PreviewDuration"].is_number())
+            err.push_back("pack PreviewDuration is not a number");
         if (p.contains("AudioMp3Id") && !p["AudioMp3Id"].is_null() && !p["AudioMp3Id"].is_string())
             err.push_back("pack AudioMp3Id is not text");
         if (!p.contains("ImagesRaw") || !p["ImagesRaw"].is_object()) {
             err.push_back("pack ImagesRaw is not an object");
         } else {
-            for (const char* k : {"BannerPhoneId", "BannerTabletId", "Small1x", "Small2x", "Small3x", "Medium1x", "Medium2x",
-                                  "Medium3x", "Large1x", "Large2x", "Large3x"}) {
+            for (const char* k : {"BannerPhoneId", "BannerTabletId", "Small1x", "Small2x", "Small3x",
+                                  "Medium1x", "Medium2x", "Medium3x", "Large1x", "Large2x", "Large3x"}) {
                 if (!IsString(p["ImagesRaw"], k)) err.push_back(std::string("image ") + k + " is not text");
             }
         }
@@ -320,7 +366,8 @@ CatalogReport CheckCatalog(const std::string& text) {
         }
         cats.insert(c["Id"].get<std::string>());
         for (const json& id : c["OrderedPackIds"]) {
-            if (!id.is_string() || !ids.count(id.get<std::string>())) err.push_back("category lists an unknown pack");
+            if (!id.is_string() || !ids.count(id.get<std::string>()))
+                err.push_back("category lists an unknown pack");
         }
     }
     for (const char* k : {"catalog_category_new", "catalog_category_popular"}) {

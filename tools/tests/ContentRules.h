@@ -30,7 +30,7 @@ struct ParsedLesson {
 
 struct PackReport {
     std::vector<std::string> errors;
-    std::vector<ParsedLesson> lessons;   // filled when the document's shape is sound
+    std::vector<ParsedLesson> lessons;  // filled when the document's shape is sound
     std::map<std::string, double> durations;
 };
 
@@ -54,7 +54,7 @@ std::vector<std::string> CheckArchive(const Bytes& zip, const std::map<std::stri
 std::optional<double> DecodeOpusSeconds(const Bytes& opus, double* peak = nullptr);
 
 struct CatalogReport {
-    std::vector<std::string> errors;                          // faults of the whole document
+    std::vector<std::string> errors;                             // faults of the whole document
     std::map<std::string, std::vector<std::string>> packErrors;  // faults of single packs, by id
     nlohmann::json doc;
 };

@@ -14,9 +14,13 @@ namespace {
 
 const fs::path kFixtures = ORVIX_GENERATED_FIXTURES_DIR;
 
-json Manifest() { return json::parse(ReadText((kFixtures / "fixtures.json").string())); }
+json Manifest() {
+    return json::parse(ReadText((kFixtures / "fixtures.json").string()));
+}
 
-std::string FileText(const std::string& id) { return ReadText((kFixtures / "files" / id).string()); }
+std::string FileText(const std::string& id) {
+    return ReadText((kFixtures / "files" / id).string());
+}
 
 std::map<std::string, json> CatalogPacks(const std::string& catalogId) {
     std::map<std::string, json> packs;
@@ -30,7 +34,8 @@ std::map<std::string, json> CatalogPacks(const std::string& catalogId) {
 TEST(Fixtures, EveryListedFileExistsAndTheRemoteValueNamesTheGoodCatalogue) {
     const json m = Manifest();
     ASSERT_GT(m["Fixtures"].size(), 50u);
-    for (const auto& f : m["Fixtures"]) EXPECT_TRUE(fs::exists(kFixtures / "files" / f["Id"].get<std::string>())) << f["Id"];
+    for (const auto& f : m["Fixtures"])
+        EXPECT_TRUE(fs::exists(kFixtures / "files" / f["Id"].get<std::string>())) << f["Id"];
     const json rc = json::parse(ReadText((kFixtures / "remote-config.json").string()));
     EXPECT_EQ(rc["catalog_file_id"], "fx-catalog-1");
 }
@@ -62,21 +67,41 @@ bool AnyContains(const std::vector<std::string>& errors, const std::string& what
 
 TEST(Fixtures, DataFixturesPassOrBreakTheRuleTheyName) {
     // The rule each negative fixture breaks, so that none is refused for an accidental reason.
-    const std::map<std::string, std::string> reason = {
-        {"missing_samples", "Samples is not an array"}, {"missing_filename", "FileName is not a plain name"},
-        {"missing_group", "unknown group"}, {"missing_events", "no events"}, {"missing_notes", "without notes"},
-        {"wrong_type_samples", "Samples is not an array"}, {"wrong_type_position", "Position is not an integer"},
-        {"wrong_type_duration", "Duration"}, {"wrong_type_interrupt", "InterruptGroup"}, {"wrong_type_group", "unknown group"},
-        {"wrong_type_notes", "without notes"}, {"wrong_type_time", "numeric Time"}, {"unknown_group_case", "unknown group"},
-        {"unknown_group_name", "unknown group"}, {"count_13", "sample count 13"}, {"count_23", "sample count 23"},
-        {"count_0", "sample count 0"}, {"deck_b_first", "deck order"}, {"repeated_position", "repeated position"},
-        {"position_out_of_range", "out of range"}, {"position_negative", "out of range"},
-        {"duplicate_filename", "duplicate FileName"}, {"builtin_filename", "built-in sound id"},
-        {"filename_slash", "not a plain name"}, {"filename_dotdot", "not a plain name"},
-        {"filename_parent", "not a plain name"}, {"filename_absolute", "not a plain name"},
-        {"filename_empty", "not a plain name"}, {"unknown_note", "naming no sample"}, {"empty_lesson", "no events"},
-        {"empty_event", "without notes"}, {"not_json", "not JSON"}, {"empty_file", "not JSON"},
-        {"truncated_json", "not JSON"}, {"root_array", "not an object"}};
+    const std::map<std::string, std::string> reason = {{"missing_samples", "Samples is not an array"},
+                                                       {"missing_filename", "FileName is not a plain name"},
+                                                       {"missing_group", "unknown group"},
+                                                       {"missing_events", "no events"},
+                                                       {"missing_notes", "without notes"},
+                                                       {"wrong_type_samples", "Samples is not an array"},
+                                                       {"wrong_type_position", "Position is not an integer"},
+                                                       {"wrong_type_duration", "Duration"},
+                                                       {"wrong_type_interrupt", "InterruptGroup"},
+                                                       {"wrong_type_group", "unknown group"},
+                                                       {"wrong_type_notes", "without notes"},
+                                                       {"wrong_type_time", "numeric Time"},
+                                                       {"unknown_group_case", "unknown group"},
+                                                       {"unknown_group_name", "unknown group"},
+                                                       {"count_13", "sample count 13"},
+                                                       {"count_23", "sample count 23"},
+                                                       {"count_0", "sample count 0"},
+                                                       {"deck_b_first", "deck order"},
+                                                       {"repeated_position", "repeated position"},
+                                                       {"position_out_of_range", "out of range"},
+                                                       {"position_negative", "out of range"},
+                                                       {"duplicate_filename", "duplicate FileName"},
+                                                       {"builtin_filename", "built-in sound id"},
+                                                       {"filename_slash", "not a plain name"},
+                                                       {"filename_dotdot", "not a plain name"},
+                                                       {"filename_parent", "not a plain name"},
+                                                       {"filename_absolute", "not a plain name"},
+                                                       {"filename_empty", "not a plain name"},
+                                                       {"unknown_note", "naming no sample"},
+                                                       {"empty_lesson", "no events"},
+                                                       {"empty_event", "without notes"},
+                                                       {"not_json", "not JSON"},
+                                                       {"empty_file", "not JSON"},
+                                                       {"truncated_json", "not JSON"},
+                                                       {"root_array", "not an object"}};
     std::size_t negatives = 0;
     const json manifest = Manifest();
     for (const auto& f : manifest["Fixtures"]) {
@@ -87,7 +112,8 @@ TEST(Fixtures, DataFixturesPassOrBreakTheRuleTheyName) {
         } else {
             ++negatives;
             ASSERT_TRUE(reason.count(f["Fault"])) << f["Fault"];
-            EXPECT_TRUE(AnyContains(report.errors, reason.at(f["Fault"]))) << f["Id"] << " does not break its rule";
+            EXPECT_TRUE(AnyContains(report.errors, reason.at(f["Fault"])))
+                << f["Id"] << " does not break its rule";
         }
         if (f["Expect"] == "ok" && report.errors.empty()) {
             json doc = json::parse(FileText(f["Id"]));
@@ -112,7 +138,8 @@ TEST(Fixtures, ArchiveFixturesPassOrBreakARuleAsListed) {
         EXPECT_EQ(pack["AudioOpusId"], f["Id"]);
         auto data = CheckPackData(FileText(pack["DataId"]));
         ASSERT_TRUE(data.errors.empty());
-        auto errors = CheckArchive(ReadFile((kFixtures / "files" / f["Id"].get<std::string>()).string()), data.durations);
+        auto errors = CheckArchive(ReadFile((kFixtures / "files" / f["Id"].get<std::string>()).string()),
+                                   data.durations);
         if (f["Expect"] == "ok") {
             EXPECT_TRUE(errors.empty()) << f["Id"] << ": " << errors.front();
         } else {
@@ -136,7 +163,8 @@ TEST(Fixtures, CatalogueFixturesPassOrBreakARuleAsListed) {
             for (const auto& p : report.doc["SamplePacks"]) {
                 for (const char* k : {"DataId", "PreviewId", "AudioOpusId"})
                     EXPECT_TRUE(fs::exists(kFixtures / "files" / p[k].get<std::string>())) << p[k];
-                for (const auto& [k, v] : p["ImagesRaw"].items()) EXPECT_TRUE(fs::exists(kFixtures / "files" / v.get<std::string>()));
+                for (const auto& [k, v] : p["ImagesRaw"].items())
+                    EXPECT_TRUE(fs::exists(kFixtures / "files" / v.get<std::string>()));
             }
         } else if (f["Expect"] == "pack_refused") {
             EXPECT_TRUE(report.errors.empty()) << report.errors.front();

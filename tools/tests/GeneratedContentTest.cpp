@@ -52,12 +52,15 @@ int CheckPackFiles(const fs::path& files, const json& pack) {
     EXPECT_EQ(data["SamplePackId"], pack["Id"]);
     EXPECT_EQ(pack["LessonCount"].get<std::size_t>(), data["Lessons"].size());
     EXPECT_GE(data["Lessons"].size(), 3u) << "several lessons per pack";
-    auto archive = CheckArchive(ReadFile((files / pack["AudioOpusId"].get<std::string>()).string()), report.durations);
+    auto archive =
+        CheckArchive(ReadFile((files / pack["AudioOpusId"].get<std::string>()).string()), report.durations);
     EXPECT_TRUE(archive.empty()) << Joined(archive);
     EXPECT_TRUE(StartsWith(ReadFile((files / pack["PreviewId"].get<std::string>()).string()), {0xFF}))
         << "preview is an MP3 frame stream";
     for (const auto& [key, imageId] : pack["ImagesRaw"].items()) {
-        EXPECT_TRUE(StartsWith(ReadFile((files / imageId.get<std::string>()).string()), {0x89, 'P', 'N', 'G'})) << key;
+        EXPECT_TRUE(
+            StartsWith(ReadFile((files / imageId.get<std::string>()).string()), {0x89, 'P', 'N', 'G'}))
+            << key;
     }
     int switches = 0;
     for (const auto& lesson : report.lessons) {
@@ -81,7 +84,8 @@ int CheckPackFiles(const fs::path& files, const json& pack) {
 TEST(GeneratedBackend, CatalogueHasEnoughPacksCategoriesAndNoFaults) {
     const json rc = json::parse(ReadText((kBackend / "remote-config.json").string()));
     ASSERT_TRUE(rc.contains("catalog_file_id"));
-    const std::string text = ReadText((kBackend / "files" / rc["catalog_file_id"].get<std::string>()).string());
+    const std::string text =
+        ReadText((kBackend / "files" / rc["catalog_file_id"].get<std::string>()).string());
     auto report = CheckCatalog(text);
     EXPECT_TRUE(report.errors.empty()) << Joined(report.errors);
     EXPECT_TRUE(report.packErrors.empty());
@@ -92,7 +96,9 @@ TEST(GeneratedBackend, CatalogueHasEnoughPacksCategoriesAndNoFaults) {
     EXPECT_EQ(text.rfind("{\"Version\":", 0), 0u);
     std::set<int> counts;
     for (const auto& p : report.doc["SamplePacks"]) {
-        counts.insert(json::parse(ReadText((kBackend / "files" / p["DataId"].get<std::string>()).string()))["Samples"].size());
+        counts.insert(
+            json::parse(ReadText((kBackend / "files" / p["DataId"].get<std::string>()).string()))["Samples"]
+                .size());
     }
     EXPECT_EQ(counts, (std::set<int>{12, 24}));
 }
@@ -104,8 +110,8 @@ TEST(GeneratedBackend, EveryPackKeepsTheRulesAndItsFilesDecode) {
         json data = json::parse(ReadText((kBackend / "files" / pack["DataId"].get<std::string>()).string()));
         if (data["Samples"].size() == 24) {
             EXPECT_GT(switches, 0) << pack["Id"] << ": two-deck packs teach deck switches";
-        }
-        else EXPECT_EQ(switches, 0) << pack["Id"];
+        } else
+            EXPECT_EQ(switches, 0) << pack["Id"];
     }
 }
 
@@ -135,11 +141,13 @@ TEST(GeneratedBackend, DefaultPackLessonsSuitTheTutorial) {
 
 TEST(GeneratedEmbedded, ManifestNamesTheEmbeddedCatalogueAndPacksUpToDate) {
     const json manifest = json::parse(ReadText((kAssets / "embedded" / "manifest.json").string()));
-    const std::string catalogText = ReadText((kAssets / manifest["CatalogConfig"].get<std::string>()).string());
+    const std::string catalogText =
+        ReadText((kAssets / manifest["CatalogConfig"].get<std::string>()).string());
     auto report = CheckCatalog(catalogText);
     EXPECT_TRUE(report.errors.empty()) << Joined(report.errors);
     // The back end serves the same embedded catalogue under its id, so the remote value can name it.
-    EXPECT_EQ(catalogText, ReadText((kBackend / "files" / manifest["CatalogConfigId"].get<std::string>()).string()));
+    EXPECT_EQ(catalogText,
+              ReadText((kBackend / "files" / manifest["CatalogConfigId"].get<std::string>()).string()));
 
     std::map<std::string, json> catalogPacks;
     for (const auto& p : report.doc["SamplePacks"]) catalogPacks[p["Id"]] = p;
@@ -167,19 +175,42 @@ TEST(GeneratedEmbedded, ManifestNamesTheEmbeddedCatalogueAndPacksUpToDate) {
 }
 
 TEST(GeneratedBuiltinSounds, AllTwentyEightExistAndDecodeToShortAudibleSounds) {
-    const std::vector<std::string> names = {
-        "wrong_pad", "play_lesson", "next_lesson", "retry_lesson", "open_player", "close_player",
-        "tap_bar_menu", "see_all_pack", "back_to_catalog", "gauge_end_0_star", "gauge_end_3_stars",
-        "result_stat_apparition", "result_stat_apparition_2", "star_1", "star_2", "star_3",
-        "star_reveal_at_least_one", "star_reveal_none", "vinyl_and_gauge", "suggestion_main_sfx",
-        "suggestion_cover_flare", "suggestion_cover_shrink", "suggestion_fireworks", "suggestion_tick",
-        "suggestion_tick_background", "trophy_unlocked_popup", "reward_unlocked", "reward_bar_progress"};
+    const std::vector<std::string> names = {"wrong_pad",
+                                            "play_lesson",
+                                            "next_lesson",
+                                            "retry_lesson",
+                                            "open_player",
+                                            "close_player",
+                                            "tap_bar_menu",
+                                            "see_all_pack",
+                                            "back_to_catalog",
+                                            "gauge_end_0_star",
+                                            "gauge_end_3_stars",
+                                            "result_stat_apparition",
+                                            "result_stat_apparition_2",
+                                            "star_1",
+                                            "star_2",
+                                            "star_3",
+                                            "star_reveal_at_least_one",
+                                            "star_reveal_none",
+                                            "vinyl_and_gauge",
+                                            "suggestion_main_sfx",
+                                            "suggestion_cover_flare",
+                                            "suggestion_cover_shrink",
+                                            "suggestion_fireworks",
+                                            "suggestion_tick",
+                                            "suggestion_tick_background",
+                                            "trophy_unlocked_popup",
+                                            "reward_unlocked",
+                                            "reward_bar_progress"};
     std::size_t files = 0;
-    for (const auto& e : fs::directory_iterator(kAssets / "SamplesOrvix")) files += e.path().extension() == ".opus";
+    for (const auto& e : fs::directory_iterator(kAssets / "SamplesOrvix"))
+        files += e.path().extension() == ".opus";
     EXPECT_EQ(files, names.size());
     for (const auto& name : names) {
         double peak = 0;
-        auto seconds = tools::tests::DecodeOpusSeconds(ReadFile((kAssets / "SamplesOrvix" / (name + ".opus")).string()), &peak);
+        auto seconds = tools::tests::DecodeOpusSeconds(
+            ReadFile((kAssets / "SamplesOrvix" / (name + ".opus")).string()), &peak);
         ASSERT_TRUE(seconds) << name;
         EXPECT_GT(*seconds, 0.02) << name;
         EXPECT_LT(*seconds, 3.0) << name;
@@ -213,13 +244,15 @@ void ExpectSameTree(const fs::path& a, const fs::path& b) {
 TEST(Generation, IsDeterministic) {
     const fs::path tmp = fs::temp_directory_path() / ("orvix-content-" + std::to_string(::getpid()));
     fs::remove_all(tmp);
-    const std::string packgen = std::string(ORVIX_PACKGEN_EXE) + " --assets " + (tmp / "assets").string() + " --backend " +
-                                (tmp / "backend").string() + " --fixtures " + (tmp / "fixtures").string();
-    const std::string soundgen = std::string(ORVIX_SOUNDGEN_EXE) + " " + (tmp / "assets" / "SamplesOrvix").string();
+    const std::string packgen = std::string(ORVIX_PACKGEN_EXE) + " --assets " + (tmp / "assets").string() +
+                                " --backend " + (tmp / "backend").string() + " --fixtures " +
+                                (tmp / "fixtures").string();
+    const std::string soundgen =
+        std::string(ORVIX_SOUNDGEN_EXE) + " " + (tmp / "assets" / "SamplesOrvix").string();
     ASSERT_EQ(std::system(packgen.c_str()), 0);
     ASSERT_EQ(std::system(soundgen.c_str()), 0);
-    const std::string screensgen = std::string(ORVIX_SCREENSGEN_EXE) + " --assets " + (tmp / "assets").string() +
-                                   " --backend " + (tmp / "backend").string();
+    const std::string screensgen = std::string(ORVIX_SCREENSGEN_EXE) + " --assets " +
+                                   (tmp / "assets").string() + " --backend " + (tmp / "backend").string();
     ASSERT_EQ(std::system(screensgen.c_str()), 0);
     ExpectSameTree(tmp / "assets" / "screens", kAssets / "screens");
     ExpectSameTree(tmp / "assets" / "embedded", kAssets / "embedded");

@@ -32,8 +32,10 @@ protected:
     // 28 internal then 24 external samples: "I0".."I27" and "E0".."E23".
     static SamplerConfiguration AppLoad() {
         SamplerConfiguration c;
-        for (int i = 0; i < 28; ++i) c.AddInternal("I" + std::to_string(i), "SamplesOrvix/i" + std::to_string(i));
-        for (int i = 0; i < 24; ++i) c.AddExternal("E" + std::to_string(i), "/packs/P/s" + std::to_string(i) + ".opus");
+        for (int i = 0; i < 28; ++i)
+            c.AddInternal("I" + std::to_string(i), "SamplesOrvix/i" + std::to_string(i));
+        for (int i = 0; i < 24; ++i)
+            c.AddExternal("E" + std::to_string(i), "/packs/P/s" + std::to_string(i) + ".opus");
         return c;
     }
     LoadingCompletion Keep() {
@@ -155,7 +157,8 @@ TEST_F(SamplerTest, OverlappingLoadsEndWithTheLaterLoadOnly) {
     Frame();
     SamplerConfiguration second;
     second.AddInternal("Only", "SamplesOrvix/only");
-    sampler.Load(second, [&](const LoadingResult& r) { done.push_back(r.IsSuccess() ? "second" : "failed"); });
+    sampler.Load(second,
+                 [&](const LoadingResult& r) { done.push_back(r.IsSuccess() ? "second" : "failed"); });
     Frames(5);
     EXPECT_EQ(done, (std::vector<std::string>{"second"}));
     EXPECT_EQ(sdk.Calls("SamplerUnit.load").size(), 1u);
@@ -185,13 +188,16 @@ TEST_F(PlayersTest, IndexOutsideTheRangeFailsWithTheRangeText) {
 TEST_F(PlayersTest, LoadsCompleteOncePerIndexWithTheLatestCompletionAndReportFailures) {
     std::vector<std::string> done;
     auto keep = [&](std::string name) {
-        return [&done, name](const LoadingResult& r) { done.push_back(name + (r.IsSuccess() ? ":ok" : ":failed")); };
+        return [&done, name](const LoadingResult& r) {
+            done.push_back(name + (r.IsSuccess() ? ":ok" : ":failed"));
+        };
     };
     sdk.ClearCalls();
     players.GetPlayer(0).LoadExternal("/p/first.mp3", keep("first"));
     players.GetPlayer(0).LoadExternal("/p/preview.mp3", keep("second"));
     EXPECT_EQ(sdk.MethodNames().at(0), "MultiPlayerUnit.pauseMusic");  // the load stops first
-    EXPECT_EQ(sdk.Calls("MultiPlayerUnit.loadMusic").at(1).args, (std::vector<jb::Value>{0, std::string("file:////p/preview.mp3")}));
+    EXPECT_EQ(sdk.Calls("MultiPlayerUnit.loadMusic").at(1).args,
+              (std::vector<jb::Value>{0, std::string("file:////p/preview.mp3")}));
 
     OnSdkThread([&] {
         sdk.FireLoadingStateChanged(0, true);
@@ -237,7 +243,8 @@ TEST_F(PlayersTest, SdkThreadCallbacksWaitForTheFrameAndMainThreadOnesRunAtOnce)
 
     sdk.ClearCalls();
     p1.Stop();
-    EXPECT_EQ(sdk.MethodNames(), (std::vector<std::string>{"MultiPlayerUnit.pauseMusic", "MultiPlayerUnit.seek"}));
+    EXPECT_EQ(sdk.MethodNames(),
+              (std::vector<std::string>{"MultiPlayerUnit.pauseMusic", "MultiPlayerUnit.seek"}));
     EXPECT_EQ(sdk.Calls("MultiPlayerUnit.seek").at(0).args, (std::vector<jb::Value>{1, 0.0f}));
     sdk.SetPlayerPosition(1, 3.5);
     EXPECT_FLOAT_EQ(p1.GetCurrentTime(), 3.5f);
@@ -259,10 +266,13 @@ TEST(RecorderCodes, NativeCodesStatesAndIosCodesMapByTheirTables) {
         {9, RecorderResult::NotWrappedException},
         {-1, RecorderResult::NotWrappedException},
     };
-    for (const auto& [code, result] : native) EXPECT_EQ(AndroidRecorderResultUtils::GetRecorderResultFromNative(code), result) << code;
+    for (const auto& [code, result] : native)
+        EXPECT_EQ(AndroidRecorderResultUtils::GetRecorderResultFromNative(code), result) << code;
 
-    EXPECT_EQ(AndroidRecorderResultUtils::ConvertNativeRecorderState(Native::Pending), RecorderState::Pending);
-    EXPECT_EQ(AndroidRecorderResultUtils::ConvertNativeRecorderState(Native::Encoding), RecorderState::Encoding);
+    EXPECT_EQ(AndroidRecorderResultUtils::ConvertNativeRecorderState(Native::Pending),
+              RecorderState::Pending);
+    EXPECT_EQ(AndroidRecorderResultUtils::ConvertNativeRecorderState(Native::Encoding),
+              RecorderState::Encoding);
     try {
         AndroidRecorderResultUtils::ConvertNativeRecorderState(static_cast<Native>(7));
         FAIL() << "no throw";
@@ -270,11 +280,15 @@ TEST(RecorderCodes, NativeCodesStatesAndIosCodesMapByTheirTables) {
         EXPECT_STREQ(e.what(), "Unknown NativeRecorderState : 7");
     }
 
-    EXPECT_EQ(IOSRecorderResultUtils::GetRecorderResultFromCode(0x73726273), RecorderResult::BadStateIsIdle);  // 'srbs'
-    EXPECT_EQ(IOSRecorderResultUtils::GetRecorderResultFromCode(0x73616472), RecorderResult::StopEngineCallDuringRecord);
-    EXPECT_EQ(IOSRecorderResultUtils::GetRecorderResultFromCode(0x66746372), RecorderResult::IOFileException);  // 'ftcr'
+    EXPECT_EQ(IOSRecorderResultUtils::GetRecorderResultFromCode(0x73726273),
+              RecorderResult::BadStateIsIdle);  // 'srbs'
+    EXPECT_EQ(IOSRecorderResultUtils::GetRecorderResultFromCode(0x73616472),
+              RecorderResult::StopEngineCallDuringRecord);
+    EXPECT_EQ(IOSRecorderResultUtils::GetRecorderResultFromCode(0x66746372),
+              RecorderResult::IOFileException);  // 'ftcr'
     EXPECT_EQ(IOSRecorderResultUtils::GetRecorderResultFromCode(0), RecorderResult::Success);
-    EXPECT_EQ(IOSRecorderResultUtils::GetRecorderResultFromCode(0x73627273), RecorderResult::NotWrappedException);  // 'sbrs'
+    EXPECT_EQ(IOSRecorderResultUtils::GetRecorderResultFromCode(0x73627273),
+              RecorderResult::NotWrappedException);  // 'sbrs'
 }
 
 class RecorderTest : public ScriptedAudioTest {
@@ -284,13 +298,17 @@ protected:
     std::vector<std::string> heard;
 
     void SetUp() override {
-        recorder.OnRecorderStateChanged.Subscribe([this](RecorderState s) { heard.push_back("state " + std::to_string(static_cast<int>(s))); });
+        recorder.OnRecorderStateChanged.Subscribe(
+            [this](RecorderState s) { heard.push_back("state " + std::to_string(static_cast<int>(s))); });
         recorder.OnRecorderError.Subscribe([this](RecorderState s, RecorderResult r) {
-            heard.push_back("error " + std::to_string(static_cast<int>(s)) + " " + std::to_string(static_cast<int>(r)));
+            heard.push_back("error " + std::to_string(static_cast<int>(s)) + " " +
+                            std::to_string(static_cast<int>(r)));
         });
     }
     std::function<void(RecorderResult)> Completion(const std::string& name) {
-        return [this, name](RecorderResult r) { heard.push_back(name + " " + std::to_string(static_cast<int>(r))); };
+        return [this, name](RecorderResult r) {
+            heard.push_back(name + " " + std::to_string(static_cast<int>(r)));
+        };
     }
 };
 
@@ -310,7 +328,8 @@ TEST_F(RecorderTest, ResultsAndStateAreTranslated) {
 
 TEST_F(RecorderTest, AnErrorWhileEncodingEndsTheCompletionOnceBeforeTheEvent) {
     EXPECT_EQ(recorder.EncodePendingRecord("/records/a.aac", Completion("done")), RecorderResult::Success);
-    EXPECT_EQ(StringArgs("AudioRecorderUnit.encodePendingRecord"), (std::vector<std::string>{"/records/a.aac"}));
+    EXPECT_EQ(StringArgs("AudioRecorderUnit.encodePendingRecord"),
+              (std::vector<std::string>{"/records/a.aac"}));
     sdk.SetRecorderState("Encoding");
     OnSdkThread([&] { sdk.FireRecorderError("ENCODER_FAILED_CREATE_OUTPUT_FILE"); });
     sdk.SetRecorderState("Pending");
@@ -336,7 +355,8 @@ TEST_F(RecorderTest, AnErrorWhileRecordingKeepsTheHeldCompletion) {
 TEST_F(RecorderTest, ARefusedEncodeLeavesTheRunningEncodingsCompletion) {
     recorder.EncodePendingRecord("/records/c.aac", Completion("first"));
     sdk.ScriptRecorderResult("encodePendingRecord", "BAD_STATUS_ENCODING");
-    EXPECT_EQ(recorder.EncodePendingRecord("/records/d.aac", Completion("second")), RecorderResult::BadStateIsEncoding);
+    EXPECT_EQ(recorder.EncodePendingRecord("/records/d.aac", Completion("second")),
+              RecorderResult::BadStateIsEncoding);
     OnSdkThread([&] { sdk.FireRecorderEncodingFinished("/records/c.aac"); });
     Frame();
     EXPECT_EQ(heard, (std::vector<std::string>{"first 0"}));
@@ -388,11 +408,14 @@ TEST_F(SynthTest, StopAllNotesCoversEveryTrackAndLoadsNameTheConfigFile) {
     std::vector<LoadingStatus> done;
     synth.LoadInternal("Piano", [&](const LoadingResult& r) { done.push_back(r.GetStatus()); });
     synth.LoadExternal("/data/Organ", [&](const LoadingResult& r) { done.push_back(r.GetStatus()); });
-    EXPECT_EQ(StringArgs("SamplingSynthUnit.createInternalInstrument"), (std::vector<std::string>{"Piano/instrument_config.json"}));
+    EXPECT_EQ(StringArgs("SamplingSynthUnit.createInternalInstrument"),
+              (std::vector<std::string>{"Piano/instrument_config.json"}));
     EXPECT_EQ(StringArgs("SamplingSynthUnit.createExternalInstrument"),
               (std::vector<std::string>{"/data/Organ/instrument_config.json"}));
-    EXPECT_EQ(StringArgs("Extraction$Request.addAssetPath"), (std::vector<std::string>{"Piano/060_127.mp3", "Piano/061_127.mp3"}));
-    EXPECT_EQ(StringArgs("Extraction$Request.addDiskPath"), (std::vector<std::string>{"Piano/060_127.mp3", "Piano/061_127.mp3"}));
+    EXPECT_EQ(StringArgs("Extraction$Request.addAssetPath"),
+              (std::vector<std::string>{"Piano/060_127.mp3", "Piano/061_127.mp3"}));
+    EXPECT_EQ(StringArgs("Extraction$Request.addDiskPath"),
+              (std::vector<std::string>{"Piano/060_127.mp3", "Piano/061_127.mp3"}));
     EXPECT_EQ(done, (std::vector<LoadingStatus>{LoadingStatus::Ok, LoadingStatus::Ok}));
     EXPECT_EQ(sdk.Calls("SamplingSynthUnit.load").size(), 2u);
 }

@@ -59,13 +59,17 @@ TEST_F(AssemblyTest, CountsOfZeroOrLessLeaveTheirUnitsOut) {
         {3, 56, 4, true, true, true, true, true},
     };
     for (const Row& r : rows) {
-        SCOPED_TRACE(::testing::Message() << r.players << "," << r.samples << "," << r.tracks << "," << r.recorder);
+        SCOPED_TRACE(::testing::Message()
+                     << r.players << "," << r.samples << "," << r.tracks << "," << r.recorder);
         auto audio = factory->CreateForGame(r.players, r.samples, r.tracks, r.recorder);
-        EXPECT_EQ(ThrowText([&] { audio->GetMultiPlayerUnit(); }), r.hasPlayers ? "" : "Multi player unit not initialized.");
-        EXPECT_EQ(ThrowText([&] { audio->GetSamplerUnit(); }), r.hasSampler ? "" : "Sampler unit not initialized.");
+        EXPECT_EQ(ThrowText([&] { audio->GetMultiPlayerUnit(); }),
+                  r.hasPlayers ? "" : "Multi player unit not initialized.");
+        EXPECT_EQ(ThrowText([&] { audio->GetSamplerUnit(); }),
+                  r.hasSampler ? "" : "Sampler unit not initialized.");
         EXPECT_EQ(ThrowText([&] { audio->GetSamplingSynthUnit(); }),
                   r.hasSynth ? "" : "Sampling synth unit not initialized.");
-        EXPECT_EQ(ThrowText([&] { audio->GetRecorderUnit(); }), r.hasRecorder ? "" : "Recorder unit not initialized.");
+        EXPECT_EQ(ThrowText([&] { audio->GetRecorderUnit(); }),
+                  r.hasRecorder ? "" : "Recorder unit not initialized.");
         const auto init = sdk.Calls("AudioEngine.<init>").back().args;
         EXPECT_EQ(init[2].IsNull(), !r.hasSampler);
         EXPECT_EQ(init[3].IsNull(), !r.hasSynth);

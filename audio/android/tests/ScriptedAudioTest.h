@@ -37,7 +37,9 @@ protected:
             if (const auto* v = c.args.at(0).TryGet<std::string>()) out.push_back(*v);
         return out;
     }
-    static void OnSdkThread(const std::function<void()>& fire) { platform::tonvex::ScriptedTonvex::OnNewThread(fire); }
+    static void OnSdkThread(const std::function<void()>& fire) {
+        platform::tonvex::ScriptedTonvex::OnNewThread(fire);
+    }
 };
 
 }  // namespace Orvix::Audio::testing

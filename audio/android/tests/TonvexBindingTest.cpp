@@ -2,10 +2,10 @@
 // paths, listeners that ignore callbacks before they are attached.
 #include <gtest/gtest.h>
 
+#include "audio/android/tests/ScriptedAudioTest.h"
 #include "audio/android/tonvex/AudioEngineImpl.h"
 #include "audio/android/tonvex/ExtractorImpl.h"
 #include "audio/android/tonvex/NativeAudioRecorderUnitImpl.h"
-#include "audio/android/tests/ScriptedAudioTest.h"
 
 namespace Orvix::Audio::testing {
 namespace {
@@ -64,7 +64,8 @@ TEST_F(BindingTest, NamesAreReadStrictlyExceptExtractionStatuses) {
     EXPECT_EQ(ExtractorJob::ParseStatus("Done"), ExtractorStatus::Error);
     EXPECT_EQ(ExtractorJob::ParseStatus("InProgress"), ExtractorStatus::InProgress);
     EXPECT_EQ(ExtractorJob::ParseStatus("Success"), ExtractorStatus::Success);
-    EXPECT_EQ(NativeAudioRecorderResultCodeWrapper::FromName("SUCCESS"), NativeAudioRecorderResultCode::Success);
+    EXPECT_EQ(NativeAudioRecorderResultCodeWrapper::FromName("SUCCESS"),
+              NativeAudioRecorderResultCode::Success);
     EXPECT_EQ(NativeAudioRecorderResultCodeWrapper::FromName("ENCODER_UNKNOWN_ERROR"),
               NativeAudioRecorderResultCode::EncoderUnknownError);
     try {
@@ -99,15 +100,19 @@ TEST_F(BindingTest, ListenersForwardOnceAttachedAndIgnoreCallbacksBefore) {
     engineImpl->GetSamplerUnit()->SampleStarted.Subscribe([&](int i) { started.push_back(i); });
     sdk.FireSampleStarted(5);
     std::vector<std::pair<int, bool>> loading;
-    engineImpl->GetMultiPlayerUnit()->LoadingStateChanged.Subscribe([&](int i, bool l) { loading.emplace_back(i, l); });
+    engineImpl->GetMultiPlayerUnit()->LoadingStateChanged.Subscribe(
+        [&](int i, bool l) { loading.emplace_back(i, l); });
     sdk.FireLoadingStateChanged(1, false);
     std::vector<NativeAudioRecorderResultCode> errors;
-    engineImpl->GetAudioRecorderUnit()->OnRecorderError.Subscribe([&](NativeAudioRecorderResultCode c) { errors.push_back(c); });
+    engineImpl->GetAudioRecorderUnit()->OnRecorderError.Subscribe(
+        [&](NativeAudioRecorderResultCode c) { errors.push_back(c); });
     sdk.FireRecorderError("ENCODER_MEDIA_CODEC_ERROR");
     sdk.FireRecorderError("NOT_A_CODE");  // logged, not thrown into the SDK
     EXPECT_EQ(started, (std::vector<int>{5}));
     EXPECT_EQ(loading, (std::vector<std::pair<int, bool>>{{1, false}}));
-    EXPECT_EQ(errors, (std::vector<NativeAudioRecorderResultCode>{NativeAudioRecorderResultCode::EncoderMediaCodecError}));
+    EXPECT_EQ(
+        errors,
+        (std::vector<NativeAudioRecorderResultCode>{NativeAudioRecorderResultCode::EncoderMediaCodecError}));
     EXPECT_TRUE(log.ContainsError("Undefined NOT_A_CODE"));
 
     // A unit that is gone no longer hears the SDK.
@@ -119,17 +124,19 @@ TEST_F(BindingTest, ListenersForwardOnceAttachedAndIgnoreCallbacksBefore) {
 TEST_F(BindingTest, ExtractionRequestsCarryTheirPathsInOrder) {
     ExtractorImpl extractor;
     sdk.ClearCalls();
-    auto request = extractor.CreateRequestForSamplerFiles({"SamplesOrvix/a.opus", "SamplesOrvix/b.opus"}, {"/d/c.opus"});
+    auto request =
+        extractor.CreateRequestForSamplerFiles({"SamplesOrvix/a.opus", "SamplesOrvix/b.opus"}, {"/d/c.opus"});
     extractor.RemoveUnusedFiles(request);
     sdk.ScriptExtraction({"InProgress", "Success"});
     auto job = extractor.Extract(request);
     EXPECT_EQ(job.GetStatus(), ExtractorStatus::InProgress);
     EXPECT_EQ(job.GetStatus(), ExtractorStatus::Success);
     EXPECT_EQ(sdk.MethodNames(),
-              (std::vector<std::string>{"Extraction.createRequestForSamplerFiles", "Extraction$Request.addAssetPath",
-                                        "Extraction$Request.addAssetPath", "Extraction$Request.addDiskPath",
-                                        "Extraction.removeUnusedFiles", "Extraction.extract",
-                                        "Extraction$Job.getStatus", "Extraction$Job.getStatus"}));
+              (std::vector<std::string>{"Extraction.createRequestForSamplerFiles",
+                                        "Extraction$Request.addAssetPath", "Extraction$Request.addAssetPath",
+                                        "Extraction$Request.addDiskPath", "Extraction.removeUnusedFiles",
+                                        "Extraction.extract", "Extraction$Job.getStatus",
+                                        "Extraction$Job.getStatus"}));
     EXPECT_EQ(StringArgs("Extraction$Request.addDiskPath"), (std::vector<std::string>{"/d/c.opus"}));
 }
 

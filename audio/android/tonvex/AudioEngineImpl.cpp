@@ -10,7 +10,9 @@ using Const = AudioTonvexAndroidConst;
 AudioEngineConfig::AudioEngineConfig(int nbChannels, int sharedMode, bool enableRecorder)
     : _this(jb::JavaObject::New(Const::AudioEngineConfigClass, nbChannels, sharedMode, enableRecorder)) {}
 
-bool AudioEngineConfig::IsRecorderEnabled() const { return _this.Call<bool>("isEnableRecorder"); }
+bool AudioEngineConfig::IsRecorderEnabled() const {
+    return _this.Call<bool>("isEnableRecorder");
+}
 
 MultiPlayerConfig::MultiPlayerConfig(int numberPlayers)
     : _this(jb::JavaObject::New(Const::MultiPlayerConfigClass, numberPlayers)) {}
@@ -29,10 +31,12 @@ jb::JavaObject JavaOf(const C* config) {
 }  // namespace
 
 AudioEngineImpl::AudioEngineImpl(const jb::JavaObject& context, const AudioEngineConfig* audioEngineConfig,
-                                 const SamplerConfig* samplerConfig, const SamplingSynthConfig* samplingSynthConfig,
+                                 const SamplerConfig* samplerConfig,
+                                 const SamplingSynthConfig* samplingSynthConfig,
                                  const MultiPlayerConfig* multiPlayerConfig)
-    : _this(jb::JavaObject::New(Const::AudioEngineClass, context, JavaOf(audioEngineConfig), JavaOf(samplerConfig),
-                                JavaOf(samplingSynthConfig), JavaOf(multiPlayerConfig))) {
+    : _this(jb::JavaObject::New(Const::AudioEngineClass, context, JavaOf(audioEngineConfig),
+                                JavaOf(samplerConfig), JavaOf(samplingSynthConfig),
+                                JavaOf(multiPlayerConfig))) {
     if (multiPlayerConfig)
         _multiPlayerUnit = MultiPlayerUnitImpl::Create(_this.Call<jb::JavaObject>("getMultiPlayerUnit"));
     if (samplerConfig) {
@@ -40,13 +44,17 @@ AudioEngineImpl::AudioEngineImpl(const jb::JavaObject& context, const AudioEngin
         std::make_shared<SamplerUnitImpl::Listener>()->Attach(*_samplerUnit);
     }
     if (samplingSynthConfig)
-        _samplingSynthUnit = std::make_shared<SamplingSynthUnitImpl>(_this.Call<jb::JavaObject>("getSamplingSynthUnit"));
+        _samplingSynthUnit =
+            std::make_shared<SamplingSynthUnitImpl>(_this.Call<jb::JavaObject>("getSamplingSynthUnit"));
     if (audioEngineConfig && audioEngineConfig->IsRecorderEnabled()) {
-        _recorderUnit = std::make_shared<NativeAudioRecorderUnitImpl>(_this.Call<jb::JavaObject>("getAudioRecorderUnit"));
+        _recorderUnit =
+            std::make_shared<NativeAudioRecorderUnitImpl>(_this.Call<jb::JavaObject>("getAudioRecorderUnit"));
         std::make_shared<NativeAudioRecorderUnitImpl::Listener>()->Attach(*_recorderUnit);
     }
 }
 
-void AudioEngineImpl::Destroy() { _this.Call("destroy"); }
+void AudioEngineImpl::Destroy() {
+    _this.Call("destroy");
+}
 
 }  // namespace Orvix::Audio::Internal::Android::Tonvex

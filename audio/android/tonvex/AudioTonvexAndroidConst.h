@@ -12,10 +12,12 @@ struct AudioTonvexAndroidConst {
     static inline const std::string SamplerConfigClass = JavaPackageName + ".SamplerConfig";
     static inline const std::string SamplingSynthConfigClass = JavaPackageName + ".SamplingSynthConfig";
     static inline const std::string AudioEngineClass = JavaPackageName + ".AudioEngine";
-    static inline const std::string MultiPlayerListenerInterface = JavaPackageName + ".MultiPlayerUnit$Listener";
+    static inline const std::string MultiPlayerListenerInterface =
+        JavaPackageName + ".MultiPlayerUnit$Listener";
     static inline const std::string SamplerListenerInterface = JavaPackageName + ".SamplerUnit$Listener";
     static inline const std::string SamplePathHolderClass = JavaPackageName + ".SamplerUnit$SamplePathHolder";
-    static inline const std::string RecorderListenerInterface = JavaPackageName + ".AudioRecorderUnit$Listener";
+    static inline const std::string RecorderListenerInterface =
+        JavaPackageName + ".AudioRecorderUnit$Listener";
     static inline const std::string ExtractionClass = JavaPackageName + ".Extraction";
 
     // Where the engine's player activity exposes the current Android context.

@@ -37,13 +37,14 @@ ExtractorRequest ExtractorImpl::Fill(jb::JavaObject request, const std::vector<s
 
 ExtractorRequest ExtractorImpl::CreateRequestForSamplerFiles(const std::vector<std::string>& resourcePaths,
                                                              const std::vector<std::string>& diskPaths) {
-    return Fill(_extractionClass.CallStatic<jb::JavaObject>("createRequestForSamplerFiles"), resourcePaths, diskPaths);
+    return Fill(_extractionClass.CallStatic<jb::JavaObject>("createRequestForSamplerFiles"), resourcePaths,
+                diskPaths);
 }
 
-ExtractorRequest ExtractorImpl::CreateRequestForSamplingSynthFiles(const std::vector<std::string>& resourcePaths,
-                                                                   const std::vector<std::string>& diskPaths) {
-    return Fill(_extractionClass.CallStatic<jb::JavaObject>("createRequestForSamplingSynthFiles"), resourcePaths,
-                diskPaths);
+ExtractorRequest ExtractorImpl::CreateRequestForSamplingSynthFiles(
+    const std::vector<std::string>& resourcePaths, const std::vector<std::string>& diskPaths) {
+    return Fill(_extractionClass.CallStatic<jb::JavaObject>("createRequestForSamplingSynthFiles"),
+                resourcePaths, diskPaths);
 }
 
 void ExtractorImpl::RemoveUnusedFiles(const ExtractorRequest& request) {
@@ -51,7 +52,8 @@ void ExtractorImpl::RemoveUnusedFiles(const ExtractorRequest& request) {
 }
 
 ExtractorJob ExtractorImpl::Extract(const ExtractorRequest& request) {
-    return ExtractorJob(_extractionClass.CallStatic<jb::JavaObject>("extract", _context, request.GetAndroidJavaObject()));
+    return ExtractorJob(
+        _extractionClass.CallStatic<jb::JavaObject>("extract", _context, request.GetAndroidJavaObject()));
 }
 
 engine::Routine AwaitExtractorJob(ExtractorJob& job, ExtractorStatus& status, std::string tag) {

@@ -46,7 +46,8 @@ public:
     static platform::android::JavaObject CurrentActivity();
 
 private:
-    ExtractorRequest Fill(platform::android::JavaObject request, const std::vector<std::string>& resourcePaths,
+    ExtractorRequest Fill(platform::android::JavaObject request,
+                          const std::vector<std::string>& resourcePaths,
                           const std::vector<std::string>& diskPaths);
 
     platform::android::JavaClass _extractionClass;

@@ -40,37 +40,59 @@ void MultiPlayerUnitImpl::LoadExternalMusic(int playerIndex, const std::string& 
     _this.Call("loadMusic", playerIndex, "file:///" + diskPath);
 }
 
-void MultiPlayerUnitImpl::PlayMusic(int playerIndex) { _this.Call("playMusic", playerIndex); }
+void MultiPlayerUnitImpl::PlayMusic(int playerIndex) {
+    _this.Call("playMusic", playerIndex);
+}
 
-void MultiPlayerUnitImpl::PauseMusic(int playerIndex) { _this.Call("pauseMusic", playerIndex); }
+void MultiPlayerUnitImpl::PauseMusic(int playerIndex) {
+    _this.Call("pauseMusic", playerIndex);
+}
 
 void MultiPlayerUnitImpl::StopMusic(int playerIndex) {
     PauseMusic(playerIndex);
     Seek(playerIndex, 0.0f);
 }
 
-void MultiPlayerUnitImpl::Seek(int playerIndex, float position) { _this.Call("seek", playerIndex, position); }
+void MultiPlayerUnitImpl::Seek(int playerIndex, float position) {
+    _this.Call("seek", playerIndex, position);
+}
 
-void MultiPlayerUnitImpl::SetVolume(int playerIndex, float volume) { _this.Call("setVolume", playerIndex, volume); }
+void MultiPlayerUnitImpl::SetVolume(int playerIndex, float volume) {
+    _this.Call("setVolume", playerIndex, volume);
+}
 
-float MultiPlayerUnitImpl::GetVolume(int playerIndex) { return _this.Call<float>("getVolume", playerIndex); }
+float MultiPlayerUnitImpl::GetVolume(int playerIndex) {
+    return _this.Call<float>("getVolume", playerIndex);
+}
 
-void MultiPlayerUnitImpl::SetSpeed(int playerIndex, float speed) { _this.Call("setSpeed", playerIndex, speed); }
+void MultiPlayerUnitImpl::SetSpeed(int playerIndex, float speed) {
+    _this.Call("setSpeed", playerIndex, speed);
+}
 
-float MultiPlayerUnitImpl::GetSpeed(int playerIndex) { return _this.Call<float>("getSpeed", playerIndex); }
+float MultiPlayerUnitImpl::GetSpeed(int playerIndex) {
+    return _this.Call<float>("getSpeed", playerIndex);
+}
 
-double MultiPlayerUnitImpl::GetDuration(int playerIndex) { return _this.Call<double>("getDuration", playerIndex); }
+double MultiPlayerUnitImpl::GetDuration(int playerIndex) {
+    return _this.Call<double>("getDuration", playerIndex);
+}
 
 double MultiPlayerUnitImpl::GetPosition(int playerIndex) {
     _positionArgs[0].i = playerIndex;
     return jb::CallDoubleMethod(_raw, _getPosition, _positionArgs);
 }
 
-bool MultiPlayerUnitImpl::IsPlaying(int playerIndex) { return _this.Call<bool>("isPlaying", playerIndex); }
+bool MultiPlayerUnitImpl::IsPlaying(int playerIndex) {
+    return _this.Call<bool>("isPlaying", playerIndex);
+}
 
-void MultiPlayerUnitImpl::SetRepeat(int playerIndex, bool repeat) { _this.Call("setRepeat", playerIndex, repeat); }
+void MultiPlayerUnitImpl::SetRepeat(int playerIndex, bool repeat) {
+    _this.Call("setRepeat", playerIndex, repeat);
+}
 
-bool MultiPlayerUnitImpl::IsRepeat(int playerIndex) { return _this.Call<bool>("isRepeat", playerIndex); }
+bool MultiPlayerUnitImpl::IsRepeat(int playerIndex) {
+    return _this.Call<bool>("isRepeat", playerIndex);
+}
 
 MultiPlayerUnitImpl::PlayerListener::PlayerListener(const std::shared_ptr<MultiPlayerUnitImpl>& unit)
     : ListenerProxy(AudioTonvexAndroidConst::MultiPlayerListenerInterface) {
@@ -79,9 +101,12 @@ MultiPlayerUnitImpl::PlayerListener::PlayerListener(const std::shared_ptr<MultiP
 
 void MultiPlayerUnitImpl::PlayerListener::Dispatch(MultiPlayerUnitImpl& unit, const std::string& methodName,
                                                    const std::vector<jb::Value>& args) {
-    if (methodName == "onLoadingStateChanged") unit.TriggerLoadingStateChanged(IntArg(args, 0), BoolArg(args, 1));
-    else if (methodName == "onPlayingStateChanged") unit.TriggerPlayingStateChanged(IntArg(args, 0), BoolArg(args, 1));
-    else if (methodName == "onEndOfFileReached") unit.TriggerEndOfFileReached(IntArg(args, 0));
+    if (methodName == "onLoadingStateChanged")
+        unit.TriggerLoadingStateChanged(IntArg(args, 0), BoolArg(args, 1));
+    else if (methodName == "onPlayingStateChanged")
+        unit.TriggerPlayingStateChanged(IntArg(args, 0), BoolArg(args, 1));
+    else if (methodName == "onEndOfFileReached")
+        unit.TriggerEndOfFileReached(IntArg(args, 0));
 }
 
 }  // namespace Orvix::Audio::Internal::Android::Tonvex

@@ -45,8 +45,12 @@ public:
     void SetRepeat(int playerIndex, bool repeat);
     bool IsRepeat(int playerIndex);
 
-    void TriggerLoadingStateChanged(int playerIndex, bool loading) { LoadingStateChanged.Raise(playerIndex, loading); }
-    void TriggerPlayingStateChanged(int playerIndex, bool playing) { PlayingStateChanged.Raise(playerIndex, playing); }
+    void TriggerLoadingStateChanged(int playerIndex, bool loading) {
+        LoadingStateChanged.Raise(playerIndex, loading);
+    }
+    void TriggerPlayingStateChanged(int playerIndex, bool playing) {
+        PlayingStateChanged.Raise(playerIndex, playing);
+    }
     void TriggerEndOfFileReached(int playerIndex) { EndOfFileReached.Raise(playerIndex); }
 
 private:

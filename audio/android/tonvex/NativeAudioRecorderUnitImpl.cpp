@@ -50,7 +50,9 @@ NativeRecorderState NativeRecorderStateWrapper::FromName(const std::string& name
     throw engine::Exception("Undefined " + name);
 }
 
-NativeRecorderState NativeRecorderStateWrapper::From(const jb::JavaObject& state) { return FromName(NameOf(state)); }
+NativeRecorderState NativeRecorderStateWrapper::From(const jb::JavaObject& state) {
+    return FromName(NameOf(state));
+}
 
 NativeAudioRecorderUnitImpl::NativeAudioRecorderUnitImpl(jb::JavaObject unit) : _this(std::move(unit)) {
     Precondition::CheckNotNull(_this.Ref());
@@ -68,19 +70,27 @@ NativeAudioRecorderResultCode NativeAudioRecorderUnitImpl::StopRecord() {
     return NativeAudioRecorderResultCodeWrapper::From(_this.Call<jb::JavaObject>("stopRecord"));
 }
 
-void NativeAudioRecorderUnitImpl::DeletePendingRecord() { _this.Call("deletePendingRecord"); }
+void NativeAudioRecorderUnitImpl::DeletePendingRecord() {
+    _this.Call("deletePendingRecord");
+}
 
-NativeAudioRecorderResultCode NativeAudioRecorderUnitImpl::EncodePendingRecord(const std::string& outputFilePath) {
-    return NativeAudioRecorderResultCodeWrapper::From(_this.Call<jb::JavaObject>("encodePendingRecord", outputFilePath));
+NativeAudioRecorderResultCode NativeAudioRecorderUnitImpl::EncodePendingRecord(
+    const std::string& outputFilePath) {
+    return NativeAudioRecorderResultCodeWrapper::From(
+        _this.Call<jb::JavaObject>("encodePendingRecord", outputFilePath));
 }
 
 NativeRecorderState NativeAudioRecorderUnitImpl::GetRecorderState() {
     return NativeRecorderStateWrapper::From(_this.Call<jb::JavaObject>("getRecorderState"));
 }
 
-float NativeAudioRecorderUnitImpl::GetRecordingTimeInSeconds() { return _this.Call<float>("getRecordingTimeInSeconds"); }
+float NativeAudioRecorderUnitImpl::GetRecordingTimeInSeconds() {
+    return _this.Call<float>("getRecordingTimeInSeconds");
+}
 
-float NativeAudioRecorderUnitImpl::GetEncodingProgress() { return _this.Call<float>("getEncodingProgress"); }
+float NativeAudioRecorderUnitImpl::GetEncodingProgress() {
+    return _this.Call<float>("getEncodingProgress");
+}
 
 void NativeAudioRecorderUnitImpl::SetListener(const std::shared_ptr<Listener>& listener) {
     if (_listener && _listener != listener) _listener->Detach();
@@ -88,14 +98,16 @@ void NativeAudioRecorderUnitImpl::SetListener(const std::shared_ptr<Listener>& l
     _this.Call("setListener", listener);
 }
 
-NativeAudioRecorderUnitImpl::Listener::Listener() : ListenerProxy(AudioTonvexAndroidConst::RecorderListenerInterface) {}
+NativeAudioRecorderUnitImpl::Listener::Listener()
+    : ListenerProxy(AudioTonvexAndroidConst::RecorderListenerInterface) {}
 
 void NativeAudioRecorderUnitImpl::Listener::Attach(NativeAudioRecorderUnitImpl& unit) {
     SetUnit(unit.shared_from_this());
     unit.SetListener(std::static_pointer_cast<Listener>(shared_from_this()));
 }
 
-void NativeAudioRecorderUnitImpl::Listener::Dispatch(NativeAudioRecorderUnitImpl& unit, const std::string& methodName,
+void NativeAudioRecorderUnitImpl::Listener::Dispatch(NativeAudioRecorderUnitImpl& unit,
+                                                     const std::string& methodName,
                                                      const std::vector<jb::Value>& args) {
     // A name the binding does not know is an SDK mismatch: it is logged here rather than
     // thrown into the SDK's notifier thread.

@@ -15,11 +15,16 @@ jb::JavaObject RequireObject(jb::JavaObject o) {
 }
 }  // namespace
 
-SamplePathHolder::SamplePathHolder() : _this(jb::JavaObject::New(AudioTonvexAndroidConst::SamplePathHolderClass)) {}
+SamplePathHolder::SamplePathHolder()
+    : _this(jb::JavaObject::New(AudioTonvexAndroidConst::SamplePathHolderClass)) {}
 
-void SamplePathHolder::AddResourcePath(const std::string& path) { _this.Call("addAssetPath", path); }
+void SamplePathHolder::AddResourcePath(const std::string& path) {
+    _this.Call("addAssetPath", path);
+}
 
-void SamplePathHolder::AddDiskPath(const std::string& path) { _this.Call("addDiskPath", path); }
+void SamplePathHolder::AddDiskPath(const std::string& path) {
+    _this.Call("addDiskPath", path);
+}
 
 SamplerUnitImpl::SamplerUnitImpl(jb::JavaObject unit)
     : _this(RequireObject(std::move(unit))),
@@ -33,7 +38,9 @@ SamplerUnitImpl::~SamplerUnitImpl() {
     if (_listener) _listener->Detach();
 }
 
-void SamplerUnitImpl::Load(const SamplePathHolder& holder) { _this.Call("load", holder.GetAndroidJavaObject()); }
+void SamplerUnitImpl::Load(const SamplePathHolder& holder) {
+    _this.Call("load", holder.GetAndroidJavaObject());
+}
 
 void SamplerUnitImpl::PlaySample(int sampleIndex) {
     _playArgs[0].i = sampleIndex;
@@ -45,7 +52,9 @@ void SamplerUnitImpl::StopSample(int sampleIndex) {
     jb::CallVoidMethod(_raw, _stopSample, _stopArgs);
 }
 
-float SamplerUnitImpl::GetDuration(int sampleIndex) { return _this.Call<float>("getDuration", sampleIndex); }
+float SamplerUnitImpl::GetDuration(int sampleIndex) {
+    return _this.Call<float>("getDuration", sampleIndex);
+}
 
 void SamplerUnitImpl::SetListener(const std::shared_ptr<Listener>& listener) {
     if (_listener && _listener != listener) _listener->Detach();
@@ -62,8 +71,10 @@ void SamplerUnitImpl::Listener::Attach(SamplerUnitImpl& unit) {
 
 void SamplerUnitImpl::Listener::Dispatch(SamplerUnitImpl& unit, const std::string& methodName,
                                          const std::vector<jb::Value>& args) {
-    if (methodName == "onSampleStarted") unit.TriggerSampleStarted(IntArg(args, 0));
-    else if (methodName == "onSampleStopped") unit.TriggerSampleStopped(IntArg(args, 0));
+    if (methodName == "onSampleStarted")
+        unit.TriggerSampleStarted(IntArg(args, 0));
+    else if (methodName == "onSampleStopped")
+        unit.TriggerSampleStopped(IntArg(args, 0));
 }
 
 }  // namespace Orvix::Audio::Internal::Android::Tonvex

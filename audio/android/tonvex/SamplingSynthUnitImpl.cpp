@@ -18,7 +18,9 @@ std::vector<std::string> InstrumentConfig::GetNoteFilePaths() const {
     return _this.Call<std::vector<std::string>>("getNoteFilePaths");
 }
 
-bool InstrumentConfig::IsInternalInstrument() const { return _this.Call<bool>("isInternalInstrument"); }
+bool InstrumentConfig::IsInternalInstrument() const {
+    return _this.Call<bool>("isInternalInstrument");
+}
 
 SamplingSynthUnitImpl::SamplingSynthUnitImpl(jb::JavaObject unit)
     : _this(RequireObject(std::move(unit))),
@@ -53,10 +55,16 @@ void SamplingSynthUnitImpl::StopNote(int trackIndex, int midiNote) {
     jb::CallVoidMethod(_raw, _stopNote, _stopArgs);
 }
 
-void SamplingSynthUnitImpl::SetPedalStatus(int trackIndex, bool enable) { _this.Call("setPedalStatus", trackIndex, enable); }
+void SamplingSynthUnitImpl::SetPedalStatus(int trackIndex, bool enable) {
+    _this.Call("setPedalStatus", trackIndex, enable);
+}
 
-void SamplingSynthUnitImpl::SetNumberOfTracks(int numberOfTracks) { _this.Call("setNumberOfTracks", numberOfTracks); }
+void SamplingSynthUnitImpl::SetNumberOfTracks(int numberOfTracks) {
+    _this.Call("setNumberOfTracks", numberOfTracks);
+}
 
-void SamplingSynthUnitImpl::StopAllNotes(int trackIndex) { _this.Call("stopAllNotes", trackIndex); }
+void SamplingSynthUnitImpl::StopAllNotes(int trackIndex) {
+    _this.Call("stopAllNotes", trackIndex);
+}
 
 }  // namespace Orvix::Audio::Internal::Android::Tonvex

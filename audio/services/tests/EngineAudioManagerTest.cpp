@@ -72,7 +72,8 @@ TEST_F(EngineAudioManagerTest, ClipsPlayOnlyWhileTheirSwitchIsOn) {
 
     manager->SetOtherSoundsState(false);
     manager->PlayOtherClip(ApplicationSoundOther::RewardUnlocked, 1.0f);
-    manager->PlayOtherClip(ApplicationSoundOther::LessonResultStatApparition2, 1.0f);  // off: not even checked
+    manager->PlayOtherClip(ApplicationSoundOther::LessonResultStatApparition2,
+                           1.0f);  // off: not even checked
     EXPECT_EQ(Peak(4800), 0.0f);
     manager->SetOtherSoundsState(true);
     manager->PlayOtherClip(ApplicationSoundOther::RewardUnlocked, 0.5f);
@@ -86,7 +87,8 @@ TEST_F(EngineAudioManagerTest, TypesWithoutAClipAreOutOfRange) {
                  engine::ArgumentOutOfRangeException);
     EXPECT_THROW(manager->PlayOtherClip(ApplicationSoundOther::TutorialMelodyEndCard, 1.0f),
                  engine::ArgumentOutOfRangeException);
-    EXPECT_THROW(manager->PlayUIClip(static_cast<ApplicationSoundUI>(3), 1.0f), engine::ArgumentOutOfRangeException);
+    EXPECT_THROW(manager->PlayUIClip(static_cast<ApplicationSoundUI>(3), 1.0f),
+                 engine::ArgumentOutOfRangeException);
 }
 
 }  // namespace

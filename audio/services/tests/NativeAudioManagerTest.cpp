@@ -26,19 +26,23 @@ class NativeAudioManagerTest : public ScriptedAudioTest {
 protected:
     FakeContentManager content;
     Screen screen;
-    std::unique_ptr<NativeAudioManagerImpl> manager = std::make_unique<NativeAudioManagerImpl>(*factory, &screen, content);
+    std::unique_ptr<NativeAudioManagerImpl> manager =
+        std::make_unique<NativeAudioManagerImpl>(*factory, &screen, content);
     std::vector<std::string> heard;  // "+id" / "-id"
 
     void SetUp() override {
-        manager->SampleStartedEvent.Subscribe([this](const SamplePtr& s) { heard.push_back("+" + s->FileName()); });
-        manager->SampleStoppedEvent.Subscribe([this](const SamplePtr& s) { heard.push_back("-" + s->FileName()); });
+        manager->SampleStartedEvent.Subscribe(
+            [this](const SamplePtr& s) { heard.push_back("+" + s->FileName()); });
+        manager->SampleStoppedEvent.Subscribe(
+            [this](const SamplePtr& s) { heard.push_back("-" + s->FileName()); });
     }
 
     // `pads` pad samples of the pack, then the 28 built-in sounds.
     static std::vector<SamplePtr> PackLoad(const std::string& packId, int pads) {
         std::vector<SamplePtr> out;
         for (int i = 0; i < pads; ++i) {
-            auto pad = std::make_shared<PadSample>(SampleGroup::Drums, packId + "_pad" + std::to_string(i), i, 1.0f, false);
+            auto pad = std::make_shared<PadSample>(SampleGroup::Drums, packId + "_pad" + std::to_string(i), i,
+                                                   1.0f, false);
             pad->SetFullPath(packId);
             out.push_back(pad);
         }
@@ -84,7 +88,8 @@ TEST_F(NativeAudioManagerTest, BuiltInPathsAreLowerCasedAndTheFlagLeavesTheScree
     std::vector<SamplePtr> samples{std::make_shared<Sample::ApplicationSample>("Odd", "Wrong_PAD")};
     sdk.ClearCalls();
     manager->LoadSamplesPack(samples, false);
-    EXPECT_EQ(StringArgs("SamplerUnit$SamplePathHolder.addAssetPath"), (std::vector<std::string>{"SamplesOrvix/wrong_pad.opus"}));
+    EXPECT_EQ(StringArgs("SamplerUnit$SamplePathHolder.addAssetPath"),
+              (std::vector<std::string>{"SamplesOrvix/wrong_pad.opus"}));
     EXPECT_TRUE(screen.calls.empty());
 }
 
@@ -135,7 +140,8 @@ TEST_F(NativeAudioManagerTest, AListWithADuplicateIdIsRefusedAndThePreviousPackS
     manager->LoadSamplesPack(PackLoad("A", 12), false);
     Frame();
     auto duplicate = PackLoad("B", 12);
-    duplicate.push_back(std::make_shared<PadSample>(SampleGroup::Bass, "WrongPad", 13, 1.0f, false));  // a built-in's name
+    duplicate.push_back(
+        std::make_shared<PadSample>(SampleGroup::Bass, "WrongPad", 13, 1.0f, false));  // a built-in's name
     sdk.ClearCalls();
     manager->LoadSamplesPack(duplicate, true);
     EXPECT_TRUE(sdk.Calls("SamplerUnit.load").empty());
@@ -152,7 +158,8 @@ TEST_F(NativeAudioManagerTest, LoadMusicRunsTheLatestContinuationOnceAfterPlayer
     content.FinishPreview(false);  // a failed download still loads the player
     const auto load = sdk.Calls("MultiPlayerUnit.loadMusic");
     ASSERT_EQ(load.size(), 1u);
-    EXPECT_EQ(load[0].args, (std::vector<platform::android::Value>{0, std::string("file:////packs/A_preview.mp3")}));
+    EXPECT_EQ(load[0].args,
+              (std::vector<platform::android::Value>{0, std::string("file:////packs/A_preview.mp3")}));
     FireOnSdkThread([&] { sdk.FireLoadingStateChanged(0, false); });
     EXPECT_EQ(first, 0);
     Frame();
@@ -173,8 +180,9 @@ TEST_F(NativeAudioManagerTest, LoadMusicRunsTheLatestContinuationOnceAfterPlayer
     manager->PlayMusic();
     manager->PauseMusic();
     manager->StopMusic();
-    EXPECT_EQ(sdk.MethodNames(), (std::vector<std::string>{"MultiPlayerUnit.playMusic", "MultiPlayerUnit.pauseMusic",
-                                                            "MultiPlayerUnit.pauseMusic", "MultiPlayerUnit.seek"}));
+    EXPECT_EQ(sdk.MethodNames(),
+              (std::vector<std::string>{"MultiPlayerUnit.playMusic", "MultiPlayerUnit.pauseMusic",
+                                        "MultiPlayerUnit.pauseMusic", "MultiPlayerUnit.seek"}));
     EXPECT_EQ(IntArgs("MultiPlayerUnit.playMusic"), (std::vector<int>{0}));
 }
 
@@ -215,7 +223,8 @@ TEST_F(NativeAudioManagerTest, ASamplerRefusingAPackEndsTheLoadAsAFailureAndTake
     // The engine-audio sampler throws for a file it cannot read instead of reporting later.
     auto* host = root->AddComponent<EngineHost>();
     NativeAudioManagerImpl overEngineAudio(
-        Orvix::Audio::Internal::EngineAudio::EngineAudioFactory::Create(*host, 2, 56, -1, true), &screen, content);
+        Orvix::Audio::Internal::EngineAudio::EngineAudioFactory::Create(*host, 2, 56, -1, true), &screen,
+        content);
     int failures = 0;
     overEngineAudio.SamplesLoadFailedEvent.Subscribe([&] { ++failures; });
     overEngineAudio.LoadSamplesPack(PackLoad("Missing", 1), true);

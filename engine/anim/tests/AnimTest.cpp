@@ -62,7 +62,8 @@ protected:
         receiver = object->AddComponent<Receiver>();
         for (const char* name : {"OnShowAnimationEnd", "OnHideAnimationEnd", "RaiseAnimationEvent"})
             receiver->RegisterAnimationHandler(name, [this, name](const AnimationEvent& e) {
-                calls.push_back(std::string(name) + (e.stringParameter.empty() ? "" : ":" + e.stringParameter));
+                calls.push_back(std::string(name) +
+                                (e.stringParameter.empty() ? "" : ":" + e.stringParameter));
             });
     }
     void TearDown() override { engine.reset(); }
@@ -79,7 +80,8 @@ using AnimationClipTest = AnimFixture;
 TEST_F(AnimationClipTest, ClipsDriveBoundPropertiesOfChildren) {
     auto clip = std::make_shared<AnimationClip>("Travel");
     // Three keys given out of order, as some clips are built.
-    clip->SetCurve("Hand", "anchoredPosition.y", AnimationCurve{Keyframe(1, 100), Keyframe(0, 0), Keyframe(0.5f, 50)});
+    clip->SetCurve("Hand", "anchoredPosition.y",
+                   AnimationCurve{Keyframe(1, 100), Keyframe(0, 0), Keyframe(0.5f, 50)});
     clip->SetCurve("Hand", "localScale.x", AnimationCurve::Linear(0, 1, 1, 2));
     clip->SetCurve("", "alpha", AnimationCurve::Linear(0, 0, 1, 1));
     clip->SetCurve("Missing/Path", "anchoredPosition.x", AnimationCurve::Linear(0, 0, 1, 1));
@@ -145,7 +147,8 @@ TEST_F(AnimatorTest, BoolParametersDriveStatesAndClipEventsCallNamedHandlers) {
     Frame();
     EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo().IsName("Hide"));
     Frames(45);  // 0.75 s: the clip ends and the exit time moves on
-    EXPECT_EQ(calls, (std::vector<std::string>{"OnShowAnimationEnd", "RaiseAnimationEvent:halfway", "OnHideAnimationEnd"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"OnShowAnimationEnd", "RaiseAnimationEvent:halfway",
+                                               "OnHideAnimationEnd"}));
     EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo().IsName("Hidden"));
     EXPECT_EQ(entered, (std::vector<std::string>{"Hidden", "Show", "Shown", "Hide", "Hidden"}));
 }

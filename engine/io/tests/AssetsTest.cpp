@@ -19,7 +19,9 @@ protected:
     void SetUp() override {
         generated = folders.root() / "generated";
         source = folders.root() / "source";
-        engine::io::Paths::Override({folders.root() / "data", folders.root() / "cache", folders.root() / "config",
+        engine::io::Paths::Override({folders.root() / "data",
+                                     folders.root() / "cache",
+                                     folders.root() / "config",
                                      {generated, source}});
         File::WriteAtomic((generated / "SamplesOrvix/kick.opus").string(), std::string_view("gen"));
         File::WriteAtomic((source / "SamplesOrvix/kick.opus").string(), std::string_view("src"));

@@ -43,7 +43,8 @@ TEST_F(PlayerPrefsTest, SavedOnPauseAndQuit) {
 }
 
 TEST_F(PlayerPrefsTest, DamagedFileIsLoggedSetAsideAndReadAsEmpty) {
-    for (const char* damaged : {"{\"a\": {\"t\": \"i\", \"v\": ", "[1,2]", "{\"a\": {\"t\": \"q\", \"v\": 1}}", "\xff\xfe"}) {
+    for (const char* damaged :
+         {"{\"a\": {\"t\": \"i\", \"v\": ", "[1,2]", "{\"a\": {\"t\": \"q\", \"v\": 1}}", "\xff\xfe"}) {
         PlayerPrefs::Unload();
         ASSERT_TRUE(File::WriteAtomic(PlayerPrefs::FilePath(), std::string_view(damaged)));
         EXPECT_EQ(PlayerPrefs::GetInt("a", -1), -1) << damaged;

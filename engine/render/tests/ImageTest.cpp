@@ -26,8 +26,10 @@ std::filesystem::path WritePicture(const std::filesystem::path& folder, bool jpe
     SDL_FillRect(s, &left, SDL_MapRGBA(s->format, 255, 0, 0, 255));
     SDL_FillRect(s, &right, SDL_MapRGBA(s->format, 0, 0, 255, 255));
     const auto path = folder / (jpeg ? "p.jpg" : "p.png");
-    if (jpeg) IMG_SaveJPG(s, path.string().c_str(), 95);
-    else IMG_SavePNG(s, path.string().c_str());
+    if (jpeg)
+        IMG_SaveJPG(s, path.string().c_str(), 95);
+    else
+        IMG_SavePNG(s, path.string().c_str());
     SDL_FreeSurface(s);
     return path;
 }
@@ -57,7 +59,8 @@ TEST(ImageDecoderTest, RefusesWhatIsNotAPictureOrIsTooLarge) {
     engine::testing::TestFolders folders;
     const auto png = ReadAll(WritePicture(folders.root(), false));
     const std::string html = "<html>not found</html>";
-    std::vector<std::uint8_t> truncated(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(png.size() / 2));
+    std::vector<std::uint8_t> truncated(png.begin(),
+                                        png.begin() + static_cast<std::ptrdiff_t>(png.size() / 2));
     std::vector<std::uint8_t> huge = png;  // header claims 100000 x 8
     huge[16] = 0, huge[17] = 0x01, huge[18] = 0x86, huge[19] = 0xA0;
     std::vector<std::uint8_t> lying = png;  // header claims 4 x 8 for 16 x 8 pixels

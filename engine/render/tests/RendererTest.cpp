@@ -34,15 +34,16 @@ void Paint(Bitmap& b, int x0, int y0, int x1, int y1, Rgba8 c) {
 }
 
 bool Near(Rgba8 a, Rgba8 b, int tolerance = 3) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
 }
 
 ::testing::AssertionResult PixelIs(const Renderer& r, int x, int y, Rgba8 want, int tolerance = 3) {
     const Rgba8 got = r.ReadPixel(x, y);
     if (Near(got, want, tolerance)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << int(got.r) << "," << int(got.g)
-                                         << "," << int(got.b) << " not " << int(want.r) << "," << int(want.g) << ","
-                                         << int(want.b);
+    return ::testing::AssertionFailure()
+           << "pixel (" << x << ", " << y << ") is " << int(got.r) << "," << int(got.g) << "," << int(got.b)
+           << " not " << int(want.r) << "," << int(want.g) << "," << int(want.b);
 }
 
 constexpr Rgba8 kBlack{0, 0, 0, 255};
@@ -146,13 +147,14 @@ TEST_F(RendererTest, SlicedCellsShareTheirEdges) {
     style.kind = ImageKind::Sliced;
     style.borders = {3, 3, 3, 3};
     style.pixelScale = 1.5f;
-    renderer->DrawImage(ImageRef::Of(b), Quad::FromRect({1.5f, 10.0f, 41.3f, 37.5f}), Color::White().WithAlpha(0.5f),
-                        style);
+    renderer->DrawImage(ImageRef::Of(b), Quad::FromRect({1.5f, 10.0f, 41.3f, 37.5f}),
+                        Color::White().WithAlpha(0.5f), style);
     for (int y = 11; y < 46; ++y)
         for (int x = 2; x < 42; ++x) ASSERT_TRUE(PixelIs(*renderer, x, y, {128, 128, 128, 255}, 2));
     // The cells' outer edges line up: every column is lit over the same rows.
     for (int x = 0; x < 46; ++x)
-        for (int y = 11; y < 46; ++y) ASSERT_TRUE(PixelIs(*renderer, x, y, renderer->ReadPixel(x, 28), 0)) << x;
+        for (int y = 11; y < 46; ++y)
+            ASSERT_TRUE(PixelIs(*renderer, x, y, renderer->ReadPixel(x, 28), 0)) << x;
 }
 
 TEST_F(RendererTest, TiledImageRepeatsAtItsOwnSize) {
@@ -248,7 +250,8 @@ TEST_F(RendererTest, RadialFillsSweepFromTheirOrigin) {
         // Drawn and hit-tested alike, away from the edges of the sweep.
         for (int y = 2; y < 40; y += 4) {
             for (int x = 2; x < 40; x += 4) {
-                const float u = (static_cast<float>(x) + 0.5f) / 40, v = 1 - (static_cast<float>(y) + 0.5f) / 40;
+                const float u = (static_cast<float>(x) + 0.5f) / 40,
+                            v = 1 - (static_cast<float>(y) + 0.5f) / 40;
                 bool inside = InRadialFill(c.method, c.origin, c.amount, c.clockwise, u, v);
                 bool nearEdge = false;
                 for (int dy = -2; dy <= 2; dy += 4)
@@ -381,7 +384,8 @@ TEST_F(RendererTest, TextAlignsAndWraps) {
     const std::string words = "one two three four five six seven eight nine ten";
     const std::vector<std::string> lines = renderer->WrapLines(words, 60, f);
     ASSERT_GT(lines.size(), 2u);
-    for (const auto& line : lines) EXPECT_LE(renderer->fonts().MeasureWidth("", 14, TextStyle::Normal, line), 60.0f);
+    for (const auto& line : lines)
+        EXPECT_LE(renderer->fonts().MeasureWidth("", 14, TextStyle::Normal, line), 60.0f);
     // A word wider than the line is cut, and explicit breaks are kept.
     EXPECT_EQ(renderer->WrapLines("abcdefghijklmnopqrstuvwxyz", 40, f).size() > 1, true);
     EXPECT_EQ(renderer->WrapLines("a\n\nb", 100, f), (std::vector<std::string>{"a", "", "b"}));

@@ -34,7 +34,8 @@ protected:
         ui::Screen::Reset();
     }
 
-    ui::RectTransform* Box(const std::string& name, ui::RectTransform* parent, float x, float y, float w, float h) {
+    ui::RectTransform* Box(const std::string& name, ui::RectTransform* parent, float x, float y, float w,
+                           float h) {
         ui::RectTransform* r = ui::CreateRect(name, parent);
         r->SetAnchors({0, 0}, {0, 0});
         r->SetPivot({0, 0});
@@ -42,8 +43,8 @@ protected:
         r->SetAnchoredPosition({x, y});
         return r;
     }
-    ui::Image* ImageBox(const std::string& name, ui::RectTransform* parent, float x, float y, float w, float h,
-                        ui::Color color = ui::Color::white()) {
+    ui::Image* ImageBox(const std::string& name, ui::RectTransform* parent, float x, float y, float w,
+                        float h, ui::Color color = ui::Color::white()) {
         auto* image = Box(name, parent, x, y, w, h)->gameObject().AddComponent<ui::Image>();
         image->SetColor(color);
         return image;
@@ -107,8 +108,8 @@ TEST_F(UiRendererTest, MasksClipTheirChildren) {
     Render();
     EXPECT_EQ(At(60, 60), (Rgba8{0, 255, 0, 255}));
     EXPECT_EQ(At(90, 90), (Rgba8{255, 0, 0, 255}));  // inside both masks
-    EXPECT_EQ(At(40, 60).g, 0);                        // outside the mask
-    EXPECT_EQ(At(110, 90).r, 0);                       // inside the nested rectangle, outside the outer mask
+    EXPECT_EQ(At(40, 60).g, 0);                      // outside the mask
+    EXPECT_EQ(At(110, 90).r, 0);                     // inside the nested rectangle, outside the outer mask
     EXPECT_EQ(At(60, 110).g, 0);
 
     // A mask that hides its own graphic still clips.
@@ -129,10 +130,10 @@ TEST_F(UiRendererTest, SlicedAppSpriteKeepsRoundCorners) {
     panel->SetType(ui::Image::Type::Sliced);
     ASSERT_NE(panel->sprite(), nullptr);
     Render();
-    EXPECT_EQ(At(0, 0).r, 0);       // the rounded corner
+    EXPECT_EQ(At(0, 0).r, 0);  // the rounded corner
     EXPECT_EQ(At(0, 99).r, 0);
     EXPECT_EQ(At(100, 50), (Rgba8{255, 255, 0, 255}));
-    EXPECT_EQ(At(100, 1).r, 255);   // the straight edge
+    EXPECT_EQ(At(100, 1).r, 255);  // the straight edge
     EXPECT_EQ(At(24, 24).r, 255);
     const long uploads = renderer->stats().imageUploads;
     Render();
@@ -207,7 +208,8 @@ TEST_F(UiRendererTest, TextWrapsWithRealMetricsAndKeepsRichTextColours) {
     text->SetText("one two three four five six");
     // The UI measures with the same fonts the renderer draws.
     EXPECT_NEAR(text->MeasuredSize().x,
-                FontLibrary::Shared().MeasureWidth("", 16, TextStyle::Normal, "one two three four five six"), 3.0f);
+                FontLibrary::Shared().MeasureWidth("", 16, TextStyle::Normal, "one two three four five six"),
+                3.0f);
     EXPECT_GT(text->LayoutGlyphs().back().box.y + 1, 0.0f);
     float lowest = 1e9f;
     for (const auto& g : text->LayoutGlyphs()) lowest = std::min(lowest, g.box.y);

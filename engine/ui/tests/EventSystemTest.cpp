@@ -39,7 +39,9 @@ private:
 class Dragger : public UIBehaviour, public IBeginDragHandler, public IDragHandler, public IEndDragHandler {
 public:
     void OnBeginDrag(PointerEventData&) override { g_log->push_back(name() + ".begin"); }
-    void OnDrag(PointerEventData& d) override { g_log->push_back(name() + ".drag " + std::to_string(int(d.position.x))); }
+    void OnDrag(PointerEventData& d) override {
+        g_log->push_back(name() + ".drag " + std::to_string(int(d.position.x)));
+    }
     void OnEndDrag(PointerEventData&) override { g_log->push_back(name() + ".end"); }
     engine::Component* CloneOnto(engine::GameObject&) const override { return nullptr; }
 };
@@ -126,8 +128,8 @@ TEST_F(EventSystemTest, TopMostTargetWinsAndEventsBubbleToTheNearestHandler) {
     events->PointerDown(0, {280, 150});
     events->PointerUp(0, {280, 150});
     Frame();
-    EXPECT_EQ(Take(), (V{"A.enter", "A.down", "A.up", "A.click", "A.exit", "B.enter", "B.down", "B.up", "B.click",
-                         "B.exit"}));
+    EXPECT_EQ(Take(), (V{"A.enter", "A.down", "A.up", "A.click", "A.exit", "B.enter", "B.down", "B.up",
+                         "B.click", "B.exit"}));
 }
 
 TEST_F(EventSystemTest, DisabledElementsAndGroupsThatLetRaycastsThroughReceiveNothing) {
@@ -174,8 +176,8 @@ TEST_F(EventSystemTest, DragBeginsPastTheThreshold) {
     events->PointerMove(0, {180, 150});
     events->PointerUp(0, {180, 150});
     Frame();
-    EXPECT_EQ(Take(),
-              (V{"A.enter", "A.down", "A.begin", "A.drag 170", "A.drag 180", "A.up", "A.click", "A.end", "A.exit"}));
+    EXPECT_EQ(Take(), (V{"A.enter", "A.down", "A.begin", "A.drag 170", "A.drag 180", "A.up", "A.click",
+                         "A.end", "A.exit"}));
 }
 
 TEST_F(EventSystemTest, DragOfAnAncestorTakesThePressAwayFromTheElement) {
@@ -184,7 +186,8 @@ TEST_F(EventSystemTest, DragOfAnAncestorTakesThePressAwayFromTheElement) {
     events->PointerMove(0, {170, 150});
     events->PointerUp(0, {170, 150});
     Frame();
-    EXPECT_EQ(Take(), (V{"A.enter", "A.down", "Canvas.begin", "A.up", "Canvas.drag 170", "Canvas.end", "A.exit"}));
+    EXPECT_EQ(Take(),
+              (V{"A.enter", "A.down", "Canvas.begin", "A.up", "Canvas.drag 170", "Canvas.end", "A.exit"}));
 }
 
 TEST_F(EventSystemTest, AThrowingHandlerIsLoggedAndTheSequenceGoesOn) {
@@ -229,9 +232,9 @@ TEST_F(EventSystemTest, ButtonClickRespectsInteractableAndCanvasGroups) {
 }
 
 TEST_F(EventSystemTest, OutOfOrderPointerEventsDoNothingWrong) {
-    events->PointerUp(7, {150, 150});                                   // up without a down
+    events->PointerUp(7, {150, 150});                                    // up without a down
     events->QueuePointer(EventSystem::PointerPhase::Cancel, 8, {1, 1});  // cancel of nothing
-    events->PointerMove(9, {150, 150});                                 // hover of a finger never down
+    events->PointerMove(9, {150, 150});                                  // hover of a finger never down
     events->PointerUp(9, {150, 150});
     events->PointerDown(3, {150, 150});
     events->PointerDown(3, {450, 150});  // a second down without its up releases the first

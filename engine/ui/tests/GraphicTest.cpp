@@ -19,14 +19,17 @@ TEST_F(GraphicTest, DrawListFollowsHierarchyAndSortingOverrides) {
     Image* popup = ImageBox("Popup", root, 0, 0, 100, 100);
     ImageBox("PopupChild", &popup->rectTransform(), 0, 0, 10, 10);
     Image* front = ImageBox("Front", root, 0, 0, 100, 100);
-    EXPECT_EQ(Names(Canvas::BuildDrawList()), (std::vector<std::string>{"Back", "Popup", "PopupChild", "Front"}));
+    EXPECT_EQ(Names(Canvas::BuildDrawList()),
+              (std::vector<std::string>{"Back", "Popup", "PopupChild", "Front"}));
 
     auto* own = popup->gameObject().AddComponent<Canvas>();
     own->SetOverrideSorting(true);
     own->SetSortingOrder(5);
-    EXPECT_EQ(Names(Canvas::BuildDrawList()), (std::vector<std::string>{"Back", "Front", "Popup", "PopupChild"}));
+    EXPECT_EQ(Names(Canvas::BuildDrawList()),
+              (std::vector<std::string>{"Back", "Front", "Popup", "PopupChild"}));
     own->SetSortingOrder(-1);
-    EXPECT_EQ(Names(Canvas::BuildDrawList()), (std::vector<std::string>{"Popup", "PopupChild", "Back", "Front"}));
+    EXPECT_EQ(Names(Canvas::BuildDrawList()),
+              (std::vector<std::string>{"Popup", "PopupChild", "Back", "Front"}));
     front->SetEnabled(false);
     back->gameObject().SetActive(false);
     EXPECT_EQ(Names(Canvas::BuildDrawList()), (std::vector<std::string>{"Popup", "PopupChild"}));
@@ -74,7 +77,7 @@ TEST_F(GraphicTest, FilledImagesCoverTheirFillAmount) {
     ring->SetFillMethod(Image::FillMethod::Radial360);
     ring->SetFillOrigin(2);  // top, clockwise
     ring->SetFillAmount(0.25f);
-    EXPECT_TRUE(ring->InRadialFill({70, 80}));  // upper right quarter of 0 .. 100
+    EXPECT_TRUE(ring->InRadialFill({70, 80}));   // upper right quarter of 0 .. 100
     EXPECT_FALSE(ring->InRadialFill({30, 80}));  // upper left
     EXPECT_FALSE(ring->InRadialFill({70, 20}));  // lower right
     ring->SetFillClockwise(false);

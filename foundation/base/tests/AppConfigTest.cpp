@@ -34,8 +34,9 @@ TEST_F(AppConfigTest, PackagedValues) {
             const std::string token = config.Get(E::Production, dist, key);
             EXPECT_EQ(token, config.Get(E::Development, dist, key));
             EXPECT_EQ(token.size(), 64u);
-            EXPECT_EQ(token.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"),
-                      std::string::npos);
+            EXPECT_EQ(
+                token.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"),
+                std::string::npos);
         }
     }
     EXPECT_NE(config.Get(E::Production, D::WorldWide, "app_token_android"),
@@ -51,10 +52,11 @@ TEST_F(AppConfigTest, PackagedValues) {
 }
 
 TEST_F(AppConfigTest, EnvironmentOverridesFromTheNarrowestName) {
-    const AppConfig config = AppConfig::Load(Env({{"ORVIX_CONFIG_APP_ID", "everywhere"},
-                                                  {"ORVIX_CONFIG_CHINA_APP_ID", "china"},
-                                                  {"ORVIX_CONFIG_PRODUCTION_APP_ID", "production"},
-                                                  {"ORVIX_CONFIG_PRODUCTION_CHINA_APP_ID", "production-china"}}));
+    const AppConfig config =
+        AppConfig::Load(Env({{"ORVIX_CONFIG_APP_ID", "everywhere"},
+                             {"ORVIX_CONFIG_CHINA_APP_ID", "china"},
+                             {"ORVIX_CONFIG_PRODUCTION_APP_ID", "production"},
+                             {"ORVIX_CONFIG_PRODUCTION_CHINA_APP_ID", "production-china"}}));
     EXPECT_EQ(config.Get(E::Production, D::China, "app_id"), "production-china");
     EXPECT_EQ(config.Get(E::Production, D::WorldWide, "app_id"), "production");
     EXPECT_EQ(config.Get(E::Development, D::China, "app_id"), "china");
@@ -86,7 +88,8 @@ TEST_F(AppConfigTest, ReferencesExpandAndLoopsEnd) {
     AppConfig::Texts texts;
     texts.development = R"({"shared": {"host": "h", "url": "http://${host}/${path}", "path": "p",
                             "loop": "${loop}", "dangling": "${nothing}"}})";
-    const AppConfig config = AppConfig::FromTexts(texts, Env({{"ORVIX_CONFIG_DEVELOPMENT_HOST", "override"}}));
+    const AppConfig config =
+        AppConfig::FromTexts(texts, Env({{"ORVIX_CONFIG_DEVELOPMENT_HOST", "override"}}));
     EXPECT_EQ(config.Get(E::Development, D::WorldWide, "url"), "http://override/p");
     EXPECT_EQ(config.Find(E::Development, D::WorldWide, "loop"), std::nullopt);
     EXPECT_EQ(config.Find(E::Development, D::WorldWide, "dangling"), std::nullopt);

@@ -39,8 +39,7 @@ TEST_F(DeviceFactsKitTest, ScreenRatioThresholdsInBothOrientations) {
         {1080, 2340, ScreenRatio::ratio_18_9},  // 2.17
         {1000, 1700, ScreenRatio::ratio_16_9},  // exactly 1.7
         {1000, 1900, ScreenRatio::ratio_18_9},  // exactly 1.9
-        {1000, 1699, ScreenRatio::ratio_4_3},
-        {1000, 1899, ScreenRatio::ratio_16_9},
+        {1000, 1699, ScreenRatio::ratio_4_3},  {1000, 1899, ScreenRatio::ratio_16_9},
         {1000, 1000, ScreenRatio::ratio_4_3},
     };
     DeviceManagerImpl device("Pixel", "FR");
@@ -61,7 +60,7 @@ TEST_F(DeviceFactsKitTest, DensityThresholds) {
         float dpi;
         ScreenQuality quality;
     };
-    const Case cases[] = {{480.0f, ScreenQuality::Good},   {400.5f, ScreenQuality::Good},
+    const Case cases[] = {{480.0f, ScreenQuality::Good},    {400.5f, ScreenQuality::Good},
                           {400.0f, ScreenQuality::Average}, {200.5f, ScreenQuality::Average},
                           {200.0f, ScreenQuality::Poor},    {120.0f, ScreenQuality::Poor}};
     DeviceManagerImpl device("Pixel", "");
@@ -76,11 +75,11 @@ TEST_F(DeviceFactsKitTest, LanguageTable) {
         int value;
         const char* code;
     };
-    const Case cases[] = {{0, "af"},  {3, "by"},  {10, "en"}, {14, "fr"}, {17, "iw"}, {20, "in"},
-                          {28, "pt"}, {31, "sh"}, {39, "vi"}, {40, "zh"}, {41, "zh"}, {42, "en"},
-                          {99, "en"}, {-1, "en"}};
+    const Case cases[] = {{0, "af"},  {3, "by"},  {10, "en"}, {14, "fr"}, {17, "iw"}, {20, "in"}, {28, "pt"},
+                          {31, "sh"}, {39, "vi"}, {40, "zh"}, {41, "zh"}, {42, "en"}, {99, "en"}, {-1, "en"}};
     for (const auto& c : cases)
-        EXPECT_EQ(LocalizationUtils::GetISOCodeForLanguage(static_cast<SystemLanguage>(c.value)), c.code) << c.value;
+        EXPECT_EQ(LocalizationUtils::GetISOCodeForLanguage(static_cast<SystemLanguage>(c.value)), c.code)
+            << c.value;
 }
 
 TEST_F(DeviceFactsKitTest, LanguageCodeAndCountryName) {
@@ -123,7 +122,8 @@ TEST_F(DeviceFactsKitTest, BridgeFailureOfTheOsVersionPassesOn) {
 
 class FixedDevice : public DeviceManagerImpl {
 public:
-    FixedDevice(std::string country, RuntimeType runtime) : DeviceManagerImpl("Pixel", std::move(country)), runtime_(runtime) {}
+    FixedDevice(std::string country, RuntimeType runtime)
+        : DeviceManagerImpl("Pixel", std::move(country)), runtime_(runtime) {}
     RuntimeType GetRuntimeType() const override { return runtime_; }
 
 private:
@@ -140,9 +140,12 @@ TEST_F(DeviceFactsKitTest, MarketDistributionPairing) {
         bool valid;
     };
     const Case cases[] = {
-        {RuntimeType::Android, StoreDistribution::Google, true}, {RuntimeType::Android, StoreDistribution::Apple, false},
-        {RuntimeType::Ios, StoreDistribution::Apple, true},      {RuntimeType::Ios, StoreDistribution::Google, false},
-        {RuntimeType::Editor, StoreDistribution::Google, true},  {RuntimeType::Editor, StoreDistribution::Apple, true},
+        {RuntimeType::Android, StoreDistribution::Google, true},
+        {RuntimeType::Android, StoreDistribution::Apple, false},
+        {RuntimeType::Ios, StoreDistribution::Apple, true},
+        {RuntimeType::Ios, StoreDistribution::Google, false},
+        {RuntimeType::Editor, StoreDistribution::Google, true},
+        {RuntimeType::Editor, StoreDistribution::Apple, true},
         {RuntimeType::NotSupported, StoreDistribution::Google, false},
         {RuntimeType::NotSupported, StoreDistribution::Apple, false},
     };
@@ -173,10 +176,9 @@ TEST_F(DeviceFactsKitTest, MarketDistributionPairing) {
 
 TEST_F(DeviceFactsKitTest, ChinaDistributionFollowsTheCountryCodeExactly) {
     auto* market = engine::GameObject::Create("Launch")->AddComponent<MarketDistributionBehaviour>();
-    for (auto [country, expected] : {std::pair{"CN", CountryDistribution::China},
-                                     std::pair{"cn", CountryDistribution::WorldWide},
-                                     std::pair{"FR", CountryDistribution::WorldWide},
-                                     std::pair{"", CountryDistribution::WorldWide}}) {
+    for (auto [country, expected] :
+         {std::pair{"CN", CountryDistribution::China}, std::pair{"cn", CountryDistribution::WorldWide},
+          std::pair{"FR", CountryDistribution::WorldWide}, std::pair{"", CountryDistribution::WorldWide}}) {
         FixedDevice device(country, RuntimeType::Editor);
         for (auto store : {StoreDistribution::Google, StoreDistribution::Apple}) {
             market->distribution = store;

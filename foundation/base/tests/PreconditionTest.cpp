@@ -31,14 +31,16 @@ std::string ThrownMessage(F&& f) {
 
 // Which overload each call shape binds to is fixed at compile time: a text is never an object.
 template <class... A>
-concept Callable = requires(A... a) { Precondition::CheckNotNull(a...); };
+concept Callable = requires(A... a) {
+    Precondition::CheckNotNull(a...);
+};
 static_assert(Callable<int*>);
-static_assert(Callable<int*, const char*>);            // object, message
-static_assert(Callable<const char*, int*, int*>);      // origin, objects
-static_assert(Callable<const char*>);                  // origin alone
-static_assert(Callable<std::string>);                  // a text alone is an origin with no objects
-static_assert(!Callable<const char*, const char*>);    // nor is a message an object
-static_assert(!Callable<int*, int*>);                  // an object is not an origin
+static_assert(Callable<int*, const char*>);          // object, message
+static_assert(Callable<const char*, int*, int*>);    // origin, objects
+static_assert(Callable<const char*>);                // origin alone
+static_assert(Callable<std::string>);                // a text alone is an origin with no objects
+static_assert(!Callable<const char*, const char*>);  // nor is a message an object
+static_assert(!Callable<int*, int*>);                // an object is not an origin
 
 TEST(Precondition, GuardsAndTheirMessages) {
     int value = 1;
@@ -65,10 +67,12 @@ TEST(Precondition, GuardsAndTheirMessages) {
         {"origin, first null wins", [&] { Precondition::CheckNotNull("G", absent, absent); },
          "object is null, index = 0, origin = G"},
         {"origin alone checks nothing", [&] { Precondition::CheckNotNull("Graph"); }, "<no throw>"},
-        {"null text", [&] { Precondition::CheckNeitherNullOrEmpty(static_cast<const char*>(nullptr), "m"); }, "m"},
+        {"null text", [&] { Precondition::CheckNeitherNullOrEmpty(static_cast<const char*>(nullptr), "m"); },
+         "m"},
         {"empty text", [&] { Precondition::CheckNeitherNullOrEmpty(std::string(), "m"); }, "m"},
         {"blank text passes", [&] { Precondition::CheckNeitherNullOrEmpty("  ", "m"); }, "<no throw>"},
-        {"empty optional text", [&] { Precondition::CheckNeitherNullOrEmpty(std::optional<std::string>(), "m"); }, "m"},
+        {"empty optional text",
+         [&] { Precondition::CheckNeitherNullOrEmpty(std::optional<std::string>(), "m"); }, "m"},
         {"false", [&] { Precondition::CheckIsTrue(false); }, "operation should be true"},
         {"false with message", [&] { Precondition::CheckIsTrue(false, "bad"); }, "bad"},
         {"true", [&] { Precondition::CheckIsTrue(true, "bad"); }, "<no throw>"},

@@ -19,8 +19,8 @@ TEST(UrlLibraryTest, EnvironmentTable) {
         bool prod, ww;
         const char* url;
     };
-    for (const Case& c : {Case{true, true, "ww-prod"}, Case{true, false, "cn-prod"}, Case{false, true, "ww-dev"},
-                          Case{false, false, "cn-dev"}}) {
+    for (const Case& c : {Case{true, true, "ww-prod"}, Case{true, false, "cn-prod"},
+                          Case{false, true, "ww-dev"}, Case{false, false, "cn-dev"}}) {
         UrlLibrary library({{"k", kPack}}, c.prod, c.ww);
         EXPECT_EQ(library.GetUrl("k"), c.url) << c.prod << c.ww;
     }
@@ -50,7 +50,8 @@ TEST_F(AppUrlTableTest, PackagedConfigurationPerEnvironment) {
     EXPECT_EQ(content.WwDevUrl, "http://127.0.0.1:8765/content?g={0}&v={1}&cn={2}&t={3}&s={4}");
     EXPECT_EQ(content.CnDevUrl, content.WwDevUrl);
     EXPECT_EQ(content.WwProdUrl, "https://content.orvix-pads.example/content?g={0}&v={1}&cn={2}&t={3}&s={4}");
-    EXPECT_EQ(content.CnProdUrl, "https://content.orvix-pads-cn.example/content?g={0}&v={1}&cn={2}&t={3}&s={4}");
+    EXPECT_EQ(content.CnProdUrl,
+              "https://content.orvix-pads-cn.example/content?g={0}&v={1}&cn={2}&t={3}&s={4}");
     EXPECT_EQ(urls.at("abtest_url").WwDevUrl, "http://127.0.0.1:8765/v1");
     EXPECT_EQ(urls.at("events_url").CnProdUrl, "https://events.orvix-pads-cn.example/ev");
     EXPECT_EQ(urls.at("remote_url").WwProdUrl, "https://remote.orvix-pads.example/remote-config");

@@ -54,7 +54,9 @@ protected:
             nullptr, perTry, total, maxRetry);
     }
 
-    engine::RoutineHandle Start(WebRequestRetryWrapper& wrapper) { return MakeHost().StartRoutine(wrapper.SendWebRequest()); }
+    engine::RoutineHandle Start(WebRequestRetryWrapper& wrapper) {
+        return MakeHost().StartRoutine(wrapper.SendWebRequest());
+    }
 };
 
 enum class Drive { Pump, LateSuccess, AbortInWait, AbortInPause, Unreachable };
@@ -81,29 +83,30 @@ TEST_F(WebRequestRetryWrapperTest, DecisionOrder) {
         {"success", "/ok", 15, 30, 0, Drive::Pump, f, S::None, false, 1, 1, 200, "", "fine"},
         {"http error is not retried", "/missing", 15, 30, 3, Drive::Pump, f, S::HttpError, false, 1, 1, 404,
          "HTTP/1.1 404 Not Found", "no such thing"},
-        {"5xx retried up to the try limit", "/busy", 15, 30, 2, Drive::Pump, f, S::HttpError, false, 2, 2, 503,
-         "HTTP/1.1 503 Service Unavailable", "busy"},
+        {"5xx retried up to the try limit", "/busy", 15, 30, 2, Drive::Pump, f, S::HttpError, false, 2, 2,
+         503, "HTTP/1.1 503 Service Unavailable", "busy"},
         {"5xx without retries", "/busy", 15, 30, 0, Drive::Pump, f, S::HttpError, false, 1, 1, 503,
          "HTTP/1.1 503 Service Unavailable", "busy"},
-        {"per-try time-out while in progress", "/slow", 15, 30, 3, Drive::Pump, 1.0, S::TimeOut, true, 1, 1, 0,
-         "the request has timed out", ""},
+        {"per-try time-out while in progress", "/slow", 15, 30, 3, Drive::Pump, 1.0, S::TimeOut, true, 1, 1,
+         0, "the request has timed out", ""},
         {"total time-out during a try", "/slow", 15, 10, 3, Drive::Pump, 1.0, S::TimeOut, true, 1, 1, 0,
          "the request has timed out", ""},
-        {"success after the per-try time", "/ok", 15, 30, 0, Drive::LateSuccess, f, S::TimeOut, true, 1, 1, 200,
-         "the request has timed out", ""},
-        {"a timed-out try that stopped is retried", "/ok", 15, 30, 2, Drive::LateSuccess, f, S::None, false, 2, 2,
-         200, "", "fine"},
+        {"success after the per-try time", "/ok", 15, 30, 0, Drive::LateSuccess, f, S::TimeOut, true, 1, 1,
+         200, "the request has timed out", ""},
+        {"a timed-out try that stopped is retried", "/ok", 15, 30, 2, Drive::LateSuccess, f, S::None, false,
+         2, 2, 200, "", "fine"},
         {"abort during the wait", "/slow", 15, 30, 3, Drive::AbortInWait, f, S::Canceled, false, 1, 1, 0,
          "request has been cancel", ""},
-        {"abort during the pause before a retry", "/busy", 15, 30, 3, Drive::AbortInPause, f, S::Canceled, false, 1,
-         1, 503, "request has been cancel", ""},
+        {"abort during the pause before a retry", "/busy", 15, 30, 3, Drive::AbortInPause, f, S::Canceled,
+         false, 1, 1, 503, "request has been cancel", ""},
         {"unreachable beats a completed request", "/ok", 15, 30, 0, Drive::Unreachable, f,
          S::NoInternetConnection, false, 1, 1, 0, "not internet connection", ""},
         {"dropped connection", "/drop", 15, 30, 0, Drive::Pump, f, S::NetworkError, false, 1, -1, 0, "", ""},
-        {"answer the client refuses is a failure", "/ok", 15, 30, 0, Drive::Pump, f, S::NetworkError, false, 1, 1,
-         200, "not a picture", "fine",
+        {"answer the client refuses is a failure", "/ok", 15, 30, 0, Drive::Pump, f, S::NetworkError, false,
+         1, 1, 200, "not a picture", "fine",
          [](WebRequest& r) {
-             r.SetResponseProcessor([](std::span<const std::uint8_t>) { return std::string("not a picture"); });
+             r.SetResponseProcessor(
+                 [](std::span<const std::uint8_t>) { return std::string("not a picture"); });
          }},
     };
 

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "backend/Backend.h"
-#include "platform/http/NetworkReachability.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/WallClock.h"
 #include "engine/io/File.h"
 #include "engine/testing/EngineTest.h"
 #include "foundation/base/testing/FakeDeviceManager.h"
 #include "foundation/remoteconfig/RemoteConfigResolver.h"
+#include "platform/http/NetworkReachability.h"
 
 namespace {
 
@@ -33,15 +33,15 @@ protected:
         File::WriteAtomic(data + "/remote-config.json", std::string_view(R"({"catalog_file_id": "cat-2"})"));
         server = std::make_unique<backend::Backend>(backend::BackendOptions{data, 0, {}});
         storage = std::make_unique<RemoteConfigStorageFile>("v1");
-        resolver = std::make_unique<RemoteConfigResolverNetwork>(&device, storage.get(),
-                                                                 server->BaseUrl() + "/remote-config", "token", "iid",
-                                                                 15, 6);
+        resolver = std::make_unique<RemoteConfigResolverNetwork>(
+            &device, storage.get(), server->BaseUrl() + "/remote-config", "token", "iid", 15, 6);
         host = engine::GameObject::Create("host")->AddComponent<Host>();
     }
     void TearDown() override { WallClock::Set(std::nullopt); }
 
     void Resolve(ConfigValidator validator = nullptr) {
-        auto handle = host->StartRoutine(resolver->ResolveConfig("catalog_file_id", "fallback", std::move(validator)));
+        auto handle =
+            host->StartRoutine(resolver->ResolveConfig("catalog_file_id", "fallback", std::move(validator)));
         ASSERT_TRUE(PumpUntil([&] { return !handle.IsRunning(); }));
     }
     std::size_t Asked() { return server->server().RequestCount("/remote-config"); }
@@ -53,7 +53,8 @@ TEST_F(RemoteConfigResolverTest, ServesFromTheStoreWhileFresh) {
     ASSERT_TRUE(v);
     EXPECT_EQ(v->value, "cat-2");
     EXPECT_FALSE(v->local);
-    EXPECT_EQ(server->server().Requests()[0].body, R"({"installation_id":"iid","remote_key":"catalog_file_id"})");
+    EXPECT_EQ(server->server().Requests()[0].body,
+              R"({"installation_id":"iid","remote_key":"catalog_file_id"})");
 
     WallClock::Advance(5h);
     Resolve();

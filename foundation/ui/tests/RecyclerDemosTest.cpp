@@ -26,7 +26,8 @@ TEST_F(DemoTest, ListAndCatalogueDemosShowTheirRows) {
     Frame();
     ASSERT_EQ(catalog->entries.size(), 3u);
     auto blue = std::dynamic_pointer_cast<RecyclableEntry>(catalog->entries[2]);
-    EXPECT_EQ(blue->Holder()->Find("Title")->GetComponent<engine::ui::Text>()->color(), engine::ui::Color::blue());
+    EXPECT_EQ(blue->Holder()->Find("Title")->GetComponent<engine::ui::Text>()->color(),
+              engine::ui::Color::blue());
 }
 
 TEST_F(DemoTest, GridDemoRemovesAColourAtOnceAndPositionsByTypedIndex) {

@@ -120,7 +120,9 @@ protected:
     }
 
     using State = RecyclableEntry::RecyclingState;
-    State StateOf(const RecyclerEntryPtr& e) const { return std::dynamic_pointer_cast<RecyclableEntry>(e)->State(); }
+    State StateOf(const RecyclerEntryPtr& e) const {
+        return std::dynamic_pointer_cast<RecyclableEntry>(e)->State();
+    }
     struct Window {
         int pre, first, last, post;
         bool operator==(const Window&) const = default;

@@ -89,8 +89,8 @@ TEST_F(RecyclerLayoutTest, CrossSpacingHandlesTypesWiderThanTheWindowAndGroupLim
         float spacing;
     };
     const Case cases[] = {
-        {1000, 300, 20, 0, true, 25},    // the documented example
-        {1000, 300, 20, 0, false, 50},   // two gaps between three cells
+        {1000, 300, 20, 0, true, 25},   // the documented example
+        {1000, 300, 20, 0, false, 50},  // two gaps between three cells
         {1000, 300, 20, 2, true, 400.0f / 3},
         {1000, 1200, 0, 0, true, -100},  // wider than the window: one cell, sides share the excess
         {1000, 1000, 0, 1, false, 0},    // a single cell has no gap
@@ -117,10 +117,8 @@ TEST_F(RecyclerLayoutTest, ScrollingMovesTheWindowGroupByGroupEvenForFlings) {
         Window window;
     };
     const Step steps[] = {
-        {150, true, {0, 1, 4, 5}},
-        {1000, true, {8, 9, 13, 14}},  // a fling of eight groups in one call
-        {850, false, {7, 8, 12, 13}},
-        {0, false, {-1, 0, 3, 4}},
+        {150, true, {0, 1, 4, 5}},      {1000, true, {8, 9, 13, 14}},  // a fling of eight groups in one call
+        {850, false, {7, 8, 12, 13}},   {0, false, {-1, 0, 3, 4}},
         {1650, true, {15, 16, 19, -1}},  // the end of the list
     };
     for (const Step& s : steps) {

@@ -296,8 +296,11 @@ TEST_F(RecyclerMagnetismTest, SetUpChecksAndAnEarlyPresenter) {
     RecyclerView& early = component->LetMeTalkToYourManager();
     object->SetActive(true);
     EXPECT_EQ(&component->LetMeTalkToYourManager(), &early);
-    EXPECT_TRUE(log.Contains("The RecyclerView currently doesn't handle magnetism with more than 1 entry per group"));
-    EXPECT_TRUE(log.Contains("Since AutomaticCenteredExtremities is active, it will override any given 'start/end Margin' parameter"));
+    EXPECT_TRUE(
+        log.Contains("The RecyclerView currently doesn't handle magnetism with more than 1 entry per group"));
+    EXPECT_TRUE(
+        log.Contains("Since AutomaticCenteredExtremities is active, it will override any given 'start/end "
+                     "Margin' parameter"));
     EXPECT_EQ(component->settings()._maxElementsPerEntryGroup, 1);
     EXPECT_EQ(sc->movementType, engine::ui::ScrollRect::MovementType::Clamped);
     EXPECT_FALSE(sc->vertical);

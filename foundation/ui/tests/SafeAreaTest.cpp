@@ -89,8 +89,10 @@ TEST_F(SafeAreaTest, AsymmetricAreaFollowsOnlyTheSidesSwitchedOn) {
 }
 
 TEST_F(SafeAreaTest, DemoSwitchesBetweenThePhoneReferences) {
-    auto* button = engine::ui::CreateUIObject("Button", &root->gameObject())->AddComponent<engine::ui::Button>();
-    auto* demo = engine::GameObject::Create("Demo")->AddComponent<SafeAreaDemoScreenBehaviour>(scaler, button);
+    auto* button =
+        engine::ui::CreateUIObject("Button", &root->gameObject())->AddComponent<engine::ui::Button>();
+    auto* demo =
+        engine::GameObject::Create("Demo")->AddComponent<SafeAreaDemoScreenBehaviour>(scaler, button);
     (void)demo;
     button->Press();
     EXPECT_EQ(scaler->referenceResolution(), Vector2(1242, 2208));

@@ -49,9 +49,9 @@ TEST(LessonUtils, StarsAndVinylsInSinglePrecision) {
         LessonVinylResult vinyl;
     };
     const Case cases[] = {
-        {-0.2f, 0, LessonVinylResult::None},    {0.5099f, 0, LessonVinylResult::None},
-        {0.51f, 1, LessonVinylResult::Bronze},  {0.75f, 2, LessonVinylResult::Silver},
-        {0.8999f, 2, LessonVinylResult::Silver}, {0.9f, 3, LessonVinylResult::Gold},
+        {-0.2f, 0, LessonVinylResult::None},      {0.5099f, 0, LessonVinylResult::None},
+        {0.51f, 1, LessonVinylResult::Bronze},    {0.75f, 2, LessonVinylResult::Silver},
+        {0.8999f, 2, LessonVinylResult::Silver},  {0.9f, 3, LessonVinylResult::Gold},
         {0.995f, 3, LessonVinylResult::Platinum}, {1.7f, 3, LessonVinylResult::Platinum},
     };
     for (const auto& c : cases) {

@@ -6,14 +6,14 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/io/Paths.h"
 #include "engine/render/testing/UiShot.h"
 #include "foundation/base/testing/FakeDeviceManager.h"
-#include "engine/io/Paths.h"
 #include "lessons/list/HeaderVideo.h"
 #include "lessons/list/LessonListScreen.h"
-#include "platform/video/VideoClip.h"
 #include "lessons/ui/LessonUi.h"
 #include "lessons/ui/testing/LessonScreenWorld.h"
+#include "platform/video/VideoClip.h"
 
 namespace StompwellScripts::Lessons {
 namespace {
@@ -215,15 +215,18 @@ TEST_F(LessonListTest, APackWithoutLessonsShowsItsHeaderOnly) {
 TEST_F(LessonListTest, TheVideoHeaderPlaysItsClipOverTheThumbnailUntilItEnds) {
     const auto assets = folders.root() / "assets";
     std::filesystem::create_directories(assets / "LessonHeaders");
-    ASSERT_TRUE(platform::video::WriteTestPatternClip((assets / "LessonHeaders" / "Devevuz.mp4").string(), 64, 36, 10, 1.0));
-    engine::io::Paths::Override({folders.root() / "data", folders.root() / "cache", folders.root() / "config", {assets}});
+    ASSERT_TRUE(platform::video::WriteTestPatternClip((assets / "LessonHeaders" / "Devevuz.mp4").string(), 64,
+                                                      36, 10, 1.0));
+    engine::io::Paths::Override(
+        {folders.root() / "data", folders.root() / "cache", folders.root() / "config", {assets}});
     SetUpWorld(2);
     samples.current = "Devevuz";
     Open();
-    auto* video = screen->header()->view() ? dynamic_cast<SamplePackDetailsViewBehaviour*>(screen->header()->view())
-                                                 ->gameObject()
-                                                 .GetComponentInChildren<VideoPlayerBehaviour>()
-                                           : nullptr;
+    auto* video = screen->header()->view()
+                      ? dynamic_cast<SamplePackDetailsViewBehaviour*>(screen->header()->view())
+                            ->gameObject()
+                            .GetComponentInChildren<VideoPlayerBehaviour>()
+                      : nullptr;
     ASSERT_NE(video, nullptr);
     std::vector<bool> playing;
     screen->header()->OnVideoPlayingStateChange.Subscribe([&](bool p) { playing.push_back(p); });
@@ -282,7 +285,9 @@ TEST_P(LessonListRenderTest, ListAtPhoneAndTabletSizes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, LessonListRenderTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& size) { return size.param ? "Tablet" : "Phone"; });
+                         [](const ::testing::TestParamInfo<bool>& size) {
+                             return size.param ? "Tablet" : "Phone";
+                         });
 
 }  // namespace
 }  // namespace StompwellScripts::Lessons

@@ -36,7 +36,8 @@ public:
     const LessonStep* currentStep = nullptr;
 
     // Stores the result as the best score, as the real manager does before it reports the finish.
-    void Finish(const LessonScoreResult& result, LessonMode finishedMode = LessonMode::Manual, bool isNew = true) {
+    void Finish(const LessonScoreResult& result, LessonMode finishedMode = LessonMode::Manual,
+                bool isNew = true) {
         if (finishedMode == LessonMode::Manual && result.lesson)
             bestScores[result.lesson->Id] = result.BestScorePercent;
         LessonFinishedEvent.Raise(result, finishedMode, isNew);
@@ -46,7 +47,8 @@ public:
                      std::optional<LessonMode> startMode) override {
         starts.push_back({lesson, origin, startMode});
         current = lesson;
-        if (journal) journal->push_back("start " + (lesson ? lesson->Id : "?") + " " + Common::ToString(origin));
+        if (journal)
+            journal->push_back("start " + (lesson ? lesson->Id : "?") + " " + Common::ToString(origin));
     }
     bool IsLessonFinishing() const override { return false; }
     void StopLesson(bool) override {}

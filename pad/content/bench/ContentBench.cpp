@@ -28,13 +28,21 @@ std::string Catalogue(int packs) {
     for (int i = 0; i < packs; ++i) {
         std::string id = "pack" + std::to_string(i) + "x";
         nlohmann::ordered_json images;
-        for (const char* k : {"BannerPhoneId", "BannerTabletId", "Small1x", "Small2x", "Small3x", "Medium1x", "Medium2x",
-                              "Medium3x", "Large1x", "Large2x", "Large3x"})
+        for (const char* k : {"BannerPhoneId", "BannerTabletId", "Small1x", "Small2x", "Small3x", "Medium1x",
+                              "Medium2x", "Medium3x", "Large1x", "Large2x", "Large3x"})
             images[k] = id + "-" + k;
-        doc["SamplePacks"].push_back({{"Id", id}, {"Title", "Title " + std::to_string(i)}, {"Artist", "Artist"},
-                                      {"Difficulty", i % 3}, {"Free", i % 2 == 0}, {"Embedded", false},
-                                      {"LessonCount", 4}, {"DataId", id + "-data"}, {"PreviewId", id + "-prev"},
-                                      {"PreviewDuration", 12.5}, {"AudioMp3Id", nullptr}, {"AudioOpusId", id + "-opus"},
+        doc["SamplePacks"].push_back({{"Id", id},
+                                      {"Title", "Title " + std::to_string(i)},
+                                      {"Artist", "Artist"},
+                                      {"Difficulty", i % 3},
+                                      {"Free", i % 2 == 0},
+                                      {"Embedded", false},
+                                      {"LessonCount", 4},
+                                      {"DataId", id + "-data"},
+                                      {"PreviewId", id + "-prev"},
+                                      {"PreviewDuration", 12.5},
+                                      {"AudioMp3Id", nullptr},
+                                      {"AudioOpusId", id + "-opus"},
                                       {"ImagesRaw", images}});
     }
     doc["Categories"] = {{{"Id", "catalog_category_new"}, {"OrderedPackIds", {"pack1x"}}},
@@ -48,7 +56,9 @@ const std::string& CatalogueText() {
 }
 
 void BM_ReadCatalogue(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(StompwellScripts::Content::Data::Raw::CatalogConfigRaw::Parse(CatalogueText()));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            StompwellScripts::Content::Data::Raw::CatalogConfigRaw::Parse(CatalogueText()));
 }
 BENCHMARK(BM_ReadCatalogue)->Unit(benchmark::kMillisecond);
 
@@ -68,7 +78,9 @@ struct NoJobs : Orvix::Kit::BaseKit::Async::AsyncJobExecutor {
     void Cancel(const std::shared_ptr<Orvix::Kit::BaseKit::Async::AsyncJob>&) override {}
 };
 
-std::string Archive() { return engine::io::Assets::PathOf("embedded/packs/Devevuz/samples.zip"); }
+std::string Archive() {
+    return engine::io::Assets::PathOf("embedded/packs/Devevuz/samples.zip");
+}
 
 void BM_StoreSamplesZip(benchmark::State& state) {
     engine::Engine engine;
@@ -106,7 +118,8 @@ int main(int argc, char** argv) {
     const fs::path root = fs::temp_directory_path() / "orvix-bench-content";
     engine::io::Paths::Override({root / "data", root / "cache", root / "config", {}});
     auto t = bench::RunAll(argc, argv);
-    bench::Figure("content.unpack_ratio_vs_unzip", t["BM_StoreSamplesZip/real_time"] / t["BM_Unzip/real_time"], "x");
+    bench::Figure("content.unpack_ratio_vs_unzip",
+                  t["BM_StoreSamplesZip/real_time"] / t["BM_Unzip/real_time"], "x");
     bench::Figure("content.catalogue_ratio_vs_parse", t["BM_ReadCatalogue"] / t["BM_BareParse"], "x");
     fs::remove_all(root);
     return 0;

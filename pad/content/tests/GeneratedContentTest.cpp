@@ -21,7 +21,9 @@ using engine::io::File;
 
 class GeneratedContentTest : public engine::testing::EngineTest {
 protected:
-    void SetUp() override { i18n::LocalizationManager::LoadLanguageFile(i18n::LocalizationManager::Language::English, false); }
+    void SetUp() override {
+        i18n::LocalizationManager::LoadLanguageFile(i18n::LocalizationManager::Language::English, false);
+    }
     void TearDown() override {
         i18n::LocalizationManager::Reset();
         Orvix::Kit::OrvixFiles::OrvixFilesModule::Reset();
@@ -34,10 +36,13 @@ TEST_F(GeneratedContentTest, EmbeddedContentInstallsAndParses) {
     std::string why;
     ASSERT_TRUE(Content::CatalogConfigManager::ParseUsable(local->CatalogConfig, &why)) << why;
 
-    auto* executor = engine::GameObject::Create("executor")->AddComponent<Orvix::Kit::BaseKit::Async::AsyncJobExecutorBehaviour>();
-    Orvix::Kit::OrvixFiles::OrvixFilesModule::Initialise(executor, "http://127.0.0.1:9", "b", "k", "android", "1", "14",
-                                                         Orvix::Kit::OrvixFiles::OrvixFilesRootDataPath::TemporaryCachePath);
-    AdditionalContent::SamplePackContentManager content(Orvix::Kit::OrvixFiles::OrvixFilesModule::GetOrvixFilesManager(), executor);
+    auto* executor = engine::GameObject::Create("executor")
+                         ->AddComponent<Orvix::Kit::BaseKit::Async::AsyncJobExecutorBehaviour>();
+    Orvix::Kit::OrvixFiles::OrvixFilesModule::Initialise(
+        executor, "http://127.0.0.1:9", "b", "k", "android", "1", "14",
+        Orvix::Kit::OrvixFiles::OrvixFilesRootDataPath::TemporaryCachePath);
+    AdditionalContent::SamplePackContentManager content(
+        Orvix::Kit::OrvixFiles::OrvixFilesModule::GetOrvixFilesManager(), executor);
     SamplePackManager packs(&content);
     for (const auto& pack : local->SamplePackContentData) {
         ASSERT_TRUE(content.StoreData(pack.SamplePackId, pack.DataPath));
@@ -54,7 +59,8 @@ TEST_F(GeneratedContentTest, BackEndCatalogueDownloadsAndUnpacksEveryPack) {
     platform::http::ScopedReachability reachable{true};
     backend::Backend server({std::string(ORVIX_GENERATED_DIR) + "/backend", 0, {}},
                             folders.root().string() + "/backend.sqlite3");
-    auto remote = nlohmann::json::parse(*File::ReadAllText(std::string(ORVIX_GENERATED_DIR) + "/backend/remote-config.json"));
+    auto remote = nlohmann::json::parse(
+        *File::ReadAllText(std::string(ORVIX_GENERATED_DIR) + "/backend/remote-config.json"));
     const std::string catalogId = remote.at("catalog_file_id");
     auto text = File::ReadAllText(std::string(ORVIX_GENERATED_DIR) + "/backend/files/" + catalogId);
     ASSERT_TRUE(text);
@@ -64,10 +70,13 @@ TEST_F(GeneratedContentTest, BackEndCatalogueDownloadsAndUnpacksEveryPack) {
     EXPECT_GE(catalogue->SamplePacks.size(), 12u);
     EXPECT_GE(catalogue->Categories.size(), 4u);
 
-    auto* executor = engine::GameObject::Create("executor")->AddComponent<Orvix::Kit::BaseKit::Async::AsyncJobExecutorBehaviour>();
-    Orvix::Kit::OrvixFiles::OrvixFilesModule::Initialise(executor, server.BaseUrl(), "b", "k", "android", "1", "14",
-                                                         Orvix::Kit::OrvixFiles::OrvixFilesRootDataPath::TemporaryCachePath);
-    AdditionalContent::SamplePackContentManager content(Orvix::Kit::OrvixFiles::OrvixFilesModule::GetOrvixFilesManager(), executor);
+    auto* executor = engine::GameObject::Create("executor")
+                         ->AddComponent<Orvix::Kit::BaseKit::Async::AsyncJobExecutorBehaviour>();
+    Orvix::Kit::OrvixFiles::OrvixFilesModule::Initialise(
+        executor, server.BaseUrl(), "b", "k", "android", "1", "14",
+        Orvix::Kit::OrvixFiles::OrvixFilesRootDataPath::TemporaryCachePath);
+    AdditionalContent::SamplePackContentManager content(
+        Orvix::Kit::OrvixFiles::OrvixFilesModule::GetOrvixFilesManager(), executor);
     SamplePackManager packs(&content);
     for (const auto& raw : catalogue->SamplePacks) {
         auto pack = raw.ToSamplePack();

@@ -32,11 +32,14 @@ protected:
     nlohmann::json fixtures;
     void SetUp() override {
         i18n::LocalizationManager::LoadLanguageFile(i18n::LocalizationManager::Language::English, false);
-        executor = engine::GameObject::Create("executor")->AddComponent<Orvix::Kit::BaseKit::Async::AsyncJobExecutorBehaviour>();
+        executor = engine::GameObject::Create("executor")
+                       ->AddComponent<Orvix::Kit::BaseKit::Async::AsyncJobExecutorBehaviour>();
         fixtures = nlohmann::json::parse(*File::ReadAllText(kFixtures + "/fixtures.json")).at("Fixtures");
     }
     void TearDown() override { i18n::LocalizationManager::Reset(); }
-    static std::string PathOf(const nlohmann::json& f) { return kFixtures + "/files/" + f.at("Id").get<std::string>(); }
+    static std::string PathOf(const nlohmann::json& f) {
+        return kFixtures + "/files/" + f.at("Id").get<std::string>();
+    }
 };
 
 TEST_F(GeneratedFixturesTest, PackDataIsKeptOrRefusedAsEachFixtureSays) {
@@ -60,7 +63,8 @@ TEST_F(GeneratedFixturesTest, ArchivesAreUnpackedOrRefusedWithoutTouchingTheFold
         if (f.at("Kind") != "samples") continue;
         // Broken Opus bytes are the audio engine's to refuse when it decodes them.
         if (f.at("Fault") == "broken_opus") continue;
-        const std::string folder = AdditionalContent::SamplePackContentManager::GetSamplesFolderPath("Fixture");
+        const std::string folder =
+            AdditionalContent::SamplePackContentManager::GetSamplesFolderPath("Fixture");
         File::DeleteDirectory(folder);
         File::WriteAtomic(folder + "/before.opus", std::string_view("kept"));
         const bool stored = content.StoreSamplesZip("Fixture", PathOf(f));

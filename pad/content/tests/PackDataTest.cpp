@@ -34,7 +34,9 @@ json Events(std::vector<std::pair<float, std::vector<std::string>>> events) {
 
 class PackDataTest : public engine::testing::EngineTest {
 protected:
-    void SetUp() override { i18n::LocalizationManager::LoadLanguageFile(i18n::LocalizationManager::Language::English, false); }
+    void SetUp() override {
+        i18n::LocalizationManager::LoadLanguageFile(i18n::LocalizationManager::Language::English, false);
+    }
     void TearDown() override { i18n::LocalizationManager::Reset(); }
     SamplePackManager::SamplePackData Build(const json& doc) {
         auto parsed = Raw::SamplePackDataRaw::Parse(doc.dump());
@@ -45,16 +47,18 @@ protected:
 
 TEST_F(PackDataTest, LessonsGetDeckSwitchesAtTheMidpointAndTheirDurations) {
     // s0 (deck A, drums), s13 (deck B), s14 (deck B), s4 (deck A).
-    auto data = Build(PackData(24, {Events({{1.0f, {"s0"}}, {3.0f, {"s13", "s0"}}, {4.0f, {"s14"}}, {4.5f, {"s0", "s13"}}}),
-                                    Events({{0.5f, {"s13"}}, {1.0f, {"s14"}}}),
-                                    Events({{2.0f, {"s4"}}})}));
+    auto data = Build(
+        PackData(24, {Events({{1.0f, {"s0"}}, {3.0f, {"s13", "s0"}}, {4.0f, {"s14"}}, {4.5f, {"s0", "s13"}}}),
+                      Events({{0.5f, {"s13"}}, {1.0f, {"s14"}}}), Events({{2.0f, {"s4"}}})}));
     ASSERT_EQ(data.Lessons.size(), 3u);
     const auto& first = *data.Lessons[0];
     std::vector<std::pair<float, bool>> steps;
     for (const auto& s : first.LessonSteps) steps.emplace_back(s->GetTime(), Lessons::IsDeckStep(*s));
-    EXPECT_EQ(steps, (std::vector<std::pair<float, bool>>{
-                         {1.0f, false}, {2.0f, true}, {3.0f, false}, {4.0f, false}, {4.25f, true}, {4.5f, false}}));
-    EXPECT_EQ(dynamic_cast<const Lessons::LessonStepDeck&>(*first.LessonSteps[1]).GetDeck(), Deck::Deck::DeckB);
+    EXPECT_EQ(steps,
+              (std::vector<std::pair<float, bool>>{
+                  {1.0f, false}, {2.0f, true}, {3.0f, false}, {4.0f, false}, {4.25f, true}, {4.5f, false}}));
+    EXPECT_EQ(dynamic_cast<const Lessons::LessonStepDeck&>(*first.LessonSteps[1]).GetDeck(),
+              Deck::Deck::DeckB);
     EXPECT_FLOAT_EQ(first.Duration, 6.0f) << "the largest end: 4.5 + 1.5";
     std::vector<std::string> active;
     for (auto* s : first.ActiveSamples) active.push_back(s->FileName());
@@ -79,7 +83,12 @@ TEST_F(PackDataTest, UnusableDataIsRefused) {
         {"a built-in sound id", [](json& d) { d["Samples"][1]["FileName"] = "WrongPad"; }},
         {"a path in a name", [](json& d) { d["Samples"][1]["FileName"] = "a/b"; }},
         {"unknown group", [](json& d) { d["Samples"][1]["Group"] = "drums"; }},
-        {"13 samples", [](json& d) { d["Samples"].push_back(d["Samples"][0]); d["Samples"][12]["FileName"] = "x"; d["Samples"][12]["Position"] = 12; }},
+        {"13 samples",
+         [](json& d) {
+             d["Samples"].push_back(d["Samples"][0]);
+             d["Samples"][12]["FileName"] = "x";
+             d["Samples"][12]["Position"] = 12;
+         }},
         {"repeated position", [](json& d) { d["Samples"][1]["Position"] = 0; }},
         {"unknown note", [](json& d) { d["Lessons"][0]["Events"][0]["NotesId"][0] = "nope"; }},
         {"empty lesson", [](json& d) { d["Lessons"][0]["Events"] = json::array(); }},
@@ -94,7 +103,8 @@ TEST_F(PackDataTest, UnusableDataIsRefused) {
     }
     json deckBFirst = PackData(24, {Events({{1.0f, {"s0"}}})});
     std::swap(deckBFirst["Samples"][0], deckBFirst["Samples"][23]);
-    EXPECT_THROW(SamplePackManager::Build(*Raw::SamplePackDataRaw::Parse(deckBFirst.dump()), "Pack"), std::exception);
+    EXPECT_THROW(SamplePackManager::Build(*Raw::SamplePackDataRaw::Parse(deckBFirst.dump()), "Pack"),
+                 std::exception);
     EXPECT_FALSE(Raw::SamplePackDataRaw::Parse("{\"Samples\": 3}"));
     EXPECT_FALSE(Raw::SamplePackDataRaw::Parse("not json"));
     EXPECT_NO_THROW(Build(good));
@@ -105,9 +115,11 @@ TEST_F(PackDataTest, CatalogueReadsTheSameWithOrWithoutUnusedKeys) {
         "DataId":"d","PreviewId":"p","PreviewDuration":9.5,"AudioOpusId":"o",
         "ImagesRaw":{"BannerPhoneId":"bp","BannerTabletId":"bt","Small1x":"s1","Small2x":"s2","Small3x":"s3",
                      "Medium1x":"m1","Medium2x":"m2","Medium3x":"m3","Large1x":"l1","Large2x":"l2","Large3x":"l3"})";
-    auto plain = Raw::CatalogConfigRaw::Parse(R"({"Version":"v","SamplePacks":[)" + base + R"(}],"Categories":[]})");
-    auto extra = Raw::CatalogConfigRaw::Parse(R"({"Version":"v","SamplePacks":[)" + base +
-                                              R"(,"Embedded":true,"AudioMp3Id":"m","Unknown":[1]}],"Categories":[{"Id":"catalog_category_new","OrderedPackIds":["P"]}]})");
+    auto plain =
+        Raw::CatalogConfigRaw::Parse(R"({"Version":"v","SamplePacks":[)" + base + R"(}],"Categories":[]})");
+    auto extra = Raw::CatalogConfigRaw::Parse(
+        R"({"Version":"v","SamplePacks":[)" + base +
+        R"(,"Embedded":true,"AudioMp3Id":"m","Unknown":[1]}],"Categories":[{"Id":"catalog_category_new","OrderedPackIds":["P"]}]})");
     ASSERT_TRUE(plain && extra);
     auto a = plain->SamplePacks[0].ToSamplePack();
     auto b = extra->SamplePacks[0].ToSamplePack();

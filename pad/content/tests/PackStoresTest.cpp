@@ -39,7 +39,8 @@ TEST_F(PackStoresTest, StoresRoundTripAndFallBackToTheirDefaults) {
 }
 
 TEST_F(PackStoresTest, CategoriesEndWithAllPacksSortedByTitle) {
-    StompwellScripts::i18n::LocalizationManager::LoadLanguageFile(StompwellScripts::i18n::LocalizationManager::Language::English, false);
+    StompwellScripts::i18n::LocalizationManager::LoadLanguageFile(
+        StompwellScripts::i18n::LocalizationManager::Language::English, false);
     auto catalogue = Content::Data::Raw::CatalogConfigRaw::Parse(R"({"SamplePacks":[
         {"Id":"p1","Title":"b"},{"Id":"p2","Title":"A"},{"Id":"p3","Title":"a"},{"Id":"p4","Title":"Électro"},
         {"Id":"p5","Title":"b"},{"Id":"p6","Title":"Dub"}],
@@ -48,7 +49,8 @@ TEST_F(PackStoresTest, CategoriesEndWithAllPacksSortedByTitle) {
     ASSERT_TRUE(catalogue);
     Content::CategoryManager categories(*catalogue);
     EXPECT_EQ(categories.GetCategories(),
-              (std::vector<std::string>{"catalog_category_new", "catalog_category_popular", "catalog_category_all"}));
+              (std::vector<std::string>{"catalog_category_new", "catalog_category_popular",
+                                        "catalog_category_all"}));
     EXPECT_EQ(categories.GetSamplePackIds("catalog_category_all"),
               (std::vector<std::string>{"p3", "p2", "p1", "p5", "p6", "p4"}));
     auto popular = categories.GetSamplePackIds("catalog_category_popular");

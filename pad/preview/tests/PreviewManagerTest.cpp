@@ -21,9 +21,12 @@ using Journal = std::vector<std::string>;
 
 const char* Name(PreviewStatus status) {
     switch (status) {
-        case PreviewStatus::Stopped: return "Stopped";
-        case PreviewStatus::Loading: return "Loading";
-        case PreviewStatus::Playing: return "Playing";
+        case PreviewStatus::Stopped:
+            return "Stopped";
+        case PreviewStatus::Loading:
+            return "Loading";
+        case PreviewStatus::Playing:
+            return "Playing";
     }
     return "?";
 }
@@ -33,7 +36,9 @@ public:
     explicit FakeContent(Journal& journal) : _journal(journal) {}
     std::vector<std::pair<std::string, std::function<void(bool)>>> pending;
 
-    void DownloadSamplePackIfNeeded(const SamplePack&, std::function<void(bool)> callback) override { callback(true); }
+    void DownloadSamplePackIfNeeded(const SamplePack&, std::function<void(bool)> callback) override {
+        callback(true);
+    }
     void DownloadPreviewIfNeeded(const SamplePack& pack, std::function<void(bool)> callback) override {
         _journal.push_back("download " + pack.Id);
         pending.emplace_back(pack.Id, std::move(callback));
@@ -97,12 +102,11 @@ private:
     Journal& _journal;
 };
 
-
 SamplePackRef MakePack(const std::string& id, float previewDuration = 10.0f) {
-    return std::make_shared<const SamplePack>(id, id + " title", "artist", Content::Data::SamplePackDifficulty::Easy,
-                                              id + "-preview", previewDuration, 1, true,
-                                              std::make_shared<Content::Data::SamplePackImages>(), id + "-data",
-                                              id + "-samples");
+    return std::make_shared<const SamplePack>(
+        id, id + " title", "artist", Content::Data::SamplePackDifficulty::Easy, id + "-preview",
+        previewDuration, 1, true, std::make_shared<Content::Data::SamplePackImages>(), id + "-data",
+        id + "-samples");
 }
 
 class PreviewManagerTest : public engine::testing::EngineTest {
@@ -118,11 +122,14 @@ protected:
     SamplePackRef a = MakePack("A"), b = MakePack("B");
 
     void SetUp() override {
-        executor = engine::GameObject::Create("executor")->AddComponent<Orvix::Kit::BaseKit::Async::AsyncJobExecutorBehaviour>();
+        executor = engine::GameObject::Create("executor")
+                       ->AddComponent<Orvix::Kit::BaseKit::Async::AsyncJobExecutorBehaviour>();
         preview = engine::GameObject::Create("preview")->AddComponent<PreviewManager>(
-            PreviewManager::Collaborators{&content, &toasts, executor, &events, &player}, [this] { return sceneReady; });
-        preview->PreviewStatusChanged.Subscribe(
-            [this](const SamplePack& pack, PreviewStatus status) { journal.push_back(pack.Id + " " + Name(status)); });
+            PreviewManager::Collaborators{&content, &toasts, executor, &events, &player},
+            [this] { return sceneReady; });
+        preview->PreviewStatusChanged.Subscribe([this](const SamplePack& pack, PreviewStatus status) {
+            journal.push_back(pack.Id + " " + Name(status));
+        });
         Frame();
     }
 
@@ -242,7 +249,9 @@ TEST_F(PreviewManagerTest, AFailedDownloadShowsOneToastAndStops) {
     preview->StartPreview(a, "catalogue");
     Take();
     content.Finish("A", false);
-    EXPECT_EQ(Take(), (Journal{"A Stopped", "toast Failed to download preview for sample pack A title. Please try again"}));
+    EXPECT_EQ(
+        Take(),
+        (Journal{"A Stopped", "toast Failed to download preview for sample pack A title. Please try again"}));
     EXPECT_EQ(preview->GetPreviewStatus(*a), PreviewStatus::Stopped);
     Frames(2);
     EXPECT_TRUE(Take().empty());
@@ -258,7 +267,9 @@ TEST_F(PreviewManagerTest, MusicThePlayerCannotLoadStopsWithTheSameToastInsteadO
     Take();
     player.Loaded(false);
     Frame();
-    EXPECT_EQ(Take(), (Journal{"A Stopped", "toast Failed to download preview for sample pack A title. Please try again"}));
+    EXPECT_EQ(
+        Take(),
+        (Journal{"A Stopped", "toast Failed to download preview for sample pack A title. Please try again"}));
     EXPECT_EQ(preview->GetPreviewStatus(*a), PreviewStatus::Stopped);
     EXPECT_EQ(executor->HeldJobCount(), 0u);
 }
@@ -284,7 +295,8 @@ TEST_F(PreviewManagerTest, AListenerThatStopsThePreviewAsItStartsPlayingEndsItCl
     content.Finish("A", true);
     player.Loaded();
     Frame();
-    EXPECT_EQ(Take(), (Journal{"A Loading", "download A", "load A", "A Loading", "play", "A Playing", "stop", "A Stopped"}));
+    EXPECT_EQ(Take(), (Journal{"A Loading", "download A", "load A", "A Loading", "play", "A Playing", "stop",
+                               "A Stopped"}));
     Frames(50, 0.25);
     EXPECT_TRUE(Take().empty());
     EXPECT_EQ(executor->HeldJobCount(), 0u);
@@ -317,8 +329,8 @@ TEST_F(PreviewManagerTest, WaitsFrameByFrameForTheSceneBeforeTakingItsCollaborat
 TEST_F(PreviewManagerTest, ByDefaultTheSceneIsReadyOnceThePadSceneIsInitialised) {
     PadScene::PadSceneGraph::SetInitialized(false);
     auto* scenePreview = engine::GameObject::Create("scene preview")
-                             ->AddComponent<PreviewManager>(
-                                 PreviewManager::Collaborators{&content, &toasts, executor, &events, &player});
+                             ->AddComponent<PreviewManager>(PreviewManager::Collaborators{
+                                 &content, &toasts, executor, &events, &player});
     Frames(2);
     EXPECT_FALSE(scenePreview->IsReady());
     PadScene::PadSceneGraph::SetInitialized(true);

@@ -5,9 +5,9 @@
 // manager, for presses made from input hooks, updates and routines (the front adds none).
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <chrono>
 #include <cstdio>
-#include <unistd.h>
 #include <filesystem>
 #include <thread>
 
@@ -22,9 +22,9 @@
 #include "engine/io/Paths.h"
 #include "pad/samples/SampleModule.h"
 #include "pad/samples/SamplePackPaths.h"
+#include "pad/samples/tests/SampleFakes.h"
 #include "platform/tonvex/AudioEngineObject.h"
 #include "platform/tonvex/Tonvex.h"
-#include "pad/samples/tests/SampleFakes.h"
 
 // Outside the anonymous namespace so that the reference calls stay real virtual calls.
 struct Link {
@@ -39,8 +39,12 @@ struct ChainEnd : Link {
     long sum = 0;
     void Call(int v) override;
 };
-void ChainLink::Call(int v) { next->Call(v + 1); }
-void ChainEnd::Call(int v) { sum += v; }
+void ChainLink::Call(int v) {
+    next->Call(v + 1);
+}
+void ChainEnd::Call(int v) {
+    sum += v;
+}
 
 namespace {
 
@@ -55,8 +59,12 @@ constexpr int kBatch = 64;  // presses per timed batch; the mixer's ring is drai
 
 class ContentStub final : public AdditionalContent::ISamplePackContentManager {
 public:
-    void DownloadSamplePackIfNeeded(const Content::Data::SamplePack&, std::function<void(bool)> cb) override { cb(true); }
-    void DownloadPreviewIfNeeded(const Content::Data::SamplePack&, std::function<void(bool)> cb) override { cb(true); }
+    void DownloadSamplePackIfNeeded(const Content::Data::SamplePack&, std::function<void(bool)> cb) override {
+        cb(true);
+    }
+    void DownloadPreviewIfNeeded(const Content::Data::SamplePack&, std::function<void(bool)> cb) override {
+        cb(true);
+    }
     std::string GetDataPath(const std::string& id) const override { return id; }
     std::string GetPreviewPath(const std::string& id) const override { return id; }
     bool IsSamplePackUpToDate(const AdditionalContent::SamplePackContentData&) const override { return true; }
@@ -80,7 +88,9 @@ public:
         _inner.PlaySample(s);
     }
     void StopSample(const ISample& s) override { _inner.StopSample(s); }
-    void LoadMusic(const Content::Data::SamplePack& p, std::function<void()> c) override { _inner.LoadMusic(p, c); }
+    void LoadMusic(const Content::Data::SamplePack& p, std::function<void()> c) override {
+        _inner.LoadMusic(p, c);
+    }
     void PlayMusic() override {}
     void PauseMusic() override {}
     void StopMusic() override {}
@@ -115,7 +125,8 @@ struct Rig : SampleManagerFakes {
         root = engine::GameObject::Create("PadScene");
         factory = root->AddComponent<Orvix::Audio::AudioEngineFactory>();
         audio = std::make_unique<Audio::NativeAudioManagerImpl>(*factory, nullptr, content);
-        auto& android = dynamic_cast<Orvix::Audio::Internal::Android::AndroidTonvexAudioEngine&>(audio->GetTonvexAudioEngine());
+        auto& android = dynamic_cast<Orvix::Audio::Internal::Android::AndroidTonvexAudioEngine&>(
+            audio->GetTonvexAudioEngine());
         native = dynamic_cast<platform::tonvex::AudioEngineObject*>(
             android.GetAudioEngine().GetAndroidJavaObject().GetRawObject());
         Audio::NativeAudioManager* manager = audio.get();
@@ -189,7 +200,8 @@ BENCHMARK(BM_PadPress)->UseManualTime()->Iterations(20000);
 void BM_VirtualChain(benchmark::State& state) {
     std::vector<ChainLink> links(kDepth - 1);
     ChainEnd end;
-    for (int k = 0; k < kDepth - 1; ++k) links[k].next = k + 1 < kDepth - 1 ? static_cast<Link*>(&links[k + 1]) : &end;
+    for (int k = 0; k < kDepth - 1; ++k)
+        links[k].next = k + 1 < kDepth - 1 ? static_cast<Link*>(&links[k + 1]) : &end;
     Link* head = &links[0];
     benchmark::DoNotOptimize(head);
     int i = 0;

@@ -40,8 +40,10 @@ protected:
         packs.packs["P"] = {lead, leadCut, leadCut2, bassCut};
         SampleModule::SetupDebounceSampleManager(front, &audio, &packs, &raws, &configs, &lastUsed, &played,
                                                  &amplitude, &events, &switches, "Devevuz");
-        ASSERT_TRUE(front->SetCurrentSamplePackId("P", ScreenNavigationEnum::LaunchScreen, false, Detail::Unspecified));
-        front->PadSamplePlayingEvent.Subscribe([this](PadSample* p) { journal.push_back("playing:" + p->FileName()); });
+        ASSERT_TRUE(front->SetCurrentSamplePackId("P", ScreenNavigationEnum::LaunchScreen, false,
+                                                  Detail::Unspecified));
+        front->PadSamplePlayingEvent.Subscribe(
+            [this](PadSample* p) { journal.push_back("playing:" + p->FileName()); });
         front->SampleStateChangedEvent.Subscribe([this](PadSample* p, SampleState s) {
             journal.push_back("state:" + p->FileName() + "=" + std::to_string(static_cast<int>(s)));
         });
@@ -107,7 +109,8 @@ TEST_F(DebounceSampleManagerTest, BuiltInSoundsPassAClosedGroup) {
 TEST_F(DebounceSampleManagerTest, GroupsCloseForTheUpdatePhaseAndOpenBeforeTheNextFramesInput) {
     auto* presser = root->AddComponent<Presser>();
     bool closedAtInput = true;
-    const int hook = engine->AddHook(engine::FrameHook::Input, [&] { closedAtInput = !front->ClosedGroups().empty(); });
+    const int hook =
+        engine->AddHook(engine::FrameHook::Input, [&] { closedAtInput = !front->ClosedGroups().empty(); });
     // Pressed from an update, then again from a routine resumed in the same frame's update phase.
     presser->onUpdate = [&] {
         front->PlaySample(*leadCut);
@@ -173,16 +176,21 @@ TEST_F(DebounceSampleManagerTest, WithoutSubscribersTheBatchIsDropped) {
 
 TEST_F(DebounceSampleManagerTest, InnerEventsAreRelayedAtOnceAndFollowTheManager) {
     Strings relayed;
-    front->CurrentSamplePackIdChangedEvent.Subscribe([&](const std::string& id) { relayed.push_back("changed:" + id); });
-    front->OnNewSamplePackStateChangedEvent.Subscribe([&](const std::string& id) { relayed.push_back("new:" + id); });
-    front->PadSampleStoppedEvent.Subscribe([&](PadSample* p) { relayed.push_back("stopped:" + p->FileName()); });
+    front->CurrentSamplePackIdChangedEvent.Subscribe(
+        [&](const std::string& id) { relayed.push_back("changed:" + id); });
+    front->OnNewSamplePackStateChangedEvent.Subscribe(
+        [&](const std::string& id) { relayed.push_back("new:" + id); });
+    front->PadSampleStoppedEvent.Subscribe(
+        [&](PadSample* p) { relayed.push_back("stopped:" + p->FileName()); });
     audio.Started(lead);
-    ASSERT_TRUE(front->SetCurrentSamplePackId("Devevuz", ScreenNavigationEnum::CatalogueScreen, true, Detail::Unspecified));
+    ASSERT_TRUE(front->SetCurrentSamplePackId("Devevuz", ScreenNavigationEnum::CatalogueScreen, true,
+                                              Detail::Unspecified));
     EXPECT_EQ(relayed, (Strings{"stopped:lead", "new:Devevuz", "changed:Devevuz"}));
 
     // Setting the same manager again subscribes nothing twice; another manager takes over.
     front->SetSampleManager(front->GetInnerSampleManager());
-    SampleManager other(&audio, &packs, raws, &configs, &lastUsed, &played, &amplitude, &events, &switches, "Devevuz");
+    SampleManager other(&audio, &packs, raws, &configs, &lastUsed, &played, &amplitude, &events, &switches,
+                        "Devevuz");
     ISampleManager* first = front->GetInnerSampleManager();
     front->SetSampleManager(&other);
     relayed.clear();
@@ -203,8 +211,8 @@ TEST_F(DebounceSampleManagerTest, ADestroyedFrontAnnouncesNothingMore) {
 TEST_F(DebounceSampleManagerTest, SetupChecksItsArguments) {
     auto* another = root->AddComponent<DebounceSampleManager>();
     try {
-        SampleModule::SetupDebounceSampleManager(another, &audio, &packs, nullptr, &configs, &lastUsed, &played,
-                                                 &amplitude, &events, &switches, "Devevuz");
+        SampleModule::SetupDebounceSampleManager(another, &audio, &packs, nullptr, &configs, &lastUsed,
+                                                 &played, &amplitude, &events, &switches, "Devevuz");
         FAIL();
     } catch (const engine::Exception& e) {
         EXPECT_STREQ(e.what(), "Object is null");

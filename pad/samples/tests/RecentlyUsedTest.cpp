@@ -29,8 +29,8 @@ class RecentlyUsedTest : public engine::testing::EngineTest, protected SampleMan
 protected:
     FakeNativeAudioManager audio;
     RecentlyUsedTest() : SampleManagerFakes({RawPack("Devevuz"), RawPack("P"), RawPack("Q"), RawPack("R")}) {}
-    Sample::SampleManager manager{&audio, &packs, raws, &configs, &lastUsed, &played, &amplitude, &events, &switches,
-                                  "Devevuz"};
+    Sample::SampleManager manager{&audio,  &packs,     raws,    &configs,  &lastUsed,
+                                  &played, &amplitude, &events, &switches, "Devevuz"};
     FakeRecentStorage storage;
 
     void SetUp() override {

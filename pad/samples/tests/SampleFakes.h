@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "audio/services/EngineAudioManager.h"
-#include "engine/core/Exception.h"
 #include "audio/services/NativeAudioManager.h"
+#include "engine/core/Exception.h"
 #include "pad/content/PackStores.h"
 #include "pad/content/SamplePackManager.h"
 #include "pad/samples/SampleConfigs.h"

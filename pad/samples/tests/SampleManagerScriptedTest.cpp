@@ -14,7 +14,8 @@ namespace {
 using Detail = EventEnums::PadScreenArrivedFromDetail;
 using Strings = std::vector<std::string>;
 
-class SampleManagerScriptedTest : public Orvix::Audio::testing::ScriptedAudioTest, protected SampleManagerFakes {
+class SampleManagerScriptedTest : public Orvix::Audio::testing::ScriptedAudioTest,
+                                  protected SampleManagerFakes {
 protected:
     Audio::testing::FakeContentManager content;
     std::unique_ptr<Audio::NativeAudioManagerImpl> audio =
@@ -30,9 +31,10 @@ protected:
 
     void SetUp() override {
         packs.packs["P"] = {lead0, lead1, leadCut, kick};
-        SampleModule::SetupDebounceSampleManager(front, audio.get(), &packs, &raws, &configs, &lastUsed, &played,
-                                                 &amplitude, &events, &switches, "Devevuz");
-        front->PadSampleStoppedEvent.Subscribe([this](PadSample* p) { journal.push_back("stopped:" + p->FileName()); });
+        SampleModule::SetupDebounceSampleManager(front, audio.get(), &packs, &raws, &configs, &lastUsed,
+                                                 &played, &amplitude, &events, &switches, "Devevuz");
+        front->PadSampleStoppedEvent.Subscribe(
+            [this](PadSample* p) { journal.push_back("stopped:" + p->FileName()); });
     }
     void TearDown() override {
         engine::GameObject::Destroy(scene);
@@ -42,7 +44,8 @@ protected:
 
 TEST_F(SampleManagerScriptedTest, PressesAndInterruptsReachTheSampler) {
     sdk.ClearCalls();
-    ASSERT_TRUE(front->SetCurrentSamplePackId("P", ScreenNavigationEnum::CatalogueScreen, true, Detail::Catalog));
+    ASSERT_TRUE(
+        front->SetCurrentSamplePackId("P", ScreenNavigationEnum::CatalogueScreen, true, Detail::Catalog));
     Frame();
     const auto disks = StringArgs("SamplerUnit$SamplePathHolder.addDiskPath");
     ASSERT_EQ(disks.size(), 4u);
@@ -79,7 +82,8 @@ TEST_F(SampleManagerScriptedTest, PressesAndInterruptsReachTheSampler) {
     packs.packs["Devevuz"] = {Pad("Devevuz", "dev0", SampleGroup::Drums, 0)};
     sdk.ClearCalls();
     journal.clear();
-    ASSERT_TRUE(front->SetCurrentSamplePackId("Devevuz", ScreenNavigationEnum::CatalogueScreen, false, Detail::Catalog));
+    ASSERT_TRUE(front->SetCurrentSamplePackId("Devevuz", ScreenNavigationEnum::CatalogueScreen, false,
+                                              Detail::Catalog));
     EXPECT_EQ(IntArgs("SamplerUnit.stopSample"), (std::vector<int>{31, 30}));
     EXPECT_EQ(journal, (Strings{"stopped:kick", "stopped:leadCut"}));
     EXPECT_EQ(lastUsed.writes, (Strings{"P", "Devevuz"}));

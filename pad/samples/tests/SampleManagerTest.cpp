@@ -16,7 +16,8 @@ using Strings = std::vector<std::string>;
 class SampleManagerTest : public engine::testing::EngineTest, protected SampleManagerFakes {
 protected:
     FakeNativeAudioManager audio;
-    SampleManagerTest() : SampleManagerFakes({RawPack("Devevuz"), RawPack("P"), RawPack("Q"), RawPack("Bad")}) {
+    SampleManagerTest()
+        : SampleManagerFakes({RawPack("Devevuz"), RawPack("P"), RawPack("Q"), RawPack("Bad")}) {
         configs = SampleConfigs{{{SampleGroup::Drums, nullptr}, {SampleGroup::Lead, nullptr}}};
     }
     std::unique_ptr<SampleManager> manager;
@@ -29,27 +30,32 @@ protected:
     std::shared_ptr<PadSample> kick = Pad("P", "kick", SampleGroup::Drums, 4);
 
     void SetUp() override {
-        packs.packs["Devevuz"] = {Pad("Devevuz", "dev0", SampleGroup::Drums, 0), Pad("Devevuz", "dev1", SampleGroup::Lead, 1)};
+        packs.packs["Devevuz"] = {Pad("Devevuz", "dev0", SampleGroup::Drums, 0),
+                                  Pad("Devevuz", "dev1", SampleGroup::Lead, 1)};
         packs.packs["P"] = {lead0, lead1, lead2, leadCut, kick};
         packs.packs["Q"] = {Pad("Q", "q0", SampleGroup::Bass, 0)};
         packs.refused = {"Bad"};
-        manager = std::make_unique<SampleManager>(&audio, &packs, raws, &configs, &lastUsed, &played, &amplitude,
-                                                  &events, &switches, "Devevuz");
+        manager = std::make_unique<SampleManager>(&audio, &packs, raws, &configs, &lastUsed, &played,
+                                                  &amplitude, &events, &switches, "Devevuz");
         manager->CurrentSamplePackIdChangedEvent.Subscribe([this](const std::string& id) {
-            journal.push_back("changed:" + id + (lastUsed.writes.empty() ? "" : " after:" + lastUsed.writes.back()));
+            journal.push_back("changed:" + id +
+                              (lastUsed.writes.empty() ? "" : " after:" + lastUsed.writes.back()));
         });
         manager->OnNewSamplePackStateChangedEvent.Subscribe([this](const std::string& id) {
             journal.push_back("new:" + id + " writes:" + std::to_string(played.writeCount));
         });
-        manager->PadSampleStoppedEvent.Subscribe([this](PadSample* p) { journal.push_back("stopped:" + p->FileName()); });
-        manager->PadSamplePlayingEvent.Subscribe([this](PadSample* p) { journal.push_back("playing:" + p->FileName()); });
+        manager->PadSampleStoppedEvent.Subscribe(
+            [this](PadSample* p) { journal.push_back("stopped:" + p->FileName()); });
+        manager->PadSamplePlayingEvent.Subscribe(
+            [this](PadSample* p) { journal.push_back("playing:" + p->FileName()); });
         manager->SampleStateChangedEvent.Subscribe([this](PadSample* p, SampleState s) {
             journal.push_back("state:" + p->FileName() + "=" + std::to_string(static_cast<int>(s)));
         });
     }
 
     SamplePtr Sound(ApplicationSoundIngame id) { return manager->GetApplicationSample(id); }
-    void Current(const std::string& id, Nav origin = Nav::CatalogueScreen, Detail detail = Detail::Unspecified) {
+    void Current(const std::string& id, Nav origin = Nav::CatalogueScreen,
+                 Detail detail = Detail::Unspecified) {
         ASSERT_TRUE(manager->SetCurrentSamplePackId(id, origin, true, detail));
     }
     void Clear() {
@@ -69,8 +75,9 @@ TEST_F(SampleManagerTest, MakingAPackCurrentStopsLoadsMarksReportsAndWrites) {
     Clear();
 
     Current("P", Nav::CatalogueScreen, Detail::Catalog);
-    EXPECT_EQ(journal, (Strings{"stopped:dev0", "stopped:dev1", "new:P writes:1", "amplitude:CatalogueScreen:P:catalog",
-                                "packload:P:catalog", "changed:P after:Devevuz"}));
+    EXPECT_EQ(journal, (Strings{"stopped:dev0", "stopped:dev1", "new:P writes:1",
+                                "amplitude:CatalogueScreen:P:catalog", "packload:P:catalog",
+                                "changed:P after:Devevuz"}));
     EXPECT_EQ(audio.calls, (Strings{"stop:dev0", "stop:WrongPad", "stop:dev1", "load:33"}));
     EXPECT_TRUE(audio.loadScreens.back());
     // The pads in pack data order, then all 28 built-in sounds in table order.
@@ -115,9 +122,10 @@ TEST_F(SampleManagerTest, TheCurrentPackAgainChangesNothingAndASecondVisitOnlyAn
 
 TEST_F(SampleManagerTest, PlayedPacksComeFromTheStoreSoAKnownPackIsNotNew) {
     played.stored = {"Q"};
-    manager = std::make_unique<SampleManager>(&audio, &packs, raws, &configs, &lastUsed, &played, &amplitude, &events,
-                                              &switches, "Devevuz");
-    manager->OnNewSamplePackStateChangedEvent.Subscribe([this](const std::string& id) { journal.push_back("new:" + id); });
+    manager = std::make_unique<SampleManager>(&audio, &packs, raws, &configs, &lastUsed, &played, &amplitude,
+                                              &events, &switches, "Devevuz");
+    manager->OnNewSamplePackStateChangedEvent.Subscribe(
+        [this](const std::string& id) { journal.push_back("new:" + id); });
     ASSERT_TRUE(manager->SetCurrentSamplePackId("Q", Nav::RecordScreen, false, Detail::Unspecified));
     EXPECT_EQ(played.writeCount, 0);
     EXPECT_EQ(journal, (Strings{"amplitude:RecordScreen:Q:unspecified", "packload:Q:recently_played"}));
@@ -150,8 +158,9 @@ TEST_F(SampleManagerTest, AnOriginWithoutSourceLogsAndStillMakesThePackCurrent) 
     Clear();
     // A recorded take's pack made current again from the pending-performance screen.
     Current("P", Nav::PendingPerformanceScreen);
-    EXPECT_TRUE(log.ContainsError(
-        "[SampleManager] If you want to load a sample pack from the screen PendingPerformanceScreen please modify the code"));
+    EXPECT_TRUE(
+        log.ContainsError("[SampleManager] If you want to load a sample pack from the screen "
+                          "PendingPerformanceScreen please modify the code"));
     EXPECT_EQ(journal, (Strings{"new:P writes:1", "amplitude:PendingPerformanceScreen:P:unspecified",
                                 "changed:P after:Q"}));
     EXPECT_EQ(lastUsed.writes.back(), "P");
@@ -211,8 +220,8 @@ TEST_F(SampleManagerTest, PlayRoutesToTheEngineAndOnlyPadSamplesRaise) {
     manager->PlaySample(ApplicationSoundOther::ResultStar1);
     manager->StopSample(*lead0);
     manager->StopSample(ApplicationSoundUI::TapBarClick);
-    EXPECT_EQ(audio.calls, (Strings{"play:lead0", "play:WrongPad", "play:TapBarClick", "play:ResultStar1", "stop:lead0",
-                                    "stop:TapBarClick"}));
+    EXPECT_EQ(audio.calls, (Strings{"play:lead0", "play:WrongPad", "play:TapBarClick", "play:ResultStar1",
+                                    "stop:lead0", "stop:TapBarClick"}));
     EXPECT_EQ(journal, (Strings{"playing:lead0"}));
     // Playing adds nothing to the playing list: only the engine's report does.
     EXPECT_TRUE(manager->PlayingSamples().empty());
@@ -312,7 +321,8 @@ TEST_F(SampleManagerTest, PadStatesAnnounceEverySetAndFollowTheLessonPads) {
     EXPECT_EQ(journal.size(), 5u);
     Clear();
     manager->EnableAllPads();
-    EXPECT_EQ(journal, (Strings{"state:lead0=1", "state:lead1=1", "state:lead2=1", "state:leadCut=1", "state:kick=1"}));
+    EXPECT_EQ(journal, (Strings{"state:lead0=1", "state:lead1=1", "state:lead2=1", "state:leadCut=1",
+                                "state:kick=1"}));
 
     auto stranger = Pad("Q", "stranger", SampleGroup::Bass, 0);
     EXPECT_THROW(manager->GetSampleState(*stranger), engine::ArgumentException);
@@ -333,7 +343,8 @@ TEST_F(SampleManagerTest, PadOperationsBeforeAnyPackAndMissingImages) {
 
 TEST_F(SampleManagerTest, EveryCollaboratorIsRequired) {
     try {
-        SampleManager m(&audio, &packs, raws, &configs, &lastUsed, &played, &amplitude, &events, nullptr, "Devevuz");
+        SampleManager m(&audio, &packs, raws, &configs, &lastUsed, &played, &amplitude, &events, nullptr,
+                        "Devevuz");
         FAIL();
     } catch (const engine::Exception& e) {
         EXPECT_STREQ(e.what(), "Object is null");

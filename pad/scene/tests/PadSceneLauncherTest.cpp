@@ -8,9 +8,9 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/testing/EngineTest.h"
-#include "pad/scene/tests/SceneFakes.h"
 #include "pad/scene/PadSceneGraph.h"
 #include "pad/scene/tests/RecordingScreenManager.h"
+#include "pad/scene/tests/SceneFakes.h"
 
 namespace StompwellScripts::PadScene {
 namespace {
@@ -262,13 +262,13 @@ TEST_F(PadSceneLauncherTest, EveryCollaboratorIsRequired) {
     Lessons::FeatureDiscoveryManagerInMemory discovery;
     auto* front = root->AddComponent<Sample::DebounceSampleManager>();
     auto* displayer = root->AddComponent<Ads::GdprDisplayer>();
-    EXPECT_NO_THROW(PadSceneLauncher(front, &events, &amplitude, &helper, &screens, &discovery,
-                                     &pushScreens, &ads, displayer, "Devevuz"));
-    EXPECT_THROW(PadSceneLauncher(front, &events, &amplitude, &helper, &screens, &discovery, nullptr,
-                                  &ads, displayer, "Devevuz"),
+    EXPECT_NO_THROW(PadSceneLauncher(front, &events, &amplitude, &helper, &screens, &discovery, &pushScreens,
+                                     &ads, displayer, "Devevuz"));
+    EXPECT_THROW(PadSceneLauncher(front, &events, &amplitude, &helper, &screens, &discovery, nullptr, &ads,
+                                  displayer, "Devevuz"),
                  engine::Exception);
-    EXPECT_THROW(PadSceneLauncher(front, &events, &amplitude, &helper, &screens, &discovery,
-                                  &pushScreens, &ads, nullptr, "Devevuz"),
+    EXPECT_THROW(PadSceneLauncher(front, &events, &amplitude, &helper, &screens, &discovery, &pushScreens,
+                                  &ads, nullptr, "Devevuz"),
                  engine::Exception);
 }
 

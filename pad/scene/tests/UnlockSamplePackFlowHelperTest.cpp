@@ -39,24 +39,27 @@ protected:
         File::WriteAtomic(data + "/files/d1", std::string_view("{}"));
         platform::zip::testing::MakeZip(data + "/files/o1", {{"kick.opus", "K"}});
         server = std::make_unique<backend::Backend>(backend::BackendOptions{data, 0, {}});
-        executor = engine::GameObject::Create("executor")->AddComponent<Orvix::Kit::BaseKit::Async::AsyncJobExecutorBehaviour>();
-        Orvix::Kit::OrvixFiles::OrvixFilesModule::Initialise(executor, server->BaseUrl(), "b", "k", "android", "1", "14",
-                                                             Orvix::Kit::OrvixFiles::OrvixFilesRootDataPath::TemporaryCachePath);
+        executor = engine::GameObject::Create("executor")
+                       ->AddComponent<Orvix::Kit::BaseKit::Async::AsyncJobExecutorBehaviour>();
+        Orvix::Kit::OrvixFiles::OrvixFilesModule::Initialise(
+            executor, server->BaseUrl(), "b", "k", "android", "1", "14",
+            Orvix::Kit::OrvixFiles::OrvixFilesRootDataPath::TemporaryCachePath);
         content = std::make_unique<AdditionalContent::SamplePackContentManager>(
             Orvix::Kit::OrvixFiles::OrvixFilesModule::GetOrvixFilesManager(), executor);
         haptics = std::make_unique<Haptics::HapticsManager>(&device);
-        samples = std::make_unique<Sample::SampleManager>(&audio, &packs, std::vector<Content::Data::Raw::SamplePackRaw>{},
-                                                          &configs, &lastUsed, &played, &amplitude, &events, &switches,
-                                                          "Devevuz");
+        samples = std::make_unique<Sample::SampleManager>(
+            &audio, &packs, std::vector<Content::Data::Raw::SamplePackRaw>{}, &configs, &lastUsed, &played,
+            &amplitude, &events, &switches, "Devevuz");
         screens = Screen::ScreenScene::Build(engine::GameObject::Create("screens"));
-        flow = std::make_unique<Sample::UnlockSamplePackFlowHelper>(samples.get(), screens.screenManager, haptics.get(),
-                                                                    content.get());
+        flow = std::make_unique<Sample::UnlockSamplePackFlowHelper>(samples.get(), screens.screenManager,
+                                                                    haptics.get(), content.get());
     }
     void TearDown() override { Orvix::Kit::OrvixFiles::OrvixFilesModule::Reset(); }
 
     static Content::Data::SamplePack Pack(const std::string& dataId) {
-        return Content::Data::SamplePack("P", "t", "a", Content::Data::SamplePackDifficulty::Easy, "pv", 5, 1, true,
-                                         std::make_shared<Content::Data::SamplePackImages>(), dataId, "o1");
+        return Content::Data::SamplePack("P", "t", "a", Content::Data::SamplePackDifficulty::Easy, "pv", 5, 1,
+                                         true, std::make_shared<Content::Data::SamplePackImages>(), dataId,
+                                         "o1");
     }
 };
 
@@ -81,10 +84,12 @@ TEST_F(UnlockSamplePackFlowHelperTest, ReportsTheDownloadOutcomeWithThePack) {
     EXPECT_EQ(server->server().RequestCount(), 0u);
 
     // A failed download: false with the pack.
-    flow->HelpMeUnlockASamplePack(Pack("missing"), Common::ScreenNavigationEnum::CatalogueScreen, record, from);
+    flow->HelpMeUnlockASamplePack(Pack("missing"), Common::ScreenNavigationEnum::CatalogueScreen, record,
+                                  from);
     PumpUntil([&] { return outcomes.size() == 3 && !flow->IsDownloadingSamplePack(); });
     EXPECT_EQ(outcomes.back(), (std::pair<bool, std::string>{false, "missing"}));
-    EXPECT_THROW(flow->HelpMeUnlockASamplePack(Pack("d1"), Common::ScreenNavigationEnum::CatalogueScreen, nullptr, from),
+    EXPECT_THROW(flow->HelpMeUnlockASamplePack(Pack("d1"), Common::ScreenNavigationEnum::CatalogueScreen,
+                                               nullptr, from),
                  engine::Exception);
 }
 

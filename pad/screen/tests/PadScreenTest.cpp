@@ -529,7 +529,8 @@ TEST_F(PadScreenTest, GridSizingAndArgumentChecks) {
     // (1700 - 5 * 37) / 4 = 378.75 against (1125 - 4 * 37) / 3 = 325.67.
     EXPECT_NEAR(grid->ReadCurrentPadScale(), 325.6667f / 375.0f, 1e-4);
     grid->ResizeCells();
-    EXPECT_NEAR(grid->ReadCurrentPadScale(), 321.6667f / 375.0f, 1e-4) << "back on a phone shape, the phone spacing";
+    EXPECT_NEAR(grid->ReadCurrentPadScale(), 321.6667f / 375.0f, 1e-4)
+        << "back on a phone shape, the phone spacing";
 
     std::vector<Sample::PadSample*> eleven;
     for (int i = 0; i < 11; ++i)

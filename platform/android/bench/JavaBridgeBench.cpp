@@ -12,7 +12,9 @@ struct BenchSampler : platform::android::ObjectBase {
     long played = 0;
     void playSample(std::int32_t index);
 };
-void BenchSampler::playSample(std::int32_t index) { played += index; }
+void BenchSampler::playSample(std::int32_t index) {
+    played += index;
+}
 
 namespace {
 
@@ -20,14 +22,19 @@ using namespace platform::android;
 
 JavaObject MakeSampler() {
     static const bool registered = [] {
-        ClassBuilder<BenchSampler>("bench.Sampler").Constructor<>().Method<&BenchSampler::playSample>("playSample").Register();
+        ClassBuilder<BenchSampler>("bench.Sampler")
+            .Constructor<>()
+            .Method<&BenchSampler::playSample>("playSample")
+            .Register();
         return true;
     }();
     (void)registered;
     return JavaObject::New("bench.Sampler");
 }
 
-void (*volatile g_direct)(BenchSampler*, std::int32_t) = [](BenchSampler* s, std::int32_t i) { s->playSample(i); };
+void (*volatile g_direct)(BenchSampler*, std::int32_t) = [](BenchSampler* s, std::int32_t i) {
+    s->playSample(i);
+};
 
 void BM_DirectCall(benchmark::State& state) {
     JavaObject o = MakeSampler();

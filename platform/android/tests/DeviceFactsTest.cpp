@@ -55,8 +55,10 @@ TEST_F(DeviceFactsTest, LocaleComesFromTheEnvironmentUnlessSet) {
     EXPECT_EQ(DeviceFacts::LocaleCountry(), "IT");
     DeviceFacts::SetLocale("ja_JP");
     EXPECT_EQ(DeviceFacts::Language(), SystemLanguage::Japanese);
-    if (saved) ::setenv("LC_ALL", keep.c_str(), 1);
-    else ::unsetenv("LC_ALL");
+    if (saved)
+        ::setenv("LC_ALL", keep.c_str(), 1);
+    else
+        ::unsetenv("LC_ALL");
 }
 
 TEST_F(DeviceFactsTest, ScreenIsReadFromItsSourceAtEveryCall) {

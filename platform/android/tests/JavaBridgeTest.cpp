@@ -41,7 +41,9 @@ public:
         std::lock_guard lock(mutex);
         listener = std::move(l);
     }
-    std::shared_ptr<ObjectBase> getState() const { return EnumConstant(kState, recorder_ ? "Recording" : "Idle"); }
+    std::shared_ptr<ObjectBase> getState() const {
+        return EnumConstant(kState, recorder_ ? "Recording" : "Idle");
+    }
 
     // The "Java" side calls its listener from a thread of its own.
     void FireFromWorker(std::int32_t index) {
@@ -97,7 +99,9 @@ protected:
             .Method<&Player::describe>("describe")
             .Method<&Player::setListener>("setListener", {kListener})
             .Method<&Player::getState>("getState")
-            .StaticMethod("create", [](std::int32_t channels) { return JavaBridge::Make<Player>(kPlayer, channels, false); })
+            .StaticMethod(
+                "create",
+                [](std::int32_t channels) { return JavaBridge::Make<Player>(kPlayer, channels, false); })
             .StaticField("MAX_PLAYERS", [] { return std::int32_t{4}; })
             .Register();
     }
@@ -129,14 +133,17 @@ TEST_F(JavaBridgeTest, PlatformClassesAnswerFromTheDeviceFacts) {
 
     // Read at each call: a changed locale is seen by the next getDefault.
     DeviceFacts::SetLocale("C");
-    EXPECT_EQ(JavaClass("java.util.Locale").CallStatic<JavaObject>("getDefault").Call<std::string>("getCountry"), "");
+    EXPECT_EQ(
+        JavaClass("java.util.Locale").CallStatic<JavaObject>("getDefault").Call<std::string>("getCountry"),
+        "");
 }
 
 TEST_F(JavaBridgeTest, CurrentActivityIsOneContextWithTheAppFolders) {
     JavaObject activity = JavaClass("platform.PlayerActivity").GetStatic<JavaObject>("currentActivity");
     ASSERT_TRUE(activity);
     EXPECT_TRUE(activity.Ref()->IsInstanceOf("android.content.Context"));
-    EXPECT_EQ(JavaClass("platform.PlayerActivity").GetStatic<JavaObject>("currentActivity").Ref(), activity.Ref());
+    EXPECT_EQ(JavaClass("platform.PlayerActivity").GetStatic<JavaObject>("currentActivity").Ref(),
+              activity.Ref());
     EXPECT_EQ(activity.Call<std::string>("getCacheDir"), engine::io::Paths::temporaryCachePath());
     EXPECT_EQ(activity.Call<std::string>("getFilesDir"), engine::io::Paths::persistentDataPath());
 }
@@ -162,7 +169,9 @@ TEST_F(JavaBridgeTest, ConstructorsStaticsAndInstanceMethodsByName) {
     // Handles pass as object arguments; an empty one is null.
     EXPECT_EQ(player.Call<std::int32_t>("channelsOf", made), 6);
     EXPECT_EQ(player.Call<std::int32_t>("channelsOf", JavaObject()), -1);
-    EXPECT_EQ(Thrown([&] { player.Call<std::int32_t>("channelsOf", JavaObject::New("java.util.Locale", "fr", "FR")); }),
+    EXPECT_EQ(Thrown([&] {
+                  player.Call<std::int32_t>("channelsOf", JavaObject::New("java.util.Locale", "fr", "FR"));
+              }),
               "NoSuchMethodError: com.test.audio.Player.channelsOf(object java.util.Locale)");
 }
 
@@ -178,16 +187,20 @@ TEST_F(JavaBridgeTest, ArgumentTypesAreMatchedExactly) {
          "NoSuchMethodError: com.test.audio.Player.seek(int 1, int 0)"},
         {"double where float is declared", [&] { player.Call("seek", 1, 0.0); },
          "NoSuchMethodError: com.test.audio.Player.seek(int 1, double 0)"},
-        {"too few arguments", [&] { player.Call("seek", 1); }, "NoSuchMethodError: com.test.audio.Player.seek(int 1)"},
-        {"unknown method", [&] { player.Call("rewind"); }, "NoSuchMethodError: com.test.audio.Player.rewind()"},
+        {"too few arguments", [&] { player.Call("seek", 1); },
+         "NoSuchMethodError: com.test.audio.Player.seek(int 1)"},
+        {"unknown method", [&] { player.Call("rewind"); },
+         "NoSuchMethodError: com.test.audio.Player.rewind()"},
         {"constructor that does not fit", [&] { JavaObject::New(kPlayer, 2); },
          "NoSuchMethodError: com.test.audio.Player.<init>(int 2)"},
-        {"unknown class", [&] { JavaObject::New("com.test.Missing"); }, "ClassNotFoundException: com.test.Missing"},
+        {"unknown class", [&] { JavaObject::New("com.test.Missing"); },
+         "ClassNotFoundException: com.test.Missing"},
         {"unknown static field", [&] { JavaClass(kPlayer).GetStatic<std::int32_t>("MIN"); },
          "NoSuchFieldError: com.test.audio.Player.MIN"},
         {"wrong result type", [&] { player.Call<std::int32_t>("getVolume", 1); },
          "getVolume returned float 0.25 where int was expected"},
-        {"a proxy of another interface", [&] {
+        {"a proxy of another interface",
+         [&] {
              struct Other : Proxy {
                  Other() : Proxy("com.test.Other") {}
                  Value Invoke(const std::string&, const std::vector<Value>&) override { return {}; }
@@ -252,10 +265,15 @@ TEST_F(JavaBridgeTest, MethodIdsCallWithoutLookups) {
 TEST_F(JavaBridgeTest, MethodIdLookupsAndRawCallsAreChecked) {
     JavaObject player = JavaObject::New(kPlayer, 2, false);
     jclass cls = player.GetRawClass();
-    EXPECT_EQ(Thrown([&] { GetMethodID(cls, "play", "(F)V"); }), "NoSuchMethodError: com.test.audio.Player.play(F)V");
-    EXPECT_EQ(Thrown([&] { GetMethodID(cls, "describe", "(Ljava/lang/String;[Ljava/lang/String;)Ljava/lang/String;"); }),
-              "method com.test.audio.Player.describe(Ljava/lang/String;[Ljava/lang/String;)Ljava/lang/String; has no "
-              "raw form");
+    EXPECT_EQ(Thrown([&] { GetMethodID(cls, "play", "(F)V"); }),
+              "NoSuchMethodError: com.test.audio.Player.play(F)V");
+    EXPECT_EQ(
+        Thrown([&] {
+            GetMethodID(cls, "describe", "(Ljava/lang/String;[Ljava/lang/String;)Ljava/lang/String;");
+        }),
+        "method com.test.audio.Player.describe(Ljava/lang/String;[Ljava/lang/String;)Ljava/lang/String; has "
+        "no "
+        "raw form");
     EXPECT_EQ(Thrown([&] { GetMethodID(cls, "setListener", "(Lcom/test/audio/Player$Listener;)V"); }),
               "method com.test.audio.Player.setListener(Lcom/test/audio/Player$Listener;)V has no raw form");
 

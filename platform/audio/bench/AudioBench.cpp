@@ -9,6 +9,7 @@
 //                           same audio as WAV
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -19,7 +20,6 @@
 #include <mutex>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "bench/BenchReport.h"
@@ -39,7 +39,9 @@ constexpr int kBlocksPerRun = 256;  // about 1.4 s of output per run
 
 using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double Seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
 
 // The fastest of a few runs: the machine is shared, and other work only ever adds time.
 template <typename F>
@@ -111,27 +113,35 @@ int TriggerExtraPeriods() {
     return 100;
 }
 
-bool Run(const std::string& command) { return std::system(command.c_str()) == 0; }
+bool Run(const std::string& command) {
+    return std::system(command.c_str()) == 0;
+}
 
 // The bench's own temporary paths hold no quote.
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
+std::string Quote(const std::string& s) {
+    return "'" + s + "'";
+}
 
 double DecodeRatio(const fs::path& dir) {
     std::vector<std::string> pack;
     for (int i = 0; i < 24; ++i)
-        pack.push_back(fixtures::WriteSine((dir / ("pad" + std::to_string(i) + ".opus")).string(), 4.0, 110.0 * (1 + i % 6)));
+        pack.push_back(fixtures::WriteSine((dir / ("pad" + std::to_string(i) + ".opus")).string(), 4.0,
+                                           110.0 * (1 + i % 6)));
     const double ours = BestOf(5, [&] {
         ExtractionCache cache;  // cold every run
         auto job = cache.Extract(pack);
-        while (job->Status() == ExtractionStatus::InProgress) std::this_thread::sleep_for(std::chrono::microseconds(200));
-        if (job->Status() != ExtractionStatus::Success) std::fprintf(stderr, "extraction failed: %s\n", job->Error().c_str());
+        while (job->Status() == ExtractionStatus::InProgress)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        if (job->Status() != ExtractionStatus::Success)
+            std::fprintf(stderr, "extraction failed: %s\n", job->Error().c_str());
     });
     // One shell runs opusdec on each file in turn, as a person would from a terminal.
     const std::string script = (dir / "opusdec.sh").string();
     {
         std::ofstream out(script);
         out << "set -e\n";
-        for (const auto& p : pack) out << "opusdec --quiet " << Quote(p) << " " << Quote((dir / "out.wav").string()) << "\n";
+        for (const auto& p : pack)
+            out << "opusdec --quiet " << Quote(p) << " " << Quote((dir / "out.wav").string()) << "\n";
     }
     const std::string command = "sh " + Quote(script) + " >/dev/null 2>&1";
     bool ok = true;
@@ -173,7 +183,8 @@ double EncodeRatio(const fs::path& dir) {
     config.workFolder = (dir / "takes").string();
     config.mixer.captureSeconds = 70;
     AudioSystem system(config, [&](const AudioEvent& e) {
-        if (e.kind != AudioEvent::Kind::RecorderEncodingFinished && e.kind != AudioEvent::Kind::RecorderError) return;
+        if (e.kind != AudioEvent::Kind::RecorderEncodingFinished && e.kind != AudioEvent::Kind::RecorderError)
+            return;
         std::lock_guard lock(mutex);
         ++finished;
         cv.notify_all();
@@ -203,12 +214,14 @@ double EncodeRatio(const fs::path& dir) {
         cv.wait(lock, [&] { return finished > before; });
         times.push_back(Seconds(Clock::now() - start));
         lock.unlock();
-        while (recorder.State() != RecorderState::Idle) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (recorder.State() != RecorderState::Idle)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     const double ours = *std::min_element(times.begin(), times.end());
 
-    const std::string command = "ffmpeg -nostdin -y -loglevel error -i " + Quote(wav) + " -c:a aac -b:a 128k " +
-                                Quote((dir / "ffmpeg.aac").string()) + " >/dev/null 2>&1";
+    const std::string command = "ffmpeg -nostdin -y -loglevel error -i " + Quote(wav) +
+                                " -c:a aac -b:a 128k " + Quote((dir / "ffmpeg.aac").string()) +
+                                " >/dev/null 2>&1";
     bool ok = true;
     const double reference = BestOf(3, [&] { ok = Run(command) && ok; });
     if (!ok) {

@@ -18,7 +18,8 @@ AudioBufferPtr Sine(double seconds, double hz, float amplitude) {
     const auto frames = static_cast<std::size_t>(seconds * kSampleRate);
     buffer->samples.resize(frames * kChannels);
     for (std::size_t i = 0; i < frames; ++i) {
-        const float v = amplitude * static_cast<float>(std::sin(2.0 * M_PI * hz * static_cast<double>(i) / kSampleRate));
+        const float v =
+            amplitude * static_cast<float>(std::sin(2.0 * M_PI * hz * static_cast<double>(i) / kSampleRate));
         buffer->samples[2 * i] = v;
         buffer->samples[2 * i + 1] = v * 0.5f;
     }

@@ -88,16 +88,19 @@ TEST(AudioSystemLive, PlaysAndRecordsOnTheNullDevicesThread) {
     ASSERT_EQ(recorder.StopRecord(), RecorderResult::Success);
     EXPECT_GE(recorder.PendingFrames(), 2400u);
     EXPECT_EQ(recorder.PendingFrames() % 256, 0u);
-    EXPECT_FLOAT_EQ(recorder.RecordingTimeInSeconds(), static_cast<float>(recorder.PendingFrames() / 48000.0));
+    EXPECT_FLOAT_EQ(recorder.RecordingTimeInSeconds(),
+                    static_cast<float>(recorder.PendingFrames() / 48000.0));
 
     const auto seen = events.All();
     std::vector<AudioEvent::Kind> kinds;
     for (const auto& s : seen) {
         EXPECT_EQ(s.thread, system.Notifier().ThreadId());
-        if (s.event.kind == AudioEvent::Kind::SampleStarted || s.event.kind == AudioEvent::Kind::SampleStopped)
+        if (s.event.kind == AudioEvent::Kind::SampleStarted ||
+            s.event.kind == AudioEvent::Kind::SampleStopped)
             kinds.push_back(s.event.kind);
     }
-    EXPECT_EQ(kinds, (std::vector<AudioEvent::Kind>{AudioEvent::Kind::SampleStarted, AudioEvent::Kind::SampleStopped}));
+    EXPECT_EQ(kinds, (std::vector<AudioEvent::Kind>{AudioEvent::Kind::SampleStarted,
+                                                    AudioEvent::Kind::SampleStopped}));
 }
 
 }  // namespace

@@ -14,7 +14,8 @@ namespace fs = std::filesystem;
 
 double Rms(const AudioBuffer& b, int channel, std::size_t from, std::size_t to) {
     double sum = 0;
-    for (std::size_t i = from; i < to; ++i) sum += b.samples[i * kChannels + channel] * b.samples[i * kChannels + channel];
+    for (std::size_t i = from; i < to; ++i)
+        sum += b.samples[i * kChannels + channel] * b.samples[i * kChannels + channel];
     return std::sqrt(sum / static_cast<double>(to - from));
 }
 
@@ -49,7 +50,8 @@ TEST_P(DecoderTest, BadFilesFailWithAnErrorNamingTheFile) {
     };
     for (const std::string& path : cases) {
         const DecodeResult result = DecodeFile(path);
-        EXPECT_FALSE(result.Ok()) << path << " decoded to " << (result.buffer ? result.buffer->Frames() : 0) << " frames";
+        EXPECT_FALSE(result.Ok()) << path << " decoded to " << (result.buffer ? result.buffer->Frames() : 0)
+                                  << " frames";
         EXPECT_NE(result.error.find(path), std::string::npos) << result.error;
     }
 }

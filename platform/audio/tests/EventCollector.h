@@ -33,7 +33,8 @@ public:
     }
 
     // Waits (bounded) until `count` events of `kind` have arrived.
-    bool WaitFor(AudioEvent::Kind kind, std::size_t count = 1, std::chrono::seconds limit = std::chrono::seconds(20)) {
+    bool WaitFor(AudioEvent::Kind kind, std::size_t count = 1,
+                 std::chrono::seconds limit = std::chrono::seconds(20)) {
         std::unique_lock lock(mutex_);
         return changed_.wait_for(lock, limit, [&] {
             std::size_t n = 0;

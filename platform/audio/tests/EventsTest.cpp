@@ -62,9 +62,12 @@ TEST_F(AudioEvents, SamplerEventsArriveOffTheCallingThreadInTheOrderTheyHappened
         EXPECT_NE(s.thread, std::this_thread::get_id());
         EXPECT_EQ(s.thread, system->Notifier().ThreadId());
     }
-    EXPECT_EQ(Simplify(events.Events()),
-              (std::vector<Plain>{{Kind::SampleStarted, 0, 0}, {Kind::SampleStarted, 1, 0}, {Kind::SampleStopped, 0, 0},
-                                  {Kind::SampleStopped, 1, 0}, {Kind::SampleStarted, 0, 0}, {Kind::SampleStopped, 0, 0}}));
+    EXPECT_EQ(Simplify(events.Events()), (std::vector<Plain>{{Kind::SampleStarted, 0, 0},
+                                                             {Kind::SampleStarted, 1, 0},
+                                                             {Kind::SampleStopped, 0, 0},
+                                                             {Kind::SampleStopped, 1, 0},
+                                                             {Kind::SampleStarted, 0, 0},
+                                                             {Kind::SampleStopped, 0, 0}}));
 }
 
 TEST_F(AudioEvents, AThrowingListenerIsLoggedAndLaterEventsStillArrive) {
@@ -93,10 +96,11 @@ TEST_F(AudioEvents, AMusicLoadEndsWithLoadingFalseThenPlaysWithItsEvents) {
     mixer.SeekPlayer(0, 0.49);
     RenderBlocks(10);
     system->Notifier().Flush();
-    EXPECT_EQ(Simplify(events.Events()),
-              (std::vector<Plain>{{Kind::PlayerLoadingChanged, 0, 1}, {Kind::PlayerLoadingChanged, 0, 0},
-                                  {Kind::PlayerPlayingChanged, 0, 1}, {Kind::PlayerPlayingChanged, 0, 0},
-                                  {Kind::PlayerEndOfFile, 0, 0}}));
+    EXPECT_EQ(Simplify(events.Events()), (std::vector<Plain>{{Kind::PlayerLoadingChanged, 0, 1},
+                                                             {Kind::PlayerLoadingChanged, 0, 0},
+                                                             {Kind::PlayerPlayingChanged, 0, 1},
+                                                             {Kind::PlayerPlayingChanged, 0, 0},
+                                                             {Kind::PlayerEndOfFile, 0, 0}}));
 }
 
 TEST_F(AudioEvents, AFailedMusicLoadStillEndsLoadingAndAnswersANegativeDuration) {
@@ -115,8 +119,8 @@ TEST_F(AudioEvents, AFailedMusicLoadStillEndsLoadingAndAnswersANegativeDuration)
         system->GetMixer().PlayPlayer(1);
         RenderBlocks(1);
         system->Notifier().Flush();
-        EXPECT_EQ(Simplify(events.Events()),
-                  (std::vector<Plain>{{Kind::PlayerLoadingChanged, 1, 1}, {Kind::PlayerLoadingChanged, 1, 0}}));
+        EXPECT_EQ(Simplify(events.Events()), (std::vector<Plain>{{Kind::PlayerLoadingChanged, 1, 1},
+                                                                 {Kind::PlayerLoadingChanged, 1, 0}}));
     }
 }
 

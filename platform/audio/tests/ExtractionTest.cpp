@@ -31,8 +31,9 @@ protected:
 
     void SetUp() override {
         for (int i = 0; i < 6; ++i)
-            pads.push_back(fixtures::WriteSine((folders.root() / ("pad" + std::to_string(i) + ".opus")).string(),
-                                               0.2 + 0.05 * i, 200.0 + 50 * i));
+            pads.push_back(
+                fixtures::WriteSine((folders.root() / ("pad" + std::to_string(i) + ".opus")).string(),
+                                    0.2 + 0.05 * i, 200.0 + 50 * i));
     }
 };
 

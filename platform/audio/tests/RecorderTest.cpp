@@ -84,7 +84,8 @@ TEST_F(RecorderFlow, RecordStopEncodeRoundTripKeepsTheRecordedLength) {
     for (const auto& e : events.Events())
         if (e.kind == Kind::RecorderEncodingFinished) finished = e.text;
     EXPECT_EQ(finished, out);
-    EXPECT_EQ(States(), (std::vector<int>{int(S::Recording), int(S::Pending), int(S::Encoding), int(S::Idle)}));
+    EXPECT_EQ(States(),
+              (std::vector<int>{int(S::Recording), int(S::Pending), int(S::Encoding), int(S::Idle)}));
 
     std::ifstream in(out, std::ios::binary);
     unsigned char sync[2] = {};
@@ -128,7 +129,8 @@ TEST_F(RecorderFlow, AnUnwritableOutputIsReportedWhileEncodingAndLeavesTheTakePe
     EXPECT_EQ(recorder->DeletePendingRecord(), R::Success);
     EXPECT_FALSE(fs::exists(take));
     EXPECT_EQ(recorder->State(), S::Idle);
-    EXPECT_EQ(States(), (std::vector<int>{int(S::Recording), int(S::Pending), int(S::Encoding), int(S::Pending), int(S::Idle)}));
+    EXPECT_EQ(States(), (std::vector<int>{int(S::Recording), int(S::Pending), int(S::Encoding),
+                                          int(S::Pending), int(S::Idle)}));
 }
 
 TEST_F(RecorderFlow, CallsInTheWrongStateAnswerTheCurrentStatesBadStatus) {
@@ -189,7 +191,8 @@ TEST(RecorderResults, EncodeErrorsMapToTheirResults) {
 
 TEST(EncoderInput, AMissingTakeIsAReadError) {
     engine::testing::TestFolders folders;
-    const auto outcome = EncodePcmFile((folders.root() / "none.pcm").string(), (folders.root() / "o.aac").string());
+    const auto outcome =
+        EncodePcmFile((folders.root() / "none.pcm").string(), (folders.root() / "o.aac").string());
     EXPECT_EQ(outcome.error, EncodeError::ReadInputFile);
 }
 

@@ -19,7 +19,8 @@ namespace {
 TEST(RenderAllocation, EveryVoiceKindCommandAndTableSwapRendersWithoutTheAllocator) {
     Mixer mixer(MixerConfig{.samplerSlots = 56, .players = 2, .synthTracks = 2, .synthMaxNotes = 4});
     std::vector<AudioBufferPtr> samples;
-    for (int i = 0; i < 56; ++i) samples.push_back(fixtures::Constant(300 + 10 * static_cast<std::size_t>(i), 0.01f, 0.01f));
+    for (int i = 0; i < 56; ++i)
+        samples.push_back(fixtures::Constant(300 + 10 * static_cast<std::size_t>(i), 0.01f, 0.01f));
     mixer.SetSamples(samples);
     mixer.SetPlayerTrack(0, fixtures::Sine(0.5, 440.0));
     mixer.SetPlayerTrack(1, fixtures::Sine(0.5, 220.0));

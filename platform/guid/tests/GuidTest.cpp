@@ -39,9 +39,10 @@ TEST(GuidTest, NewGuidsAreDistinctLowerCaseVersion4Text) {
 TEST(GuidTest, TextFormCheck) {
     EXPECT_TRUE(IsGuidText("0f8fad5b-d9cb-469f-a165-70867728950e"));
     EXPECT_TRUE(IsGuidText("0F8FAD5B-D9CB-469F-A165-70867728950E"));
-    for (const char* bad : {"", "0f8fad5b-d9cb-469f-a165-70867728950", "0f8fad5b-d9cb-469f-a165-70867728950e0",
-                            "0f8fad5bd-9cb-469f-a165-70867728950e", "0f8fad5b-d9cb-469f-a165-70867728950g",
-                            "{f8fad5b-d9cb-469f-a165-70867728950e}"}) {
+    for (const char* bad :
+         {"", "0f8fad5b-d9cb-469f-a165-70867728950", "0f8fad5b-d9cb-469f-a165-70867728950e0",
+          "0f8fad5bd-9cb-469f-a165-70867728950e", "0f8fad5b-d9cb-469f-a165-70867728950g",
+          "{f8fad5b-d9cb-469f-a165-70867728950e}"}) {
         EXPECT_FALSE(IsGuidText(bad)) << bad;
     }
 }

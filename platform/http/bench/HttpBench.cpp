@@ -28,7 +28,9 @@ using Clock = std::chrono::steady_clock;
 constexpr int kRequests = 1000;
 constexpr int kInFlight = 16;
 
-double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+double Seconds(Clock::time_point from) {
+    return std::chrono::duration<double>(Clock::now() - from).count();
+}
 
 // Frames run back to back; between them the loop waits on the sockets instead of spinning.
 double RunOurs(const std::string& url, int& failures) {
@@ -80,9 +82,11 @@ double RunCurl(const std::string& url, const std::filesystem::path& config) {
 
 int main() {
     platform::http::testing::HttpTestServer server;
-    server.Route("GET", "/4k", platform::http::testing::Reply{200, std::string(4096, 'b'), "application/octet-stream", {}});
+    server.Route("GET", "/4k",
+                 platform::http::testing::Reply{200, std::string(4096, 'b'), "application/octet-stream", {}});
     const std::string url = server.Url("/4k");
-    const auto config = std::filesystem::temp_directory_path() / ("bench_http_" + std::to_string(server.port()) + ".curl");
+    const auto config =
+        std::filesystem::temp_directory_path() / ("bench_http_" + std::to_string(server.port()) + ".curl");
 
     // Best of three for each side, interleaved so both see the same machine load.
     double ours = 1e9;

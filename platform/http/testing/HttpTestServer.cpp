@@ -19,7 +19,8 @@ namespace platform::http::testing {
 namespace {
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -95,7 +96,8 @@ struct HttpTestServer::Impl {
         }
         auto secure = std::make_unique<ListeningServer<httplib::SSLServer>>(options.certificateFile.c_str(),
                                                                             options.privateKeyFile.c_str());
-        if (!secure->is_valid()) throw std::runtime_error("HttpTestServer: cannot load the certificate or key");
+        if (!secure->is_valid())
+            throw std::runtime_error("HttpTestServer: cannot load the certificate or key");
         widen = [s = secure.get()](int n) { s->WidenBacklog(n); };
         return secure;
     }
@@ -152,18 +154,20 @@ struct HttpTestServer::Impl {
         auto body = std::make_shared<std::string>(std::move(reply.body));
         if (fault.truncateBody) {
             const std::size_t half = body->size() / 2;
-            res.set_content_provider(body->size(), reply.contentType,
-                                     [body, half](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                                         if (offset >= half) return false;
-                                         sink.write(body->data() + offset, std::min(length, half - offset));
-                                         return true;
-                                     });
+            res.set_content_provider(
+                body->size(), reply.contentType,
+                [body, half](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                    if (offset >= half) return false;
+                    sink.write(body->data() + offset, std::min(length, half - offset));
+                    return true;
+                });
         } else if (fault.trickleInterval > 0) {
             const std::size_t piece = std::max<std::size_t>(1, fault.trickleBytes);
             const double interval = fault.trickleInterval;
             res.set_content_provider(
                 body->size(), reply.contentType,
-                [this, body, piece, interval](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                [this, body, piece, interval](std::size_t offset, std::size_t length,
+                                              httplib::DataSink& sink) {
                     if (offset > 0 && !Pause(interval)) return false;
                     sink.write(body->data() + offset, std::min({length, piece, body->size() - offset}));
                     return true;
@@ -179,7 +183,9 @@ HttpTestServer::HttpTestServer() : HttpTestServer(Options{}) {}
 HttpTestServer::HttpTestServer(Options options) : impl_(std::make_unique<Impl>(options)) {
     Impl& impl = *impl_;
     const int threads = std::max(1, options.threads);
-    impl.server.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
+    impl.server.new_task_queue = [threads] {
+        return new httplib::ThreadPool(static_cast<std::size_t>(threads));
+    };
     impl.server.set_keep_alive_max_count(1000);
     impl.server.set_keep_alive_timeout(2);
     auto serve = [&impl](const httplib::Request& req, httplib::Response& res) { impl.Serve(req, res); };
@@ -198,7 +204,8 @@ HttpTestServer::HttpTestServer(Options options) : impl_(std::make_unique<Impl>(o
     });
     if (options.port > 0) {
         if (!impl.server.bind_to_port("127.0.0.1", options.port))
-            throw std::runtime_error("HttpTestServer: cannot listen on 127.0.0.1:" + std::to_string(options.port));
+            throw std::runtime_error("HttpTestServer: cannot listen on 127.0.0.1:" +
+                                     std::to_string(options.port));
         impl.port = options.port;
     } else {
         impl.port = impl.server.bind_to_any_port("127.0.0.1");
@@ -217,7 +224,9 @@ HttpTestServer::HttpTestServer(Options options) : impl_(std::make_unique<Impl>(o
         std::this_thread::sleep_for(std::chrono::microseconds(200));
 }
 
-HttpTestServer::~HttpTestServer() { Stop(); }
+HttpTestServer::~HttpTestServer() {
+    Stop();
+}
 
 void HttpTestServer::Stop() {
     if (!impl_->thread.joinable()) return;
@@ -236,7 +245,9 @@ std::string HttpTestServer::BaseUrl() const {
     return (impl_->tls ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(port_);
 }
 
-std::string HttpTestServer::Url(std::string_view path) const { return BaseUrl() + std::string(path); }
+std::string HttpTestServer::Url(std::string_view path) const {
+    return BaseUrl() + std::string(path);
+}
 
 void HttpTestServer::Route(std::string method, std::string path, Handler handler) {
     std::lock_guard lock(impl_->mutex);
@@ -244,7 +255,8 @@ void HttpTestServer::Route(std::string method, std::string path, Handler handler
 }
 
 void HttpTestServer::Route(std::string method, std::string path, Reply reply) {
-    Route(std::move(method), std::move(path), [reply = std::move(reply)](const RecordedRequest&) { return reply; });
+    Route(std::move(method), std::move(path),
+          [reply = std::move(reply)](const RecordedRequest&) { return reply; });
 }
 
 void HttpTestServer::SetFaults(const std::string& method, const std::string& path, RouteFaults faults) {

@@ -66,7 +66,7 @@ public:
         // PEM files; when set the server speaks HTTPS.
         std::string certificateFile;
         std::string privateKeyFile;
-        int port = 0;      // 0: a free port
+        int port = 0;  // 0: a free port
     };
 
     HttpTestServer();
@@ -76,7 +76,7 @@ public:
     HttpTestServer& operator=(const HttpTestServer&) = delete;
 
     int port() const { return port_; }
-    std::string BaseUrl() const;                  // "http://127.0.0.1:<port>" (https with TLS)
+    std::string BaseUrl() const;                   // "http://127.0.0.1:<port>" (https with TLS)
     std::string Url(std::string_view path) const;  // BaseUrl() + path
 
     // Replaces the route for method and path. Unknown routes answer 404 "not found".

@@ -12,7 +12,8 @@ class HttpTestServerTest : public HttpEngineTest {};
 
 TEST_F(HttpTestServerTest, RecordsWhatItReceivedAndAnswersFromHandlers) {
     server.Route("POST", "/items", [](const RecordedRequest& r) {
-        return Reply{201, "got " + r.body + " for " + r.Query("id").value_or("?"), "text/plain", {{"X-Reply", "1"}}};
+        return Reply{
+            201, "got " + r.body + " for " + r.Query("id").value_or("?"), "text/plain", {{"X-Reply", "1"}}};
     });
     auto request = std::make_unique<WebRequest>(server.Url("/items?id=a%20b"), "POST");
     request->AttachResponseBuffer();

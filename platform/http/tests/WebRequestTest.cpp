@@ -258,8 +258,7 @@ TEST_F(WebRequestTest, OutcomeTable) {
         EXPECT_EQ(r->responseCode(), c.code);
         if (c.error.starts_with("=")) {
             EXPECT_EQ(r->error(), c.error.substr(1));
-        }
-        else
+        } else
             EXPECT_NE(r->error().find(c.error), std::string::npos) << r->error();
         if (c.result != R::Success) {
             EXPECT_FALSE(r->error().empty());

@@ -29,28 +29,32 @@ Value Statistics(std::optional<std::string> version) {
 Bytes StatisticsBytes(bool withVersion) {
     ByteBuilder b;
     b.header();
-    b.u8({0x0C}).i32(2).str(kGameLibrary);                    // BinaryLibrary 2
-    b.u8({0x05}).i32(1).str("Rating.StatisticPersistence");   // ClassWithMembersAndTypes 1
-    b.i32(4).str("AppLaunches").str("TotalNumberOfGames").str("NbSamplePackLoaded").str("LastLaunchAppVersion");
-    b.u8({0x00, 0x00, 0x00, 0x01});                           // Primitive x3, String
-    b.u8({0x08, 0x08, 0x08});                                 // Int32 x3
-    b.i32(2);                                                 // library id
+    b.u8({0x0C}).i32(2).str(kGameLibrary);                   // BinaryLibrary 2
+    b.u8({0x05}).i32(1).str("Rating.StatisticPersistence");  // ClassWithMembersAndTypes 1
+    b.i32(4)
+        .str("AppLaunches")
+        .str("TotalNumberOfGames")
+        .str("NbSamplePackLoaded")
+        .str("LastLaunchAppVersion");
+    b.u8({0x00, 0x00, 0x00, 0x01});  // Primitive x3, String
+    b.u8({0x08, 0x08, 0x08});        // Int32 x3
+    b.i32(2);                        // library id
     b.i32(3).i32(0).i32(-2);
     if (withVersion) {
-        b.u8({0x06}).i32(3).str("1.0.0");                     // BinaryObjectString 3
+        b.u8({0x06}).i32(3).str("1.0.0");  // BinaryObjectString 3
     } else {
-        b.u8({0x0A});                                         // ObjectNull
+        b.u8({0x0A});  // ObjectNull
     }
     return b.end().bytes;
 }
 
 TEST(NrbfTest, StringRootIsByteExactBothWays) {
     const std::string id = "0f8fad5b-d9cb-469f-a165-70867728950e";
-    Bytes expected = {0x00, 0x01, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0x00, 0x00, 0x00,
-                      0x00, 0x00, 0x00, 0x00,                   // header
-                      0x06, 0x01, 0x00, 0x00, 0x00, 0x24};      // BinaryObjectString 1, 36 bytes
+    Bytes expected = {0x00, 0x01, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF,
+                      0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // header
+                      0x06, 0x01, 0x00, 0x00, 0x00, 0x24};             // BinaryObjectString 1, 36 bytes
     expected.insert(expected.end(), id.begin(), id.end());
-    expected.push_back(0x0B);                                   // MessageEnd
+    expected.push_back(0x0B);  // MessageEnd
 
     EXPECT_EQ(WriteStringRoot(id), expected);
     EXPECT_EQ(ReadStringRoot(expected), id);
@@ -91,14 +95,26 @@ TEST(NrbfTest, PrimitivesAreEncodedAsTheFormatSays) {
     c.Add("t", Primitive::TimeSpan(-10));
     c.Add("u", Primitive::UInt64(0x0102030405060708ull));
     ByteBuilder b;
-    b.header().u8({0x04}).i32(1).str("P").i32(8).str("b").str("c").str("d").str("f").str("s").str("m").str("t").str("u");
+    b.header()
+        .u8({0x04})
+        .i32(1)
+        .str("P")
+        .i32(8)
+        .str("b")
+        .str("c")
+        .str("d")
+        .str("f")
+        .str("s")
+        .str("m")
+        .str("t")
+        .str("u");
     b.u8({0, 0, 0, 0, 0, 0, 0, 0});
     b.u8({0x01, 0x03, 0x06, 0x0B, 0x07, 0x05, 0x0C, 0x10});
-    b.u8({0x01});                                            // true
-    b.u8({0xC3, 0xA9});                                      // 'é' in UTF-8
-    b.u8({0, 0, 0, 0, 0, 0, 0xF8, 0x3F});                    // 1.5
-    b.u8({0, 0, 0x00, 0xC0});                                // -2.0f
-    b.u8({0xFF, 0xFF});                                      // -1
+    b.u8({0x01});                          // true
+    b.u8({0xC3, 0xA9});                    // 'é' in UTF-8
+    b.u8({0, 0, 0, 0, 0, 0, 0xF8, 0x3F});  // 1.5
+    b.u8({0, 0, 0x00, 0xC0});              // -2.0f
+    b.u8({0xFF, 0xFF});                    // -1
     b.str("12.5");
     b.u8({0xF6, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});  // -10
     b.u8({0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01});
@@ -115,12 +131,21 @@ TEST(NrbfTest, PrimitivesAreEncodedAsTheFormatSays) {
 }
 
 TEST(NrbfTest, EveryPrimitiveTypeRoundTripsInArraysAndObjects) {
-    std::vector<Primitive> all = {
-        Primitive::Boolean(false), Primitive::Byte(255), Primitive::Char(U'\U0001F600'), Primitive::Decimal("-0.001"),
-        Primitive::Double(-1e300), Primitive::Int16(-32768), Primitive::Int32(-2147483647 - 1),
-        Primitive::Int64(-1), Primitive::SByte(-128), Primitive::Single(3.25f), Primitive::TimeSpan(1),
-        Primitive::DateTime(0x4000000000000000), Primitive::UInt16(65535), Primitive::UInt32(4000000000u),
-        Primitive::UInt64(~0ull)};
+    std::vector<Primitive> all = {Primitive::Boolean(false),
+                                  Primitive::Byte(255),
+                                  Primitive::Char(U'\U0001F600'),
+                                  Primitive::Decimal("-0.001"),
+                                  Primitive::Double(-1e300),
+                                  Primitive::Int16(-32768),
+                                  Primitive::Int32(-2147483647 - 1),
+                                  Primitive::Int64(-1),
+                                  Primitive::SByte(-128),
+                                  Primitive::Single(3.25f),
+                                  Primitive::TimeSpan(1),
+                                  Primitive::DateTime(0x4000000000000000),
+                                  Primitive::UInt16(65535),
+                                  Primitive::UInt32(4000000000u),
+                                  Primitive::UInt64(~0ull)};
     Array objects{MemberType::Object(), {}};  // boxed primitives: MemberPrimitiveTyped
     ClassObject holder("Holder");
     for (std::size_t i = 0; i < all.size(); ++i) {
@@ -135,19 +160,19 @@ TEST(NrbfTest, EveryPrimitiveTypeRoundTripsInArraysAndObjects) {
 TEST(NrbfTest, ArraysOfStringsCompressNullRuns) {
     Array a{MemberType::String(), {}};
     a.elements.push_back(Value::String("a"));
-    a.elements.emplace_back();                          // single null
+    a.elements.emplace_back();  // single null
     a.elements.push_back(Value::String("b"));
-    a.elements.resize(a.elements.size() + 3);           // run of 3
+    a.elements.resize(a.elements.size() + 3);  // run of 3
     a.elements.push_back(Value::String("c"));
-    a.elements.resize(a.elements.size() + 300);         // run of 300
+    a.elements.resize(a.elements.size() + 300);  // run of 300
     ByteBuilder b;
-    b.header().u8({0x11}).i32(1).i32(307);              // ArraySingleString 1
+    b.header().u8({0x11}).i32(1).i32(307);  // ArraySingleString 1
     b.u8({0x06}).i32(2).str("a");
     b.u8({0x0A});
     b.u8({0x06}).i32(3).str("b");
-    b.u8({0x0D, 0x03});                                 // ObjectNullMultiple256
+    b.u8({0x0D, 0x03});  // ObjectNullMultiple256
     b.u8({0x06}).i32(4).str("c");
-    b.u8({0x0E}).i32(300);                              // ObjectNullMultiple
+    b.u8({0x0E}).i32(300);  // ObjectNullMultiple
     b.end();
     Value tree(std::move(a));
     EXPECT_EQ(Write(tree), b.bytes);
@@ -160,11 +185,11 @@ TEST(NrbfTest, ReaderResolvesInlineRecordsAndReferences) {
     ByteBuilder b;
     b.header();
     b.u8({0x04}).i32(1).str("Outer").i32(3).str("first").str("second").str("inner");
-    b.u8({0x01, 0x01, 0x02});                          // String, String, Object
-    b.u8({0x06}).i32(2).str("shared");                 // first: inline string 2
-    b.u8({0x09}).i32(2);                               // second: the same string again
-    b.u8({0x0C}).i32(5).str("Lib");                    // library declared mid-record
-    b.u8({0x09}).i32(7);                               // inner: a record that follows
+    b.u8({0x01, 0x01, 0x02});           // String, String, Object
+    b.u8({0x06}).i32(2).str("shared");  // first: inline string 2
+    b.u8({0x09}).i32(2);                // second: the same string again
+    b.u8({0x0C}).i32(5).str("Lib");     // library declared mid-record
+    b.u8({0x09}).i32(7);                // inner: a record that follows
     b.u8({0x05}).i32(7).str("Inner").i32(1).str("v").u8({0x00, 0x08}).i32(5).i32(42);
     b.end();
     Value root = Read(b.bytes);
@@ -193,31 +218,72 @@ TEST(NrbfTest, MalformedStreamsRaiseFormatError) {
         {"empty", {}},
         {"header only", Bad([](ByteBuilder& b) { b.header(); })},
         {"not a header", Bad([](ByteBuilder& b) { b.u8({0x06}).i32(1).str("x").end(); })},
-        {"version 2.0", Bad([](ByteBuilder& b) { b.u8({0x00}).i32(1).i32(-1).i32(2).i32(0).u8({0x06}).i32(1).str("x").end(); })},
+        {"version 2.0", Bad([](ByteBuilder& b) {
+             b.u8({0x00}).i32(1).i32(-1).i32(2).i32(0).u8({0x06}).i32(1).str("x").end();
+         })},
         {"no message end", Bad([](ByteBuilder& b) { b.header().u8({0x06}).i32(1).str("x"); })},
-        {"bytes after the end", Bad([](ByteBuilder& b) { b.header().u8({0x06}).i32(1).str("x").end().u8({0x00}); })},
+        {"bytes after the end",
+         Bad([](ByteBuilder& b) { b.header().u8({0x06}).i32(1).str("x").end().u8({0x00}); })},
         {"missing root", Bad([](ByteBuilder& b) { b.header(5).u8({0x06}).i32(1).str("x").end(); })},
         {"unknown record", Bad([](ByteBuilder& b) { b.header().u8({0x1F}).end(); })},
         {"method call record", Bad([](ByteBuilder& b) { b.header().u8({0x15}).i32(0).end(); })},
-        {"members without types", Bad([](ByteBuilder& b) { b.header().u8({0x02}).i32(1).str("C").i32(0).end(); })},
+        {"members without types",
+         Bad([](ByteBuilder& b) { b.header().u8({0x02}).i32(1).str("C").i32(0).end(); })},
         {"reference at top level", Bad([](ByteBuilder& b) { b.header().u8({0x09}).i32(1).end(); })},
-        {"string length past the end", Bad([](ByteBuilder& b) { b.header().u8({0x06}).i32(1).u8({0x7F, 'a'}); })},
-        {"string length over 31 bits", Bad([](ByteBuilder& b) { b.header().u8({0x06}).i32(1).u8({0xFF, 0xFF, 0xFF, 0xFF, 0x0F}).end(); })},
-        {"invalid UTF-8", Bad([](ByteBuilder& b) { b.header().u8({0x06}).i32(1).u8({0x02, 0xC3, 0x28}).end(); })},
-        {"UTF-8 surrogate", Bad([](ByteBuilder& b) { b.header().u8({0x06}).i32(1).u8({0x03, 0xED, 0xA0, 0x80}).end(); })},
+        {"string length past the end", Bad([](ByteBuilder& b) {
+             b.header().u8({0x06}).i32(1).u8({0x7F, 'a'});
+         })},
+        {"string length over 31 bits", Bad([](ByteBuilder& b) {
+             b.header().u8({0x06}).i32(1).u8({0xFF, 0xFF, 0xFF, 0xFF, 0x0F}).end();
+         })},
+        {"invalid UTF-8", Bad([](ByteBuilder& b) {
+             b.header().u8({0x06}).i32(1).u8({0x02, 0xC3, 0x28}).end();
+         })},
+        {"UTF-8 surrogate", Bad([](ByteBuilder& b) {
+             b.header().u8({0x06}).i32(1).u8({0x03, 0xED, 0xA0, 0x80}).end();
+         })},
         {"object id 0", Bad([](ByteBuilder& b) { b.header(0).u8({0x06}).i32(0).str("x").end(); })},
-        {"duplicate object id", Bad([](ByteBuilder& b) { b.header().u8({0x06}).i32(1).str("x").u8({0x06}).i32(1).str("y").end(); })},
-        {"duplicate library id", Bad([](ByteBuilder& b) { b.header().u8({0x0C}).i32(2).str("L").u8({0x0C}).i32(2).str("M").u8({0x06}).i32(1).str("x").end(); })},
-        {"unknown library", Bad([](ByteBuilder& b) { b.header().u8({0x05}).i32(1).str("C").i32(0).i32(9).end(); })},
-        {"negative member count", Bad([](ByteBuilder& b) { b.header().u8({0x04}).i32(1).str("C").i32(-1).end(); })},
-        {"member count past the end", Bad([](ByteBuilder& b) { b.header().u8({0x04}).i32(1).str("C").i32(0x7FFFFFFF).end(); })},
-        {"invalid binary type", Bad([](ByteBuilder& b) { b.header().u8({0x04}).i32(1).str("C").i32(1).str("m").u8({0x08}).end(); })},
-        {"invalid primitive type", Bad([](ByteBuilder& b) { b.header().u8({0x04}).i32(1).str("C").i32(1).str("m").u8({0x00, 0x04}).i32(0).end(); })},
-        {"primitive type String", Bad([](ByteBuilder& b) { b.header().u8({0x04}).i32(1).str("C").i32(1).str("m").u8({0x00, 0x12}).end(); })},
-        {"boolean 2", Bad([](ByteBuilder& b) { b.header().u8({0x04}).i32(1).str("C").i32(1).str("m").u8({0x00, 0x01, 0x02}).end(); })},
-        {"invalid char", Bad([](ByteBuilder& b) { b.header().u8({0x04}).i32(1).str("C").i32(1).str("m").u8({0x00, 0x03, 0xFF}).end(); })},
-        {"dangling reference", Bad([](ByteBuilder& b) { b.header().u8({0x04}).i32(1).str("C").i32(1).str("m").u8({0x02}).u8({0x09}).i32(7).end(); })},
-        {"cycle", Bad([](ByteBuilder& b) { b.header().u8({0x04}).i32(1).str("C").i32(1).str("m").u8({0x02}).u8({0x09}).i32(1).end(); })},
+        {"duplicate object id",
+         Bad([](ByteBuilder& b) { b.header().u8({0x06}).i32(1).str("x").u8({0x06}).i32(1).str("y").end(); })},
+        {"duplicate library id", Bad([](ByteBuilder& b) {
+             b.header()
+                 .u8({0x0C})
+                 .i32(2)
+                 .str("L")
+                 .u8({0x0C})
+                 .i32(2)
+                 .str("M")
+                 .u8({0x06})
+                 .i32(1)
+                 .str("x")
+                 .end();
+         })},
+        {"unknown library",
+         Bad([](ByteBuilder& b) { b.header().u8({0x05}).i32(1).str("C").i32(0).i32(9).end(); })},
+        {"negative member count",
+         Bad([](ByteBuilder& b) { b.header().u8({0x04}).i32(1).str("C").i32(-1).end(); })},
+        {"member count past the end",
+         Bad([](ByteBuilder& b) { b.header().u8({0x04}).i32(1).str("C").i32(0x7FFFFFFF).end(); })},
+        {"invalid binary type",
+         Bad([](ByteBuilder& b) { b.header().u8({0x04}).i32(1).str("C").i32(1).str("m").u8({0x08}).end(); })},
+        {"invalid primitive type", Bad([](ByteBuilder& b) {
+             b.header().u8({0x04}).i32(1).str("C").i32(1).str("m").u8({0x00, 0x04}).i32(0).end();
+         })},
+        {"primitive type String", Bad([](ByteBuilder& b) {
+             b.header().u8({0x04}).i32(1).str("C").i32(1).str("m").u8({0x00, 0x12}).end();
+         })},
+        {"boolean 2", Bad([](ByteBuilder& b) {
+             b.header().u8({0x04}).i32(1).str("C").i32(1).str("m").u8({0x00, 0x01, 0x02}).end();
+         })},
+        {"invalid char", Bad([](ByteBuilder& b) {
+             b.header().u8({0x04}).i32(1).str("C").i32(1).str("m").u8({0x00, 0x03, 0xFF}).end();
+         })},
+        {"dangling reference", Bad([](ByteBuilder& b) {
+             b.header().u8({0x04}).i32(1).str("C").i32(1).str("m").u8({0x02}).u8({0x09}).i32(7).end();
+         })},
+        {"cycle", Bad([](ByteBuilder& b) {
+             b.header().u8({0x04}).i32(1).str("C").i32(1).str("m").u8({0x02}).u8({0x09}).i32(1).end();
+         })},
         {"class in a string member", Bad([](ByteBuilder& b) {
              b.header().u8({0x04}).i32(1).str("C").i32(1).str("m").u8({0x01});
              b.u8({0x04}).i32(2).str("D").i32(0).end();
@@ -226,15 +292,29 @@ TEST(NrbfTest, MalformedStreamsRaiseFormatError) {
              b.header().u8({0x04}).i32(1).str("C").i32(1).str("m").u8({0x07, 0x08});
              b.u8({0x06}).i32(2).str("x").end();
          })},
-        {"null run in a class", Bad([](ByteBuilder& b) { b.header().u8({0x04}).i32(1).str("C").i32(1).str("m").u8({0x02}).u8({0x0D, 0x02}).end(); })},
-        {"ClassWithId of unknown metadata", Bad([](ByteBuilder& b) { b.header().u8({0x01}).i32(1).i32(4).end(); })},
+        {"null run in a class", Bad([](ByteBuilder& b) {
+             b.header().u8({0x04}).i32(1).str("C").i32(1).str("m").u8({0x02}).u8({0x0D, 0x02}).end();
+         })},
+        {"ClassWithId of unknown metadata",
+         Bad([](ByteBuilder& b) { b.header().u8({0x01}).i32(1).i32(4).end(); })},
         {"negative array length", Bad([](ByteBuilder& b) { b.header().u8({0x11}).i32(1).i32(-1).end(); })},
-        {"primitive array past the end", Bad([](ByteBuilder& b) { b.header().u8({0x0F}).i32(1).i32(1000000).u8({0x08}).i32(1).end(); })},
-        {"null run past the array", Bad([](ByteBuilder& b) { b.header().u8({0x11}).i32(1).i32(2).u8({0x0D, 0x03}).end(); })},
-        {"empty null run", Bad([](ByteBuilder& b) { b.header().u8({0x11}).i32(1).i32(1).u8({0x0D, 0x00}).end(); })},
-        {"boxed primitive in a string array", Bad([](ByteBuilder& b) { b.header().u8({0x11}).i32(1).i32(1).u8({0x08, 0x08}).i32(1).end(); })},
-        {"rectangular array", Bad([](ByteBuilder& b) { b.header().u8({0x07}).i32(1).u8({0x02}).i32(2).i32(1).i32(1).u8({0x01}).u8({0x0A, 0x0A}).end(); })},
-        {"too many nulls", Bad([](ByteBuilder& b) { b.header().u8({0x10}).i32(1).i32(0x7FFFFFFF).u8({0x0E}).i32(0x7FFFFFFF).end(); })},
+        {"primitive array past the end",
+         Bad([](ByteBuilder& b) { b.header().u8({0x0F}).i32(1).i32(1000000).u8({0x08}).i32(1).end(); })},
+        {"null run past the array", Bad([](ByteBuilder& b) {
+             b.header().u8({0x11}).i32(1).i32(2).u8({0x0D, 0x03}).end();
+         })},
+        {"empty null run", Bad([](ByteBuilder& b) {
+             b.header().u8({0x11}).i32(1).i32(1).u8({0x0D, 0x00}).end();
+         })},
+        {"boxed primitive in a string array", Bad([](ByteBuilder& b) {
+             b.header().u8({0x11}).i32(1).i32(1).u8({0x08, 0x08}).i32(1).end();
+         })},
+        {"rectangular array", Bad([](ByteBuilder& b) {
+             b.header().u8({0x07}).i32(1).u8({0x02}).i32(2).i32(1).i32(1).u8({0x01}).u8({0x0A, 0x0A}).end();
+         })},
+        {"too many nulls", Bad([](ByteBuilder& b) {
+             b.header().u8({0x10}).i32(1).i32(0x7FFFFFFF).u8({0x0E}).i32(0x7FFFFFFF).end();
+         })},
         {"nested too deeply", Bad([](ByteBuilder& b) {
              b.header();
              for (int i = 1; i <= 100; ++i) b.u8({0x10}).i32(i).i32(1);

@@ -31,8 +31,9 @@ TEST_F(SdkStandInTest, CrashReportingAnswersFromItsOwnThreadWithTheChosenStatus)
                           Case{{0.0, true, false}, DependencyStatus::UnavailablePermission}}) {
         sdk.Configure(c.settings);
         std::promise<std::pair<DependencyStatus, std::thread::id>> answer;
-        sdk.CheckAndFixDependenciesAsync(
-            [&](DependencyStatus s) { answer.set_value({s, std::this_thread::get_id()}); });
+        sdk.CheckAndFixDependenciesAsync([&](DependencyStatus s) {
+            answer.set_value({s, std::this_thread::get_id()});
+        });
         auto future = answer.get_future();
         ASSERT_EQ(future.wait_for(5s), std::future_status::ready);
         auto [status, thread] = future.get();
@@ -97,7 +98,8 @@ TEST_F(SdkStandInTest, FailuresAndMissingKeysAreReportedAsFailures) {
     attribution.Start("devkey", [&](bool ok) { started.set_value(ok); });
     EXPECT_TRUE(started.get_future().get());
     EXPECT_TRUE(attribution.HasDevKey());
-    for (const auto& call : attribution.Calls()) EXPECT_EQ(call.find("devkey"), std::string::npos) << "no key kept";
+    for (const auto& call : attribution.Calls())
+        EXPECT_EQ(call.find("devkey"), std::string::npos) << "no key kept";
 
     auto& social = SocialSdk::Shared();
     social.Configure({0.0, true, false});
@@ -126,8 +128,9 @@ TEST_F(SdkStandInTest, InAppReviewHandsOutFreshInfosAndAlwaysClosesALaunchedFlow
     std::promise<std::thread::id> closed;
     review.LaunchReviewFlow(*first, [&] { closed.set_value(std::this_thread::get_id()); });
     EXPECT_EQ(closed.get_future().get(), review.ThreadId());
-    EXPECT_EQ(review.Calls(), (std::vector<std::string>{"RequestReviewFlow", "RequestReviewFlow", "RequestReviewFlow",
-                                                        "LaunchReviewFlow " + std::to_string(first->token)}));
+    EXPECT_EQ(review.Calls(),
+              (std::vector<std::string>{"RequestReviewFlow", "RequestReviewFlow", "RequestReviewFlow",
+                                        "LaunchReviewFlow " + std::to_string(first->token)}));
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 namespace platform::tonvex::testing {
 namespace {
 
-std::string Name(const jb::JavaObject& e) { return e.Call<std::string>("name"); }
+std::string Name(const jb::JavaObject& e) {
+    return e.Call<std::string>("name");
+}
 
 class ScriptedTest : public TonvexTest {
 protected:
@@ -19,8 +21,9 @@ protected:
 
 TEST_F(ScriptedTest, RecordsTheEngineAsTheAppBuildsItAndItsDestroy) {
     auto engine = NewEngine(2, 56, -1, true);
-    EXPECT_EQ(sdk.MethodNames(), (std::vector<std::string>{"AudioEngineConfig.<init>", "SamplerConfig.<init>",
-                                                            "MultiPlayerConfig.<init>", "AudioEngine.<init>"}));
+    EXPECT_EQ(sdk.MethodNames(),
+              (std::vector<std::string>{"AudioEngineConfig.<init>", "SamplerConfig.<init>",
+                                        "MultiPlayerConfig.<init>", "AudioEngine.<init>"}));
     EXPECT_EQ(sdk.Calls("AudioEngineConfig.<init>")[0].args, (std::vector<jb::Value>{2, 0, true}));
     EXPECT_EQ(sdk.Calls("SamplerConfig.<init>")[0].args, (std::vector<jb::Value>{56, 2}));
     const auto init = sdk.Calls("AudioEngine.<init>")[0].args;
@@ -50,14 +53,17 @@ TEST_F(ScriptedTest, RecordsTypedArgumentsAndRawCalls) {
     EXPECT_THROW(players.Call("seek", 1, 0), jb::JavaException);
     jb::jvalue one[1];
     one[0].i = 7;
-    jb::CallVoidMethod(sampler.GetRawObject(), jb::GetMethodID(sampler.GetRawClass(), "playSample", "(I)V"), one);
+    jb::CallVoidMethod(sampler.GetRawObject(), jb::GetMethodID(sampler.GetRawClass(), "playSample", "(I)V"),
+                       one);
     jb::jvalue three[3];
     three[0].i = 0;
     three[1].i = 60;
     three[2].i = 127;
-    jb::CallVoidMethod(synth.GetRawObject(), jb::GetMethodID(synth.GetRawClass(), "playNote", "(III)V"), three);
+    jb::CallVoidMethod(synth.GetRawObject(), jb::GetMethodID(synth.GetRawClass(), "playNote", "(III)V"),
+                       three);
     sdk.SetPlayerPosition(1, 2.5);
-    jb::CallDoubleMethod(players.GetRawObject(), jb::GetMethodID(players.GetRawClass(), "getPosition", "(I)D"), one);
+    jb::CallDoubleMethod(players.GetRawObject(),
+                         jb::GetMethodID(players.GetRawClass(), "getPosition", "(I)D"), one);
     EXPECT_DOUBLE_EQ(players.Call<double>("getPosition", 1), 2.5);
 
     const auto calls = sdk.Calls();
@@ -97,8 +103,10 @@ TEST_F(ScriptedTest, RecorderAnswersAsScripted) {
     auto recorder = NewEngine(2, 56, -1, true).Call<jb::JavaObject>("getAudioRecorderUnit");
     sdk.ScriptRecorderResult("encodePendingRecord", "BAD_STATUS_ENCODING");
     sdk.ScriptRecorderResult("startRecord", "Success");  // a name the SDK never sends
-    EXPECT_EQ(Name(recorder.Call<jb::JavaObject>("encodePendingRecord", std::string("/records/a.aac"))), "BAD_STATUS_ENCODING");
-    EXPECT_EQ(Name(recorder.Call<jb::JavaObject>("encodePendingRecord", std::string("/records/a.aac"))), "SUCCESS");
+    EXPECT_EQ(Name(recorder.Call<jb::JavaObject>("encodePendingRecord", std::string("/records/a.aac"))),
+              "BAD_STATUS_ENCODING");
+    EXPECT_EQ(Name(recorder.Call<jb::JavaObject>("encodePendingRecord", std::string("/records/a.aac"))),
+              "SUCCESS");
     EXPECT_EQ(Name(recorder.Call<jb::JavaObject>("startRecord")), "Success");
     EXPECT_EQ(Name(recorder.Call<jb::JavaObject>("stopRecord")), "SUCCESS");
     sdk.SetRecorderState("Encoding");
@@ -130,11 +138,14 @@ TEST_F(ScriptedTest, CallbacksComeFromTheThreadTheTestChooses) {
     });
     EXPECT_TRUE(sdk.FireRecorderEncodingFinished("/records/a.aac"));  // and one on the main thread
 
-    EXPECT_EQ(samplerListener->Texts(), (std::vector<std::string>{"onSampleStarted(3)", "onSampleStopped(3)"}));
-    EXPECT_EQ(playerListener->Texts(), (std::vector<std::string>{"onLoadingStateChanged(1, false)",
-                                                                 "onPlayingStateChanged(1, true)", "onEndOfFileReached(1)"}));
+    EXPECT_EQ(samplerListener->Texts(),
+              (std::vector<std::string>{"onSampleStarted(3)", "onSampleStopped(3)"}));
+    EXPECT_EQ(playerListener->Texts(),
+              (std::vector<std::string>{"onLoadingStateChanged(1, false)", "onPlayingStateChanged(1, true)",
+                                        "onEndOfFileReached(1)"}));
     EXPECT_EQ(recorderListener->Texts(),
-              (std::vector<std::string>{"onRecorderStateChanged(Encoding)", "onRecorderError(ENCODER_FAILED_CREATE_OUTPUT_FILE)",
+              (std::vector<std::string>{"onRecorderStateChanged(Encoding)",
+                                        "onRecorderError(ENCODER_FAILED_CREATE_OUTPUT_FILE)",
                                         "onRecorderEncodingFinished(/records/a.aac)"}));
     for (const auto& h : samplerListener->All()) EXPECT_EQ(h.thread, sdkThread);
     EXPECT_EQ(recorderListener->All().back().thread, mainThread);

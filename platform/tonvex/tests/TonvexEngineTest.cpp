@@ -18,11 +18,13 @@ namespace {
 namespace fs = std::filesystem;
 
 // Frames (interleaved) equal (left, right) over [from, to).
-::testing::AssertionResult Holds(const std::vector<float>& out, std::size_t from, std::size_t to, float left, float right) {
+::testing::AssertionResult Holds(const std::vector<float>& out, std::size_t from, std::size_t to, float left,
+                                 float right) {
     for (std::size_t f = from; f < to; ++f)
         if (out[2 * f] != left || out[2 * f + 1] != right)
-            return ::testing::AssertionFailure() << "frame " << f << " is (" << out[2 * f] << ", " << out[2 * f + 1]
-                                                 << "), wanted (" << left << ", " << right << ")";
+            return ::testing::AssertionFailure()
+                   << "frame " << f << " is (" << out[2 * f] << ", " << out[2 * f + 1] << "), wanted ("
+                   << left << ", " << right << ")";
     return ::testing::AssertionSuccess();
 }
 
@@ -34,7 +36,8 @@ TEST_F(EngineTest, BuildsExactlyTheConfiguredUnits) {
         bool recorder;
     };
     for (const Case c : {Case{2, 56, -1, true}, Case{0, 0, 0, true}, Case{1, 4, 2, false}}) {
-        SCOPED_TRACE(::testing::Message() << c.players << " " << c.slots << " " << c.tracks << " " << c.recorder);
+        SCOPED_TRACE(::testing::Message()
+                     << c.players << " " << c.slots << " " << c.tracks << " " << c.recorder);
         auto engine = NewEngine(c.players, c.slots, c.tracks, c.recorder);
         EXPECT_EQ(static_cast<bool>(engine.Call<jb::JavaObject>("getMultiPlayerUnit")), c.players > 0);
         EXPECT_EQ(static_cast<bool>(engine.Call<jb::JavaObject>("getSamplerUnit")), c.slots > 0);
@@ -79,8 +82,9 @@ TEST_F(EngineTest, CallsAreTypedAsTheJavaSignatures) {
     EXPECT_THROW(players.Call("seek", 1, 0), jb::JavaException);  // an int where a float is declared
     EXPECT_THROW(jb::JavaObject::New(names::kSamplerConfig, 56.0f, 2), jb::JavaException);
     auto negative = jb::JavaObject::New(names::kMultiPlayerConfig, -2);
-    EXPECT_THROW(jb::JavaObject::New(names::kAudioEngine, Context().Ref(), nullptr, nullptr, nullptr, negative.Ref()),
-                 jb::JavaException);
+    EXPECT_THROW(
+        jb::JavaObject::New(names::kAudioEngine, Context().Ref(), nullptr, nullptr, nullptr, negative.Ref()),
+        jb::JavaException);
 }
 
 TEST_F(EngineTest, TwoSamplesSumExactlyAndEveryStartAndStopIsHeardInOrderOffTheMainThread) {
@@ -106,8 +110,8 @@ TEST_F(EngineTest, TwoSamplesSumExactlyAndEveryStartAndStopIsHeardInOrderOffTheM
     EXPECT_TRUE(Holds(out, 0, 256, 0.75f, 0.125f));
 
     sampler.Call("stopSample", 0);
-    sampler.Call("playSample", 1);  // a restart: stopped, then started again from the top
-    sampler.Call("playSample", 2);  // ends by itself after 100 frames
+    sampler.Call("playSample", 1);   // a restart: stopped, then started again from the top
+    sampler.Call("playSample", 2);   // ends by itself after 100 frames
     sampler.Call("playSample", 60);  // out of range: ignored
     out = Render(engine, 256);
     EXPECT_TRUE(Holds(out, 0, 100, 0.625f, 0.375f));
@@ -231,7 +235,8 @@ protected:
 
 TEST_F(PlayerTest, PlaysSeeksAndReportsTheEndOfTheFile) {
     Load(1, "file:///" + WriteConstantWav(Path("records/take.wav"), 4800, 0.5f, 0.25f));  // "file:////abs"
-    EXPECT_EQ(listener->Texts(), (std::vector<std::string>{"onLoadingStateChanged(1, true)", "onLoadingStateChanged(1, false)"}));
+    EXPECT_EQ(listener->Texts(), (std::vector<std::string>{"onLoadingStateChanged(1, true)",
+                                                           "onLoadingStateChanged(1, false)"}));
     EXPECT_DOUBLE_EQ(players.Call<double>("getDuration", 1), 0.1);
     listener->Clear();
 
@@ -253,8 +258,9 @@ TEST_F(PlayerTest, PlaysSeeksAndReportsTheEndOfTheFile) {
     EXPECT_TRUE(Holds(out, 0, left, 0.25f, 0.125f));
     EXPECT_TRUE(Holds(out, left, 960, 0.0f, 0.0f));
     EXPECT_FALSE(players.Call<bool>("isPlaying", 1));
-    EXPECT_EQ(listener->Texts(), (std::vector<std::string>{"onPlayingStateChanged(1, true)", "onPlayingStateChanged(1, false)",
-                                                           "onEndOfFileReached(1)"}));
+    EXPECT_EQ(listener->Texts(),
+              (std::vector<std::string>{"onPlayingStateChanged(1, true)", "onPlayingStateChanged(1, false)",
+                                        "onEndOfFileReached(1)"}));
     for (const auto& h : listener->All()) EXPECT_NE(h.thread, mainThread);
 }
 
@@ -299,9 +305,11 @@ TEST_F(EngineTest, SynthPlaysTheNotesOfAnInstrumentAfterItsExtraction) {
     auto engine = NewEngine(0, 0, 2, false);
     auto synth = engine.Call<jb::JavaObject>("getSamplingSynthUnit");
     WriteConstantWav(assets + "/Piano/060_127.wav", 4800, 0.5f, 0.5f);
-    WriteText(assets + "/Piano/instrument_config.json", R"({"notes": [{"note": 60, "file": "060_127.wav"}]})");
+    WriteText(assets + "/Piano/instrument_config.json",
+              R"({"notes": [{"note": 60, "file": "060_127.wav"}]})");
 
-    auto instrument = synth.Call<jb::JavaObject>("createInternalInstrument", std::string("Piano/instrument_config.json"));
+    auto instrument =
+        synth.Call<jb::JavaObject>("createInternalInstrument", std::string("Piano/instrument_config.json"));
     EXPECT_TRUE(instrument.Call<bool>("isInternalInstrument"));
     const auto notes = instrument.Call<std::vector<std::string>>("getNoteFilePaths");
     ASSERT_EQ(notes, (std::vector<std::string>{"Piano/060_127.wav"}));
@@ -310,7 +318,8 @@ TEST_F(EngineTest, SynthPlaysTheNotesOfAnInstrumentAfterItsExtraction) {
     auto request = extraction.CallStatic<jb::JavaObject>("createRequestForSamplingSynthFiles");
     for (const auto& n : notes) request.Call("addAssetPath", n);
     auto job = extraction.CallStatic<jb::JavaObject>("extract", Context().Ref(), request.Ref());
-    for (int i = 0; i < 20000 && job.Call<jb::JavaObject>("getStatus").Call<std::string>("name") == "InProgress"; ++i)
+    for (int i = 0;
+         i < 20000 && job.Call<jb::JavaObject>("getStatus").Call<std::string>("name") == "InProgress"; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_EQ(job.Call<jb::JavaObject>("getStatus").Call<std::string>("name"), "Success");
     EXPECT_NE(Tonvex::SynthCache()->Find(assets + "/Piano/060_127.wav"), nullptr);
@@ -332,7 +341,8 @@ TEST_F(EngineTest, SynthPlaysTheNotesOfAnInstrumentAfterItsExtraction) {
 TEST_F(EngineTest, AnInstrumentWhoseConfigurationCannotBeReadFailsItsExtraction) {
     auto engine = NewEngine(0, 0, 2, false);
     auto synth = engine.Call<jb::JavaObject>("getSamplingSynthUnit");
-    const std::string outside = WriteText(Path("Bad/instrument_config.json"), R"({"notes": [{"note": 60, "file": "../x.wav"}]})");
+    const std::string outside =
+        WriteText(Path("Bad/instrument_config.json"), R"({"notes": [{"note": 60, "file": "../x.wav"}]})");
     for (const std::string& config : {Path("Missing/instrument_config.json"), outside}) {
         SCOPED_TRACE(config);
         auto instrument = synth.Call<jb::JavaObject>("createExternalInstrument", config);
@@ -342,7 +352,9 @@ TEST_F(EngineTest, AnInstrumentWhoseConfigurationCannotBeReadFailsItsExtraction)
         auto request = extraction.CallStatic<jb::JavaObject>("createRequestForSamplingSynthFiles");
         for (const auto& n : notes) request.Call("addDiskPath", n);
         auto job = extraction.CallStatic<jb::JavaObject>("extract", Context().Ref(), request.Ref());
-        for (int i = 0; i < 20000 && job.Call<jb::JavaObject>("getStatus").Call<std::string>("name") == "InProgress"; ++i)
+        for (int i = 0;
+             i < 20000 && job.Call<jb::JavaObject>("getStatus").Call<std::string>("name") == "InProgress";
+             ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         EXPECT_EQ(job.Call<jb::JavaObject>("getStatus").Call<std::string>("name"), "Error");
     }

@@ -17,8 +17,8 @@ class ExtractionTest : public TonvexTest {
 protected:
     jb::JavaClass extraction{names::kExtraction};
 
-    jb::JavaObject Request(const std::vector<std::string>& assetPaths, const std::vector<std::string>& diskPaths,
-                           bool sampler = true) {
+    jb::JavaObject Request(const std::vector<std::string>& assetPaths,
+                           const std::vector<std::string>& diskPaths, bool sampler = true) {
         auto request = extraction.CallStatic<jb::JavaObject>(sampler ? "createRequestForSamplerFiles"
                                                                      : "createRequestForSamplingSynthFiles");
         for (const auto& p : assetPaths) request.Call("addAssetPath", p);
@@ -41,7 +41,8 @@ protected:
 
 TEST_F(ExtractionTest, APackDecodesIntoTheCacheThatTheSamplerLoadsFrom) {
     std::vector<std::string> pads;
-    for (int i = 0; i < 6; ++i) pads.push_back(WriteOpusSine(Path("pack/pad" + std::to_string(i) + ".opus"), 0.3, 200.0 + 50 * i));
+    for (int i = 0; i < 6; ++i)
+        pads.push_back(WriteOpusSine(Path("pack/pad" + std::to_string(i) + ".opus"), 0.3, 200.0 + 50 * i));
     WriteOpusSine(assets + "/SamplesOrvix/wrong_pad.opus", 0.2);
     auto request = Request({"SamplesOrvix/wrong_pad.opus"}, pads);
     EXPECT_EQ(Finish(request), "Success");
@@ -93,7 +94,7 @@ TEST_F(ExtractionTest, RemoveUnusedFilesDropsOnlyTheSdksOwnDataOfItsKind) {
     EXPECT_EQ(Tonvex::SamplerCache()->Find(a), nullptr);
     EXPECT_NE(Tonvex::SamplerCache()->Find(b), nullptr);
     EXPECT_NE(Tonvex::SynthCache()->Find(a), nullptr);  // a synth file is not the sampler's to drop
-    EXPECT_TRUE(fs::exists(a));  // nor is any file on disk
+    EXPECT_TRUE(fs::exists(a));                         // nor is any file on disk
     EXPECT_TRUE(fs::exists(b));
 
     // A request naming a file it may not name removes nothing.
@@ -102,7 +103,9 @@ TEST_F(ExtractionTest, RemoveUnusedFilesDropsOnlyTheSdksOwnDataOfItsKind) {
     EXPECT_THROW(extraction.CallStatic("removeUnusedFiles", Context().Ref(), nullptr), jb::JavaException);
 }
 
-TEST_F(ExtractionTest, AnEmptyRequestSucceeds) { EXPECT_EQ(Finish(Request({}, {})), "Success"); }
+TEST_F(ExtractionTest, AnEmptyRequestSucceeds) {
+    EXPECT_EQ(Finish(Request({}, {})), "Success");
+}
 
 }  // namespace
 }  // namespace platform::tonvex::testing

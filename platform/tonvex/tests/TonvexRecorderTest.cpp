@@ -14,7 +14,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Name(const jb::JavaObject& e) { return e.Call<std::string>("name"); }
+std::string Name(const jb::JavaObject& e) {
+    return e.Call<std::string>("name");
+}
 
 class RecorderTest : public TonvexTest {
 protected:
@@ -61,8 +63,9 @@ TEST_F(RecorderTest, EveryCallInTheWrongStateAnswersTheBadStatusOfTheCurrentStat
     EXPECT_EQ(State(), "Idle");
     EXPECT_FALSE(fs::exists(take));
     Native(engine).FlushEvents();
-    EXPECT_EQ(listener->Texts(), (std::vector<std::string>{"onRecorderStateChanged(Recording)", "onRecorderStateChanged(Pending)",
-                                                           "onRecorderStateChanged(Idle)"}));
+    EXPECT_EQ(listener->Texts(),
+              (std::vector<std::string>{"onRecorderStateChanged(Recording)",
+                                        "onRecorderStateChanged(Pending)", "onRecorderStateChanged(Idle)"}));
     EXPECT_FALSE(fs::exists(Path("x.aac")));
 }
 
@@ -77,8 +80,9 @@ TEST_F(RecorderTest, RecordStopEncodeGivesAnAdtsFileOfTheRecordedLength) {
     EXPECT_FLOAT_EQ(recorder.Call<float>("getEncodingProgress"), 1.0f);
 
     EXPECT_EQ(listener->Texts(),
-              (std::vector<std::string>{"onRecorderStateChanged(Recording)", "onRecorderStateChanged(Pending)",
-                                        "onRecorderStateChanged(Encoding)", "onRecorderEncodingFinished(" + out + ")",
+              (std::vector<std::string>{"onRecorderStateChanged(Recording)",
+                                        "onRecorderStateChanged(Pending)", "onRecorderStateChanged(Encoding)",
+                                        "onRecorderEncodingFinished(" + out + ")",
                                         "onRecorderStateChanged(Idle)"}));
     for (const auto& h : listener->All()) EXPECT_NE(h.thread, mainThread);
 
@@ -114,7 +118,8 @@ TEST_F(RecorderTest, AnUnwritablePathIsHeardAsAnErrorWhileStillEncodingThenThePe
     ASSERT_TRUE(listener->WaitFor("onRecorderStateChanged(Pending)"));
     Native(engine).FlushEvents();
     EXPECT_EQ(listener->Texts(),
-              (std::vector<std::string>{"onRecorderStateChanged(Encoding)", "onRecorderError(ENCODER_FAILED_CREATE_OUTPUT_FILE)",
+              (std::vector<std::string>{"onRecorderStateChanged(Encoding)",
+                                        "onRecorderError(ENCODER_FAILED_CREATE_OUTPUT_FILE)",
                                         "onRecorderStateChanged(Pending)"}));
     EXPECT_EQ(stateDuringError, (std::vector<std::string>{"Encoding"}));
     EXPECT_EQ(State(), "Pending");

@@ -20,13 +20,17 @@ std::string ListenerLog::Heard::Text() const {
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (i) out += ", ";
         const jb::Value& v = args[i];
-        if (auto* n = v.TryGet<std::int32_t>()) out += std::to_string(*n);
-        else if (auto* b = v.TryGet<bool>()) out += *b ? "true" : "false";
-        else if (auto* s = v.TryGet<std::string>()) out += *s;
+        if (auto* n = v.TryGet<std::int32_t>())
+            out += std::to_string(*n);
+        else if (auto* b = v.TryGet<bool>())
+            out += *b ? "true" : "false";
+        else if (auto* s = v.TryGet<std::string>())
+            out += *s;
         else if (auto* o = v.TryGetObject()) {
             auto* e = dynamic_cast<jb::EnumObject*>(o->get());
             out += e ? e->name() : (*o)->ClassName();
-        } else out += v.Describe();
+        } else
+            out += v.Describe();
     }
     return out + ")";
 }
@@ -94,10 +98,14 @@ jb::JavaObject TonvexTest::Context() {
 
 jb::JavaObject TonvexTest::NewEngine(int players, int slots, int tracks, bool recorder) {
     auto config = jb::JavaObject::New(names::kAudioEngineConfig, 2, 0, recorder);
-    jb::JavaObject sampler = slots > 0 ? jb::JavaObject::New(names::kSamplerConfig, slots, 2) : jb::JavaObject();
-    jb::JavaObject synth = tracks > 0 ? jb::JavaObject::New(names::kSamplingSynthConfig, tracks, 30) : jb::JavaObject();
-    jb::JavaObject multi = players > 0 ? jb::JavaObject::New(names::kMultiPlayerConfig, players) : jb::JavaObject();
-    return jb::JavaObject::New(names::kAudioEngine, Context().Ref(), config.Ref(), sampler.Ref(), synth.Ref(), multi.Ref());
+    jb::JavaObject sampler =
+        slots > 0 ? jb::JavaObject::New(names::kSamplerConfig, slots, 2) : jb::JavaObject();
+    jb::JavaObject synth =
+        tracks > 0 ? jb::JavaObject::New(names::kSamplingSynthConfig, tracks, 30) : jb::JavaObject();
+    jb::JavaObject multi =
+        players > 0 ? jb::JavaObject::New(names::kMultiPlayerConfig, players) : jb::JavaObject();
+    return jb::JavaObject::New(names::kAudioEngine, Context().Ref(), config.Ref(), sampler.Ref(), synth.Ref(),
+                               multi.Ref());
 }
 
 AudioEngineObject& TonvexTest::Native(const jb::JavaObject& engine) {
@@ -112,7 +120,9 @@ std::vector<float> TonvexTest::Render(const jb::JavaObject& engine, int frames) 
     return out;
 }
 
-std::string TonvexTest::Path(const std::string& name) const { return (folders.root() / name).string(); }
+std::string TonvexTest::Path(const std::string& name) const {
+    return (folders.root() / name).string();
+}
 
 namespace {
 void Put16(std::ofstream& out, std::uint16_t v) {
@@ -122,7 +132,9 @@ void Put16(std::ofstream& out, std::uint16_t v) {
 void Put32(std::ofstream& out, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) out.put(static_cast<char>((v >> (8 * i)) & 0xff));
 }
-std::int16_t ToPcm(float v) { return static_cast<std::int16_t>(std::lround(std::clamp(v, -1.0f, 32767.0f / 32768.0f) * 32768.0f)); }
+std::int16_t ToPcm(float v) {
+    return static_cast<std::int16_t>(std::lround(std::clamp(v, -1.0f, 32767.0f / 32768.0f) * 32768.0f));
+}
 }  // namespace
 
 std::string WriteConstantWav(const std::string& path, std::size_t frames, float left, float right) {
@@ -153,7 +165,8 @@ std::string WriteOpusSine(const std::string& path, double seconds, double hz) {
     const auto frames = static_cast<std::size_t>(seconds * audio::kSampleRate);
     buffer.samples.resize(frames * 2);
     for (std::size_t i = 0; i < frames; ++i) {
-        const float v = 0.5f * static_cast<float>(std::sin(2.0 * M_PI * hz * static_cast<double>(i) / audio::kSampleRate));
+        const float v = 0.5f * static_cast<float>(
+                                   std::sin(2.0 * M_PI * hz * static_cast<double>(i) / audio::kSampleRate));
         buffer.samples[2 * i] = v;
         buffer.samples[2 * i + 1] = v;
     }

@@ -14,7 +14,8 @@ int main(int argc, char** argv) {
     }
     std::filesystem::path dir = argv[1];
     std::filesystem::create_directories(dir);
-    MakeZip(dir / "plain.zip", {{"kick.opus", "KICK"}, {"deck", "", EntrySpec::Kind::Directory}, {"deck/bass.opus", "BASS"}});
+    MakeZip(dir / "plain.zip",
+            {{"kick.opus", "KICK"}, {"deck", "", EntrySpec::Kind::Directory}, {"deck/bass.opus", "BASS"}});
     MakeZip(dir / "dotdot.zip", {{"a.opus", "A"}, {"../evil.opus", "E"}});
     MakeZip(dir / "link.zip", {{"link", "/etc/passwd", EntrySpec::Kind::Symlink}});
     MakeZip(dir / "dup.zip", {{"a", "1"}, {"./a", "2"}});

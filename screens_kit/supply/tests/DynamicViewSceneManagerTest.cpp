@@ -182,7 +182,8 @@ TEST_F(DynamicViewChainTest, NewAbTestReplacesTheCachedPackage) {
 TEST_F(DynamicViewChainTest, FirstFailedTryIsFollowedByASecond) {
     std::atomic<int> calls = 0;
     server->server().Route("POST", std::string(kBase) + "download", [&](const RecordedRequest&) {
-        return ++calls == 1 ? Reply{503, "busy", "text/plain", {}} : Reply{200, AsText(served), "application/zip", {}};
+        return ++calls == 1 ? Reply{503, "busy", "text/plain", {}}
+                            : Reply{200, AsText(served), "application/zip", {}};
     });
     Start();
     ASSERT_TRUE(Init());
@@ -250,8 +251,7 @@ TEST_F(DynamicViewChainTest, FailuresKeepTheBuiltInPackage) {
         ASSERT_TRUE(took);
         if (c.atOnce) {
             EXPECT_LT(*took, 1.0);
-        }
-        else
+        } else
             EXPECT_GE(*took, 1.0) << "completion at the deadline";
         // A try sent after the deadline is dropped a frame later and may never reach the server;
         // the HTTP layer sends a request again once when a reused connection drops.

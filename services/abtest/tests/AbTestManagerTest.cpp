@@ -63,7 +63,8 @@ protected:
     }
     // Resolves with a fresh manager and returns how often onFinished was called.
     int Resolve(std::unique_ptr<AbTestManager>& manager, const std::string& url) {
-        manager = std::make_unique<AbTestManager>(executor, &device, &events, &screens, url, "token", "iid", 15);
+        manager =
+            std::make_unique<AbTestManager>(executor, &device, &events, &screens, url, "token", "iid", 15);
         int finished = 0;
         manager->ResolveAbTests([&] { ++finished; });
         PumpUntil([&] { return finished > 0; }, 20.0);
@@ -86,7 +87,8 @@ TEST_F(AbTestManagerTest, VariationsSetTheFlagsAndAreStoredForLaterLaunches) {
     };
     for (const auto& c : cases) {
         std::filesystem::remove_all(folders.root() / "backend");
-        Serve(std::string(R"({"amplitude_event_001": "event_amplitude_on", "lesson_optimization_003": ")") + c.lesson + "\"}");
+        Serve(std::string(R"({"amplitude_event_001": "event_amplitude_on", "lesson_optimization_003": ")") +
+              c.lesson + "\"}");
         std::unique_ptr<AbTestManager> manager;
         screens.onboardingDue = true;
         // A new resolution asks again: forget what the previous case stored.
@@ -109,8 +111,9 @@ TEST_F(AbTestManagerTest, VariationsSetTheFlagsAndAreStoredForLaterLaunches) {
     auto column = nlohmann::json::parse(sink.Column("abtests"));
     ASSERT_EQ(column.size(), 2u);
     if (column[0]["abtest_key"] != "amplitude_event_001") std::swap(column[0], column[1]);
-    EXPECT_EQ(column, nlohmann::json::parse(R"([{"abtest_key":"amplitude_event_001","variation":"event_amplitude_on"},)"
-                                            R"({"abtest_key":"lesson_optimization_003","variation":"control"}])"));
+    EXPECT_EQ(column, nlohmann::json::parse(
+                          R"([{"abtest_key":"amplitude_event_001","variation":"event_amplitude_on"},)"
+                          R"({"abtest_key":"lesson_optimization_003","variation":"control"}])"));
 }
 
 TEST_F(AbTestManagerTest, AFailedOrUnknownAnswerStillFinishesAsControl) {

@@ -94,7 +94,10 @@ TEST_F(AdminPanelTest, LongestLocalizationFollowsTheStoreInEveryBuild) {
         bool expected;
     };
     const Case cases[] = {
-        {"absent", false, 0, false}, {"1", true, 1, true}, {"0", true, 0, false}, {"2", true, 2, false},
+        {"absent", false, 0, false},
+        {"1", true, 1, true},
+        {"0", true, 0, false},
+        {"2", true, 2, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -144,10 +147,10 @@ TEST_F(AdminPanelTest, DebugPanelOptionsActOnTheSwitchesAndTheFirstOpeningIsRepo
     EXPECT_EQ(options->RowTexts(),
               (std::vector<std::string>{"[unlock]", "All lessons unlocked: off", "[ua]", "Green screen: off",
                                         "Display screen click: off", "[debug]", "Show FPS: off", "[systems]",
-                                        "Display suggestion after every lesson: off", "Trophies are easy to unlock: off",
-                                        "Use longest localizations: off", "[ads]", "Display interstitial",
-                                        "Display Rewarded Video", "Display Banner", "Hide Banner",
-                                        "Display mediation debugger"}));
+                                        "Display suggestion after every lesson: off",
+                                        "Trophies are easy to unlock: off", "Use longest localizations: off",
+                                        "[ads]", "Display interstitial", "Display Rewarded Video",
+                                        "Display Banner", "Hide Banner", "Display mediation debugger"}));
 
     options->Press("Show FPS");
     options->Press("All lessons unlocked");
@@ -159,9 +162,11 @@ TEST_F(AdminPanelTest, DebugPanelOptionsActOnTheSwitchesAndTheFirstOpeningIsRepo
 
     options->Press("Green screen");
     ASSERT_NE(panel.alert(), nullptr);
-    EXPECT_EQ(panel.alert()->message(), "You just activated the green screen\nplease leave the pad view and come back");
+    EXPECT_EQ(panel.alert()->message(),
+              "You just activated the green screen\nplease leave the pad view and come back");
     options->Press("Green screen");
-    EXPECT_EQ(panel.alert()->message(), "You just deactivated the green screen\nplease leave the pad view and come back");
+    EXPECT_EQ(panel.alert()->message(),
+              "You just deactivated the green screen\nplease leave the pad view and come back");
     options->Press("Use longest localizations");
     EXPECT_EQ(panel.alert()->title(), "Localization change");
     EXPECT_EQ(PlayerPrefs::GetInt(AdminPanel::USE_LONGEST_LOCALIZATION_KEY, 0), 1);

@@ -30,12 +30,15 @@ protected:
     ApplicationGraph* MakeRoot(const char* name = "root") {
         auto* object = engine::GameObject::Create(name);
         auto* executor = object->AddComponent<Orvix::Kit::BaseKit::Async::AsyncJobExecutorBehaviour>();
-        auto* market = object->AddComponent<Orvix::Kit::BaseKit::MarketDistributions::MarketDistributionBehaviour>();
+        auto* market =
+            object->AddComponent<Orvix::Kit::BaseKit::MarketDistributions::MarketDistributionBehaviour>();
         object->SetActive(false);
         auto* graph = object->AddComponent<ApplicationGraph>();
         graph->_asyncJobExecutor = executor;
         graph->_marketDistributionBehaviour = market;
-        graph->deviceManagerProvider = [] { return std::make_unique<Orvix::Kit::BaseKit::Devices::testing::FakeDeviceManager>(); };
+        graph->deviceManagerProvider = [] {
+            return std::make_unique<Orvix::Kit::BaseKit::Devices::testing::FakeDeviceManager>();
+        };
         object->SetActive(true);
         return graph;
     }
@@ -47,7 +50,8 @@ TEST_F(ApplicationGraphTest, GettersThrowUntilInitialisedThenServeOneInstance) {
         FAIL() << "no instance yet";
     } catch (const engine::Exception& e) {
         EXPECT_STREQ(e.what(),
-                     "ApplicationGraph not instantiated. The ApplicationGraph must be attached to a game object of the "
+                     "ApplicationGraph not instantiated. The ApplicationGraph must be attached to a game "
+                     "object of the "
                      "very first scene of the app.");
     }
     platform::sdk::CrashReporting::Shared().Configure({0.0, false, true});
@@ -55,8 +59,10 @@ TEST_F(ApplicationGraphTest, GettersThrowUntilInitialisedThenServeOneInstance) {
     Frames(2);
     EXPECT_FALSE(ApplicationGraph::Initialized());
     EXPECT_EQ(ApplicationGraph::DefaultSamplePackId(), "Devevuz");
-    for (auto getter : {+[] { ApplicationGraph::GetAdsManager(); }, +[] { ApplicationGraph::GetAbTestManager(); },
-                        +[] { ApplicationGraph::GetDSAccountManager(); }, +[] { ApplicationGraph::IsCustomOnboarding(); }}) {
+    for (auto getter :
+         {+[] { ApplicationGraph::GetAdsManager(); }, +[] { ApplicationGraph::GetAbTestManager(); },
+          +[] { ApplicationGraph::GetDSAccountManager(); },
+          +[] { ApplicationGraph::IsCustomOnboarding(); }}) {
         try {
             getter();
             ADD_FAILURE() << "a getter answered before initialisation";
@@ -124,7 +130,8 @@ TEST_F(ApplicationGraphTest, TheRootCountsALaunchAndServesTheRatingPromptAndTheA
     EXPECT_EQ(::Rating::StatisticsImpl::Instance().GetNumberAppLaunches(), 1);
     // Counted on disk: a fresh reading of the files agrees.
     EXPECT_EQ(::Rating::StatisticsImpl(engine::Application::version()).GetNumberAppLaunches(), 1);
-    EXPECT_EQ(::Rating::StatisticsImpl::Instance().stats().LastLaunchAppVersion, engine::Application::version());
+    EXPECT_EQ(::Rating::StatisticsImpl::Instance().stats().LastLaunchAppVersion,
+              engine::Application::version());
 }
 
 TEST(ApplicationConstantsTest, IdsAndTokensFollowTheDistributionAndPlatform) {
@@ -142,8 +149,10 @@ TEST(ApplicationConstantsTest, IdsAndTokensFollowTheDistributionAndPlatform) {
         }
     }
     EXPECT_EQ(tokens.size(), 4u) << "one token per distribution and platform";
-    EXPECT_NE(ApplicationConstants::ChooseAmplitudeApiKey(true, true), ApplicationConstants::ChooseAmplitudeApiKey(true, false));
-    EXPECT_EQ(ApplicationConstants::ChooseAmplitudeApiKey(true, true), ApplicationConstants::ChooseAmplitudeApiKey(false, true))
+    EXPECT_NE(ApplicationConstants::ChooseAmplitudeApiKey(true, true),
+              ApplicationConstants::ChooseAmplitudeApiKey(true, false));
+    EXPECT_EQ(ApplicationConstants::ChooseAmplitudeApiKey(true, true),
+              ApplicationConstants::ChooseAmplitudeApiKey(false, true))
         << "the platform does not change the project";
     EXPECT_EQ(ApplicationConstants::ChooseAmplitudeApiKey(true, true).size(), 32u);
 }
@@ -165,7 +174,8 @@ TEST_F(ApplicationGraphTest, PushRequestsGoToThePushScreenQueueOnceInitialised) 
     // The screens helper of this build has no custom page: the name is reported and dropped.
     ApplicationGraph::GetPushKitManager()->PushOpenDynamicScreen.Raise("offer");
     EXPECT_TRUE(platform::sdk::CrashReporting::Shared().WasAsked(
-        "LogException Tried to open custom dynamic screen offer, this screen doesn't exist in the currently loaded zip"));
+        "LogException Tried to open custom dynamic screen offer, this screen doesn't exist in the currently "
+        "loaded zip"));
     queue->SetPushScreenDisplayAvailable(true);
     EXPECT_TRUE(log.Contains("[DistantScreenDisplay] trying to display Settings"));
     EXPECT_FALSE(queue->HasAScreenWaitingToBeDisplayed());
@@ -178,7 +188,9 @@ TEST(QualityManagerStaticTest, MemoryChoosesTheFrameRate) {
         int system, graphics, fps;
     };
     for (const Case& c : {Case{1000, 257, 60}, Case{1000, 256, 50}, Case{999, 257, 50}}) {
-        EXPECT_EQ(QualityManagerStatic::TargetFrameRate(QualityManagerStatic(c.system, c.graphics).GetQualityOption()), c.fps)
+        EXPECT_EQ(QualityManagerStatic::TargetFrameRate(
+                      QualityManagerStatic(c.system, c.graphics).GetQualityOption()),
+                  c.fps)
             << c.system << " " << c.graphics;
     }
 }

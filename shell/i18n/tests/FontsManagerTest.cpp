@@ -39,8 +39,12 @@ protected:
     void TearDown() override { DeviceFacts::Reset(); }
 
     void Start(Device* d) {
-        FontsManager::Services services{[this] { return initialized; }, [d] { return static_cast<Orvix::Kit::BaseKit::Devices::DeviceManager*>(d); },
-                                        [this](const std::string& t, const std::string& j) { sent.push_back({t, j}); }};
+        FontsManager::Services services{
+            [this] { return initialized; },
+            [d] { return static_cast<Orvix::Kit::BaseKit::Devices::DeviceManager*>(d); },
+            [this](const std::string& t, const std::string& j) {
+                sent.push_back({t, j});
+            }};
         engine::GameObject::Create("Fonts")->AddComponent<FontsManager>(services);
     }
 };
@@ -54,9 +58,10 @@ TEST_F(FontsManagerTest, MissingCjkFontIsReportedOnceAfterInitialisation) {
     Frames(2);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].type, "fonts_manager_font_not_found");
-    EXPECT_EQ(sent[0].json,
-              R"({"DeviceTarget":"Android","DeviceType":"Pixel 8","DeviceVersion":"34","DeviceLang":"France",)"
-              R"("DeviceCode":"fr-FR","FallBackFound":false,"Message":"  Could not find NotoCJK !  "})");
+    EXPECT_EQ(
+        sent[0].json,
+        R"({"DeviceTarget":"Android","DeviceType":"Pixel 8","DeviceVersion":"34","DeviceLang":"France",)"
+        R"("DeviceCode":"fr-FR","FallBackFound":false,"Message":"  Could not find NotoCJK !  "})");
     EXPECT_TRUE(log.Contains("FontsManager - Could not find NotoCJK !"));
     EXPECT_FALSE(log.Contains("Could not find Roboto"));
     EXPECT_EQ(engine::io::PlayerPrefs::GetInt("FontsManagerSentEvent"), 1);

@@ -43,7 +43,9 @@ public:
     void Resource(const std::string& name, const std::string& text) {
         std::ofstream(assets / "resources" / "i18n" / (name + ".json")) << text;
     }
-    void English() { Resource("en", Items({{"title", "Title"}, {"only_en", "English only"}, {"hello", "Hello"}})); }
+    void English() {
+        Resource("en", Items({{"title", "Title"}, {"only_en", "English only"}, {"hello", "Hello"}}));
+    }
 };
 
 TEST_F(LocalizationTest, LookupFallsBackToEnglishThenTheKey) {
@@ -70,7 +72,10 @@ TEST_F(LocalizationTest, LoadTable) {
     const std::vector<Case> cases = {
         {"Thai missing", [](LocalizationTest& t) { t.English(); }, Language::Thai, false, "English", "Title",
          "Cannot find file! Using English"},
-        {"English missing", [](LocalizationTest& t) { t.Resource("fr", Items({{"title", "Titre"}})); },
+        {"English missing",
+         [](LocalizationTest& t) {
+             t.Resource("fr", Items({{"title", "Titre"}}));
+         },
          Language::English, false, "", "title", "Cannot find file!"},
         {"longest present",
          [](LocalizationTest& t) {
@@ -78,8 +83,8 @@ TEST_F(LocalizationTest, LoadTable) {
              t.Resource("debug_longest", R"({"title": "The Longest Title"})");
          },
          Language::English, true, "DebugLongest", "The Longest Title", nullptr},
-        {"longest absent", [](LocalizationTest& t) { t.English(); }, Language::English, true, "English", "Title",
-         nullptr},
+        {"longest absent", [](LocalizationTest& t) { t.English(); }, Language::English, true, "English",
+         "Title", nullptr},
         {"Chinese simplified by its code",
          [](LocalizationTest& t) {
              t.English();
@@ -95,7 +100,8 @@ TEST_F(LocalizationTest, LoadTable) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const auto& entry : fs::directory_iterator(assets / "resources" / "i18n")) fs::remove(entry.path());
+        for (const auto& entry : fs::directory_iterator(assets / "resources" / "i18n"))
+            fs::remove(entry.path());
         LocalizationManager::Reset();
         log.Clear();
         c.resources(*this);
@@ -105,8 +111,8 @@ TEST_F(LocalizationTest, LoadTable) {
         const auto warnings = log.Messages(engine::LogSeverity::Warning);
         if (c.warning) {
             EXPECT_EQ(warnings, std::vector<std::string>{std::string("[LocalizationManager] ") + c.warning});
-        }
-        else EXPECT_TRUE(warnings.empty());
+        } else
+            EXPECT_TRUE(warnings.empty());
     }
 }
 
@@ -161,9 +167,10 @@ TEST_F(LocalizationTest, BadItemsAndRepeatedKeysAreReportedOnce) {
     LocalizationManager::LoadLanguageFile(Language::French, false);
     EXPECT_EQ(LocalizationManager::GetLocalizedValue("title"), "Titre");
     EXPECT_EQ(LocalizationManager::GetLocalizedValue("hello"), "Bonjour");
-    EXPECT_EQ(log.Errors(), (std::vector<std::string>{
-                                "[LocalizationManager] i18n/fr: 3 items without a text key and value skipped",
-                                "[LocalizationManager] i18n/fr: 1 repeated keys; the first text of each is kept"}));
+    EXPECT_EQ(log.Errors(),
+              (std::vector<std::string>{
+                  "[LocalizationManager] i18n/fr: 3 items without a text key and value skipped",
+                  "[LocalizationManager] i18n/fr: 1 repeated keys; the first text of each is kept"}));
 }
 
 TEST_F(LocalizationTest, ElementsTranslateWhenActiveAndOnLanguageChange) {
@@ -203,9 +210,11 @@ TEST(TranslationHelperTest, IsoCodes) {
         int value;
         const char* code;
     };
-    for (auto c : {Case{0, "AF"}, Case{3, "BY"}, Case{14, "FR"}, Case{17, "IW"}, Case{20, "IN"}, Case{31, "SH"},
-                   Case{40, "ZH_CN"}, Case{41, "ZH_TW"}, Case{42, "EN"}, Case{43, "EN"}, Case{-5, "EN"}})
-        EXPECT_EQ(TranslationHelper::GetISOCodeForLanguage(static_cast<Language>(c.value)), c.code) << c.value;
+    for (auto c :
+         {Case{0, "AF"}, Case{3, "BY"}, Case{14, "FR"}, Case{17, "IW"}, Case{20, "IN"}, Case{31, "SH"},
+          Case{40, "ZH_CN"}, Case{41, "ZH_TW"}, Case{42, "EN"}, Case{43, "EN"}, Case{-5, "EN"}})
+        EXPECT_EQ(TranslationHelper::GetISOCodeForLanguage(static_cast<Language>(c.value)), c.code)
+            << c.value;
 }
 
 TEST(TranslationHelperTest, PlaceholderRepairs) {
@@ -213,8 +222,9 @@ TEST(TranslationHelperTest, PlaceholderRepairs) {
         const char* in;
         const char* out;
     };
-    for (auto c : {Case{"a{0}b{0}c", "a{0}b{1}c"}, Case{"a{0}b{0}c{0}d", "a{0}b{1}c{2}d"}, Case{"a{0}b{0}", "a{0}b{0}"},
-                   Case{"{0}a{0}b{0}c", "a{0}b{1}c"}, Case{"Finish lesson {0} of {0}", "Finish lesson {0} of {0}"},
+    for (auto c : {Case{"a{0}b{0}c", "a{0}b{1}c"}, Case{"a{0}b{0}c{0}d", "a{0}b{1}c{2}d"},
+                   Case{"a{0}b{0}", "a{0}b{0}"}, Case{"{0}a{0}b{0}c", "a{0}b{1}c"},
+                   Case{"Finish lesson {0} of {0}", "Finish lesson {0} of {0}"},
                    Case{"Lesson {0} of {1}", "Lesson {0} of {1}"}, Case{"", ""}})
         EXPECT_EQ(TranslationHelper::FixTranslationStringWithFormatArtifact(c.in), c.out) << c.in;
     for (auto c : {Case{"{0}/{0} lessons", "{0} / {1} lessons"}, Case{"{0} / {0}", "{0} / {1}"},

@@ -177,7 +177,8 @@ TEST_F(LaunchTest, WithoutCrashReportingNeitherRemindersNorThePushKitStart) {
         ApplicationGraph::GetLocalNotificationManager());
     ASSERT_NE(reminders, nullptr);
     EXPECT_EQ(reminders->InitializeCount(), 0);
-    EXPECT_FALSE(platform::sdk::Messaging::Shared().WasAsked("SubscribeMessageReceived")) << "the push kit waits";
+    EXPECT_FALSE(platform::sdk::Messaging::Shared().WasAsked("SubscribeMessageReceived"))
+        << "the push kit waits";
     EXPECT_TRUE(log.Contains("App Tracking Transparency isn't desired")) << "consent is still asked";
 }
 

@@ -14,11 +14,11 @@
 namespace StompwellScripts::Rating {
 namespace {
 
+using Orvix::Kit::BaseKit::Devices::testing::FakeDeviceManager;
 using ::Rating::LoadReviewState;
 using ::Rating::RatingRequestAndroid;
 using ::Rating::RatingRequestEditor;
 using ::Rating::StatisticsImpl;
-using Orvix::Kit::BaseKit::Devices::testing::FakeDeviceManager;
 
 struct FakeStatistics final : ::Rating::Statistics {
     int launches = 0, games = 0, packs = 0, shown = 0, accepted = 0;
@@ -100,7 +100,8 @@ protected:
     platform::sdk::InAppReview& review() { return platform::sdk::InAppReview::Shared(); }
     int Launches() const {
         int n = 0;
-        for (const auto& call : platform::sdk::InAppReview::Shared().Calls()) n += call.rfind("LaunchReviewFlow", 0) == 0;
+        for (const auto& call : platform::sdk::InAppReview::Shared().Calls())
+            n += call.rfind("LaunchReviewFlow", 0) == 0;
         return n;
     }
 };
@@ -135,7 +136,8 @@ TEST_F(RatingManagerTest, ConstructionChecksItsArgumentsAndPicksTheRequestByRunt
     EXPECT_THROW(RatingManager(&stats, host, nullptr), engine::Exception);
     EXPECT_THROW(RatingManager(&stats, std::unique_ptr<::Rating::RatingRequest>()), engine::Exception);
 
-    EXPECT_NE(dynamic_cast<RatingRequestAndroid*>(&RatingManager(&stats, host, &device).ratingRequest()), nullptr);
+    EXPECT_NE(dynamic_cast<RatingRequestAndroid*>(&RatingManager(&stats, host, &device).ratingRequest()),
+              nullptr);
 
     RatingManager inEditor(&stats, host, &editor);
     auto* desktop = dynamic_cast<RatingRequestEditor*>(&inEditor.ratingRequest());
@@ -190,7 +192,8 @@ TEST_F(RatingManagerTest, ADisplayWithoutPreparationWaitsForOne) {
     Frames(30);
     EXPECT_TRUE(review().Calls().empty());
     request.RequestReview();
-    ASSERT_TRUE(PumpUntil([&] { return Launches() == 1 && request.reviewReady() == LoadReviewState::notSet; }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return Launches() == 1 && request.reviewReady() == LoadReviewState::notSet; }));
     EXPECT_EQ(review().Calls().front(), "RequestReviewFlow");
 }
 

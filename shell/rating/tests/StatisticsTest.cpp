@@ -22,7 +22,11 @@ Bytes StatsBytes(std::int32_t launches, std::int32_t games, std::int32_t packs, 
     b.header();
     b.u8({0x0C}).i32(2).str(kStatisticsLibrary);
     b.u8({0x05}).i32(1).str(className);
-    b.i32(4).str("AppLaunches").str("TotalNumberOfGames").str("NbSamplePackLoaded").str("LastLaunchAppVersion");
+    b.i32(4)
+        .str("AppLaunches")
+        .str("TotalNumberOfGames")
+        .str("NbSamplePackLoaded")
+        .str("LastLaunchAppVersion");
     b.u8({0x00, 0x00, 0x00, 0x01});
     b.u8({0x08, 0x08, 0x08});
     b.i32(2);
@@ -53,8 +57,12 @@ protected:
     void TearDown() override { StatisticsImpl::ResetInstance(); }
 
     std::string StatsPath() const { return engine::io::Paths::persistentDataPath() + "/baseStatistics.dat"; }
-    std::string RatingPath() const { return engine::io::Paths::persistentDataPath() + "/ratingStatistics.dat"; }
-    void Put(const std::string& path, const Bytes& bytes) { ASSERT_TRUE(engine::io::File::WriteAtomic(path, bytes)); }
+    std::string RatingPath() const {
+        return engine::io::Paths::persistentDataPath() + "/ratingStatistics.dat";
+    }
+    void Put(const std::string& path, const Bytes& bytes) {
+        ASSERT_TRUE(engine::io::File::WriteAtomic(path, bytes));
+    }
     Bytes Stored(const std::string& path) { return engine::io::File::ReadAllBytes(path).value_or(Bytes{}); }
 };
 
@@ -83,8 +91,8 @@ TEST_F(StatisticsTest, RecordsAreByteExactBothWaysWithAndWithoutVersion) {
 TEST_F(StatisticsTest, LaunchCountingRecordsTheVersionAndResetsPromptsOnANewOne) {
     struct Case {
         const char* name;
-        bool files;                   // start from stored files, else from none
-        const char* storedVersion;    // with files
+        bool files;                 // start from stored files, else from none
+        const char* storedVersion;  // with files
         int launches, shownAfter, acceptedAfter;
     };
     const Case cases[] = {
@@ -182,7 +190,8 @@ TEST_F(StatisticsTest, DamagedFilesAreLoggedSetAsideAndReadAsNew) {
         EXPECT_EQ(stats.GetNumRatingRequestDisplayForCurrentAppVersion(), 2);
 
         stats.IncrementTotalNumberOfGames();
-        EXPECT_EQ(StatisticPersistence::Deserialize(Stored(StatsPath())), (StatisticPersistence{0, 1, 0, std::nullopt}));
+        EXPECT_EQ(StatisticPersistence::Deserialize(Stored(StatsPath())),
+                  (StatisticPersistence{0, 1, 0, std::nullopt}));
     }
 }
 
@@ -215,7 +224,8 @@ TEST_F(StatisticsTest, AFailedSaveIsLoggedAndCountingGoesOn) {
     EXPECT_TRUE(log.ContainsError("could not save " + StatsPath()));
     EXPECT_EQ(stats.GetTotalNumberOfGames(), 1);
     stats.IncrementNumRatingRequestDisplay();
-    EXPECT_EQ(RatingStatisticPersistence::Deserialize(Stored(RatingPath())).NumRatingRequestForThisVersion, 1);
+    EXPECT_EQ(RatingStatisticPersistence::Deserialize(Stored(RatingPath())).NumRatingRequestForThisVersion,
+              1);
 }
 
 TEST_F(StatisticsTest, CountersStopAtTheTopOfTheirRange) {

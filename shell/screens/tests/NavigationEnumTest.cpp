@@ -11,10 +11,13 @@ TEST(ScreenNavigationTest, OriginStringsFollowTheTable) {
     EXPECT_EQ(ScreenNavigation::GetNavigationOriginStringForEnum(ScreenNavigationEnum::None), "");
     EXPECT_EQ(ScreenNavigation::GetNavigationOriginStringForEnum(ScreenNavigationEnum::LessonResultRestart),
               "LESSON_RESULT_SCREEN_RESTART_BUTTON");
-    EXPECT_EQ(ScreenNavigation::GetNavigationOriginStringForEnum(ScreenNavigationEnum::SuggestionPack), "PACK_SUGGESTION");
-    EXPECT_EQ(ScreenNavigation::GetNavigationOriginStringForEnum(ScreenNavigationEnum::ClickOnItem), "ITEM_CLICK");
-    EXPECT_EQ(ScreenNavigation::GetNavigationOriginStringForEnum(ScreenNavigationEnum::PendingPerformanceScreen),
-              "PENDING_PERFORMANCE_SCREEN");
+    EXPECT_EQ(ScreenNavigation::GetNavigationOriginStringForEnum(ScreenNavigationEnum::SuggestionPack),
+              "PACK_SUGGESTION");
+    EXPECT_EQ(ScreenNavigation::GetNavigationOriginStringForEnum(ScreenNavigationEnum::ClickOnItem),
+              "ITEM_CLICK");
+    EXPECT_EQ(
+        ScreenNavigation::GetNavigationOriginStringForEnum(ScreenNavigationEnum::PendingPerformanceScreen),
+        "PENDING_PERFORMANCE_SCREEN");
     EXPECT_EQ(ScreenNavigation::GetNavigationOriginStringForEnum(ScreenNavigationEnum::TutorialResultScreen),
               "TUTORIAL_RESULT_SCREEN");
     EXPECT_EQ(static_cast<int>(ScreenNavigationEnum::SettingsScreen), 34);
@@ -33,15 +36,20 @@ TEST(ScreenNavigationTest, IdsWithoutOriginStringThrowNamingTheArgument) {
         }
         EXPECT_FALSE(ScreenNavigation::TryGetNavigationOriginString(id).has_value());
     }
-    EXPECT_EQ(ScreenNavigation::TryGetNavigationOriginString(ScreenNavigationEnum::FreePad).value(), "FREE_PAD");
+    EXPECT_EQ(ScreenNavigation::TryGetNavigationOriginString(ScreenNavigationEnum::FreePad).value(),
+              "FREE_PAD");
 }
 
 TEST(ButtonNavigationTest, WireStringsAndUnknownValue) {
-    EXPECT_EQ(ButtonNavigationEnumExtension::StringValue(ButtonNavigationEnum::StopLesson), "pad_stop_lesson");
-    EXPECT_EQ(ButtonNavigationEnumExtension::StringValue(ButtonNavigationEnum::ABTESTlessonEnded), "lesson_end");
-    EXPECT_EQ(ButtonNavigationEnumExtension::StringValue(ButtonNavigationEnum::DynamicScreen), "dynamic_screen");
-    EXPECT_EQ(ButtonNavigationEnumExtension::StringValue(ButtonNavigationEnum::SamplePackSuggestionLoadSample),
-              "sample_pack_suggestion_load_sample");
+    EXPECT_EQ(ButtonNavigationEnumExtension::StringValue(ButtonNavigationEnum::StopLesson),
+              "pad_stop_lesson");
+    EXPECT_EQ(ButtonNavigationEnumExtension::StringValue(ButtonNavigationEnum::ABTESTlessonEnded),
+              "lesson_end");
+    EXPECT_EQ(ButtonNavigationEnumExtension::StringValue(ButtonNavigationEnum::DynamicScreen),
+              "dynamic_screen");
+    EXPECT_EQ(
+        ButtonNavigationEnumExtension::StringValue(ButtonNavigationEnum::SamplePackSuggestionLoadSample),
+        "sample_pack_suggestion_load_sample");
     try {
         ButtonNavigationEnumExtension::StringValue(static_cast<ButtonNavigationEnum>(7));
         ADD_FAILURE();
@@ -52,8 +60,10 @@ TEST(ButtonNavigationTest, WireStringsAndUnknownValue) {
 
 TEST(ScreenNavigationTest, OriginForAnalyticsLogsAndDropsInsteadOfThrowing) {
     engine::LogCapture log;
-    EXPECT_EQ(ScreenNavigation::GetNavigationOriginStringOrLog(ScreenNavigationEnum::RecordScreen, "Pack load"),
-              "RECORD_SCREEN");
-    EXPECT_FALSE(ScreenNavigation::GetNavigationOriginStringOrLog(ScreenNavigationEnum::SettingsScreen, "Pack load"));
+    EXPECT_EQ(
+        ScreenNavigation::GetNavigationOriginStringOrLog(ScreenNavigationEnum::RecordScreen, "Pack load"),
+        "RECORD_SCREEN");
+    EXPECT_FALSE(
+        ScreenNavigation::GetNavigationOriginStringOrLog(ScreenNavigationEnum::SettingsScreen, "Pack load"));
     EXPECT_TRUE(log.ContainsError("Pack load: the origin SettingsScreen has no analytics string"));
 }

@@ -16,7 +16,9 @@ using V = ScreenBehaviour::Visibility;
 
 class RecordingScreen : public ScreenBehaviour {
 public:
-    explicit RecordingScreen(std::vector<std::string>* log, E id = E::LessonList) : log_(log) { _screenName = id; }
+    explicit RecordingScreen(std::vector<std::string>* log, E id = E::LessonList) : log_(log) {
+        _screenName = id;
+    }
 
 protected:
     void OnScreenShown() override { log_->push_back("OnScreenShown"); }
@@ -35,7 +37,9 @@ protected:
     RecordingScreen* Make(bool visible = false, bool subscribe = true) {
         skeleton = ScreenSkeleton::Build("Screen", nullptr, 0, visible);
         screen = skeleton.Finish<RecordingScreen>(&events);
-        if (subscribe) screen->SubscribeVisibilityChanged([this](const ScreenVisibilityData& d) { events.push_back(Line(d)); });
+        if (subscribe)
+            screen->SubscribeVisibilityChanged(
+                [this](const ScreenVisibilityData& d) { events.push_back(Line(d)); });
         return screen;
     }
     std::string State() const {
@@ -75,13 +79,13 @@ TEST_F(ScreenBehaviourTest, TransitionsRaiseTheirEventsInOrderAndEndOnlyWithTheC
 TEST_F(ScreenBehaviourTest, NoTransitionAndShowWhileHidingCompleteInTheCall) {
     Make();
     screen->Show(E::LessonResult, O::NoTransition);
-    EXPECT_EQ(Take(), (std::vector<std::string>{"Showing LessonResult>LessonList", "Shown LessonResult>LessonList",
-                                                "OnScreenShown"}));
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Showing LessonResult>LessonList",
+                                                "Shown LessonResult>LessonList", "OnScreenShown"}));
     screen->Hide(E::FreePad, O::Top);
     Take();
     screen->Show(E::SettingsScreen, O::Right);  // while hiding: at once, no animation
-    EXPECT_EQ(Take(), (std::vector<std::string>{"Showing SettingsScreen>LessonList", "Shown SettingsScreen>LessonList",
-                                                "OnScreenShown"}));
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Showing SettingsScreen>LessonList",
+                                                "Shown SettingsScreen>LessonList", "OnScreenShown"}));
     EXPECT_EQ(State(), "Idle");
     EXPECT_TRUE(skeleton.canvas->enabled());
     // The content is back in place after the half-played hide.
@@ -89,8 +93,8 @@ TEST_F(ScreenBehaviourTest, NoTransitionAndShowWhileHidingCompleteInTheCall) {
     EXPECT_FLOAT_EQ(content.anchorMin().y, 0);
 
     screen->Hide(E::LessonResult, O::NoTransition);
-    EXPECT_EQ(Take(), (std::vector<std::string>{"Hiding LessonList>LessonResult", "Hidden LessonList>LessonResult",
-                                                "OnScreenHidden"}));
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Hiding LessonList>LessonResult",
+                                                "Hidden LessonList>LessonResult", "OnScreenHidden"}));
     EXPECT_FALSE(skeleton.canvas->enabled());
     screen->Hide(E::FreePad, O::NoTransition);
     EXPECT_TRUE(Take().empty());
@@ -107,17 +111,18 @@ TEST_F(ScreenBehaviourTest, HideWhileShowingStartsTheHide) {
 
 TEST_F(ScreenBehaviourTest, EveryAcceptedOrientationPlaysItsState) {
     const std::vector<std::tuple<O, std::string, std::string>> table = {
-        {O::Bottom, "ShowBottom", "HideBottom"},     {O::Left, "ShowLeft", "HideLeft"},
-        {O::Right, "ShowRight", "HideRight"},        {O::Top, "ShowTop", "HideTop"},
-        {O::BottomSlow, "ShowBottomSlow", ""},       {O::FadeBottom, "FadeInBottom", "FadeOutBottom"},
-        {O::HideDelayed, "", "HideDelayed"},         {O::Fade, "FadeIn", "FadeOut"},
+        {O::Bottom, "ShowBottom", "HideBottom"}, {O::Left, "ShowLeft", "HideLeft"},
+        {O::Right, "ShowRight", "HideRight"},    {O::Top, "ShowTop", "HideTop"},
+        {O::BottomSlow, "ShowBottomSlow", ""},   {O::FadeBottom, "FadeInBottom", "FadeOutBottom"},
+        {O::HideDelayed, "", "HideDelayed"},     {O::Fade, "FadeIn", "FadeOut"},
     };
     Make(false, false);
     for (const auto& [orientation, show, hide] : table) {
         SCOPED_TRACE(ToString(orientation));
         EXPECT_EQ(ScreenBehaviour::ShowStateFor(orientation), show);
         EXPECT_EQ(ScreenBehaviour::HideStateFor(orientation), hide);
-        ASSERT_NE(skeleton.animator->runtimeAnimatorController()->FindState(show.empty() ? hide : show), nullptr);
+        ASSERT_NE(skeleton.animator->runtimeAnimatorController()->FindState(show.empty() ? hide : show),
+                  nullptr);
     }
 }
 
@@ -207,14 +212,17 @@ TEST_F(ScreenBehaviourTest, TabletAdaptersFollowTheirOwnRules) {
     }
     engine::ui::Screen::Reset();
 
-    for (auto ratio : {Orvix::Kit::BaseKit::ScreenRatio::ratio_4_3, Orvix::Kit::BaseKit::ScreenRatio::ratio_16_9}) {
+    for (auto ratio :
+         {Orvix::Kit::BaseKit::ScreenRatio::ratio_4_3, Orvix::Kit::BaseKit::ScreenRatio::ratio_16_9}) {
         device.ratio = ratio;
         engine::GameObject* holder = engine::GameObject::Create("Resizer");
         holder->SetActive(false);
-        auto* scaler = engine::ui::CreateUIObject("Canvas", nullptr)->AddComponent<engine::ui::CanvasScaler>();
+        auto* scaler =
+            engine::ui::CreateUIObject("Canvas", nullptr)->AddComponent<engine::ui::CanvasScaler>();
         holder->AddComponent<TabletCanvasResizer>()->_targets.emplace_back(scaler);
         holder->SetActive(true);
-        EXPECT_EQ(scaler->referenceResolution().x, ratio == Orvix::Kit::BaseKit::ScreenRatio::ratio_4_3 ? 2484 : 800);
+        EXPECT_EQ(scaler->referenceResolution().x,
+                  ratio == Orvix::Kit::BaseKit::ScreenRatio::ratio_4_3 ? 2484 : 800);
     }
 }
 

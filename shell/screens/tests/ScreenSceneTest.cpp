@@ -25,7 +25,8 @@ public:
         screen.SubscribeVisibilityChanged([this](const ScreenVisibilityData& d) {
             if (d.visibility == ScreenBehaviour::Visibility::Shown)
                 scene_.globalInput->AddOnBackPressedListeners(this, P::NavigationBack);
-            if (d.visibility == ScreenBehaviour::Visibility::Hiding) scene_.globalInput->RemoveOnBackPressedListeners(this);
+            if (d.visibility == ScreenBehaviour::Visibility::Hiding)
+                scene_.globalInput->RemoveOnBackPressedListeners(this);
         });
     }
     bool OnBackPressed() override {
@@ -84,8 +85,9 @@ TEST_F(ScreenSceneTest, NavigationAndBackKeyEndToEnd) {
     ASSERT_NE(catalogue, nullptr);
     BackToPad presenter(scene, *catalogue);
     Frames(30, 0.02);  // the clips play out on the frame clock
-    EXPECT_EQ(relayed, (std::vector<std::string>{"Hiding FreePad>CatalogueScreen", "Showing FreePad>CatalogueScreen",
-                                                 "Hidden FreePad>CatalogueScreen", "Shown FreePad>CatalogueScreen"}));
+    EXPECT_EQ(relayed,
+              (std::vector<std::string>{"Hiding FreePad>CatalogueScreen", "Showing FreePad>CatalogueScreen",
+                                        "Hidden FreePad>CatalogueScreen", "Shown FreePad>CatalogueScreen"}));
     relayed.clear();
 
     Back();  // the catalogue's presenter answers before the quit dialog
@@ -112,8 +114,9 @@ TEST_F(ScreenSceneTest, ToastAndLoadingScreenOverThePad) {
     scene.screenManager->HideLoadingScreen(E::FreePad, O::Fade);
     Frames(20, 0.02);
     EXPECT_EQ(scene.loadingScreen->GetCurrentVisibility(), ScreenBehaviour::Visibility::Hidden);
-    EXPECT_EQ(relayed, (std::vector<std::string>{"Showing CatalogueScreen>LoadingScreen", "Shown CatalogueScreen>LoadingScreen",
-                                                 "Hiding LoadingScreen>FreePad", "Hidden LoadingScreen>FreePad"}));
+    EXPECT_EQ(relayed, (std::vector<std::string>{
+                           "Showing CatalogueScreen>LoadingScreen", "Shown CatalogueScreen>LoadingScreen",
+                           "Hiding LoadingScreen>FreePad", "Hidden LoadingScreen>FreePad"}));
 }
 
 }  // namespace

@@ -18,12 +18,16 @@ public:
     bool IsEditor() const override { return false; }
     Orvix::Kit::BaseKit::ScreenRatio GetScreenRatio() const override { return ratio; }
     bool IsDevelopmentBuild() const override { return false; }
-    Orvix::Kit::BaseKit::RuntimeType GetRuntimeType() const override { return Orvix::Kit::BaseKit::RuntimeType::Android; }
+    Orvix::Kit::BaseKit::RuntimeType GetRuntimeType() const override {
+        return Orvix::Kit::BaseKit::RuntimeType::Android;
+    }
     Orvix::Kit::BaseKit::Devices::DeviceTarget GetDeviceTarget() const override {
         return Orvix::Kit::BaseKit::Devices::DeviceTarget::Android;
     }
     std::string GetDeviceVersion() const override { return "1"; }
-    Orvix::Kit::BaseKit::ScreenQuality ReadScreenQuality() const override { return Orvix::Kit::BaseKit::ScreenQuality::Good; }
+    Orvix::Kit::BaseKit::ScreenQuality ReadScreenQuality() const override {
+        return Orvix::Kit::BaseKit::ScreenQuality::Good;
+    }
 };
 
 // One line per visibility event: "Showing FreePad>LessonList".

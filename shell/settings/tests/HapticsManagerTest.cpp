@@ -29,7 +29,8 @@ TEST_F(HapticsManagerTest, TheStoredSwitchAndThePlatformGateTheRequests) {
         std::optional<int> stored;
         bool enabled;
     };
-    for (auto c : {Case{std::nullopt, true}, Case{1, true}, Case{0, false}, Case{2, false}, Case{-1, false}}) {
+    for (auto c :
+         {Case{std::nullopt, true}, Case{1, true}, Case{0, false}, Case{2, false}, Case{-1, false}}) {
         PlayerPrefs::DeleteAll();
         if (c.stored) PlayerPrefs::SetInt("HapticsEnabled", *c.stored);
         IosDevice device;
@@ -49,7 +50,8 @@ TEST_F(HapticsManagerTest, TheStoredSwitchAndThePlatformGateTheRequests) {
     acting.Haptic(HapticType::HeavyImpact);
     acting.ContinuousHaptic(0.4f, 0.4f, 10, HapticType::Failure, nullptr);
     acting.StopContinuousHaptic();
-    EXPECT_EQ(HapticFeedback::Requests(), (std::vector<std::string>{"Haptic 6", "Continuous 0.4 0.4 10", "Stop"}));
+    EXPECT_EQ(HapticFeedback::Requests(),
+              (std::vector<std::string>{"Haptic 6", "Continuous 0.4 0.4 10", "Stop"}));
     acting.SetEnabled(false);
     acting.Haptic(HapticType::LightImpact);
     EXPECT_EQ(HapticFeedback::Requests().size(), 3u);

@@ -19,9 +19,10 @@ TEST_F(UiUtilsTest, CustomNumberFormats) {
         const char* format;
         const char* text;
     };
-    for (Case c : {Case{0.5, "000 %", "050 %"}, Case{1, "000 %", "100 %"}, Case{0.999, "000 %", "100 %"},
-                   Case{0.005, "000 %", "001 %"}, Case{0.0049, "000 %", "000 %"}, Case{12.345, "0.00", "12.35"},
-                   Case{3, "#.#", "3"}, Case{2.5, "0", "3"}, Case{-2.5, "0", "-3"}, Case{1234, "00", "1234"}}) {
+    for (Case c :
+         {Case{0.5, "000 %", "050 %"}, Case{1, "000 %", "100 %"}, Case{0.999, "000 %", "100 %"},
+          Case{0.005, "000 %", "001 %"}, Case{0.0049, "000 %", "000 %"}, Case{12.345, "0.00", "12.35"},
+          Case{3, "#.#", "3"}, Case{2.5, "0", "3"}, Case{-2.5, "0", "-3"}, Case{1234, "00", "1234"}}) {
         EXPECT_EQ(FormatCustomNumber(c.value, c.format), c.text) << c.value << " " << c.format;
     }
 }
@@ -182,7 +183,8 @@ TEST_F(UiUtilsTest, TextWithEventRaisesBothEventsEvenForTheSameText) {
     });
     text->SetText("a");
     text->SetText("a");
-    EXPECT_EQ(got, (std::vector<std::string>{"will >a now=", "has >a now=a", "will a>a now=a", "has a>a now=a"}));
+    EXPECT_EQ(got,
+              (std::vector<std::string>{"will >a now=", "has >a now=a", "will a>a now=a", "has a>a now=a"}));
 }
 
 TEST_F(UiUtilsTest, SetAlphaKeepsTheColour) {

@@ -44,10 +44,12 @@ TEST(EasingUtils, EndsMiddlesAndClamping) {
     }
     EXPECT_NEAR(EasingUtils::EaseOutCube(0.5f), 0.875f, 1e-6);
     EXPECT_NEAR(EasingUtils::InOutSine(0.5f), 0.5f, 1e-6);
-    EXPECT_NEAR(static_cast<float (*)(float)>(&EasingUtils::InBack)(0.5f), 0.25f * (1.35079f - 1.70158f), 1e-5);
+    EXPECT_NEAR(static_cast<float (*)(float)>(&EasingUtils::InBack)(0.5f), 0.25f * (1.35079f - 1.70158f),
+                1e-5);
     EXPECT_LT(static_cast<float (*)(float)>(&EasingUtils::InBack)(0.2f), 0.0f) << "overshoots below 0";
     EXPECT_NEAR(static_cast<float (*)(float)>(&EasingUtils::InOutBack)(0.5f), 0.5f, 1e-6);
-    auto v = EasingUtils::Interpolate(static_cast<float (*)(float)>(&EasingUtils::OutBack), {0, 0, 0}, {10, 20, 30}, 0.8f);
+    auto v = EasingUtils::Interpolate(static_cast<float (*)(float)>(&EasingUtils::OutBack), {0, 0, 0},
+                                      {10, 20, 30}, 0.8f);
     EXPECT_FLOAT_EQ(v[0], 10) << "clamped at the end value";
     auto w = EasingUtils::Interpolate(&EasingUtils::EaseOutCube, {0, 0, 0}, {8, 0, -8}, 0.5f);
     EXPECT_FLOAT_EQ(w[0], 7);
