@@ -56,10 +56,15 @@ TEST_F(SdkStandInTest, DelayedAnswersComeInDueOrderAndHeldBackOnesNever) {
     social.Configure({0.0, false, false});
     std::promise<void> both;
     std::atomic<int> count{0};
+    // The promise is kept after the lock is let go: once it is, the test may end and take `m`.
     auto note = [&](std::string what) {
-        std::lock_guard lock(m);
-        order.push_back(std::move(what));
-        if (++count == 2) both.set_value();
+        bool last = false;
+        {
+            std::lock_guard lock(m);
+            order.push_back(std::move(what));
+            last = ++count == 2;
+        }
+        if (last) both.set_value();
     };
     ads.Initialize("key", [&](bool ok) { note(ok ? "ads ok" : "ads failed"); });
     social.Init([&] { note("social"); });
