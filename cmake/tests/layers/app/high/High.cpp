@@ -1,3 +1,5 @@
 #include "app/high/High.h"
 
-int High() { return 1; }
+int High() {
+    return 1;
+}

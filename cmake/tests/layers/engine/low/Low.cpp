@@ -1,4 +1,6 @@
 // Uses the higher module's header without linking it.
 #include "app/high/High.h"
 
-int Low() { return High(); }
+int Low() {
+    return High();
+}
