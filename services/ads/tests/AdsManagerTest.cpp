@@ -212,12 +212,13 @@ TEST_F(AdsManagerTest, TheBannerFollowsTheWishTheConsentPhaseAndTheScreenFlows) 
     EndConsentPhase();
     EXPECT_TRUE(ads->IsBannerDisplayed());
     ASSERT_TRUE(PumpUntil([&] { return sdk.IsBannerVisible(); }));
+    // The network shows and hides its strip on its own thread.
     flows.SetFlow(true);
-    EXPECT_FALSE(sdk.IsBannerVisible());
+    EXPECT_TRUE(PumpUntil([&] { return !sdk.IsBannerVisible(); }));
     flows.SetFlow(false);
-    EXPECT_TRUE(sdk.IsBannerVisible());
+    EXPECT_TRUE(PumpUntil([&] { return sdk.IsBannerVisible(); }));
     ads->HideBanner();
-    EXPECT_FALSE(sdk.IsBannerVisible());
+    EXPECT_TRUE(PumpUntil([&] { return !sdk.IsBannerVisible(); }));
     EXPECT_EQ(states, (std::vector<bool>{true, false, true, false}));
 }
 
