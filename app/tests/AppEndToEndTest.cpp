@@ -195,6 +195,19 @@ protected:
     static Vector2 CentreOf(const engine::ui::Button* button) {
         return button->rectTransform().worldRect().center();
     }
+    // A tap on the button, then half a second for the screens' transitions.
+    void TapAndSettle(const engine::ui::Button* button) {
+        Tap(CentreOf(button));
+        Frames(29);
+    }
+    // The app against an in-process back end over the generated content, its store in the
+    // test's folder.
+    void StartOnLocalBackEnd() {
+        server = std::make_unique<backend::Backend>(
+            backend::BackendOptions{std::string(ORVIX_GENERATED_DIR) + "/backend", 0, {}},
+            folders.root().string() + "/backend.sqlite3");
+        StartAppOn(server->port());
+    }
     // The invitation to a first lesson that a first launch shows, once it is fully up.
     Lessons::IncentiveLessonPopupBehaviour* Invitation() {
         Lessons::IncentiveLessonPopupBehaviour* popup = nullptr;
@@ -239,10 +252,7 @@ protected:
 };
 
 TEST_F(AppEndToEndTest, APressOnThePadScreenPlaysItsSampleAndTheScreenShowsTwelvePads) {
-    server = std::make_unique<backend::Backend>(
-        backend::BackendOptions{std::string(ORVIX_GENERATED_DIR) + "/backend", 0, {}},
-        folders.root().string() + "/backend.sqlite3");
-    StartAppOn(server->port());
+    StartOnLocalBackEnd();
     ASSERT_TRUE(ReachPadScreen());
     DeclineTheInvitation();
     EXPECT_TRUE(log.Contains("[Launch] handed over to the pad scene"));
@@ -294,10 +304,7 @@ TEST_F(AppEndToEndTest, APressOnThePadScreenPlaysItsSampleAndTheScreenShowsTwelv
 }
 
 TEST_F(AppEndToEndTest, ALessonOfTheDefaultPackDemoedPlayedAndItsBestScoreKept) {
-    server = std::make_unique<backend::Backend>(
-        backend::BackendOptions{std::string(ORVIX_GENERATED_DIR) + "/backend", 0, {}},
-        folders.root().string() + "/backend.sqlite3");
-    StartAppOn(server->port());
+    StartOnLocalBackEnd();
     ASSERT_TRUE(ReachPadScreen());
     Lessons::LessonManager* lessons = PadScene::PadSceneGraph::GetLessonManager();
     const auto& all = PadScene::PadSceneGraph::GetSamplePackManager()->GetLessons("Devevuz");
@@ -574,22 +581,12 @@ TEST_F(AppEndToEndTest, TheSettingsTabOpensTheSettingsScreenOverTheSceneServices
 // As a person does it: the navigation bar's catalogue button, then a click on the cover of a pack
 // that is not downloaded yet; the pack downloads, becomes current and its pads sound.
 TEST_F(AppEndToEndTest, APackChosenInTheCatalogueDownloadsAndPlaysOnThePads) {
-    server = std::make_unique<backend::Backend>(
-        backend::BackendOptions{std::string(ORVIX_GENERATED_DIR) + "/backend", 0, {}},
-        folders.root().string() + "/backend.sqlite3");
-    StartAppOn(server->port());
+    StartOnLocalBackEnd();
     ASSERT_TRUE(ReachPadScreen());
     PlayAsAReturningUser();
     Pad::PadNavBarBehavior* bar = pad.padScreen->parts().navBar;
     ASSERT_TRUE(PumpUntil([&] { return bar->started(); }, 5.0));
-    auto tap = [&](const engine::ui::Button* button) {
-        const Vector2 at = engine::ui::RectTransform::Of(button->gameObject()).worldRect().center();
-        pad.screens->eventSystem->PointerDown(0, at);
-        Frame();
-        pad.screens->eventSystem->PointerUp(0, at);
-        Frames(30);
-    };
-    tap(bar->parts().catalogueButton);
+    TapAndSettle(bar->parts().catalogueButton);
     Screen::ScreenBehaviour* catalogue =
         pad.screens->screenManager->GetCreated(Screen::ScreenManagerBehavior::Slot::Catalogue);
     ASSERT_NE(catalogue, nullptr);
@@ -627,7 +624,7 @@ TEST_F(AppEndToEndTest, APackChosenInTheCatalogueDownloadsAndPlaysOnThePads) {
         10.0));
     const std::string id = chosen->presenter()->samplePackId();
     log.Clear();
-    tap(chosen->parts().coverButton);
+    TapAndSettle(chosen->parts().coverButton);
     ASSERT_TRUE(PumpUntil(
         [&] {
             return pad.sampleFront->GetCurrentSamplePackId() == id && app::PadScreenShown(*engine, pad) &&
@@ -648,16 +645,9 @@ TEST_F(AppEndToEndTest, TheNavigationBarLeadsFromThePadScreenToTheCatalogueAndTh
     PlayAsAReturningUser();
     Pad::PadNavBarBehavior* bar = pad.padScreen->parts().navBar;
     ASSERT_TRUE(PumpUntil([&] { return bar->started(); }, 5.0));
-    auto tap = [&](const engine::ui::Button* button) {
-        const Vector2 at = engine::ui::RectTransform::Of(button->gameObject()).worldRect().center();
-        pad.screens->eventSystem->PointerDown(0, at);
-        Frame();
-        pad.screens->eventSystem->PointerUp(0, at);
-        Frames(30);
-    };
     using Slot = Screen::ScreenManagerBehavior::Slot;
     using Visibility = Screen::ScreenBehaviour::Visibility;
-    tap(bar->parts().catalogueButton);
+    TapAndSettle(bar->parts().catalogueButton);
     Screen::ScreenBehaviour* catalogue = pad.screens->screenManager->GetCreated(Slot::Catalogue);
     ASSERT_NE(catalogue, nullptr);
     EXPECT_EQ(catalogue->GetCurrentVisibility(), Visibility::Shown);
@@ -673,10 +663,10 @@ TEST_F(AppEndToEndTest, TheNavigationBarLeadsFromThePadScreenToTheCatalogueAndTh
                                                     Screen::Orientation::NoTransition);
     Frames(30);
     ASSERT_EQ(pad.padScreen->GetCurrentVisibility(), Visibility::Shown);
-    tap(bar->parts().lessonsButton);
+    TapAndSettle(bar->parts().lessonsButton);
     EXPECT_NE(PadScene::PadSceneGraph::GetLessonManager()->GetCurrentLesson(), nullptr);
     EXPECT_TRUE(bar->parts().lessonTopBar->activeSelf());
-    tap(bar->parts().stopLessonButton);
+    TapAndSettle(bar->parts().stopLessonButton);
     Frames(30);
     Screen::ScreenBehaviour* list = pad.screens->screenManager->GetCreated(Slot::LessonList);
     ASSERT_NE(list, nullptr);
@@ -840,10 +830,7 @@ TEST_F(AppEndToEndTest, WithoutAnInitialisedRootTheLaunchEndsAtOnce) {
 TEST_F(AppEndToEndTest, TheLessonWidgetsFollowADemoAndAManualRunOfTheDefaultPack) {
     using Lessons::StepPtr;
     using LessonWidgets::TimingFeedbackLabel;
-    server = std::make_unique<backend::Backend>(
-        backend::BackendOptions{std::string(ORVIX_GENERATED_DIR) + "/backend", 0, {}},
-        folders.root().string() + "/backend.sqlite3");
-    StartAppOn(server->port());
+    StartOnLocalBackEnd();
     ASSERT_TRUE(ReachPadScreen());
     PlayAsAReturningUser();
     Lessons::LessonManager* lessons = PadScene::PadSceneGraph::GetLessonManager();
@@ -1014,10 +1001,7 @@ TEST_F(AppEndToEndTest, TheLessonWidgetsFollowADemoAndAManualRunOfTheDefaultPack
 TEST_F(AppEndToEndTest, BadLessonsAndLessonsCutShortLeaveNoWidgetBehind) {
     using Lessons::LessonMode;
     using Nav = Common::ScreenNavigationEnum;
-    server = std::make_unique<backend::Backend>(
-        backend::BackendOptions{std::string(ORVIX_GENERATED_DIR) + "/backend", 0, {}},
-        folders.root().string() + "/backend.sqlite3");
-    StartAppOn(server->port());
+    StartOnLocalBackEnd();
     ASSERT_TRUE(ReachPadScreen());
     PlayAsAReturningUser();
     const std::size_t errorsAtStart = log.Errors().size();
@@ -1155,10 +1139,7 @@ engine::GameObject* FindBelow(engine::GameObject* root, const std::string& name)
 // A take recorded on the pads goes through the recorder unit and its encoder, is named and saved
 // from the dialog, listed by the records tab, plays on player 1 and is deleted from its screens.
 TEST_F(AppEndToEndTest, ATakeIsRecordedNamedSavedListedPlayedAndDeleted) {
-    server = std::make_unique<backend::Backend>(
-        backend::BackendOptions{std::string(ORVIX_GENERATED_DIR) + "/backend", 0, {}},
-        folders.root().string() + "/backend.sqlite3");
-    StartAppOn(server->port());
+    StartOnLocalBackEnd();
     ASSERT_TRUE(ReachPadScreen());
     PlayAsAReturningUser();
     Performances::PerformanceRecorder* recorder = PadScene::PadSceneGraph::GetPerformanceRecorder();
@@ -1306,10 +1287,7 @@ TEST_F(AppEndToEndTest, OnTheEngineAudioEngineAPressedPadSoundsInTheDevicesOffli
             engine::audio::AudioDevice::Reset();
         }
     } restore;
-    server = std::make_unique<backend::Backend>(
-        backend::BackendOptions{std::string(ORVIX_GENERATED_DIR) + "/backend", 0, {}},
-        folders.root().string() + "/backend.sqlite3");
-    StartAppOn(server->port());
+    StartOnLocalBackEnd();
     ASSERT_TRUE(PumpUntil(
         [&] {
             return built && app::PadScreenShown(*engine, pad) &&
