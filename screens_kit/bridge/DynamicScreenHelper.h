@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/Event.h"
+#include "screens_kit/bridge/IOnboardingManager.h"
 
 namespace StompwellScripts::DynamicScreens {
 
@@ -19,6 +20,8 @@ public:
                             const std::string& /*appToken*/, std::function<void()> completion) {
         if (completion) completion();
     }
+    // The app's onboarding, filled into the onboarding page's "custom_onboarding" element.
+    virtual void SetOnboardingManager(Onboarding::IOnboardingManager* /*onboardingManager*/) {}
     virtual bool ShouldDisplayOnBoarding() const { return false; }
     virtual bool OnboardingContainsCustomView(const std::string& /*customViewId*/) const { return false; }
     virtual void DisplayOnBoarding(std::function<void()> completion) {

@@ -19,6 +19,7 @@
 #include "engine/ui/Text.h"
 #include "screens_kit/animation/ElementAnimations.h"
 #include "screens_kit/page/PageDescription.h"
+#include "screens_kit/view/ICustomView.h"
 
 namespace Orvix::Kit::DynamicView {
 
@@ -250,15 +251,15 @@ private:
     std::size_t _subscription = 0;
 };
 
-class CustomView : public View {
+class CustomView : public View, public ICustomView {
 public:
     bool Setup(const ViewDescription& view, const ViewElementsAsset& assets, int slideIdx) override;
     void OnViewWillShow() override;
     void OnViewDidShow() override;
     void OnViewDidHide() override;
-    const std::string& GetId() const { return _id; }
-    void GoToNextView();
-    engine::ui::RectTransform& GetRoot() const { return rectTransform(); }
+    const std::string& GetId() const override { return _id; }
+    void GoToNextView() override;
+    engine::ui::RectTransform& GetRoot() const override { return rectTransform(); }
 
 private:
     std::string _id;
