@@ -1,0 +1,305 @@
+#include "screens_kit/display/DynamicViewDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/io/PlayerPrefs.h"
+#include "engine/testing/EngineTest.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Screen.h"
+#include "foundation/account/AccountKitUtils.h"
+#include "screens_kit/supply/tests/PackageFixture.h"
+#include "screens_kit/view/tests/PageFixture.h"
+
+namespace {
+
+using namespace Orvix::Kit::DynamicView;
+using engine::io::PlayerPrefs;
+using screens_testing::EntrySpec;
+
+// A package whose named pages each hold a valid page of two slides; "broken" holds no JSON.
+std::string PackageBase64(const std::vector<std::string>& pages) {
+    std::string files;
+    std::vector<EntrySpec> entries;
+    for (const auto& page : pages) {
+        files += (files.empty() ? "" : ",") + ("\"" + page + "\":\"" + page + ".json\"");
+        entries.push_back(
+            {page + ".json", page == "broken" ? "not a page" : screens_view_testing::Slides(2)});
+    }
+    entries.insert(entries.begin(),
+                   {"patch_manifest.json", "{\"patch_id\":\"p\",\"dynamicFiles\":{" + files + "}}"});
+    return Orvix::Kit::AccountKit::AccountKitUtils::EncoreToBase64(
+        screens_testing::AsText(screens_testing::ZipBytes(entries)));
+}
+
+class DynamicViewDisplayTest : public engine::testing::EngineTest {
+protected:
+    DynamicViewService* service = nullptr;
+    std::vector<std::string> seen;  // events as "name value", hooks as "#Hook"
+    std::function<void(bool)> pendingBundle;
+    int bundleLoads = 0;
+    int mailAsks = 0;
+    bool answerMail = true;
+
+    void SetUp() override { engine::ui::Screen::SetSize(1080, 1920); }
+    void TearDown() override {
+        engine.reset();
+        engine::ui::Screen::Reset();
+    }
+
+    void Start(const std::vector<std::string>& pages = {"onboarding", "subscriptionOnboarding", "store",
+                                                        "splash", "popup", "appGallery", "MyApps", "broken"},
+               bool manualBundle = false) {
+        DynamicScreenInternalConfig config;
+        config.DefaultZip = PackageBase64(pages);
+        service = engine::GameObject::Create("DynamicViewSceneManager")
+                      ->AddComponent<DynamicViewService>(std::move(config), SupplyDevice{});
+        service->bundleLoader = [this, manualBundle](std::function<void(bool)> done) {
+            ++bundleLoads;
+            if (manualBundle)
+                pendingBundle = std::move(done);
+            else
+                done(true);
+        };
+        service->OnRequestSendEvent.Subscribe([this](const std::string& name, const std::string& value) {
+            seen.push_back(name + " " + value);
+        });
+        auto hook = [this](engine::Event<>& e, const char* name) {
+            e.Subscribe([this, name] { seen.push_back(std::string("#") + name); });
+        };
+        hook(service->OnDisplayingOnboarding, "DisplayingOnboarding");
+        hook(service->OnOnboardingFinished, "OnboardingFinished");
+        hook(service->OnDisplayingStore, "DisplayingStore");
+        hook(service->OnStoreFinished, "StoreFinished");
+        hook(service->OnDisplayingSplash, "DisplayingSplash");
+        hook(service->OnSplashFinished, "SplashFinished");
+        hook(service->OnDisplayingPopup, "DisplayingPopup");
+        hook(service->OnPopupFinished, "PopupFinished");
+        hook(service->OnDisplayingAppGallery, "DisplayingAppGallery");
+        hook(service->OnAppGalleryFinished, "AppGalleryFinished");
+        service->OnDisplayingDynamicCustomView.Subscribe(
+            [this](const std::string& n) { seen.push_back("#DisplayingCustom " + n); });
+        service->OnCustomDynamicViewFinished.Subscribe(
+            [this](const std::string& n) { seen.push_back("#CustomFinished " + n); });
+        service->OnRequestMailStatus.Subscribe([this](std::function<void(bool, bool)> done) {
+            ++mailAsks;
+            if (answerMail) done(true, false);
+        });
+    }
+    std::vector<std::string> Take() { return std::exchange(seen, {}); }
+    std::size_t Depth() const { return service->ViewStack().size(); }
+};
+
+TEST_F(DynamicViewDisplayTest, StackedScreensDrawInOrderAndCloseBackToTheOneBelow) {
+    Start();
+    service->DisplayView(DynamicViewType::Popup, "settings", "");
+    Frames(2);
+    service->DisplayView(DynamicViewType::Custom, "POPUP_STORE", "MyApps");
+    Frames(2);
+    ASSERT_EQ(Depth(), 2u);
+    DynamicViewController* first = service->ViewStack()[0];
+    DynamicViewController* second = service->ViewStack()[1];
+    EXPECT_EQ(first->cameraDepth(), 100);
+    EXPECT_EQ(second->cameraDepth(), 101);
+    EXPECT_GT(second->gameObject().GetComponent<engine::ui::Canvas>()->sortingOrder(),
+              first->gameObject().GetComponent<engine::ui::Canvas>()->sortingOrder());
+    EXPECT_TRUE(first->ViewManager()->scrollView()->inhibitScroll) << "the covered screen was told it hides";
+    EXPECT_EQ(Take(), (std::vector<std::string>{
+                          R"(view_display {"source":"settings","current":"Popup"})",
+                          "#DisplayingPopup",
+                          R"(popup_store_display {"source":"settings"})",
+                          R"(view_dismiss {"source":"POPUP_STORE","current":"Popup","next":"MyApps"})",
+                          R"(view_display {"source":"POPUP_STORE","current":"MyApps"})",
+                          "#DisplayingCustom MyApps",
+                          R"(custom_view_display {"source":"POPUP_STORE","view_name":"MyApps"})",
+                      }));
+
+    service->onExit();
+    EXPECT_EQ(Take(), (std::vector<std::string>{
+                          R"(view_dismiss {"source":"MyApps","current":"MyApps","next":"Popup"})",
+                          R"(custom_view_dismiss {"reason":"RETURN_TO_APP","value":"","view_name":"MyApps"})",
+                          "#CustomFinished MyApps",
+                      }));
+    ASSERT_EQ(Depth(), 1u);
+    EXPECT_FALSE(first->ViewManager()->scrollView()->inhibitScroll) << "the screen below shows again";
+    EXPECT_TRUE(second->IsDestroyed());
+}
+
+TEST_F(DynamicViewDisplayTest, EachKindReportsItsDisplayAndDismiss) {
+    struct Case {
+        DynamicViewType type;
+        std::string viewName, display, dismiss;
+    };
+    const Case cases[] = {
+        {DynamicViewType::Store, "", "#DisplayingStore|store_display {\"source\":\"s\"}",
+         "store_dismiss {\"reason\":\"RETURN_TO_APP\",\"source\":\"s\"}|#StoreFinished"},
+        {DynamicViewType::Splash, "", "#DisplayingSplash|splash_store_display {\"source\":\"s\"}",
+         "splash_store_dismiss {\"reason\":\"RETURN_TO_APP\"}|#SplashFinished"},
+        {DynamicViewType::Popup, "", "#DisplayingPopup|popup_store_display {\"source\":\"s\"}",
+         "popup_store_dismiss {\"reason\":\"RETURN_TO_APP\"}|#PopupFinished"},
+        {DynamicViewType::AppGallery, "", "#DisplayingAppGallery|app_gallery_display {\"source\":\"s\"}",
+         "app_gallery_dismiss {\"reason\":\"RETURN_TO_APP\"}|#AppGalleryFinished"},
+        {DynamicViewType::Onboarding, "", "#DisplayingOnboarding|000_intro_carousel_display ",
+         "#OnboardingFinished"},
+        {DynamicViewType::SubscriptionOnboarding, "",
+         "#DisplayingOnboarding|000_intro_subscribed_carousel_display ", "#OnboardingFinished"},
+    };
+    Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.type));
+        service->DisplayView(c.type, "s", c.viewName);
+        Frames(2);
+        ASSERT_EQ(Depth(), 1u);
+        EXPECT_TRUE(service->ContainsViewType(c.type));
+        auto shown = Take();
+        shown.erase(shown.begin());  // view_display
+        std::string joined;
+        for (const auto& line : shown)
+            if (line.find("_slide") == std::string::npos)  // the page's own carousel events
+                joined += (joined.empty() ? "" : "|") + line;
+        EXPECT_EQ(joined, c.display);
+        service->onExit();
+        auto closed = Take();
+        closed.erase(closed.begin());  // view_dismiss
+        joined.clear();
+        for (const auto& line : closed) joined += (joined.empty() ? "" : "|") + line;
+        EXPECT_EQ(joined, c.dismiss);
+        EXPECT_EQ(Depth(), 0u);
+    }
+}
+
+TEST_F(DynamicViewDisplayTest, ClosingTheWholeStackClosesBottomFirst) {
+    Start();
+    service->DisplayOnboarding(false, true);
+    Frames(2);
+    service->DisplayView(DynamicViewType::Custom, "DYNAMIC_VIEW", "MyApps");
+    Frames(2);
+    Take();
+    service->onExitStack();
+    EXPECT_EQ(Take(), (std::vector<std::string>{
+                          R"(view_dismiss {"source":"MyApps","current":"MyApps","next":""})",
+                          "#OnboardingFinished",
+                          R"(custom_view_dismiss {"reason":"RETURN_TO_APP","value":"","view_name":"MyApps"})",
+                          "#CustomFinished MyApps",
+                      }));
+    EXPECT_EQ(PlayerPrefs::GetInt(DynamicViewService::HasDisplayedOnboardingKey, 0), 1);
+}
+
+TEST_F(DynamicViewDisplayTest, OnboardingIsShownUntilOneWasClosed) {
+    Start();
+    ASSERT_TRUE(service->ShouldDisplayOnboarding());
+    service->DisplayOnboarding(false, false);
+    Frames(2);
+    ASSERT_EQ(Depth(), 1u);
+    EXPECT_EQ(service->ViewStack()[0]->ViewType(), DynamicViewType::Onboarding);
+    EXPECT_TRUE(service->ViewStack()[0]->ViewManager()->scrollView()->inhibitScroll) << "no swiping";
+    service->onExit();
+    EXPECT_FALSE(service->ShouldDisplayOnboarding());
+    Take();
+
+    service->DisplayOnboarding(true, true);
+    Frames(2);
+    EXPECT_EQ(Depth(), 0u);
+    EXPECT_EQ(Take(), std::vector<std::string>{"#OnboardingFinished"});
+}
+
+TEST_F(DynamicViewDisplayTest, PagesTheScreenCannotShowShowNothing) {
+    Start({"store", "broken"});
+    // No onboarding page: the onboarding ends at once and is offered again next time.
+    service->DisplayOnboarding(true, true);
+    Frames(2);
+    EXPECT_EQ(Depth(), 0u);
+    EXPECT_EQ(Take(), std::vector<std::string>{"#OnboardingFinished"});
+    EXPECT_TRUE(service->ShouldDisplayOnboarding());
+
+    service->DisplayView(DynamicViewType::Custom, "s", "Nowhere");
+    service->DisplayView(DynamicViewType::Custom, "s", "broken");
+    service->DisplayView(DynamicViewType::Splash, "s", "");
+    Frames(2);
+    EXPECT_EQ(Depth(), 0u);
+    ASSERT_EQ(seen.size(), 3u) << "only the navigation events";
+    for (const auto& line : seen) EXPECT_EQ(line.rfind("view_display", 0), 0u) << line;
+    EXPECT_TRUE(log.ContainsError("Unknown custom view Nowhere"));
+    EXPECT_TRUE(log.ContainsError("the page of broken is refused"));
+    EXPECT_THROW(service->onExit(), engine::ArgumentOutOfRangeException);
+    EXPECT_THROW(service->UnloadScene(3), engine::ArgumentOutOfRangeException);
+}
+
+TEST_F(DynamicViewDisplayTest, AccountStateIsAskedOnlyWhileUnknown) {
+    Start();
+    answerMail = false;
+    service->DisplayView(DynamicViewType::Store, "s", "");
+    Frames(2);
+    EXPECT_EQ(mailAsks, 1);
+    EXPECT_EQ(Depth(), 0u) << "nothing is shown before the answer";
+
+    answerMail = true;
+    service->DisplayView(DynamicViewType::Store, "s", "");
+    service->DisplayView(DynamicViewType::Splash, "s", "");
+    Frames(2);
+    EXPECT_EQ(mailAsks, 2) << "known after the first answer";
+    EXPECT_EQ(Depth(), 2u);
+    EXPECT_EQ(service->currentlyRegistered(), true);
+    EXPECT_EQ(service->currentlyValidated(), false);
+
+    // The subscribed onboarding asks for itself, whatever is known.
+    service->onExitStack();
+    service->DisplayOnboarding(true, true);
+    Frames(2);
+    EXPECT_EQ(mailAsks, 3);
+    EXPECT_TRUE(service->isSubscriptionOnboardingRegistered());
+}
+
+TEST_F(DynamicViewDisplayTest, WithoutAMailStatusHandlerNothingIsShown) {
+    Start();
+    service->OnRequestMailStatus.Clear();
+    service->DisplayView(DynamicViewType::Popup, "s", "");
+    service->DisplayOnboarding(false, true);
+    Frames(3);
+    EXPECT_EQ(Depth(), 0u);
+    EXPECT_TRUE(seen.empty());
+}
+
+TEST_F(DynamicViewDisplayTest, DisplaysWaitForTheOneBundleLoad) {
+    Start({"store", "popup", "MyApps"}, true);
+    service->DisplayCustomView("MyApps", "push_notification");
+    service->DisplayView(DynamicViewType::Popup, "s", "");
+    Frames(3);
+    EXPECT_EQ(bundleLoads, 1);
+    EXPECT_EQ(Depth(), 0u) << "nothing before the bundle";
+    pendingBundle(false);
+    Frames(2);
+    ASSERT_EQ(Depth(), 2u) << "a failed load still shows the screens";
+    EXPECT_EQ(service->ViewStack()[0]->ViewType(), DynamicViewType::Custom);
+    EXPECT_EQ(service->ViewStack()[1]->ViewType(), DynamicViewType::Popup);
+    EXPECT_FALSE(service->assetBundleLoaded());
+
+    service->DisplayView(DynamicViewType::Store, "s", "");
+    Frames(2);
+    EXPECT_EQ(bundleLoads, 2) << "a failed load is tried again";
+    pendingBundle(true);
+    Frames(2);
+    EXPECT_EQ(Depth(), 3u);
+    EXPECT_TRUE(service->assetBundleLoaded());
+    service->DisplayView(DynamicViewType::Store, "s", "");
+    Frames(2);
+    EXPECT_EQ(bundleLoads, 2) << "kept once loaded";
+    EXPECT_EQ(Depth(), 4u);
+}
+
+TEST_F(DynamicViewDisplayTest, HostRequestsWithoutHandlerAreDropped) {
+    Start();
+    int answers = 0;
+    service->onLogin("a@b.c", "pw", [&](bool, const std::string&) { ++answers; });
+    service->OnAppAction([&](bool, const std::string&) { ++answers; });
+    EXPECT_EQ(answers, 0);
+    EXPECT_FALSE(service->HasAppActionHandler());
+
+    service->OnLogin.Subscribe(
+        [](const std::string&, const std::string&, PageHost::Done done) { done(true, ""); });
+    service->onLogin("a@b.c", "pw", [&](bool ok, const std::string&) { answers += ok; });
+    EXPECT_EQ(answers, 1);
+    EXPECT_EQ(service->currentlyRegistered(), true);
+    EXPECT_FALSE(service->currentlyValidated()) << "still unknown";
+}
+
+}  // namespace
