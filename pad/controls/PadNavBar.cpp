@@ -24,29 +24,15 @@ using State = PerformanceRecorderState;
 
 // ---- presenter -----------------------------------------------------------------------------
 
-PadNavBarPresenter::PadNavBarPresenter(PadNavBarView* view, Lessons::LessonManager* lessonManager,
-                                       Sample::ISampleManager* sampleManager,
-                                       Event::EventManager* eventManager,
-                                       Analytics::AmplitudeSender* amplitudeSender,
-                                       Lessons::FeatureDiscoveryManager* featureDiscoveryManager,
-                                       PerformanceRecorder* recorder, Screen::ScreenManager* screenManager,
-                                       Toasts::ToastManager* toastManager)
-    : _view(view),
-      _lessonManager(lessonManager),
-      _sampleManager(sampleManager),
-      _eventManager(eventManager),
-      _amplitudeSender(amplitudeSender),
-      _recorder(recorder),
-      _screenManager(screenManager),
-      _toastManager(toastManager) {
-    Precondition::CheckNotNull(_view);
-    Precondition::CheckNotNull(_lessonManager);
-    Precondition::CheckNotNull(_sampleManager);
-    Precondition::CheckNotNull(_eventManager);
-    Precondition::CheckNotNull(_amplitudeSender);
-    Precondition::CheckNotNull(featureDiscoveryManager);
-    Precondition::CheckNotNull(_recorder);
-    Precondition::CheckNotNull(_screenManager);
+PadNavBarPresenter::PadNavBarPresenter(const Collaborators& collaborators) : _c(collaborators) {
+    Precondition::CheckNotNull(_c.view);
+    Precondition::CheckNotNull(_c.lessonManager);
+    Precondition::CheckNotNull(_c.sampleManager);
+    Precondition::CheckNotNull(_c.eventManager);
+    Precondition::CheckNotNull(_c.amplitudeSender);
+    Precondition::CheckNotNull(_c.featureDiscoveryManager);
+    Precondition::CheckNotNull(_c.recorder);
+    Precondition::CheckNotNull(_c.screenManager);
 }
 
 PadNavBarPresenter::~PadNavBarPresenter() {
@@ -54,81 +40,82 @@ PadNavBarPresenter::~PadNavBarPresenter() {
 }
 
 void PadNavBarPresenter::Start() {
-    _lessonChanged = _lessonManager->CurrentLessonChangedEvent.Subscribe(
+    _lessonChanged = _c.lessonManager->CurrentLessonChangedEvent.Subscribe(
         [this](const std::shared_ptr<const Lessons::Lesson>& lesson) {
             if (lesson)
-                _view->DisplayLesson(*lesson);
+                _c.view->DisplayLesson(*lesson);
             else
-                _view->DisplayFreeMode();
+                _c.view->DisplayFreeMode();
         });
-    _packChanged = _sampleManager->CurrentSamplePackIdChangedEvent.Subscribe(
+    _packChanged = _c.sampleManager->CurrentSamplePackIdChangedEvent.Subscribe(
         [this](const std::string& id) { ShowSamplePackTitle(id); });
-    _recorderChanged = _recorder->OnStateChanged.Subscribe([this](State state) { SyncRecordButton(state); });
+    _recorderChanged =
+        _c.recorder->OnStateChanged.Subscribe([this](State state) { SyncRecordButton(state); });
     _started = true;
-    ShowSamplePackTitle(_sampleManager->GetCurrentSamplePackId());
-    _view->DisplayFreeMode();
-    SyncRecordButton(_recorder->GetState());
+    ShowSamplePackTitle(_c.sampleManager->GetCurrentSamplePackId());
+    _c.view->DisplayFreeMode();
+    SyncRecordButton(_c.recorder->GetState());
 }
 
 void PadNavBarPresenter::Destroy() {
     if (!_started) return;
     _started = false;
-    _lessonManager->CurrentLessonChangedEvent.Unsubscribe(_lessonChanged);
-    _sampleManager->CurrentSamplePackIdChangedEvent.Unsubscribe(_packChanged);
-    _recorder->OnStateChanged.Unsubscribe(_recorderChanged);
+    _c.lessonManager->CurrentLessonChangedEvent.Unsubscribe(_lessonChanged);
+    _c.sampleManager->CurrentSamplePackIdChangedEvent.Unsubscribe(_packChanged);
+    _c.recorder->OnStateChanged.Unsubscribe(_recorderChanged);
 }
 
 void PadNavBarPresenter::ShowSamplePackTitle(const std::string& samplePackId) {
     // No pack is current before the first one is chosen.
-    if (samplePackId.empty() || !_sampleManager->IsSamplePackAvailable(samplePackId)) {
-        _view->DisplaySamplePackTitle("");
+    if (samplePackId.empty() || !_c.sampleManager->IsSamplePackAvailable(samplePackId)) {
+        _c.view->DisplaySamplePackTitle("");
         return;
     }
-    _view->DisplaySamplePackTitle(_sampleManager->GetSamplePack(samplePackId)->Title);
+    _c.view->DisplaySamplePackTitle(_c.sampleManager->GetSamplePack(samplePackId)->Title);
 }
 
 void PadNavBarPresenter::SyncRecordButton(State state) {
     if (state == State::Recording)
-        _view->StartRecordButtonAnimation();
+        _c.view->StartRecordButtonAnimation();
     else
-        _view->StopRecordButtonAnimation();
+        _c.view->StopRecordButtonAnimation();
 }
 
 void PadNavBarPresenter::OnCatalogueClicked() {
-    if (_recorder->GetState() == State::Recording) {
+    if (_c.recorder->GetState() == State::Recording) {
         StopRecording();
         return;
     }
-    _sampleManager->PlaySample(Audio::ApplicationSoundUI::BackToCatalog);
-    _view->TriggerGoCatalogueClicked();
+    _c.sampleManager->PlaySample(Audio::ApplicationSoundUI::BackToCatalog);
+    _c.view->TriggerGoCatalogueClicked();
 }
 
 void PadNavBarPresenter::OnLessonsClicked() {
-    if (_recorder->GetState() == State::Recording) {
+    if (_c.recorder->GetState() == State::Recording) {
         StopRecording();
         return;
     }
-    _amplitudeSender->SendLessonButtonClick();
-    _view->TriggerGoLessonClicked(Screen::Orientation::Right, ScreenNavigationEnum::FreePad);
+    _c.amplitudeSender->SendLessonButtonClick();
+    _c.view->TriggerGoLessonClicked(Screen::Orientation::Right, ScreenNavigationEnum::FreePad);
 }
 
 void PadNavBarPresenter::OnStopLessonClicked() {
-    if (const auto lesson = _lessonManager->GetCurrentLesson()) {
-        _eventManager->SendLessonCloseClick(lesson->SamplePackId, lesson->Id);
-        _amplitudeSender->SendLessonCloseClick(lesson->SamplePackId, lesson->Id);
+    if (const auto lesson = _c.lessonManager->GetCurrentLesson()) {
+        _c.eventManager->SendLessonCloseClick(lesson->SamplePackId, lesson->Id);
+        _c.amplitudeSender->SendLessonCloseClick(lesson->SamplePackId, lesson->Id);
     }
-    _view->TriggerOnStopLessonClicked();
+    _c.view->TriggerOnStopLessonClicked();
 }
 
 void PadNavBarPresenter::OnRecordClicked() {
-    switch (const State state = _recorder->GetState()) {
+    switch (const State state = _c.recorder->GetState()) {
         case State::Recording:
             StopRecording();
             return;
         case State::Idle:
-            if (!_recorder->StartRecord()) {
-                _view->StopRecordButtonAnimation();
-                _view->DisplayStartRecordErrorMessage();
+            if (!_c.recorder->StartRecord()) {
+                _c.view->StopRecordButtonAnimation();
+                _c.view->DisplayStartRecordErrorMessage();
             }
             return;
         case State::Pending:
@@ -141,22 +128,22 @@ void PadNavBarPresenter::OnRecordClicked() {
 }
 
 void PadNavBarPresenter::StopRecording() {
-    if (!_recorder->StopRecord()) {
-        _view->StopRecordButtonAnimation();
-        _view->DisplayStopRecordErrorMessage();
+    if (!_c.recorder->StopRecord()) {
+        _c.view->StopRecordButtonAnimation();
+        _c.view->DisplayStopRecordErrorMessage();
         return;
     }
-    if (_recorder->GetPendingPerformance().GetDuration() <= 0) {
-        _recorder->DeletePendingPerformance();
+    if (_c.recorder->GetPendingPerformance().GetDuration() <= 0) {
+        _c.recorder->DeletePendingPerformance();
         const std::string text = i18n::LocalizationManager::GetLocalizedValue(RecordDurationErrorKey);
-        if (_toastManager)
-            _toastManager->ShowToast(text);
+        if (_c.toastManager)
+            _c.toastManager->ShowToast(text);
         else
             engine::Log::Warning("[PadNavBar] " + text);
         return;
     }
-    _screenManager->ShowPendingPerformanceScreen(ScreenNavigationEnum::FreePad,
-                                                 Screen::Orientation::FadeBottom);
+    _c.screenManager->ShowPendingPerformanceScreen(ScreenNavigationEnum::FreePad,
+                                                   Screen::Orientation::FadeBottom);
 }
 
 namespace {
@@ -216,11 +203,17 @@ engine::Routine PadNavBarBehavior::StartWhenSceneIsReady() {
         recorder = &_noRecorder;
         if (_parts.recordButton) _parts.recordButton->gameObject().SetActive(false);
     }
-    _presenter = std::make_unique<PadNavBarPresenter>(
-        this, PadSceneGraph::GetLessonManager(), PadSceneGraph::GetSampleManager(),
-        PadSceneGraph::GetEventManager(), PadSceneGraph::GetAmplitudeSender(),
-        PadSceneGraph::GetFeatureDiscoveryManager(), recorder, PadSceneGraph::GetScreenManager(),
-        PadSceneGraph::GetToastManager());
+    _presenter = std::make_unique<PadNavBarPresenter>(PadNavBarPresenter::Collaborators{
+        .view = this,
+        .lessonManager = PadSceneGraph::GetLessonManager(),
+        .sampleManager = PadSceneGraph::GetSampleManager(),
+        .eventManager = PadSceneGraph::GetEventManager(),
+        .amplitudeSender = PadSceneGraph::GetAmplitudeSender(),
+        .featureDiscoveryManager = PadSceneGraph::GetFeatureDiscoveryManager(),
+        .recorder = recorder,
+        .screenManager = PadSceneGraph::GetScreenManager(),
+        .toastManager = PadSceneGraph::GetToastManager(),
+    });
     CheckTabletAdaptation();
     _progressBarPresenter = _parts.progressBar->LetMeTalkToYourManager(_presenter.get());
     auto attach = [this](engine::ui::Button* button, void (PadNavBarPresenter::*handler)()) {

@@ -62,12 +62,19 @@ public:
     // Every collaborator but the toasts is required ("Object is null") and outlives the
     // presenter; feature discovery is checked and not kept. Without toasts a too short take is
     // only logged.
-    PadNavBarPresenter(PadNavBarView* view, Lessons::LessonManager* lessonManager,
-                       Sample::ISampleManager* sampleManager, Event::EventManager* eventManager,
-                       Analytics::AmplitudeSender* amplitudeSender,
-                       Lessons::FeatureDiscoveryManager* featureDiscoveryManager,
-                       PerformanceRecorder* recorder, Screen::ScreenManager* screenManager,
-                       Toasts::ToastManager* toastManager);
+    struct Collaborators {
+        PadNavBarView* view = nullptr;
+        Lessons::LessonManager* lessonManager = nullptr;
+        Sample::ISampleManager* sampleManager = nullptr;
+        Event::EventManager* eventManager = nullptr;
+        Analytics::AmplitudeSender* amplitudeSender = nullptr;
+        Lessons::FeatureDiscoveryManager* featureDiscoveryManager = nullptr;
+        PerformanceRecorder* recorder = nullptr;
+        Screen::ScreenManager* screenManager = nullptr;
+        Toasts::ToastManager* toastManager = nullptr;
+    };
+
+    explicit PadNavBarPresenter(const Collaborators& collaborators);
     ~PadNavBarPresenter();
     PadNavBarPresenter(const PadNavBarPresenter&) = delete;
     PadNavBarPresenter& operator=(const PadNavBarPresenter&) = delete;
@@ -81,23 +88,16 @@ public:
     // Starts or stops a take by the recorder's state; a click while the take is pending or being
     // saved is ignored with a warning.
     void OnRecordClicked();
-    void OnStartPreviewClicked() { _view->ClickOnStartPreview(); }
-    void OnStopPreviewClicked() { _view->ClickOnStopPreview(); }
-    void OnRetryClicked() { _view->ClickOnRetry(); }
+    void OnStartPreviewClicked() { _c.view->ClickOnStartPreview(); }
+    void OnStopPreviewClicked() { _c.view->ClickOnStopPreview(); }
+    void OnRetryClicked() { _c.view->ClickOnRetry(); }
 
 private:
     void StopRecording();
     void SyncRecordButton(PerformanceRecorderState state);
     void ShowSamplePackTitle(const std::string& samplePackId);
 
-    PadNavBarView* _view;
-    Lessons::LessonManager* _lessonManager;
-    Sample::ISampleManager* _sampleManager;
-    Event::EventManager* _eventManager;
-    Analytics::AmplitudeSender* _amplitudeSender;
-    PerformanceRecorder* _recorder;
-    Screen::ScreenManager* _screenManager;
-    Toasts::ToastManager* _toastManager;
+    const Collaborators _c;
     bool _started = false;
     engine::SubscriptionId _lessonChanged = 0, _packChanged = 0, _recorderChanged = 0;
 };

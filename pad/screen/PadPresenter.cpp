@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <stdexcept>
+#include <utility>
 
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
@@ -45,48 +46,29 @@ void PadPresenter::FreePadUsageEvent::StopTrackingFreePadUsageAndSendEvent(
 }
 
 PadPresenter::PadPresenter(Collaborators c)
-    : _view(c.view),
-      _sampleManager(c.sampleManager),
-      _eventManager(c.eventManager),
-      _amplitudeSender(c.amplitudeSender),
-      _lessonManager(c.lessonManager),
-      _timingFeedback(c.timingFeedback),
-      _lessonOverlays(c.lessonOverlays),
-      _interstitialManager(c.interstitialManager),
-      _featureDiscoveryManager(c.featureDiscoveryManager),
-      _deckManager(c.deckManager),
-      _screenManager(c.screenManager),
-      _globalInputManager(c.globalInputManager),
-      _bannerManager(c.bannerManager),
-      _routineHost(c.routineHost),
-      _pushScreenDisplayManager(c.pushScreenDisplayManager),
-      _samplePackManager(c.samplePackManager),
-      _adminPanel(c.adminPanel),
-      _ratingManager(c.ratingManager),
-      _statistics(c.statistics),
-      _freePadUsage(c.sampleManager, c.eventManager, c.amplitudeSender, false),
-      _guidance({c.view, c.lessonManager, c.featureDiscoveryManager, c.screenManager, c.sampleManager,
-                 c.routineHost, c.guidance}),
-      _defaultSamplePackId(c.defaultSamplePackId) {
-    Precondition::CheckNotNull(_view);
-    Precondition::CheckNotNull(_sampleManager);
-    Precondition::CheckNotNull(_eventManager);
-    Precondition::CheckNotNull(_amplitudeSender);
-    Precondition::CheckNotNull(_lessonManager);
-    Precondition::CheckNotNull(_timingFeedback);
-    Precondition::CheckNotNull(_lessonOverlays);
-    Precondition::CheckNotNull(_interstitialManager);
-    Precondition::CheckNotNull(_featureDiscoveryManager);
-    Precondition::CheckNotNull(_deckManager);
-    Precondition::CheckNotNull(_screenManager);
-    Precondition::CheckNotNull(_globalInputManager);
-    Precondition::CheckNotNull(_bannerManager);
-    Precondition::CheckNotNull(_routineHost);
-    Precondition::CheckNotNull(_pushScreenDisplayManager);
-    Precondition::CheckNotNull(_samplePackManager);
-    Precondition::CheckNotNull(_adminPanel);
-    Precondition::CheckNotNull(_ratingManager);
-    Precondition::CheckNotNull(_statistics);
+    : _c(std::move(c)),
+      _freePadUsage(_c.sampleManager, _c.eventManager, _c.amplitudeSender, false),
+      _guidance({_c.view, _c.lessonManager, _c.featureDiscoveryManager, _c.screenManager, _c.sampleManager,
+                 _c.routineHost, _c.guidance}) {
+    Precondition::CheckNotNull(_c.view);
+    Precondition::CheckNotNull(_c.sampleManager);
+    Precondition::CheckNotNull(_c.eventManager);
+    Precondition::CheckNotNull(_c.amplitudeSender);
+    Precondition::CheckNotNull(_c.lessonManager);
+    Precondition::CheckNotNull(_c.timingFeedback);
+    Precondition::CheckNotNull(_c.lessonOverlays);
+    Precondition::CheckNotNull(_c.interstitialManager);
+    Precondition::CheckNotNull(_c.featureDiscoveryManager);
+    Precondition::CheckNotNull(_c.deckManager);
+    Precondition::CheckNotNull(_c.screenManager);
+    Precondition::CheckNotNull(_c.globalInputManager);
+    Precondition::CheckNotNull(_c.bannerManager);
+    Precondition::CheckNotNull(_c.routineHost);
+    Precondition::CheckNotNull(_c.pushScreenDisplayManager);
+    Precondition::CheckNotNull(_c.samplePackManager);
+    Precondition::CheckNotNull(_c.adminPanel);
+    Precondition::CheckNotNull(_c.ratingManager);
+    Precondition::CheckNotNull(_c.statistics);
 }
 
 PadPresenter::~PadPresenter() {
@@ -94,7 +76,7 @@ PadPresenter::~PadPresenter() {
 }
 
 void PadPresenter::SetModel(bool isRetry) {
-    if (isRetry && !_lessonManager->GetCurrentLesson())
+    if (isRetry && !_c.lessonManager->GetCurrentLesson())
         throw engine::Exception("[PadPresenter] Trying to retry without any lesson loaded");
     _retry = isRetry;
 }
@@ -103,65 +85,66 @@ void PadPresenter::Initialize(Visibility visibility) {
     _visibility = visibility;
     // First, so that a lesson stop reaches the guidance before a Demo's Manual run starts.
     _guidance.Initialize();
-    SyncWithCurrentSamplePack(_sampleManager->GetCurrentSamplePackId());
+    SyncWithCurrentSamplePack(_c.sampleManager->GetCurrentSamplePackId());
     using LessonPtr = std::shared_ptr<const Lessons::Lesson>;
-    _lessonChanged = _lessonManager->CurrentLessonChangedEvent.Subscribe(
+    _lessonChanged = _c.lessonManager->CurrentLessonChangedEvent.Subscribe(
         [this](const LessonPtr& lesson) { OnCurrentLessonChanged(lesson); });
-    _phaseChanged = _lessonManager->LessonPreviewPhaseChanged.Subscribe(
+    _phaseChanged = _c.lessonManager->LessonPreviewPhaseChanged.Subscribe(
         [this](const LessonPtr& lesson, Lessons::LessonPreviewPhase phase) {
             OnLessonPreviewPhaseChanged(lesson, phase);
         });
-    _lessonStarted = _lessonManager->LessonStartedEvent.Subscribe(
+    _lessonStarted = _c.lessonManager->LessonStartedEvent.Subscribe(
         [this](const LessonPtr& lesson, Lessons::LessonMode mode) { OnLessonStarted(lesson, mode); });
-    _failedMultiInput = _lessonManager->FailedMultiInput.Subscribe(
+    _failedMultiInput = _c.lessonManager->FailedMultiInput.Subscribe(
         [this](const std::vector<PadSample*>& missed) { OnFailedMultiInput(missed); });
-    _lessonFinished = _lessonManager->LessonFinishedEvent.Subscribe(
+    _lessonFinished = _c.lessonManager->LessonFinishedEvent.Subscribe(
         [this](const Lessons::LessonScoreResult& result, Lessons::LessonMode mode, bool) {
             OnLessonFinished(result, mode);
         });
-    _lessonStopped = _lessonManager->LessonStoppedEvent.Subscribe(
+    _lessonStopped = _c.lessonManager->LessonStoppedEvent.Subscribe(
         [this](const LessonPtr& lesson, Lessons::LessonMode mode, float, bool finished) {
             OnLessonStopped(lesson, mode, finished);
         });
-    _packChanged = _sampleManager->CurrentSamplePackIdChangedEvent.Subscribe(
+    _packChanged = _c.sampleManager->CurrentSamplePackIdChangedEvent.Subscribe(
         [this](const std::string& id) { SyncWithCurrentSamplePack(id); });
-    _deckChanged = _deckManager->DeckChanged.Subscribe([this](Deck::Deck deck) { _view->ShowDeck(deck); });
+    _deckChanged =
+        _c.deckManager->DeckChanged.Subscribe([this](Deck::Deck deck) { _c.view->ShowDeck(deck); });
     _initialized = true;
-    if (_visibility == Visibility::Shown && !_lessonManager->GetCurrentLesson())
-        _view->PlaceGridContainerForFreePad();
+    if (_visibility == Visibility::Shown && !_c.lessonManager->GetCurrentLesson())
+        _c.view->PlaceGridContainerForFreePad();
 }
 
 void PadPresenter::Destroy() {
     if (!_initialized) return;
     _initialized = false;
     _guidance.Destroy();
-    _globalInputManager->RemoveOnBackPressedListeners(this);
-    _lessonManager->CurrentLessonChangedEvent.Unsubscribe(_lessonChanged);
-    _lessonManager->LessonPreviewPhaseChanged.Unsubscribe(_phaseChanged);
-    _lessonManager->LessonStartedEvent.Unsubscribe(_lessonStarted);
-    _lessonManager->FailedMultiInput.Unsubscribe(_failedMultiInput);
-    _lessonManager->LessonFinishedEvent.Unsubscribe(_lessonFinished);
-    _lessonManager->LessonStoppedEvent.Unsubscribe(_lessonStopped);
-    _sampleManager->CurrentSamplePackIdChangedEvent.Unsubscribe(_packChanged);
-    _deckManager->DeckChanged.Unsubscribe(_deckChanged);
+    _c.globalInputManager->RemoveOnBackPressedListeners(this);
+    _c.lessonManager->CurrentLessonChangedEvent.Unsubscribe(_lessonChanged);
+    _c.lessonManager->LessonPreviewPhaseChanged.Unsubscribe(_phaseChanged);
+    _c.lessonManager->LessonStartedEvent.Unsubscribe(_lessonStarted);
+    _c.lessonManager->FailedMultiInput.Unsubscribe(_failedMultiInput);
+    _c.lessonManager->LessonFinishedEvent.Unsubscribe(_lessonFinished);
+    _c.lessonManager->LessonStoppedEvent.Unsubscribe(_lessonStopped);
+    _c.sampleManager->CurrentSamplePackIdChangedEvent.Unsubscribe(_packChanged);
+    _c.deckManager->DeckChanged.Unsubscribe(_deckChanged);
 }
 
 void PadPresenter::OnPadPressed(const ISample* sample, const std::vector<PadView*>& pads) {
     DeterminePadPress(sample, pads);
-    _sampleManager->PlaySample(*sample);
+    _c.sampleManager->PlaySample(*sample);
     _freePadUsage.PadClicked();
 }
 
 void PadPresenter::DeterminePadPress(const ISample* sample, const std::vector<PadView*>& pads) {
     const auto* padSample = dynamic_cast<const PadSample*>(sample);
-    const bool lessonCurrent = _lessonManager->GetCurrentLesson() != nullptr;
-    const Lessons::LessonStep* step = _lessonManager->GetCurrentLessonStep();
+    const bool lessonCurrent = _c.lessonManager->GetCurrentLesson() != nullptr;
+    const Lessons::LessonStep* step = _c.lessonManager->GetCurrentLessonStep();
     auto animateAll = [&pads](StepAccuracyStatus status) {
         for (PadView* pad : pads) pad->AnimatePress(status);
     };
     if (!padSample || (lessonCurrent && step && !step->ContainsSample(padSample))) {
         animateAll(StepAccuracyStatus::Wrong);
-        _timingFeedback->DisplayFeedback(pads, StepAccuracyStatus::Wrong);
+        _c.timingFeedback->DisplayFeedback(pads, StepAccuracyStatus::Wrong);
         return;
     }
     if (!lessonCurrent || !step || dynamic_cast<const LessonStepNoFeedback*>(step)) {
@@ -170,14 +153,14 @@ void PadPresenter::DeterminePadPress(const ISample* sample, const std::vector<Pa
     }
     if (dynamic_cast<const LessonStepFakeInitial*>(step)) {
         animateAll(StepAccuracyStatus::Perfect);
-        _timingFeedback->DisplayFeedback(pads, StepAccuracyStatus::Perfect);
+        _c.timingFeedback->DisplayFeedback(pads, StepAccuracyStatus::Perfect);
         return;
     }
     const Lessons::LessonInputScore score =
-        _lessonManager->ProcessInputScore(_lessonManager->GetCurrentLessonTime());
+        _c.lessonManager->ProcessInputScore(_c.lessonManager->GetCurrentLessonTime());
     for (PadView* pad : pads) {
         if (pads.size() == 1) {
-            _timingFeedback->DisplayFeedback({pad}, score.Status);
+            _c.timingFeedback->DisplayFeedback({pad}, score.Status);
             pad->AnimatePress(score.Status);
         } else {
             pad->AnimatePress(StepAccuracyStatus::Good);
@@ -186,8 +169,8 @@ void PadPresenter::DeterminePadPress(const ISample* sample, const std::vector<Pa
 }
 
 void PadPresenter::OnFailedMultiInput(const std::vector<PadSample*>& missedSamples) {
-    const std::vector<PadView*> pads = _view->GetPadsForSamples(missedSamples);
-    _timingFeedback->DisplayFeedback(pads, StepAccuracyStatus::Wrong);
+    const std::vector<PadView*> pads = _c.view->GetPadsForSamples(missedSamples);
+    _c.timingFeedback->DisplayFeedback(pads, StepAccuracyStatus::Wrong);
     for (PadView* pad : pads) pad->AnimatePress(StepAccuracyStatus::Wrong);
 }
 
@@ -201,16 +184,16 @@ void PadPresenter::OnLessonStarted(const std::shared_ptr<const Lessons::Lesson>&
                                    Lessons::LessonMode mode) {
     if (_freePadUsage.IsTracking())
         _freePadUsage.StopTrackingFreePadUsageAndSendEvent(Common::ScreenNavigationEnum::IncentivePopup);
-    _view->PlaceGridContainerForLesson();
+    _c.view->PlaceGridContainerForLesson();
     // The Demo plays the pads itself.
-    _view->BlockClick(mode == Lessons::LessonMode::Demo);
+    _c.view->BlockClick(mode == Lessons::LessonMode::Demo);
     ChangeState(PadState::Lesson);
     if (lesson) PrepareMarble(lesson);
     _guidance.OnLessonStarted(lesson, mode, _retry, _scoreTooLow);
 }
 
 void PadPresenter::PrepareMarble(const std::shared_ptr<const Lessons::Lesson>& lesson) {
-    LessonWidgets::MarblePresenterImpl& marbles = _lessonOverlays->marbles();
+    LessonWidgets::MarblePresenterImpl& marbles = _c.lessonOverlays->marbles();
     // A lesson of deck steps only has neither drum samples nor a first step to show them on.
     if (GetRhythmSamples(lesson->ActiveSamples).empty() || lesson->LessonSteps.empty()) {
         marbles.Clear();
@@ -219,20 +202,21 @@ void PadPresenter::PrepareMarble(const std::shared_ptr<const Lessons::Lesson>& l
     for (PadView* pad : PadsOf(GetRhythmSamples(lesson->LessonSteps.front()->GetSamples())))
         pad->PrepareMarbleSubstituteForInitialStep();
     InitialMarblePrepared.Raise();
-    _routineHost->StartRoutine(PlaceMarblesNextFrame(lesson));
+    _c.routineHost->StartRoutine(PlaceMarblesNextFrame(lesson));
 }
 
 engine::Routine PadPresenter::PlaceMarblesNextFrame(std::shared_ptr<const Lessons::Lesson> lesson) {
     co_await engine::WaitForNextFrame{};
     // Left, changed or stopped within the frame: nothing to place.
-    if (!_initialized || _lessonManager->GetCurrentLesson() != lesson || !_lessonManager->IsLessonPlaying())
+    if (!_initialized || _c.lessonManager->GetCurrentLesson() != lesson ||
+        !_c.lessonManager->IsLessonPlaying())
         co_return;
-    _lessonOverlays->SetupMarble(PadsOf(GetRhythmSamples(lesson->ActiveSamples)));
+    _c.lessonOverlays->SetupMarble(PadsOf(GetRhythmSamples(lesson->ActiveSamples)));
     try {
-        _lessonOverlays->marbles().FirstPlacement(*lesson, &PadPresenter::GetRhythmSamples);
+        _c.lessonOverlays->marbles().FirstPlacement(*lesson, &PadPresenter::GetRhythmSamples);
     } catch (const engine::Exception& e) {
         engine::Log::Error(std::string("[PadPresenter] ") + e.what() + " in lesson " + lesson->Id);
-        _lessonOverlays->marbles().Clear();
+        _c.lessonOverlays->marbles().Clear();
     }
 }
 
@@ -240,7 +224,7 @@ std::vector<PadView*> PadPresenter::PadsOf(const std::vector<PadSample*>& sample
     std::vector<PadView*> pads;
     for (PadSample* sample : samples) {
         try {
-            if (PadView* pad = _view->GetPadForSample(sample)) pads.push_back(pad);
+            if (PadView* pad = _c.view->GetPadForSample(sample)) pads.push_back(pad);
         } catch (const std::out_of_range&) {
             engine::Log::Warning("[PadPresenter] No pad holds " +
                                  (sample ? sample->FileName() : std::string("null")));
@@ -251,14 +235,15 @@ std::vector<PadView*> PadPresenter::PadsOf(const std::vector<PadSample*>& sample
 
 void PadPresenter::PreparePadTutorialHands(const std::shared_ptr<const Lessons::Lesson>& lesson,
                                            Lessons::LessonMode mode) {
-    LessonWidgets::PadTutorialHandsPresenterImpl& hands = _lessonOverlays->hands();
-    if (mode != Lessons::LessonMode::Demo || !lesson || lesson->SamplePackId != _defaultSamplePackId) {
+    LessonWidgets::PadTutorialHandsPresenterImpl& hands = _c.lessonOverlays->hands();
+    if (mode != Lessons::LessonMode::Demo || !lesson || lesson->SamplePackId != _c.defaultSamplePackId) {
         hands.Unload();
         return;
     }
     try {
-        _lessonOverlays->SetupPadTutorialHands(*_view, GetMelodySamples(lesson->ActiveSamples),
-                                               GetRhythmSamples(lesson->ActiveSamples), lesson->LessonSteps);
+        _c.lessonOverlays->SetupPadTutorialHands(*_c.view, GetMelodySamples(lesson->ActiveSamples),
+                                                 GetRhythmSamples(lesson->ActiveSamples),
+                                                 lesson->LessonSteps);
     } catch (const engine::Exception& e) {
         engine::Log::Error(std::string("[PadPresenter] ") + e.what() + " in lesson " + lesson->Id);
         hands.Unload();
@@ -266,7 +251,7 @@ void PadPresenter::PreparePadTutorialHands(const std::shared_ptr<const Lessons::
 }
 
 bool PadPresenter::CheckIfHandTutorialCanHandleLesson(const Lessons::Lesson& lesson) const {
-    const LessonWidgets::PadTutorialHandsPresenter& hands = _lessonOverlays->hands();
+    const LessonWidgets::PadTutorialHandsPresenter& hands = _c.lessonOverlays->hands();
     for (const auto& step : lesson.LessonSteps) {
         const std::vector<PadSample*>& samples = step->Samples();
         if ((step->ContainsMelodySample() && static_cast<int>(GetMelodySamples(samples).size()) >
@@ -284,19 +269,20 @@ bool PadPresenter::CheckIfHandTutorialCanHandleLesson(const Lessons::Lesson& les
 }
 
 void PadPresenter::ClearLessonWidgets() {
-    _lessonOverlays->marbles().SetFrozen(true);
-    _lessonOverlays->marbles().Clear();
-    _lessonOverlays->hands().Unload();
+    _c.lessonOverlays->marbles().SetFrozen(true);
+    _c.lessonOverlays->marbles().Clear();
+    _c.lessonOverlays->hands().Unload();
 }
 
 void PadPresenter::OnLessonStopped(const std::shared_ptr<const Lessons::Lesson>& lesson,
                                    Lessons::LessonMode mode, bool finished) {
-    _view->BlockClick(false);
+    _c.view->BlockClick(false);
     _restartedDuringLesson = false;
     ClearLessonWidgets();
     // A watched Demo is followed by the user's own run.
     if (finished && mode == Lessons::LessonMode::Demo && lesson)
-        _lessonManager->StartLesson(lesson, Common::ScreenNavigationEnum::None, Lessons::LessonMode::Manual);
+        _c.lessonManager->StartLesson(lesson, Common::ScreenNavigationEnum::None,
+                                      Lessons::LessonMode::Manual);
 }
 
 void PadPresenter::OnLessonFinished(const Lessons::LessonScoreResult& result, Lessons::LessonMode mode) {
@@ -304,63 +290,63 @@ void PadPresenter::OnLessonFinished(const Lessons::LessonScoreResult& result, Le
     const float score = result.CurrentScorePercent;
     _scoreTooLow = score < Lessons::LessonConstants::ScoreRequiredToUnlockNextLesson;
     const Sample::SamplePackPtr pack =
-        _sampleManager->GetSamplePack(_sampleManager->GetCurrentSamplePackId());
-    _eventManager->SendLessonScoreResult({result.NavigationOrigin, result.lesson->SamplePackId,
-                                          result.lesson->Id, score, !pack || pack->Free, result.ErrorInputs,
-                                          result.TooFastInputs, result.TooSlowInputs});
-    _amplitudeSender->SendLessonFinished(result.lesson->SamplePackId, result.lesson->Id, score,
-                                         score >= Lessons::LessonConstants::ScoreRequiredToUnlockNextLesson,
-                                         result.MissingInputs, result.ErrorInputs, result.TooFastInputs,
-                                         result.TooSlowInputs);
+        _c.sampleManager->GetSamplePack(_c.sampleManager->GetCurrentSamplePackId());
+    _c.eventManager->SendLessonScoreResult({result.NavigationOrigin, result.lesson->SamplePackId,
+                                            result.lesson->Id, score, !pack || pack->Free, result.ErrorInputs,
+                                            result.TooFastInputs, result.TooSlowInputs});
+    _c.amplitudeSender->SendLessonFinished(result.lesson->SamplePackId, result.lesson->Id, score,
+                                           score >= Lessons::LessonConstants::ScoreRequiredToUnlockNextLesson,
+                                           result.MissingInputs, result.ErrorInputs, result.TooFastInputs,
+                                           result.TooSlowInputs);
 }
 
 void PadPresenter::OnLessonPreviewPhaseChanged(const std::shared_ptr<const Lessons::Lesson>& lesson,
                                                Lessons::LessonPreviewPhase phase) {
     // Only a Demo of the default pack that the hands can follow zooms out; every other lesson
     // stays at full size.
-    const bool zooms =
-        lesson && lesson->SamplePackId == _defaultSamplePackId && CheckIfHandTutorialCanHandleLesson(*lesson);
+    const bool zooms = lesson && lesson->SamplePackId == _c.defaultSamplePackId &&
+                       CheckIfHandTutorialCanHandleLesson(*lesson);
     if (!zooms) {
-        _view->ForceZoomState(PadZoomState::Standard);
+        _c.view->ForceZoomState(PadZoomState::Standard);
         return;
     }
     switch (phase) {
         case Lessons::LessonPreviewPhase::Irrelevant:
-            _lessonOverlays->hands().Unload();
-            _view->ForceZoomState(PadZoomState::Standard);
+            _c.lessonOverlays->hands().Unload();
+            _c.view->ForceZoomState(PadZoomState::Standard);
             return;
         case Lessons::LessonPreviewPhase::Dezooming:
-            PreparePadTutorialHands(lesson, _lessonManager->GetCurrentMode());
-            _view->ZoomOut(kZoomSeconds);
+            PreparePadTutorialHands(lesson, _c.lessonManager->GetCurrentMode());
+            _c.view->ZoomOut(kZoomSeconds);
             return;
         case Lessons::LessonPreviewPhase::ScheduledInputs:
-            _view->ForceZoomState(PadZoomState::Dezoomed);
+            _c.view->ForceZoomState(PadZoomState::Dezoomed);
             return;
         case Lessons::LessonPreviewPhase::Zooming:
-            _view->ZoomIn(kZoomSeconds);
+            _c.view->ZoomIn(kZoomSeconds);
             return;
     }
 }
 
 void PadPresenter::RestartCurrentLesson(Lessons::LessonMode mode) {
-    const std::shared_ptr<const Lessons::Lesson> lesson = _lessonManager->GetCurrentLesson();
+    const std::shared_ptr<const Lessons::Lesson> lesson = _c.lessonManager->GetCurrentLesson();
     if (!lesson) return;
-    _lessonManager->StopLesson(false);
-    _lessonManager->StartLesson(lesson, Common::ScreenNavigationEnum::LessonPad, mode);
+    _c.lessonManager->StopLesson(false);
+    _c.lessonManager->StartLesson(lesson, Common::ScreenNavigationEnum::LessonPad, mode);
 }
 
 void PadPresenter::OnStartPreviewClicked() {
-    if (const auto lesson = _lessonManager->GetCurrentLesson()) {
-        _eventManager->SendLessonPreviewStateChange(Event::PreviewLessonStateEnum::Listen, lesson->Id);
-        _amplitudeSender->SendLessonPreviewStateChanged(Event::PreviewLessonStateEnum::Listen, lesson->Id);
+    if (const auto lesson = _c.lessonManager->GetCurrentLesson()) {
+        _c.eventManager->SendLessonPreviewStateChange(Event::PreviewLessonStateEnum::Listen, lesson->Id);
+        _c.amplitudeSender->SendLessonPreviewStateChanged(Event::PreviewLessonStateEnum::Listen, lesson->Id);
     }
     RestartCurrentLesson(Lessons::LessonMode::Demo);
 }
 
 void PadPresenter::OnStopPreviewClicked() {
-    if (const auto lesson = _lessonManager->GetCurrentLesson()) {
-        _eventManager->SendLessonPreviewStateChange(Event::PreviewLessonStateEnum::Stop, lesson->Id);
-        _amplitudeSender->SendLessonPreviewStateChanged(Event::PreviewLessonStateEnum::Stop, lesson->Id);
+    if (const auto lesson = _c.lessonManager->GetCurrentLesson()) {
+        _c.eventManager->SendLessonPreviewStateChange(Event::PreviewLessonStateEnum::Stop, lesson->Id);
+        _c.amplitudeSender->SendLessonPreviewStateChanged(Event::PreviewLessonStateEnum::Stop, lesson->Id);
     }
     RestartCurrentLesson(Lessons::LessonMode::Manual);
 }
@@ -373,10 +359,10 @@ void PadPresenter::OnRetryClicked() {
 void PadPresenter::ChangeState(PadState state) {
     switch (state) {
         case PadState::FreePad:
-            _view->SetScreenName(Common::ScreenNavigationEnum::FreePad);
+            _c.view->SetScreenName(Common::ScreenNavigationEnum::FreePad);
             return;
         case PadState::Lesson:
-            _view->SetScreenName(Common::ScreenNavigationEnum::LessonPad);
+            _c.view->SetScreenName(Common::ScreenNavigationEnum::LessonPad);
             return;
     }
     throw engine::ArgumentOutOfRangeException("unknown value", "state");
@@ -384,61 +370,61 @@ void PadPresenter::ChangeState(PadState state) {
 
 void PadPresenter::SyncWithCurrentSamplePack(const std::string& samplePackId) {
     // A lesson of the pack the pads no longer hold cannot go on: it goes with its widgets.
-    if (const auto lesson = _lessonManager->GetCurrentLesson();
+    if (const auto lesson = _c.lessonManager->GetCurrentLesson();
         lesson && lesson->SamplePackId != samplePackId)
-        _lessonManager->ClearCurrentLesson();
-    _deckManager->SetCurrentDeck(Deck::Deck::DeckA);
-    const PadSampleList& samples = _samplePackManager->GetSamples(samplePackId);
+        _c.lessonManager->ClearCurrentLesson();
+    _c.deckManager->SetCurrentDeck(Deck::Deck::DeckA);
+    const PadSampleList& samples = _c.samplePackManager->GetSamples(samplePackId);
     std::vector<PadSample*> raw;
     raw.reserve(samples.size());
     for (const auto& s : samples) raw.push_back(s.get());
-    _view->SetSamples(raw);
+    _c.view->SetSamples(raw);
     if (!_firstPackLoaded) {
         _firstPackLoaded = true;
         return;
     }
-    if (Rating::RatingRules::ShouldDisplayRatingRequest(*_statistics)) {
-        _ratingManager->RequestReview();
-        _routineHost->StartRoutine(DisplayReviewWithDelay());
+    if (Rating::RatingRules::ShouldDisplayRatingRequest(*_c.statistics)) {
+        _c.ratingManager->RequestReview();
+        _c.routineHost->StartRoutine(DisplayReviewWithDelay());
     }
 }
 
 engine::Routine PadPresenter::DisplayReviewWithDelay() {
     co_await engine::WaitForSeconds{2.0};
-    _ratingManager->DisplayReview();
+    _c.ratingManager->DisplayReview();
 }
 
 void PadPresenter::OnViewStateChanged(const Screen::ScreenVisibilityData& visibilityData) {
     _visibility = visibilityData.visibility;
-    _view->SetGreenScreenVisibility(_adminPanel->IsGreenScreenVisible());
+    _c.view->SetGreenScreenVisibility(_c.adminPanel->IsGreenScreenVisible());
     switch (visibilityData.visibility) {
         case Visibility::Showing:
-            _bannerManager->Show();
-            if (_lessonManager->IsLessonPlaying()) {
-                _pushScreenDisplayManager->SetPushScreenDisplayAvailable(false);
-                _view->PlaceGridContainerForLesson();
+            _c.bannerManager->Show();
+            if (_c.lessonManager->IsLessonPlaying()) {
+                _c.pushScreenDisplayManager->SetPushScreenDisplayAvailable(false);
+                _c.view->PlaceGridContainerForLesson();
             } else {
-                _view->PlaceGridContainerForFreePad();
+                _c.view->PlaceGridContainerForFreePad();
             }
-            if (_retry) _view->AnimatePreviewButton();
+            if (_retry) _c.view->AnimatePreviewButton();
             return;
         case Visibility::Shown:
-            _globalInputManager->AddOnBackPressedListeners(this,
-                                                           GlobalInput::GlobalInputManager::Priority::Pause);
-            if (!_lessonManager->GetCurrentLesson()) {
-                _view->PlaceGridContainerForFreePad();
-                _freePadUsage.BeginTrackingFreePadUsage(_view->GetOriginDetail());
+            _c.globalInputManager->AddOnBackPressedListeners(
+                this, GlobalInput::GlobalInputManager::Priority::Pause);
+            if (!_c.lessonManager->GetCurrentLesson()) {
+                _c.view->PlaceGridContainerForFreePad();
+                _freePadUsage.BeginTrackingFreePadUsage(_c.view->GetOriginDetail());
             }
             _guidance.OnShown();
             return;
         case Visibility::Hiding:
-            _globalInputManager->RemoveOnBackPressedListeners(this);
+            _c.globalInputManager->RemoveOnBackPressedListeners(this);
             return;
         case Visibility::Hidden:
             _freePadUsage.StopTrackingFreePadUsageAndSendEvent(visibilityData.destination);
-            _pushScreenDisplayManager->SetPushScreenDisplayAvailable(true);
+            _c.pushScreenDisplayManager->SetPushScreenDisplayAvailable(true);
             // Nobody plays a lesson the screen no longer shows; a stopped one stays for a retry.
-            if (_lessonManager->IsLessonPlaying()) _lessonManager->ClearCurrentLesson();
+            if (_c.lessonManager->IsLessonPlaying()) _c.lessonManager->ClearCurrentLesson();
             return;
     }
     throw engine::ArgumentOutOfRangeException("Specified argument was out of the range of valid values.",
@@ -446,52 +432,52 @@ void PadPresenter::OnViewStateChanged(const Screen::ScreenVisibilityData& visibi
 }
 
 void PadPresenter::OnCatalogueButtonClicked(Common::ScreenNavigationEnum origin) {
-    _interstitialManager->ShowInterstitialIfAppropriate(
+    _c.interstitialManager->ShowInterstitialIfAppropriate(
         Common::ButtonNavigationEnum::PadButtonCatalog, [this, origin](bool) {
-            _screenManager->ShowCatalogueScreen(origin, Screen::Orientation::NoTransition);
-            _screenManager->ShowNavigationBottomBar();
-            _featureDiscoveryManager->MarkFeatureAsDiscovered(Lessons::Feature::OpenCatalog);
+            _c.screenManager->ShowCatalogueScreen(origin, Screen::Orientation::NoTransition);
+            _c.screenManager->ShowNavigationBottomBar();
+            _c.featureDiscoveryManager->MarkFeatureAsDiscovered(Lessons::Feature::OpenCatalog);
         });
 }
 
 void PadPresenter::OnLessonsButtonClicked(Screen::Orientation transition,
                                           Common::ScreenNavigationEnum origin) {
-    if (_featureDiscoveryManager->GetDiscoveryState(Lessons::Feature::OpenLesson) ==
+    if (_c.featureDiscoveryManager->GetDiscoveryState(Lessons::Feature::OpenLesson) ==
         Lessons::DiscoveryState::ToDiscover)
-        _featureDiscoveryManager->MarkFeatureAsDiscovered(Lessons::Feature::OpenLesson);
-    const LessonList& lessons = _samplePackManager->GetLessons(_sampleManager->GetCurrentSamplePackId());
+        _c.featureDiscoveryManager->MarkFeatureAsDiscovered(Lessons::Feature::OpenLesson);
+    const LessonList& lessons = _c.samplePackManager->GetLessons(_c.sampleManager->GetCurrentSamplePackId());
     if (origin == Common::ScreenNavigationEnum::FreePad && !lessons.empty() &&
-        _lessonManager->GetBestScore(lessons.front()->Id) <
+        _c.lessonManager->GetBestScore(lessons.front()->Id) <
             Lessons::LessonConstants::ScoreRequiredToUnlockNextLesson) {
         _freePadUsage.StopTrackingFreePadUsageAndSendEvent(Common::ScreenNavigationEnum::LessonPad);
-        _lessonManager->StartLesson(lessons.front(), Common::ScreenNavigationEnum::FreePad, std::nullopt);
+        _c.lessonManager->StartLesson(lessons.front(), Common::ScreenNavigationEnum::FreePad, std::nullopt);
         return;
     }
-    _screenManager->ShowLessonsScreen(
+    _c.screenManager->ShowLessonsScreen(
         Common::ScreenNavigationEnum::FreePad,
         static_cast<int>(Event::EventEnums::PadScreenArrivedFromDetail::FreePad), transition);
-    _screenManager->HidePadScreen(Common::ScreenNavigationEnum::LessonList,
-                                  Screen::ScreenTransitionUtils::GetReserveScreenTransition(transition));
+    _c.screenManager->HidePadScreen(Common::ScreenNavigationEnum::LessonList,
+                                    Screen::ScreenTransitionUtils::GetReserveScreenTransition(transition));
 }
 
 void PadPresenter::OnStopLessonButtonClicked() {
-    if (_lessonManager->IsLessonFinishing()) return;
+    if (_c.lessonManager->IsLessonFinishing()) return;
     StopLessonThroughInterstitial();
 }
 
 bool PadPresenter::OnBackPressed() {
-    if (!_lessonManager->IsLessonPlaying()) return false;
+    if (!_c.lessonManager->IsLessonPlaying()) return false;
     OnStopLessonButtonClicked();
     return true;
 }
 
 void PadPresenter::StopLessonThroughInterstitial() {
-    _interstitialManager->ShowInterstitialIfAppropriate(
+    _c.interstitialManager->ShowInterstitialIfAppropriate(
         Common::ButtonNavigationEnum::StopLesson, [this](bool) {
-            _routineHost->StartRoutine(ClearLessonAfterDelay());
-            _screenManager->HidePadScreen(Common::ScreenNavigationEnum::LessonList,
-                                          Screen::Orientation::HideDelayed);
-            _screenManager->ShowLessonsScreen(
+            _c.routineHost->StartRoutine(ClearLessonAfterDelay());
+            _c.screenManager->HidePadScreen(Common::ScreenNavigationEnum::LessonList,
+                                            Screen::Orientation::HideDelayed);
+            _c.screenManager->ShowLessonsScreen(
                 Common::ScreenNavigationEnum::LessonPad,
                 static_cast<int>(Event::EventEnums::PadScreenArrivedFromDetail::Lesson),
                 Screen::Orientation::Right);
@@ -500,7 +486,7 @@ void PadPresenter::StopLessonThroughInterstitial() {
 
 engine::Routine PadPresenter::ClearLessonAfterDelay() {
     co_await engine::WaitForSeconds{0.25};
-    _lessonManager->ClearCurrentLesson();
+    _c.lessonManager->ClearCurrentLesson();
 }
 
 }  // namespace StompwellScripts::Pad

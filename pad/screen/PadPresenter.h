@@ -114,9 +114,9 @@ public:
     // The back key stops a playing lesson; otherwise it is left to the next listener.
     bool OnBackPressed() override;
 
-    PadView* GetPadForSample(const PadSample* sample) const { return _view->GetPadForSample(sample); }
+    PadView* GetPadForSample(const PadSample* sample) const { return _c.view->GetPadForSample(sample); }
     std::vector<PadView*> GetPadsForSamples(const std::vector<PadSample*>& samples) const {
-        return _view->GetPadsForSamples(samples);
+        return _c.view->GetPadsForSamples(samples);
     }
 
     static std::vector<PadSample*> GetRhythmSamples(const std::vector<PadSample*>& samples) {
@@ -157,25 +157,7 @@ private:
     engine::Routine ClearLessonAfterDelay();
     engine::Routine DisplayReviewWithDelay();
 
-    PadScreenView* _view;
-    Sample::ISampleManager* _sampleManager;
-    Event::EventManager* _eventManager;
-    Analytics::AmplitudeSender* _amplitudeSender;
-    Lessons::LessonManager* _lessonManager;
-    TimingFeedbackManager* _timingFeedback;
-    PadLessonOverlays* _lessonOverlays;
-    Ads::IInterstitialManager* _interstitialManager;
-    Lessons::FeatureDiscoveryManager* _featureDiscoveryManager;
-    Deck::IDeckManager* _deckManager;
-    Screen::ScreenManager* _screenManager;
-    GlobalInput::GlobalInputManager* _globalInputManager;
-    Ads::IBannerManager* _bannerManager;
-    engine::Behaviour* _routineHost;
-    DynamicScreens::PushScreenDisplayManager* _pushScreenDisplayManager;
-    ISamplePackManager* _samplePackManager;
-    Admin::IAdminPanel* _adminPanel;
-    Rating::RatingManagerInterface* _ratingManager;
-    const ::Rating::Statistics* _statistics;
+    const Collaborators _c;
 
     FreePadUsageEvent _freePadUsage;
     PadGuidance _guidance;
@@ -184,7 +166,6 @@ private:
     bool _retry = false;
     bool _initialized = false;
     static constexpr float kZoomSeconds = 0.25f;
-    std::string _defaultSamplePackId;
     bool _restartedDuringLesson = false;
     bool _scoreTooLow = false;
     engine::SubscriptionId _lessonChanged = 0, _failedMultiInput = 0, _packChanged = 0, _deckChanged = 0;
