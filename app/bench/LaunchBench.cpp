@@ -50,6 +50,9 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Screen.h"
+#include "lessons/guidance/TutorialDisplayer.h"
+#include "lessons/services/FeatureDiscoveryManager.h"
+#include "pad/scene/PadSceneGraph.h"
 #include "platform/audio/Mixer.h"
 #include "platform/http/NetworkReachability.h"
 #include "platform/tonvex/AudioEngineObject.h"
@@ -385,11 +388,39 @@ double ProcessCpuSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
+// Presses are timed on the pad screen as a returning user sees it: past the onboarding and the
+// first launch's invitation to a lesson and the hints that follow it, which would take the first press.
+void PlayAsAReturningUser() {
+    engine::io::PlayerPrefs::Unload();
+    engine::io::PlayerPrefs::SetInt("DynamicView.hasDisplayedOnboarding", 1);
+    engine::io::PlayerPrefs::Save();
+    using StompwellScripts::Lessons::Feature;
+    fs::create_directories(engine::io::Paths::persistentDataPath());
+    if (!StompwellScripts::Lessons::FeatureDiscoveryStorageFile().WriteFeaturesDiscovered(
+            {Feature::IncentivePopupClosed, Feature::OpenLesson, Feature::OpenCatalog}))
+        std::fprintf(stderr, "launch: the discovered features could not be written\n");
+}
+
+bool CloseHints(PacedApp& app, engine::ui::EventSystem& events) {
+    auto* hints = dynamic_cast<StompwellScripts::Tutorial::TutorialDisplayerBehaviour*>(
+        StompwellScripts::PadScene::PadSceneGraph::GetTutorialDisplayer());
+    for (int frame = 0; frame < 30; ++frame) app.Step();
+    const engine::ui::Vector2 top{engine::ui::Screen::width() / 2.0f, engine::ui::Screen::height() * 0.05f};
+    for (int tap = 0; tap < 5 && hints && hints->hintCount() > 0; ++tap) {
+        events.PointerDown(0, top);
+        app.Step();
+        events.PointerUp(0, top);
+        for (int frame = 0; frame < 30; ++frame) app.Step();
+    }
+    return !hints || hints->hintCount() == 0;
+}
+
 bool PressToSound() {
     ::unsetenv("ORVIX_AUDIO_OUTPUT");
     ::unsetenv("ORVIX_AUDIO_BUFFER_FRAMES");
     const fs::path root = MakeTempRoot("bench_launch_press");
     engine::io::Paths::Override({root / "data", root / "cache", root / "config", {}});
+    PlayAsAReturningUser();
     platform::http::ScopedReachability reachable{true};
     platform::tonvex::Tonvex::SetSettings({platform::audio::OutputKind::Null, 256, 0});
     backend::Backend server = StartBackend(root);
@@ -436,6 +467,12 @@ bool PressToSound() {
 
         const auto& pads = app.pad().padScreen->parts().deckA->pads();
         engine::ui::EventSystem* events = app.pad().screens->eventSystem;
+        // A pack whose lessons were never played suggests them once, in a hint the next tap
+        // closes: the user's tap, not a press on the pads.
+        if (!CloseHints(app, *events)) {
+            std::fprintf(stderr, "launch: a hint over the pad screen did not close\n");
+            return false;
+        }
         std::mt19937 random(14);
         std::uniform_real_distribution<double> phase(0.0, 1.0);
         std::uniform_int_distribution<std::size_t> which(0, pads.size() - 1);
@@ -522,7 +559,8 @@ bool PressToSound() {
     }
     std::fprintf(
         stderr,
-        "launch: press to sound over %zu presses (%d not heard within a second), in process on the "
+        "launch: press to sound over %zu presses (%d not heard within a second), as a returning user, in "
+        "process on the "
         "in-process "
         "back end, 60 Hz loop drawing off-screen and waking for input (a press runs its frame at once), null "
         "output at 256 frames (%.2f ms): median %.2f ms, p95 "
