@@ -45,6 +45,7 @@
 #include "platform/sdk/Sdks.h"
 #include "platform/tonvex/AudioEngineObject.h"
 #include "platform/tonvex/Tonvex.h"
+#include "screens_kit/display/DynamicViewDisplay.h"
 #include "shell/devtools/FpsCounter.h"
 #include "shell/devtools/TouchIndicator.h"
 #include "shell/graph/ApplicationConstants.h"
@@ -84,7 +85,11 @@ protected:
         Launch::PadSceneEntry::Clear();
         Tonvex::ResetCaches();
         Tonvex::SetSettings({platform::audio::OutputKind::Offline, 256, 2});
+        // Past the server-driven onboarding, which a first start shows before the pad screen.
+        engine::io::PlayerPrefs::SetInt(kOnboardingSeenKey, 1);
+        engine::io::PlayerPrefs::Save();
     }
+    static constexpr const char* kOnboardingSeenKey = "DynamicView.hasDisplayedOnboarding";
     // No consent dialog and no advert that fills, whatever this machine's region: every advert
     // request is refused at once, as the flows under test expect.
     static void QuietAds() {
@@ -125,6 +130,21 @@ protected:
             [&] {
                 return built && app::PadScreenShown(*engine, pad) &&
                        log.Contains("AndroidSampler : Loading finished");
+            },
+            60.0);
+    }
+
+    // A fresh installation: the onboarding has never been shown.
+    static void FreshInstallation() {
+        engine::io::PlayerPrefs::DeleteKey(kOnboardingSeenKey);
+        engine::io::PlayerPrefs::Save();
+    }
+    // The server-driven onboarding is on screen, its page built.
+    bool ReachOnboarding() {
+        return PumpUntil(
+            [&] {
+                auto* kit = Orvix::Kit::DynamicView::DynamicViewService::Instance();
+                return kit && kit->ViewStack().size() == 1 && kit->ViewStack()[0]->ViewManager()->built();
             },
             60.0);
     }
@@ -411,8 +431,10 @@ TEST_F(AppEndToEndTest, TheLocalBackEndDefinesWhatTheAppAsks) {
     std::filesystem::copy(std::string(ORVIX_GENERATED_DIR) + "/backend", data,
                           copy_options::recursive | copy_options::overwrite_existing);
     server = std::make_unique<backend::Backend>(backend::BackendOptions{data.string(), 0, {}});
+    // A first start: the A/B tests are resolved only then, and it opens on the onboarding.
+    FreshInstallation();
     StartAppOn(server->port());
-    ASSERT_TRUE(ReachPadScreen());
+    ASSERT_TRUE(ReachOnboarding());
     int abTests = 0, remoteValues = 0;
     for (const std::string& line : log.Messages(engine::LogSeverity::Info)) {
         if (!line.starts_with("[Backend] POST /v1 ") && !line.starts_with("[Backend] POST /remote-config "))

@@ -10,6 +10,9 @@ work="$2"
 rm -rf "$work"
 mkdir -p "$work"
 export ORVIX_DATA_DIR="$work/data" ORVIX_CACHE_DIR="$work/cache" ORVIX_CONFIG_DIR="$work/config"
+# A user past the onboarding, which a first start shows before the pad screen.
+mkdir -p "$work/config"
+printf '{"DynamicView.hasDisplayedOnboarding":{"t":"i","v":1}}' > "$work/config/settings.json"
 # A closed port: the start-up steps fail fast and the embedded content is used.
 export ORVIX_CONFIG_DEVELOPMENT_BACKEND_PORT=1
 # No sound card on a test machine: the mixer runs at the real-time pace without one.

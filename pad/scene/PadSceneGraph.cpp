@@ -146,6 +146,19 @@ void PadSceneGraph::Initialise() {
 
     _samplesFailedSubscription = audio->SamplesLoadFailedEvent.Subscribe([this] { OnSamplesLoadFailed(); });
 
+    // Kit screens show and hide the loading screen through the scene's screen manager; they are
+    // shown only from here on.
+    engine::WeakRef<PadSceneGraph> self(this);
+    _wiring.dynamicScreenHelper->SetCustomLoaderDisplayAction([self](bool show) {
+        if (!self) return;
+        if (show)
+            self->_wiring.screenManager->ShowLoadingScreen(Common::ScreenNavigationEnum::LaunchScreen,
+                                                           Screen::Orientation::NoTransition);
+        else
+            self->_wiring.screenManager->HideLoadingScreen(Common::ScreenNavigationEnum::LaunchScreen,
+                                                           Screen::Orientation::NoTransition);
+    });
+
     _launcher = std::make_unique<PadSceneLauncher>(
         _wiring.sampleFront, _wiring.eventManager, _wiring.amplitudeSender, _wiring.dynamicScreenHelper,
         _wiring.screenManager, _featureDiscoveryManager.get(), _wiring.pushScreenDisplayManager,

@@ -30,6 +30,13 @@ public:
     // Shows the custom page of that name from the loaded package; source names who asked for it
     // in the kit's analytics. A helper without custom pages (CustomViewExists false) has none.
     virtual void DisplayCustomScreen(const std::string& /*screenName*/, const std::string& /*source*/) {}
+    // The maker's app gallery; completion runs once it is closed.
+    virtual void DisplayMyAppGallery(const std::string& /*source*/, std::function<void()> completion) {
+        if (completion) completion();
+    }
+    // How kit screens show (true) and hide (false) the app's loading screen; the pad scene gives it
+    // before any kit screen is shown.
+    virtual void SetCustomLoaderDisplayAction(std::function<void(bool)> /*displayLoaderAction*/) {}
 
     // A server-driven screen flow is running (FlowChanged tells when this changes).
     virtual bool IsFlowStarted() const { return false; }

@@ -183,7 +183,8 @@ void ApplicationGraph::Init() {
 
     BuildAccountKit(installationId, prod);
     _hapticsManager = std::make_unique<Haptics::HapticsManager>(_deviceManager.get());
-    _dynamicScreenHelper = std::make_unique<DynamicScreens::LocalDynamicScreenHelper>();
+    _dynamicScreenHelper = std::make_unique<DynamicScreens::DynamicScreenHelperImpl>(
+        BuildScreensKit(prod), _dsAccountManager.get(), _eventSender.get());
     _abTestManager = std::make_unique<ABTest::AbTestManager>(
         _asyncJobExecutor, _deviceManager.get(), _eventManager.get(), _dynamicScreenHelper.get(),
         _urlLibrary->GetUrl(std::string(Url::AbTestUrl)), appKey, installationId, 15);
@@ -201,6 +202,24 @@ void ApplicationGraph::Init() {
 
     _initialized = true;
     kLog.Info("initialized");
+}
+
+Orvix::Kit::DynamicView::DynamicViewService* ApplicationGraph::BuildScreensKit(bool prod) {
+    namespace Kit = Orvix::Kit::DynamicView;
+    if (!_dynamicScreenSceneManager) {
+        Kit::DynamicScreenInternalConfig config;
+        config.DefaultZip = Kit::LoadDefaultZipAsset();
+        if (config.DefaultZip.empty()) kLog.Error("the built-in screens package is missing");
+        _dynamicScreenSceneManager = engine::GameObject::Create("DynamicViewSceneManager")
+                                         ->AddComponent<Kit::DynamicViewService>(
+                                             std::move(config), Kit::SupplyDevice::FromPlatform(!prod));
+    }
+    Kit::DynamicViewService* kit = _dynamicScreenSceneManager.Get();
+    Precondition::CheckNotNull(kit, "the screens kit's service did not start");
+    _facebookLogin = Kit::SocialSdkFacebookLogin();
+    kit->facebook = _facebookLogin.get();
+    kit->usersApiUrl = Kit::GetUsersApiUrl(!prod);
+    return kit;
 }
 
 void ApplicationGraph::BuildAccountKit(const std::string& installationId, bool prod) {
@@ -284,6 +303,9 @@ void ApplicationGraph::OnDestroy() {
         _initialized = false;
         if (_orvixFilesManager) Orvix::Kit::OrvixFiles::OrvixFilesModule::Reset();
         if (_distantTextureDisplayer) Orvix::Kit::UIKit::DistantTexture::DistantTextureModule::Reset();
+        // The kit goes with its root (the helper then leaves its hooks alone).
+        if (_dynamicScreenSceneManager)
+            engine::GameObject::Destroy(&_dynamicScreenSceneManager->gameObject());
         // The counters belong to the data folder of this root; a later root loads them again.
         _ratingManager.reset();
         ::Rating::StatisticsImpl::ResetInstance();

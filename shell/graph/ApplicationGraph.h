@@ -25,7 +25,7 @@
 #include "platform/os/KeyStore.h"
 #include "screens_kit/bridge/AccountKitBridges.h"
 #include "screens_kit/bridge/AccountManager.h"
-#include "screens_kit/bridge/LocalDynamicScreenHelper.h"
+#include "screens_kit/bridge/DynamicScreenHelperImpl.h"
 #include "screens_kit/bridge/PushScreenDisplayManager.h"
 #include "services/abtest/AbTestManager.h"
 #include "services/ads/AdsManager.h"
@@ -110,6 +110,7 @@ private:
     void Init();
     static void ActivateSocialSdk();
     void BuildAccountKit(const std::string& installationId, bool prod);
+    Orvix::Kit::DynamicView::DynamicViewService* BuildScreensKit(bool prod);
     void StartEventKit(bool prod, bool isWorldWide, const std::string& appKey);
 
     static inline ApplicationGraph* _instance = nullptr;
@@ -149,7 +150,10 @@ private:
     std::unique_ptr<DynamicScreens::AccountPushBridge> _accountPushBridge;
     std::unique_ptr<DynamicScreens::EventPushBridge> _eventPushBridge;
     std::unique_ptr<Haptics::HapticsManager> _hapticsManager;
-    std::unique_ptr<DynamicScreens::LocalDynamicScreenHelper> _dynamicScreenHelper;
+    // The screens kit's service, an object of its own that lives as long as the root.
+    engine::WeakRef<Orvix::Kit::DynamicView::DynamicViewService> _dynamicScreenSceneManager;
+    std::unique_ptr<Orvix::Kit::DynamicView::FacebookLogin> _facebookLogin;
+    std::unique_ptr<DynamicScreens::DynamicScreenHelperImpl> _dynamicScreenHelper;
     std::unique_ptr<ABTest::AbTestManager> _abTestManager;
     std::unique_ptr<Analytics::AmplitudeSenderImpl> _amplitudeManager;
     std::unique_ptr<DynamicScreens::PushScreenDisplayManagerImpl> _pushScreenDisplayManager;

@@ -54,6 +54,15 @@ engine::Routine PatchLoadingScreen::WaitWithDeadline(const std::function<bool()>
     if (!done()) kLog.Error(std::string(what) + " did not end in time; going on without it");
 }
 
+engine::Routine PatchLoadingScreen::CutScreensStep(std::function<void()> complete) {
+    // The kit's own request time-out bounds this step: at its end the launch goes on without it.
+    co_await engine::WaitForSecondsRealtime{ScreensStepDeadlineSeconds};
+    if (!_flags->dynamicScreenInitializationStepCompleted) {
+        kLog.Error("the server-driven screens did not end in time; going on without them");
+        complete();
+    }
+}
+
 engine::Routine PatchLoadingScreen::RunWithDeadline(engine::Routine routine, const char* what) {
     engine::RoutineHandle handle = StartRoutine(std::move(routine));
     const std::function<bool()> ended = [handle] { return !handle.IsRunning(); };
@@ -90,8 +99,10 @@ engine::Routine PatchLoadingScreen::LaunchRoutine() {
     _patchLoadingPresenter->ResolveAbTests(StepCompletion(&Flags::abTestStepComplete, "the A/B tests"));
     AddLoadingStep();
     _flags->dynamicScreenInitializationStepCompleted = false;
-    _patchLoadingPresenter->InitializeDynamicScreen(
-        StepCompletion(&Flags::dynamicScreenInitializationStepCompleted, "the server-driven screens"));
+    auto screensDone =
+        StepCompletion(&Flags::dynamicScreenInitializationStepCompleted, "the server-driven screens");
+    _patchLoadingPresenter->InitializeDynamicScreen(screensDone);
+    StartRoutine(CutScreensStep(screensDone));
     AddLoadingStep();
     _flags->adsManagerInitializationStepCompleted = false;
     _patchLoadingPresenter->InitializeAdsManager(

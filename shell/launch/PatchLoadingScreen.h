@@ -18,6 +18,7 @@ public:
     static constexpr int LaunchSceneIndex = 0;
     static constexpr int PadSceneIndex = 1;
     static constexpr double StepDeadlineSeconds = 30.0;
+    static constexpr double ScreensStepDeadlineSeconds = 10.0;
 
     LaunchLoader* _launchLoader = nullptr;
     engine::ui::CanvasScaler* _canvasScaler = nullptr;
@@ -48,6 +49,7 @@ private:
     engine::Routine RunWithDeadline(engine::Routine routine, const char* what);
     engine::Routine WaitWithDeadline(const std::function<bool()>& done, const char* what);
     engine::Routine LoadPadScene();
+    engine::Routine CutScreensStep(std::function<void()> complete);
     // A completion for one step: counts it once, and never after the screen is gone.
     std::function<void()> StepCompletion(bool Flags::*flag, const char* what);
 

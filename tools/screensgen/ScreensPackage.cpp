@@ -12,25 +12,12 @@ using synth::Image;
 namespace {
 
 struct Texts {
-    std::string welcome, welcomeSub, start, genreTitle, genreSub, hipHop, electro, chill, trap, next,
-        videoTitle, videoSub, signInTitle, email, password, terms, signIn, createAccount, facebook, apple,
-        later, skip, tos, rate;
+    std::string signInTitle, email, password, terms, signIn, createAccount, facebook, apple, later, skip, tos,
+        rate;
 };
 
 const Texts& TextsOf(const std::string& language) {
-    static const Texts en{"Make beats in seconds",
-                          "Tap the pads, build loops and share your tracks.",
-                          "Get started",
-                          "What do you listen to?",
-                          "We will pick your first packs.",
-                          "Hip hop",
-                          "Electro",
-                          "Chill",
-                          "Trap",
-                          "Continue",
-                          "Learn with lessons",
-                          "Follow the lights and play your first song.",
-                          "Save your beats",
+    static const Texts en{"Save your beats",
                           "E-mail address",
                           "Password",
                           "I accept the terms of use",
@@ -42,19 +29,7 @@ const Texts& TextsOf(const std::string& language) {
                           "Skip",
                           "Terms of use",
                           "Rate the app"};
-    static const Texts fr{"Crée des beats en quelques secondes",
-                          "Touche les pads, construis des boucles et partage tes morceaux.",
-                          "Commencer",
-                          "Tu écoutes quoi ?",
-                          "On choisit tes premiers packs.",
-                          "Hip-hop",
-                          "Électro",
-                          "Chill",
-                          "Trap",
-                          "Continuer",
-                          "Apprends avec les leçons",
-                          "Suis les lumières et joue ton premier morceau.",
-                          "Sauvegarde tes beats",
+    static const Texts fr{"Sauvegarde tes beats",
                           "Adresse e-mail",
                           "Mot de passe",
                           "J'accepte les conditions d'utilisation",
@@ -98,14 +73,6 @@ ordered_json Button(ordered_json geometry, const std::string& action, const std:
             {"typeParameters", std::move(parameters)}};
 }
 
-ordered_json Picture(ordered_json geometry, const std::string& name, const std::string& mode,
-                     double radius = 0) {
-    geometry["cornerRadius"] = radius;
-    return {{"type", "image"},
-            {"viewParameters", std::move(geometry)},
-            {"typeParameters", {{"contentMode", mode}, {"imageName", name}}}};
-}
-
 ordered_json Field(ordered_json geometry, const std::string& placeholder, const std::string& style) {
     geometry["backgroundColor"] = "#FFFFFF1F";
     geometry["cornerRadius"] = 0.3;
@@ -142,56 +109,14 @@ ordered_json OnboardingPage(bool tablet, const std::string& language) {
     const double buttonText = tablet ? 13 : 16;
     ordered_json slides = ordered_json::array();
 
-    {  // Welcome, over a full-screen picture, with a zoom on the logo.
+    {  // The app's own onboarding (welcome, genre choice, lessons, play) fills this slide; it
+       // moves the page on to the sign-in when it ends.
         ordered_json views = ordered_json::array();
-        ordered_json logo = Geometry(tablet ? 0.38 : 0.3, 0.16, tablet ? 0.24 : 0.4, tablet ? 0.18 : 0.225);
-        logo["animations"] = {
-            {{"style", "zoom"}, {"duration", 1.2}, {"initialDelay", 0.3}, {"loopDelay", 2}, {"loop", -1}}};
-        views.push_back(Picture(logo, "onboarding_logo", "scaleAspectFit"));
-        views.push_back(Label(Geometry(colX, 0.46, colW, 0.14), t.welcome, titleSize, "heavy"));
-        views.push_back(Label(Geometry(colX, 0.61, colW, 0.08), t.welcomeSub, 15, "light", "#E6E6F0"));
-        AddButton(views, colX, 0.82, colW, 0.07, t.start, "continue", "#FF3D7FFF", "#FFFFFF");
+        views.push_back({{"type", "customView"},
+                         {"viewParameters", Geometry(0, 0, 1, 1)},
+                         {"typeParameters", {{"id", "custom_onboarding"}}}});
         slides.push_back(
             {{"views", views}, {"backgroundImage", "onboarding_welcome"}, {"backgroundColor", "#14102AFF"}});
-    }
-    {  // The genre choice.
-        ordered_json views = ordered_json::array();
-        views.push_back(Label(Geometry(colX, 0.07, colW, 0.12), t.genreTitle, titleSize, "bold"));
-        views.push_back(Label(Geometry(colX, 0.19, colW, 0.07), t.genreSub, 15, "regular", "#C8C8DC"));
-        const std::string names[] = {"genre_hip_hop", "genre_electro", "genre_chill", "genre_trap"};
-        const std::string labels[] = {t.hipHop, t.electro, t.chill, t.trap};
-        const double tileW = colW * 0.47, tileH = tablet ? 0.2 : 0.2, gapX = colW * 0.06;
-        for (int i = 0; i < 4; ++i) {
-            const double x = colX + (i % 2) * (tileW + gapX), y = 0.28 + (i / 2) * (tileH + 0.03);
-            ordered_json tile = Geometry(x, y, tileW, tileH);
-            tile["borderWidth"] = 2;
-            tile["borderColor"] = "#FFFFFF55";
-            views.push_back(Picture(tile, names[i], "scaleAspectFill", 0.18));
-            views.push_back(Label(Geometry(x, y + tileH - 0.05, tileW, 0.05), labels[i], 17, "semibold"));
-            // A genre tile asks the app to keep the choice.
-            views.push_back(Button(Geometry(x, y, tileW, tileH, 0.01), "app_action", "#00000000", 0.18,
-                                   {{"actionParameter", names[i]}}));
-        }
-        AddButton(views, colX, 0.82, colW, 0.07, t.next, "continue", "#6C4DFFFF", "#FFFFFF");
-        slides.push_back({{"views", views}, {"backgroundColor", "#1B1636FF"}, {"transition", "fade"}});
-    }
-    {  // Lessons, with the intro video.
-        ordered_json views = ordered_json::array();
-        ordered_json video = Geometry(colX, 0.1, colW, tablet ? 0.42 : 0.4);
-        video["cornerRadius"] = 0.08;
-        views.push_back(
-            {{"type", "video"},
-             {"viewParameters", video},
-             {"typeParameters",
-              {{"contentMode", "scaleAspectFill"}, {"videoFileName", "intro.mp4"}, {"loop", -1}}}});
-        ordered_json title = Geometry(colX, 0.53, colW, 0.13);
-        title["animations"] = {
-            {{"style", "fadeIn"}, {"duration", 0.6}, {"initialDelay", 0.1}, {"loopDelay", 0}, {"loop", 0}}};
-        ordered_json label = Label(title, t.videoTitle, titleSize, "bold");
-        views.push_back(label);
-        views.push_back(Label(Geometry(colX, 0.64, colW, 0.08), t.videoSub, 15, "light", "#D0D0E4"));
-        AddButton(views, colX, 0.82, colW, 0.07, t.next, "continue", "#FF3D7FFF", "#FFFFFF");
-        slides.push_back({{"views", views}, {"backgroundColor", "#120E24FF"}});
     }
     {  // E-mail sign-in and the other ways in.
         ordered_json views = ordered_json::array();

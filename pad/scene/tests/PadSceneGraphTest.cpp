@@ -8,7 +8,7 @@
 #include "engine/io/File.h"
 #include "engine/testing/EngineTest.h"
 #include "pad/scene/tests/SceneFakes.h"
-#include "screens_kit/bridge/LocalDynamicScreenHelper.h"
+#include "screens_kit/bridge/tests/EmptyPackageScreensHelper.h"
 #include "shell/i18n/LocalizationManager.h"
 #include "shell/screens/ScreenScene.h"
 
@@ -19,7 +19,7 @@ using namespace Sample::testing;
 
 class PadSceneGraphTest : public engine::testing::EngineTest, protected testing::SceneFakes {
 protected:
-    DynamicScreens::LocalDynamicScreenHelper screensHelper;
+    DynamicScreens::testing::EmptyPackageScreensHelper screensHelper;
     DynamicScreens::PushScreenDisplayManagerImpl pushScreens{&screensHelper};
     Ads::LoggingAdsManager ads;
     engine::GameObject* root = engine::GameObject::Create("PadScene");

@@ -18,7 +18,7 @@
 #include "pad/screen/PadScreen.h"
 #include "platform/os/HapticFeedback.h"
 #include "platform/os/NativeAlertDialog.h"
-#include "screens_kit/bridge/LocalDynamicScreenHelper.h"
+#include "screens_kit/bridge/tests/EmptyPackageScreensHelper.h"
 #include "shell/i18n/LocalizationManager.h"
 #include "shell/screens/ScreenScene.h"
 
@@ -106,7 +106,7 @@ protected:
     ScriptedRecorder recorder;
     RecordingToasts toasts;
     PadScene::testing::RecordingScreenManager navigation;
-    DynamicScreens::LocalDynamicScreenHelper screensHelper;
+    DynamicScreens::testing::EmptyPackageScreensHelper screensHelper;
     DynamicScreens::PushScreenDisplayManagerImpl pushScreens{&screensHelper};
     Ads::LoggingAdsManager ads;
 

@@ -16,7 +16,7 @@
 #include "pad/scene/tests/SceneFakes.h"
 #include "pad/screen/PadScreen.h"
 #include "platform/os/HapticFeedback.h"
-#include "screens_kit/bridge/LocalDynamicScreenHelper.h"
+#include "screens_kit/bridge/tests/EmptyPackageScreensHelper.h"
 #include "shell/i18n/LocalizationManager.h"
 #include "shell/screens/ScreenScene.h"
 
@@ -98,7 +98,7 @@ protected:
     IosDevice device;
     std::unique_ptr<Haptics::HapticsManager> haptics;
     ScriptedLessons lessons;
-    DynamicScreens::LocalDynamicScreenHelper screensHelper;
+    DynamicScreens::testing::EmptyPackageScreensHelper screensHelper;
     DynamicScreens::PushScreenDisplayManagerImpl pushScreens{&screensHelper};
     Ads::LoggingAdsManager ads;
 

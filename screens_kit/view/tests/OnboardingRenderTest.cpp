@@ -72,12 +72,12 @@ TEST_P(OnboardingRenderTest, EverySlide) {
     const auto text = OnboardingText();
     ASSERT_TRUE(text);
     Build(*text);
-    ASSERT_EQ(pager().SlideCount(), 4u);
-    for (int slide = 0; slide < 4; ++slide) {
+    ASSERT_EQ(pager().SlideCount(), 2u);
+    for (int slide = 0; slide < 2; ++slide) {
         Frames(60);
         EXPECT_EQ(pager().CurrentSlideIdx(), slide);
         Shoot(slide);
-        if (slide < 3) {
+        if (slide < 1) {
             ASSERT_TRUE(pager().ScrollToNextSlide());
         }
     }

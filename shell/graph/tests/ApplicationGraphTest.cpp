@@ -78,7 +78,8 @@ TEST_F(ApplicationGraphTest, GettersThrowUntilInitialisedThenServeOneInstance) {
     EXPECT_TRUE(log.ContainsError("dependency check did not answer in time"));
     EXPECT_NE(ApplicationGraph::GetCatalogConfigManager(), nullptr);
     EXPECT_NE(ApplicationGraph::GetOrvixFileManager(), nullptr);
-    EXPECT_FALSE(ApplicationGraph::IsCustomOnboarding());
+    EXPECT_TRUE(ApplicationGraph::IsCustomOnboarding())
+        << "a first start, the built-in onboarding holds the app's";
     EXPECT_EQ(&ApplicationGraph::Get(), graph);
 
     // A second root destroys itself; the first keeps serving.

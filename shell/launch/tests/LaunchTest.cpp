@@ -92,9 +92,9 @@ TEST_F(LaunchTest, ReachesTheHandOverAgainstTheLocalBackEndWithEveryStepDone) {
                    "SELECT count(*) FROM events WHERE event_type = 'application_start'")[0][0]) == 1;
     })) << "the application-start event reached the back end";
     EXPECT_TRUE(engine::io::PlayerPrefs::HasKey("ampl_1st_session_done")) << "the open-app event";
-    EXPECT_TRUE(log.Contains("App Tracking Transparency isn't desired")) << "the consent step ran";
-    EXPECT_TRUE(platform::sdk::Messaging::Shared().WasAsked("SubscribeMessageReceived"))
-        << "crash reporting available: reminders, then the push kit";
+    // A first start: the app's own onboarding asks for consent and starts the push kit itself.
+    EXPECT_TRUE(ApplicationGraph::IsCustomOnboarding());
+    EXPECT_FALSE(log.Contains("App Tracking Transparency isn't desired")) << "no consent step";
     EXPECT_TRUE(PadSceneOnly());
     EXPECT_TRUE(ApplicationGraph::Initialized()) << "the root survives the launch scene";
 }
@@ -168,6 +168,8 @@ TEST_F(LaunchTest, ALateAccountBridgeHoldsTheStartEventsAndTheBarCountsSixSteps)
 
 TEST_F(LaunchTest, WithoutCrashReportingNeitherRemindersNorThePushKitStart) {
     UseBackend(1);
+    // Past the onboarding: the launch asks for consent itself.
+    engine::io::PlayerPrefs::SetInt("DynamicView.hasDisplayedOnboarding", 1);
     platform::sdk::CrashReporting::Shared().Configure({0.0, true, false});
     const int before = PatchLoadingScreen::HandOverCount();
     StartApp();
