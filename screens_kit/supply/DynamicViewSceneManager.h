@@ -4,6 +4,7 @@
 // A/B test, variation and patch apply and downloads that patch's package, all within a
 // deadline. A downloaded package replaces the cached one only once it has been unpacked.
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,6 +31,14 @@ enum class DynamicViewType {
     SubscriptionOnboarding,
     Custom
 };
+
+// A kind's name in the kit's events: "Onboarding", "AppGallery", ...
+inline const char* DynamicViewTypeName(DynamicViewType type) {
+    static constexpr const char* names[] = {
+        "None", "Onboarding", "Store", "Splash", "Popup", "AppGallery", "SubscriptionOnboarding", "Custom"};
+    const auto i = static_cast<std::size_t>(type);
+    return i < std::size(names) ? names[i] : "None";
+}
 
 struct DynamicScreenInternalConfig {
     std::string DefaultZip;  // the built-in package, Base64

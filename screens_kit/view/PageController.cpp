@@ -42,11 +42,6 @@ void ToLast(engine::GameObject& object) {
 
 }  // namespace
 
-std::map<std::string, std::string>& LocalizationsManager::Localizations() {
-    static std::map<std::string, std::string> texts;
-    return texts;
-}
-
 DynamicViewManager* CreatePage(engine::GameObject* parent) {
     engine::GameObject* root = ui::CreateUIObject("DynamicViewController", parent);
     auto* canvas = root->AddComponent<ui::Canvas>();

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/Application.h"
 #include "engine/core/Component.h"
 #include "engine/core/Routine.h"
 #include "screens_kit/supply/DynamicViewSceneManager.h"
@@ -48,6 +49,10 @@ public:
     virtual void RequestHideLoader() = 0;
     // A native alert with one button "Ok" that only closes it.
     virtual void ShowAlert(const std::string& title, const std::string& message) = 0;
+    // What a link button's attribution parameters carry; without an installation id a link
+    // goes out as the page gives it.
+    virtual std::string ApplicationIdentifier() const { return engine::Application::identifier(); }
+    virtual std::string InstallationId() const { return {}; }
 };
 
 // The Facebook SDK's sign-in, as the page uses it; it answers on the main thread.

@@ -30,6 +30,7 @@ namespace Orvix::Kit::DynamicView {
 namespace ui = engine::ui;
 namespace fs = std::filesystem;
 using json = nlohmann::json;
+using ordered_json = nlohmann::ordered_json;
 
 namespace {
 
@@ -205,6 +206,81 @@ private:
 }  // namespace
 
 // ---- assets -------------------------------------------------------------------------------
+
+namespace {
+
+// A square picture drawn from a shape given in unit coordinates (y down), 4 x 4 samples a pixel
+// for smooth edges; colourOf gives the colour where the shape covers.
+std::shared_ptr<ui::Texture2D> DrawShape(const char* name, int size,
+                                         const std::function<bool(float, float)>& covers,
+                                         const std::function<ui::Color(float, float)>& colourOf) {
+    auto t = std::make_shared<ui::Texture2D>();
+    t->width = t->height = size;
+    t->name = name;
+    t->rgba.assign(static_cast<std::size_t>(size) * size * 4, 0);
+    constexpr int n = 4;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            int hits = 0;
+            for (int sy = 0; sy < n; ++sy)
+                for (int sx = 0; sx < n; ++sx)
+                    hits += covers((x + (sx + 0.5f) / n) / size, (y + (sy + 0.5f) / n) / size) ? 1 : 0;
+            if (!hits) continue;
+            const ui::Color c = colourOf((x + 0.5f) / size, (y + 0.5f) / size);
+            std::uint8_t* px = &t->rgba[(static_cast<std::size_t>(y) * size + x) * 4];
+            px[0] = static_cast<std::uint8_t>(c.r * 255);
+            px[1] = static_cast<std::uint8_t>(c.g * 255);
+            px[2] = static_cast<std::uint8_t>(c.b * 255);
+            px[3] = static_cast<std::uint8_t>(c.a * 255 * hits / (n * n));
+        }
+    return t;
+}
+
+bool InCircle(float x, float y, float cx, float cy, float r) {
+    return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r;
+}
+bool InEllipse(float x, float y, float cx, float cy, float rx, float ry, float degrees) {
+    const float a = degrees * 3.14159265f / 180, dx = x - cx, dy = y - cy;
+    const float u = dx * std::cos(a) + dy * std::sin(a), v = -dx * std::sin(a) + dy * std::cos(a);
+    return u * u / (rx * rx) + v * v / (ry * ry) <= 1;
+}
+
+bool InAppleLogo(float x, float y) {
+    const bool body = InCircle(x, y, 0.33f, 0.56f, 0.24f) || InCircle(x, y, 0.67f, 0.56f, 0.24f) ||
+                      InEllipse(x, y, 0.5f, 0.68f, 0.3f, 0.26f, 0);
+    const bool bite = InCircle(x, y, 0.95f, 0.5f, 0.15f);
+    const bool notch = InCircle(x, y, 0.5f, 0.99f, 0.08f);
+    const bool leaf = InEllipse(x, y, 0.6f, 0.16f, 0.13f, 0.06f, -45);
+    return (body && !bite && !notch) || leaf;
+}
+
+bool InFacebookF(float x, float y) {
+    const bool stem = x >= 0.46f && x <= 0.6f && y >= 0.36f;
+    const bool bar = x >= 0.34f && x <= 0.72f && y >= 0.46f && y <= 0.57f;
+    // The top curls right from the stem.
+    const float d2 = (x - 0.74f) * (x - 0.74f) + (y - 0.36f) * (y - 0.36f);
+    const bool curl = x <= 0.74f && y <= 0.36f && d2 <= 0.28f * 0.28f && d2 >= 0.14f * 0.14f;
+    const bool cap = x >= 0.74f && x <= 0.79f && y >= 0.08f && y <= 0.22f;
+    return stem || bar || curl || cap;
+}
+
+}  // namespace
+
+std::shared_ptr<ui::Texture2D> ViewElementsAsset::DrawnAppleLogo() {
+    static const auto logo =
+        DrawShape("apple_sign_in", 256, InAppleLogo, [](float, float) { return ui::Color::white(); });
+    return logo;
+}
+
+std::shared_ptr<ui::Texture2D> ViewElementsAsset::DrawnFacebookLogo() {
+    static const auto logo = DrawShape(
+        "facebook_sign_in", 256, [](float x, float y) { return InCircle(x, y, 0.5f, 0.5f, 0.5f); },
+        [](float x, float y) {
+            return InFacebookF(x, y) ? ui::Color::white()
+                                     : ui::Color{0x18 / 255.0f, 0x77 / 255.0f, 0xF2 / 255.0f, 1};
+        });
+    return logo;
+}
 
 std::shared_ptr<ui::Font> ViewElementsAsset::WeightFont(const std::string& weight) const {
     static const char* weights[] = {"ultralight", "thin", "light", "regular", "medium",
@@ -619,65 +695,368 @@ bool CheckboxView::GetValue() const {
     return _toggle && _toggle->isOn();
 }
 
+// ---- buttons ------------------------------------------------------------------------------
+
+namespace {
+
+using Variant = ButtonView::Variant;
+
+bool AllSame(const ButtonView::Kinds& kinds, const ButtonView::Names& names) {
+    for (std::size_t i = 1; i < ButtonView::kVariants; ++i)
+        if (kinds[i] != kinds[0] || names[i] != names[0]) return false;
+    return true;
+}
+
+std::string OneMember(const char* key, const std::string& value) {
+    ordered_json body;
+    body[key] = value;
+    return body.dump();
+}
+
+// Keeps what a URL query may hold as it is and escapes the rest.
+std::string PercentEncoded(const std::string& text) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 0xF];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+ButtonView::ActionType ButtonView::ActionFromName(const std::string& name) {
+    static const std::map<std::string, ActionType> actions = {{"leave", ActionType::close},
+                                                              {"return_app", ActionType::return_app},
+                                                              {"open_store", ActionType::openStore},
+                                                              {"app_action", ActionType::appAction},
+                                                              {"open_view", ActionType::open_view},
+                                                              {"open_url", ActionType::open_url},
+                                                              {"login", ActionType::login},
+                                                              {"register", ActionType::register_},
+                                                              {"apple_sign_in", ActionType::appleSignIn},
+                                                              {"facebook_sign_in", ActionType::fbSignIn}};
+    auto it = actions.find(name);
+    return it == actions.end() ? ActionType::next : it->second;
+}
+
+const char* ButtonView::ActionKind(ActionType action) {
+    static constexpr const char* kinds[] = {"next",      "close",       "return_app", "openStore",
+                                            "appAction", "open_view",   "open_url",   "login",
+                                            "register",  "appleSignIn", "fbSignIn"};
+    return kinds[static_cast<std::size_t>(action)];
+}
+
+DynamicViewType ButtonView::GetTypeFromString(const std::string& value) {
+    static const std::map<std::string, DynamicViewType> kinds = {
+        {"", DynamicViewType::None},
+        {"onboarding", DynamicViewType::Onboarding},
+        {"store", DynamicViewType::Store},
+        {"splash", DynamicViewType::Splash},
+        {"popup", DynamicViewType::Popup},
+        {"appGallery", DynamicViewType::AppGallery},
+        {"subscriptionOnboarding", DynamicViewType::SubscriptionOnboarding}};
+    auto it = kinds.find(value);
+    return it == kinds.end() ? DynamicViewType::Custom : it->second;
+}
+
+std::string ButtonView::GetStringFromType(DynamicViewType value,
+                                          const std::optional<std::string>& customViewName) {
+    switch (value) {
+        case DynamicViewType::Onboarding:
+            return "onboarding";
+        case DynamicViewType::Store:
+            return "store";
+        case DynamicViewType::Splash:
+            return "splash";
+        case DynamicViewType::Popup:
+            return "popup";
+        case DynamicViewType::AppGallery:
+            return "appGallery";
+        case DynamicViewType::SubscriptionOnboarding:
+            return "subscription_onboarding";
+        case DynamicViewType::Custom:
+            return customViewName.value_or("");
+        default:
+            return "unknown";
+    }
+}
+
+ButtonView::Variant ButtonView::VariantFor(bool registered, bool validated) {
+    if (!registered) return Base;
+    return validated ? RegisteredSubscribed : RegisteredUnvalidatedSubscribed;
+}
+
+ButtonView::ParsedParam ButtonView::ParseViewParam(const ViewDescription& view, const std::string& key,
+                                                   DynamicViewType defaultAction) const {
+    const auto text = Text(view.typeParameters, key.c_str());
+    if (!text || text->empty()) return {_customViewNames[Base], defaultAction};
+    const DynamicViewType kind = GetTypeFromString(*text);
+    return {kind == DynamicViewType::Custom ? text : std::nullopt, kind};
+}
+
 bool ButtonView::Setup(const ViewDescription& view, const ViewElementsAsset& assets, int slideIdx) {
     View::Setup(view, assets, slideIdx);
     const json& p = view.typeParameters;
-    _action = Text(p, "action").value_or("continue");
-    _nextAction = Text(p, "next_action").value_or("");
-    _parameter = Text(p, "actionParameter").value_or("");
     if (auto name = Text(p, "imageName"); name && !name->empty()) {
         _material->mainTex = AssetsHelper::GetImageByName(*name);
         _material->tint = ui::Color::white();
     }
+    _action = ActionFromName(Text(p, "action").value_or(""));
+    if (_action == ActionType::appleSignIn && p.contains("actionParameter")) SetAppleIcon(view, assets);
+    if (_action == ActionType::fbSignIn && Text(p, "actionParameter") != "custom")
+        SetFacebookIcon(view, assets);
+    if (p.contains("actionParameter")) _actionParameter = Text(p, "actionParameter");
+    if (auto it = p.find("insert_tracking"); it != p.end() && it->is_boolean())
+        _insertTracking = it->get<bool>();
+
+    // One family of targets: the base key, then its account-state variants defaulting to it.
+    auto readFamily = [&](const char* base, const std::array<const char*, 4>& variants, Kinds& kinds) {
+        if (auto target = Text(p, base)) {
+            kinds[Base] = GetTypeFromString(*target);
+            if (kinds[Base] == DynamicViewType::Custom) _customViewNames[Base] = *target;
+        }
+        for (std::size_t i = 1; i < kVariants; ++i) {
+            ParsedParam parsed = ParseViewParam(view, variants[i - 1], kinds[Base]);
+            kinds[i] = parsed.ActionType;
+            _customViewNames[i] = std::move(parsed.CustomViewName);
+        }
+    };
+    readFamily("next_action",
+               {"next_action_registered", "next_action_registered_unvalidated",
+                "next_action_registered_subscribed", "next_action_registered_unvalidated_subscribed"},
+               _nextActions);
+    // Read last: an open_view button's page names replace those of its sign-in targets.
+    if (_action == ActionType::open_view)
+        readFamily("view_to_open",
+                   {"view_registered_to_open", "view_registered_unvalidated_to_open",
+                    "view_registered_subscribed_to_open", "view_registered_unvalidated_subscribed_to_open"},
+                   _viewsToOpen);
+
     _button = gameObject().AddComponent<ui::Button>();
     _button->SetTargetGraphic(&image());
-    _button->onClick.Subscribe([this] { Click(); });
     return true;
 }
 
-void ButtonView::Click() {
-    if (!actionsManager) return;
-    if (manager && manager->scrollView() && manager->scrollView()->ButtonsDisabled()) return;
-    ActionsManager& hub = *actionsManager;
-    const std::string next = _nextAction;
-    auto continueTo = [next](ActionsManager::NextViewCallback proceed) {
-        static const std::map<std::string, DynamicViewType> kinds = {
-            {"", DynamicViewType::None},
-            {"onboarding", DynamicViewType::Onboarding},
-            {"store", DynamicViewType::Store},
-            {"splash", DynamicViewType::Splash},
-            {"popup", DynamicViewType::Popup},
-            {"appGallery", DynamicViewType::AppGallery},
-            {"subscriptionOnboarding", DynamicViewType::SubscriptionOnboarding}};
-        auto kind = kinds.find(next);
-        if (kind != kinds.end())
-            proceed(kind->second, "");
-        else
-            proceed(DynamicViewType::Custom, next);
-    };
-    if (_action == "leave") {
-        hub.onExitDynamicView.Raise(true);
-    } else if (_action == "return_app") {
-        hub.onReturnToAppEvent.Raise(true);
-    } else if (_action == "login") {
-        hub.onLoginRequested.Raise(continueTo);
-    } else if (_action == "register") {
-        hub.onRegisterRequested.Raise(continueTo);
-    } else if (_action == "facebook_sign_in") {
-        hub.onFBLoginRequested.Raise(continueTo);
-    } else if (_action == "apple_sign_in") {
-        hub.onAppleLoginRequested.Raise(continueTo);
-    } else if (_action == "app_action") {
-        hub.onAppActionRequested.Raise([](bool, const std::string&) {});
-    } else if (_action == "open_url") {
-        // Only http and https links are opened; the browser refuses and logs anything else.
-        platform::os::Browser::Open(_parameter);
-    } else if (_action == "open_store" || _action == "open_view") {
-        // Stores and host pages are opened by the display service, which is not here yet.
-        kLog.Warning("button action " + _action + " has no handler on this page");
-    } else {
-        hub.onNextPage.Raise();
+void ButtonView::Start() {
+    if (_button) _button->onClick.Subscribe([this] { OnButtonClick(); });
+}
+
+void ButtonView::SetFacebookIcon(const ViewDescription& view, const ViewElementsAsset& assets) {
+    auto material = NewMaterial(ImageMaterialFit::Fit, view.viewParameters.cornerRadius);
+    material->mainTex = assets.FBSignInTexture;
+    material->tint = ui::Color::white();
+    _material = material;
+    image().SetMaterial(material);
+    RefreshBorderWidth();
+}
+
+void ButtonView::SetAppleIcon(const ViewDescription& view, const ViewElementsAsset& assets) {
+    auto material = NewMaterial(ImageMaterialFit::Fit, view.viewParameters.cornerRadius);
+    const std::string style = Text(view.typeParameters, "actionParameter").value_or("");
+    if (style == "black" || style == "white" || style == "white_outline") {
+        const bool dark = style == "black";
+        image().SetColor(dark ? ui::Color::black() : ui::Color::white());
+        material->mainTex = assets.appleSignInTexture;
+        material->tint = dark ? ui::Color::white() : ui::Color::black();
+        _borderWidth = style == "white_outline" ? 1.0f : 0.0f;
+        // The outline of a white button is black unless the page gives its own colour.
+        if (style == "white_outline" && material->borderColor.a <= 0)
+            material->borderColor = ui::Color::black();
     }
+    _material = material;
+    image().SetMaterial(material);
+    RefreshBorderWidth();
+}
+
+PageHost* ButtonView::Host() const {
+    return manager ? manager->host : nullptr;
+}
+
+std::string ButtonView::GetCurrentViewName() const {
+    if (!manager) return DynamicViewTypeName(DynamicViewType::None);
+    return manager->type == DynamicViewType::Custom ? manager->customViewName
+                                                    : DynamicViewTypeName(manager->type);
+}
+
+ButtonView::Press ButtonView::PressOf(ActionType action) const {
+    return {Host(), manager ? manager->source : std::string(), GetCurrentViewName(), ActionKind(action)};
+}
+
+void ButtonView::Press::Send(const std::string& content) const {
+    if (!host) return;
+    ordered_json event;
+    event["source"] = source;
+    event["current"] = current;
+    event["button_kind"] = kind;
+    event["button_content"] = content;
+    host->SendEvent("button_pressed", event.dump());
+}
+
+std::string ButtonView::GetButtonContentForEvent(ActionType action,
+                                                 const std::optional<std::string>& viewName) const {
+    switch (action) {
+        case ActionType::next: {
+            const ScrollView* pager = manager ? manager->scrollView() : nullptr;
+            const int step = pager ? pager->CurrentSlideIdx() : slideIndex;
+            const int count = pager ? static_cast<int>(pager->SlideCount()) : 0;
+            ordered_json body;
+            body["step_position"] = std::to_string(step);
+            body["next_position"] = std::to_string(step + 1 < count ? step + 1 : -1);
+            return body.dump();
+        }
+        case ActionType::open_view:
+            return OneMember("next", viewName.value_or(DynamicViewTypeName(_viewsToOpen[Base])));
+        case ActionType::open_url:
+            return OneMember("url", viewName.value_or(""));
+        default:
+            return "";
+    }
+}
+
+void ButtonView::SendEvent(ActionType actionType, const std::optional<std::string>& viewName) {
+    PressOf(actionType).Send(GetButtonContentForEvent(actionType, viewName));
+}
+
+void ButtonView::NewViewOpened() {
+    if (!manager || !actionsManager) return;
+    if (manager->type == DynamicViewType::Onboarding ||
+        manager->type == DynamicViewType::SubscriptionOnboarding)
+        actionsManager->onOnboardingSkipRequested.Raise();
+}
+
+void ButtonView::OnButtonClick() {
+    if (manager && manager->scrollView() && manager->scrollView()->ButtonsDisabled()) return;
+    if (!actionsManager) return;
+    ActionsManager& hub = *actionsManager;
+    engine::WeakRef<ButtonView> self(this);
+    // The page controller runs the sign-in and hands back where to go on.
+    const ActionsManager::ContinuationHandler resolver = [self](ActionsManager::NextViewCallback proceed) {
+        if (self) self->GoToNextView(std::move(proceed));
+    };
+    switch (_action) {
+        case ActionType::next:
+            SendEvent(_action, std::nullopt);
+            hub.onNext();
+            break;
+        case ActionType::close:
+            SendEvent(_action, std::nullopt);
+            hub.onExit(true);
+            break;
+        case ActionType::return_app:
+            SendEvent(_action, std::nullopt);
+            hub.onReturnToApp(true);
+            break;
+        case ActionType::openStore:
+            SendEvent(_action, std::nullopt);
+            if (PageHost* page = Host()) page->DisplayView(DynamicViewType::Store, "POPUP_STORE", "");
+            break;
+        case ActionType::appAction: {
+            SendEvent(_action, std::nullopt);
+            hub.onAppAction([self, host = Host()](bool success, const std::string& error) {
+                if (!success) {
+                    if (host) host->ShowAlert("Error", error);
+                    return;
+                }
+                if (host)
+                    host->SendEvent("popup_store_dismiss",
+                                    R"({"reason":"USER_ACTION_COMPLETED","value":""})");
+                if (self && self->actionsManager) self->actionsManager->onExit(false);
+            });
+            break;
+        }
+        case ActionType::open_view:
+            OpenView();
+            break;
+        case ActionType::open_url:
+            OpenUrl();
+            break;
+        case ActionType::login:
+            hub.onLogin(resolver);
+            break;
+        case ActionType::register_:
+            hub.onRegister(resolver);
+            break;
+        case ActionType::appleSignIn:
+            hub.onAppleLogin(resolver);
+            break;
+        case ActionType::fbSignIn:
+            hub.onFBLogin(resolver);
+            break;
+    }
+}
+
+void ButtonView::OpenView() {
+    static constexpr const char* kSource = "DYNAMIC_VIEW";
+    if (AllSame(_viewsToOpen, _customViewNames)) {
+        NewViewOpened();
+        SendEvent(ActionType::open_view, DynamicViewTypeName(_viewsToOpen[Base]));
+        if (PageHost* page = Host())
+            page->DisplayView(_viewsToOpen[Base], kSource, _customViewNames[Base].value_or(""));
+        return;
+    }
+    // The account answers later, maybe after the page has closed: the service still hears of it.
+    engine::WeakRef<ButtonView> self(this);
+    actionsManager->onMailStatus([self, press = PressOf(ActionType::open_view), kinds = _viewsToOpen,
+                                  names = _customViewNames](bool registered, bool validated) {
+        if (self) self->NewViewOpened();
+        const Variant v = VariantFor(registered, validated);
+        const bool customBase = kinds[Base] == DynamicViewType::Custom;
+        press.Send(OneMember("next", customBase && names[v] ? *names[v] : DynamicViewTypeName(kinds[v])));
+        if (press.host) press.host->DisplayView(kinds[v], kSource, names[v].value_or(""));
+    });
+}
+
+void ButtonView::GetNextView(ActionType action, ActionsManager::NextViewCallback callback) {
+    if (AllSame(_nextActions, _customViewNames)) {
+        SendEvent(action, std::nullopt);
+        if (callback) callback(_nextActions[Base], _customViewNames[Base].value_or(""));
+        return;
+    }
+    if (!actionsManager) return;
+    actionsManager->onMailStatus([press = PressOf(action),
+                                  content = GetButtonContentForEvent(action, std::nullopt),
+                                  kinds = _nextActions, names = _customViewNames,
+                                  callback = std::move(callback)](bool registered, bool validated) {
+        press.Send(content);
+        const Variant v = VariantFor(registered, validated);
+        if (callback) callback(kinds[v], names[v].value_or(""));
+    });
+}
+
+std::string ButtonView::TrackedLink(const std::string& link) const {
+    PageHost* page = Host();
+    const std::string installation = page ? page->InstallationId() : std::string();
+    if (!_insertTracking || link.empty() || installation.empty()) return link;
+    const std::string app = PercentEncoded(page->ApplicationIdentifier());
+    const std::string pageName =
+        GetStringFromType(manager ? manager->type : DynamicViewType::None,
+                          manager ? std::optional(manager->customViewName) : std::nullopt);
+    // A link that has a query already goes on with "&"; a fragment stays last.
+    const std::size_t fragment = std::min(link.find('#'), link.size());
+    const std::string address = link.substr(0, fragment);
+    return address + (address.find('?') == std::string::npos ? "?" : "&") +
+           "pid=cross_promo&af_adset=dynamic_view&af_adset_id=dynamic_view&af_c_id=" + app + "&c=" + app +
+           "&af_sub1=" + PercentEncoded(installation) + "&af_ad=" + PercentEncoded(pageName) +
+           link.substr(fragment);
+}
+
+void ButtonView::OpenUrl() {
+    const std::string link = TrackedLink(_actionParameter.value_or(""));
+    if (PageHost* page = Host()) page->SendEvent("open_url_button_clicked", OneMember("url", link));
+    SendEvent(ActionType::open_url, link);
+    if (link.empty()) {
+        kLog.Warning("a link button without a link opens nothing");
+        return;
+    }
+    // Only http and https links are opened; the browser logs and refuses anything else.
+    platform::os::Browser::Open(link);
 }
 
 // ---- slide indicator and custom elements --------------------------------------------------

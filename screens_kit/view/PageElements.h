@@ -4,6 +4,7 @@
 // goes, and the kinds: labels, text fields, images, videos, checkboxes, buttons, the slide
 // indicator, host-filled custom elements and plain views. Elements are built in code on their
 // own scene objects (CreateElement) in place of templates.
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,12 +20,13 @@
 #include "engine/ui/Text.h"
 #include "screens_kit/animation/ElementAnimations.h"
 #include "screens_kit/page/PageDescription.h"
+#include "screens_kit/view/ActionsManager.h"
 #include "screens_kit/view/ICustomView.h"
 
 namespace Orvix::Kit::DynamicView {
 
-class ActionsManager;
 class DynamicViewManager;
+class PageHost;
 class CustomView;
 
 using ImageMaterialFit = engine::ui::ImageMaterial::Fit;
@@ -64,6 +66,12 @@ struct ViewElementsAsset {
     std::shared_ptr<engine::ui::Font> SystemFont(const std::string& name) const;
     std::function<std::unique_ptr<VideoPlayer>()> videoPlayers;
     bool useAndroidVideos = true;
+    // The sign-in buttons' pictures: the Apple logo in white on clear (its style tints it) and
+    // Facebook's white "f" on its blue disc.
+    static std::shared_ptr<engine::ui::Texture2D> DrawnAppleLogo();
+    static std::shared_ptr<engine::ui::Texture2D> DrawnFacebookLogo();
+    std::shared_ptr<engine::ui::Texture2D> appleSignInTexture = DrawnAppleLogo();
+    std::shared_ptr<engine::ui::Texture2D> FBSignInTexture = DrawnFacebookLogo();
 };
 
 // The pictures and clips of the kit's asset bundle: a folder of PNG pictures and video files
@@ -218,20 +226,101 @@ private:
     std::shared_ptr<engine::ui::Texture2D> _texOn, _texOff;
 };
 
-// A button raises its action's request on the page's hub. The full action set (links, stores,
-// host pages, events) belongs to the buttons' own kit; sign-ins continue on the page named by
-// "next_action".
+// A button carries one action of its page description: next slide, close, back to the app,
+// the store, a host action, another page (one per account state when the page says so), a web
+// link, or a sign-in. Sign-ins run in the page controller, which hands the button a
+// continuation once the account answers; the button picks the page that follows. Every click
+// is reported as "button_pressed".
 class ButtonView : public View {
 public:
+    enum class ActionType {
+        next,
+        close,
+        return_app,
+        openStore,
+        appAction,
+        open_view,
+        open_url,
+        login,
+        register_,
+        appleSignIn,
+        fbSignIn
+    };
+    struct ParsedParam {
+        std::optional<std::string> CustomViewName;
+        DynamicViewType ActionType = DynamicViewType::None;
+    };
+    // The account-state variants of a target, in the page description's order.
+    enum Variant {
+        Base,
+        Registered,
+        RegisteredUnvalidated,
+        RegisteredSubscribed,
+        RegisteredUnvalidatedSubscribed
+    };
+    static constexpr std::size_t kVariants = 5;
+    using Kinds = std::array<DynamicViewType, kVariants>;
+    using Names = std::array<std::optional<std::string>, kVariants>;
+
     bool Setup(const ViewDescription& view, const ViewElementsAsset& assets, int slideIdx) override;
-    const std::string& action() const { return _action; }
+    void OnButtonClick();
+    // Resolves where a sign-in goes on: at once when every account state leads to the same page,
+    // else once the e-mail status has answered; "button_pressed" goes out just before.
+    void GetNextView(ActionType action, ActionsManager::NextViewCallback callback);
+    void GoToNextView(ActionsManager::NextViewCallback callback) {
+        GetNextView(_action, std::move(callback));
+    }
+    // Opening another page from an onboarding page counts as leaving the onboarding.
+    void NewViewOpened();
+    void SendEvent(ActionType actionType, const std::optional<std::string>& viewName);
+    std::string GetButtonContentForEvent(ActionType action, const std::optional<std::string>& viewName) const;
+    std::string GetCurrentViewName() const;
+    ParsedParam ParseViewParam(const ViewDescription& view, const std::string& key,
+                               DynamicViewType defaultAction) const;
+    void SetFacebookIcon(const ViewDescription& view, const ViewElementsAsset& assets);
+    void SetAppleIcon(const ViewDescription& view, const ViewElementsAsset& assets);
+
+    // "onboarding", "store", ... name their kinds, "" none, anything else a custom page.
+    static DynamicViewType GetTypeFromString(const std::string& value);
+    // A page's name in attribution links.
+    static std::string GetStringFromType(DynamicViewType value,
+                                         const std::optional<std::string>& customViewName);
+    static ActionType ActionFromName(const std::string& name);
+    // The action's name in "button_pressed" ("open_view", "appleSignIn", ...).
+    static const char* ActionKind(ActionType action);
+    // The variant an account state chooses: only the subscribed ones, every user here being so.
+    static Variant VariantFor(bool registered, bool validated);
+
+    ActionType action() const { return _action; }
+    void SetAction(ActionType action) { _action = action; }
+    const std::optional<std::string>& actionParameter() const { return _actionParameter; }
+    const Kinds& nextActions() const { return _nextActions; }
+    const Kinds& viewsToOpen() const { return _viewsToOpen; }
+    const Names& customViewNames() const { return _customViewNames; }
     engine::ui::Button& button() const { return *_button; }
-    void Click();
+
+protected:
+    void Start() override;
 
 private:
-    std::string _action;
-    std::string _nextAction;
-    std::string _parameter;
+    // What a click reports, fixed when it happens so that a late answer can still report it.
+    struct Press {
+        PageHost* host = nullptr;
+        std::string source, current, kind;
+        void Send(const std::string& content) const;
+    };
+    Press PressOf(ActionType action) const;
+    PageHost* Host() const;
+    void OpenUrl();
+    void OpenView();
+    std::string TrackedLink(const std::string& link) const;
+
+    ActionType _action = ActionType::next;
+    std::optional<std::string> _actionParameter;
+    bool _insertTracking = false;
+    Kinds _nextActions{};
+    Kinds _viewsToOpen{};
+    Names _customViewNames;
     engine::ui::Button* _button = nullptr;
 };
 

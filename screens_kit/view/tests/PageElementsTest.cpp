@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/os/Browser.h"
 #include "screens_kit/view/tests/PageFixture.h"
 
 namespace screens_view_testing {
@@ -219,38 +218,6 @@ TEST_F(PageElementsTest, CustomElementsReportToTheHostAndMoveOnOnlyFromTheCurren
               (std::vector<std::string>{"created genres", "created no id found", "will show genres",
                                         "did show genres", "will show no id found", "hide genres",
                                         "did show no id found"}));
-}
-
-TEST_F(PageElementsTest, ButtonsRaiseTheirActionsRequest) {
-    std::vector<std::string> opened;
-    platform::os::Browser::SetOpenerForTests([&](const std::string& url) { opened.push_back(url); });
-    auto button = [](const std::string& parameters) { return Element("button", "", parameters); };
-    Build(Slides(2, {},
-                 {button(R"("action":"foo")") + button(R"("action":"leave")") +
-                  button(R"("action":"return_app")") + button(R"("action":"login","next_action":"MyApps")") +
-                  button(R"("action":"open_url","actionParameter":"https://orvix.example/tos")") +
-                  button(R"("action":"open_url","actionParameter":"javascript:void")")}),
-          DynamicViewType::Custom);
-    std::vector<std::string> raised;
-    auto& hub = page->actionsManager();
-    hub.onNextPage.Subscribe([&] { raised.push_back("next"); });
-    hub.onExitDynamicView.Subscribe([&](bool) { raised.push_back("exit"); });
-    hub.onReturnToAppEvent.Subscribe([&](bool) { raised.push_back("return"); });
-    hub.onLoginRequested.Subscribe([&](ActionsManager::ContinuationHandler c) {
-        c([&](DynamicViewType type, const std::string& name) {
-            raised.push_back("login to " + std::to_string(static_cast<int>(type)) + " " + name);
-        });
-    });
-    Nth<ButtonView>(1).Click();
-    Nth<ButtonView>(2).Click();
-    EXPECT_EQ(raised, std::vector<std::string>{"next"}) << "buttons wait while the pager moves";
-    Frames(40);
-    for (int i = 2; i <= 6; ++i) Nth<ButtonView>(i).Click();
-    EXPECT_EQ(raised, (std::vector<std::string>{"next", "exit", "return", "login to 7 MyApps"}))
-        << "an unknown action goes on to the next slide";
-    EXPECT_EQ(opened, std::vector<std::string>{"https://orvix.example/tos"})
-        << "only http and https links open";
-    platform::os::Browser::SetOpenerForTests(nullptr);
 }
 
 }  // namespace

@@ -29,6 +29,12 @@ struct FakeHost : PageHost {
     std::pair<bool, std::string> loginAnswer{true, ""};
     std::vector<std::string> customReports;
     std::optional<bool> lastConsent;
+    // The e-mail status answer (registered, validated), given at once unless held.
+    std::pair<bool, bool> mailStatus{true, true};
+    bool holdMailStatus = false;
+    std::function<void(bool, bool)> heldMailStatus;
+    std::pair<bool, std::string> appActionAnswer{true, ""};
+    std::string installationId;
 
     std::optional<std::string> GetPageDescription(DynamicViewType,
                                                   const std::optional<std::string>&) const override {
@@ -61,7 +67,10 @@ struct FakeHost : PageHost {
     }
     void onRequestMailStatus(std::function<void(bool, bool)> done) override {
         calls.push_back("onRequestMailStatus");
-        done(true, true);
+        if (holdMailStatus)
+            heldMailStatus = std::move(done);
+        else
+            done(mailStatus.first, mailStatus.second);
     }
     void FacebookCompleted(std::function<void(bool)> done) override {
         calls.push_back("FacebookCompleted");
@@ -70,8 +79,10 @@ struct FakeHost : PageHost {
     bool HasAppActionHandler() const override { return appActions; }
     void OnAppAction(std::function<void(bool, const std::string&)> done) override {
         calls.push_back("OnAppAction");
-        done(true, "");
+        done(appActionAnswer.first, appActionAnswer.second);
     }
+    std::string ApplicationIdentifier() const override { return "com.orvix.pads"; }
+    std::string InstallationId() const override { return installationId; }
     void RequestShowLoader() override { calls.push_back("RequestShowLoader"); }
     void RequestHideLoader() override { calls.push_back("RequestHideLoader"); }
     void ShowAlert(const std::string& title, const std::string& message) override {
