@@ -52,7 +52,10 @@ public:
     // What a link button's attribution parameters carry; without an installation id a link
     // goes out as the page gives it.
     virtual std::string ApplicationIdentifier() const { return engine::Application::identifier(); }
-    virtual std::string InstallationId() const { return {}; }
+    virtual std::string InstallationId() const {
+        const DynamicViewSceneManager* kit = DynamicViewSceneManager::Instance();
+        return kit ? kit->installationID() : std::string();
+    }
 };
 
 // The Facebook SDK's sign-in, as the page uses it; it answers on the main thread.
