@@ -7,6 +7,7 @@
 #include "engine/io/Paths.h"
 #include "foundation/demo/BaseKitDemo.h"
 #include "foundation/demo/EventKitDemo.h"
+#include "onboarding/OnboardingTemplate.h"
 #include "pad/content/SamplePackContentManager.h"
 #include "platform/tonvex/Tonvex.h"
 #include "shell/launch/LaunchScene.h"
@@ -50,6 +51,7 @@ std::vector<std::string> DemoSceneNames() {
 void RegisterAppScenes(engine::Engine& engine, AppSceneOptions options) {
     RemoveLeftoversOfAnEarlierRun();
     platform::tonvex::Tonvex::Register();
+    StompwellScripts::Onboarding::OnboardingTemplates::Register();
     auto& scenes = engine.scenes();
     const bool demo = options.uiDemo;
     auto configure = options.configureGraph;

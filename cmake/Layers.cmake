@@ -20,6 +20,7 @@ set(ORVIX_LAYERS
   "catalogue"     80
   "services"      90  # analytics, A/B tests, ads and push
   "screens_kit"   100 # server-driven screens and their bridges
+  "onboarding"    105 # the app's onboarding inside the screens kit's, over the services it calls
   "backend"       110 # the local back end and the build's content tools
   "tools"         110
   "app"           120 # main() and the composition of the scenes

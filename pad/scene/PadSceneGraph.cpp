@@ -162,7 +162,7 @@ void PadSceneGraph::Initialise() {
     _launcher = std::make_unique<PadSceneLauncher>(
         _wiring.sampleFront, _wiring.eventManager, _wiring.amplitudeSender, _wiring.dynamicScreenHelper,
         _wiring.screenManager, _featureDiscoveryManager.get(), _wiring.pushScreenDisplayManager,
-        _wiring.adsManager, _wiring.gdprDisplayer, _wiring.defaultSamplePackId);
+        _wiring.adsManager, _wiring.gdprDisplayer, _wiring.defaultSamplePackId, _unlockHelper.get());
 
     _built = true;
     _initialized = true;

@@ -128,6 +128,8 @@ public:
     static Screen::ScreenManager* GetScreenManager() { return Get()._wiring.screenManager; }
     static Deck::IDeckManager* GetDeckManager() { return Get()._deckManager.get(); }
     static Player::PlayerManager* GetPlayerManager() { return Get()._playerManager.get(); }
+    // What the user sees first; null before the scene's services are built.
+    static PadSceneLauncher* GetLauncher() { return Get()._launcher.get(); }
     static Sample::IUnlockSamplePackFlowHelper* GetUnlockSamplePackHelper() {
         return Get()._unlockHelper.get();
     }

@@ -30,7 +30,8 @@ PadSceneLauncher::PadSceneLauncher(Sample::ISampleManager* sampleManager, Event:
                                    Lessons::FeatureDiscoveryManager* featureDiscoveryManager,
                                    DynamicScreens::PushScreenDisplayManager* pushScreenDisplayManager,
                                    Ads::IAdsManager* adsManager, Ads::GdprDisplayer* gdprDisplayer,
-                                   std::string defaultSamplePackId)
+                                   std::string defaultSamplePackId,
+                                   Sample::IUnlockSamplePackFlowHelper* unlockHelper)
     : _sampleManager(sampleManager),
       _eventManager(eventManager),
       _amplitudeSender(amplitudeSender),
@@ -40,7 +41,8 @@ PadSceneLauncher::PadSceneLauncher(Sample::ISampleManager* sampleManager, Event:
       _pushScreenDisplayManager(pushScreenDisplayManager),
       _adsManager(adsManager),
       _gdprDisplayer(gdprDisplayer),
-      _defaultSamplePackId(std::move(defaultSamplePackId)) {
+      _defaultSamplePackId(std::move(defaultSamplePackId)),
+      _unlockHelper(unlockHelper) {
     Precondition::CheckNotNull(_sampleManager);
     Precondition::CheckNotNull(_eventManager);
     Precondition::CheckNotNull(_amplitudeSender);
@@ -105,13 +107,43 @@ void PadSceneLauncher::OnFlowChanged(bool /*started*/) {
 void PadSceneLauncher::OnOnboardingEnded() {
     _eventManager->SendOnboardingCompleted();
     _amplitudeSender->SendEnterAppEvent();
-    if (_sampleManager->GetCurrentSamplePackId() == _defaultSamplePackId) {
+    const std::string chosen = _onboardingSamplePackId;
+    if (chosen.empty() || chosen == _defaultSamplePackId) {
+        LandOnPack(_defaultSamplePackId);
+        return;
+    }
+    Sample::SamplePackPtr pack;
+    for (const Sample::SamplePackPtr& known : _sampleManager->GetAllSamplePacks())
+        if (known && known->Id == chosen) pack = known;
+    if (!pack || !_unlockHelper || _unlockHelper->IsDownloadingSamplePack()) {
+        engine::Log::Error("[PadSceneLauncher] the onboarding's pack " + chosen +
+                           " cannot be brought on disk; the default pack is used");
+        LandOnPack(_defaultSamplePackId);
+        return;
+    }
+    // The loading screen of the launch stays up while the pack downloads, as in the catalogue.
+    std::weak_ptr<bool> alive = _alive;
+    _unlockHelper->HelpMeUnlockASamplePack(
+        *pack, ScreenNavigationEnum::LaunchScreen,
+        [this, alive](bool success, const Content::Data::SamplePack& downloaded) {
+            auto token = alive.lock();
+            if (!token || !*token) return;
+            if (!success)
+                engine::Log::Error("[PadSceneLauncher] the download of " + downloaded.Id +
+                                   " failed; the default pack is used");
+            LandOnPack(success ? downloaded.Id : _defaultSamplePackId);
+        },
+        Event::EventEnums::PadScreenArrivedFromDetail::Unspecified);
+}
+
+void PadSceneLauncher::LandOnPack(const std::string& samplePackId) {
+    if (_sampleManager->GetCurrentSamplePackId() == samplePackId) {
         _screenManager->HideLoadingScreen(ScreenNavigationEnum::None, Orientation::NoTransition);
     } else if (!_sampleManager->SetCurrentSamplePackId(
-                   _defaultSamplePackId, ScreenNavigationEnum::LaunchScreen, true,
+                   samplePackId, ScreenNavigationEnum::LaunchScreen, true,
                    Event::EventEnums::PadScreenArrivedFromDetail::Unspecified)) {
         // No load runs to hide the loading screen: the user would be left behind it.
-        engine::Log::Error("[PadSceneLauncher] the default pack " + _defaultSamplePackId +
+        engine::Log::Error("[PadSceneLauncher] the pack " + samplePackId +
                            " could not be made current after the onboarding");
         _screenManager->HideLoadingScreen(ScreenNavigationEnum::None, Orientation::NoTransition);
     }

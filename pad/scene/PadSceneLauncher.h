@@ -10,6 +10,7 @@
 #include "engine/core/Routine.h"
 #include "lessons/services/FeatureDiscoveryManager.h"
 #include "pad/samples/ISampleManager.h"
+#include "pad/scene/UnlockSamplePackFlowHelper.h"
 #include "screens_kit/bridge/DynamicScreenHelper.h"
 #include "screens_kit/bridge/PushScreenDisplayManager.h"
 #include "services/ads/AdsManager.h"
@@ -23,7 +24,8 @@ namespace StompwellScripts::PadScene {
 class PadSceneLauncher {
 public:
     // Every collaborator must be given ("Object is null" otherwise) and outlive the launcher.
-    // defaultSamplePackId is the pack an onboarded user lands on.
+    // defaultSamplePackId is the pack an onboarded user lands on unless the onboarding chose
+    // another; unlockHelper, when given, brings that one on disk first.
     PadSceneLauncher(Sample::ISampleManager* sampleManager, Event::EventManager* eventManager,
                      Analytics::AmplitudeSender* amplitudeSender,
                      DynamicScreens::DynamicScreenHelper* dynamicScreenHelper,
@@ -31,7 +33,8 @@ public:
                      Lessons::FeatureDiscoveryManager* featureDiscoveryManager,
                      DynamicScreens::PushScreenDisplayManager* pushScreenDisplayManager,
                      Ads::IAdsManager* adsManager, Ads::GdprDisplayer* gdprDisplayer,
-                     std::string defaultSamplePackId);
+                     std::string defaultSamplePackId,
+                     Sample::IUnlockSamplePackFlowHelper* unlockHelper = nullptr);
     ~PadSceneLauncher();
     PadSceneLauncher(const PadSceneLauncher&) = delete;
     PadSceneLauncher& operator=(const PadSceneLauncher&) = delete;
@@ -42,10 +45,17 @@ public:
 
     bool LaunchDisplayedAScreen() const { return _launchDisplayedAScreen; }
 
+    // The pack the onboarding's genre choice leads to, made current when the onboarding ends in
+    // place of the default pack; a pack the catalogue does not know is ignored then.
+    void SetOnboardingSamplePackId(std::string samplePackId) {
+        _onboardingSamplePackId = std::move(samplePackId);
+    }
+
 private:
     void ChooseFirstScreen();
     void OnFlowChanged(bool started);
     void OnOnboardingEnded();
+    void LandOnPack(const std::string& samplePackId);
     void AskConsentAndAllowPushScreens();
 
     Sample::ISampleManager* _sampleManager;
@@ -58,6 +68,8 @@ private:
     Ads::IAdsManager* _adsManager;
     Ads::GdprDisplayer* _gdprDisplayer;
     std::string _defaultSamplePackId;
+    Sample::IUnlockSamplePackFlowHelper* _unlockHelper;
+    std::string _onboardingSamplePackId;
 
     bool _launchDisplayedAScreen = false;
     engine::SubscriptionId _flowSubscription = 0;

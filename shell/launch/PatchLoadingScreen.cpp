@@ -1,7 +1,9 @@
 #include "shell/launch/PatchLoadingScreen.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Templates.h"
 #include "engine/core/Time.h"
 #include "shell/graph/ApplicationGraph.h"
 #include "shell/launch/LaunchView.h"
@@ -143,6 +145,7 @@ engine::Routine PatchLoadingScreen::LaunchRoutine() {
     _patchLoadingPresenter->SendAppStartEvents(ApplicationGraph::GetAmplitudeManager());
 
     if (ApplicationGraph::IsCustomOnboarding()) {
+        CreateOnboarding(deviceManager->GetScreenRatio() == ScreenRatio::ratio_4_3);
         CompleteLoadingStep();
     } else {
         _flags->attStepCompleted = false;
@@ -158,6 +161,22 @@ engine::Routine PatchLoadingScreen::LaunchRoutine() {
     }
 
     co_await LoadPadScene();
+}
+
+void PatchLoadingScreen::CreateOnboarding(bool tablet) {
+    const std::string& name = tablet ? _onboardingTabletTemplate : _onboardingTemplate;
+    if (!engine::Templates::Has(name)) {
+        kLog.Error("no onboarding template " + name + "; the screens kit's onboarding runs without it");
+        return;
+    }
+    // Under the composition root, so that it outlives the launch scene.
+    engine::GameObject* onboarding = engine::Templates::Instantiate(name, &ApplicationGraph::GetTransform());
+    auto* manager = onboarding ? onboarding->GetComponent<Onboarding::IOnboardingManager>() : nullptr;
+    if (!manager) {
+        kLog.Error("the template " + name + " holds no onboarding");
+        return;
+    }
+    ApplicationGraph::GetDynamicScreenHelper()->SetOnboardingManager(manager);
 }
 
 engine::Routine PatchLoadingScreen::LoadPadScene() {

@@ -4,6 +4,7 @@
 // pad scene on top, hands over to it and unloads the launch scene. Every wait has a deadline,
 // after which the launch goes on as if that step had failed.
 #include <memory>
+#include <string>
 
 #include "engine/core/Component.h"
 #include "engine/ui/Canvas.h"
@@ -23,6 +24,9 @@ public:
     LaunchLoader* _launchLoader = nullptr;
     engine::ui::CanvasScaler* _canvasScaler = nullptr;
     AdditionalContent::SamplePackLocalContentSo _localContent;
+    // The templates of the app's onboarding, for phones and for 4:3 screens.
+    std::string _onboardingTemplate = "CustomOnboarding";
+    std::string _onboardingTabletTemplate = "CustomOnboardingTablet";
 
     void AddLoadingStep() { _nbLoadingStep += 1; }
     void CompleteLoadingStep();
@@ -50,6 +54,8 @@ private:
     engine::Routine WaitWithDeadline(const std::function<bool()>& done, const char* what);
     engine::Routine LoadPadScene();
     engine::Routine CutScreensStep(std::function<void()> complete);
+    // The onboarding of the template, handed to the screens helper; a missing one is logged.
+    void CreateOnboarding(bool tablet);
     // A completion for one step: counts it once, and never after the screen is gone.
     std::function<void()> StepCompletion(bool Flags::*flag, const char* what);
 

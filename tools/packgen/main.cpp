@@ -2,11 +2,13 @@
 //
 // Writes the app's embedded content (<assets>/embedded), the local back end's data folder
 // (<backend>: remote-config.json and files/<id>) and the test fixtures (<fixtures>).
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <filesystem>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,7 +57,52 @@ const std::vector<PackRecipe>& Recipes() {
 struct Generated {
     BuiltPack pack;
     PackFiles files;
+    tools::synth::Audio preview;
 };
+
+// The onboarding's genre tiles: per genre a cover and, as its background music, the preview of
+// the genre's first pack; with the onboarding's welcome jingle and button click.
+void WriteOnboardingContent(const fs::path& assets, const std::vector<Generated>& out) {
+    using namespace tools::synth;
+    const fs::path dir = assets / "Onboarding";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::uint32_t serial = 7001;
+    for (const char* genre : {kHipHop, kElectro, kChill, kTrap}) {
+        const auto first = std::find_if(out.begin(), out.end(),
+                                        [genre](const Generated& g) { return g.pack.recipe.genre == genre; });
+        if (first == out.end()) throw std::runtime_error(std::string("no pack of the genre ") + genre);
+        WriteBytes(dir / (std::string(genre) + ".png"),
+                   EncodePng(tools::packgen::PackArt(first->pack.recipe.seed * 31 + 7, 512, 512)));
+        WriteBytes(dir / (std::string(genre) + ".opus"), EncodeOpus(first->preview, serial++));
+    }
+    Rng rng(77);
+    // A rising major arpeggio with a held chord under its last note.
+    Audio jingle(FramesOfMs(1600));
+    const double notes[] = {60, 64, 67, 72};
+    for (int i = 0; i < 4; ++i) {
+        Tone tone;
+        tone.wave = Wave::Triangle;
+        tone.hz = MidiToHz(notes[i]);
+        tone.seconds = i == 3 ? 0.7 : 0.16;
+        tone.env = {0.005, 0.12, 0.6, i == 3 ? 0.5 : 0.08};
+        tone.gain = 0.35f;
+        tone.pan = (i - 1.5f) * 0.2f;
+        RenderTone(jingle, FramesOfMs(i * 140.0), tone, rng);
+    }
+    Declick(jingle, 2, 60);
+    WriteBytes(dir / "welcome_jingle.opus", EncodeOpus(jingle, serial++));
+    Audio click(FramesOfMs(120));
+    Tone blip;
+    blip.hz = MidiToHz(84);
+    blip.hzEnd = MidiToHz(76);
+    blip.seconds = 0.04;
+    blip.env = {0.001, 0.03, 0.2, 0.04};
+    blip.gain = 0.4f;
+    RenderTone(click, 0, blip, rng);
+    Declick(click, 1, 20);
+    WriteBytes(dir / "button_click.opus", EncodeOpus(click, serial++));
+}
 
 void WritePackFiles(const fs::path& files, const Generated& g) {
     using tools::synth::WriteBytes;
@@ -95,9 +142,8 @@ void Run(const fs::path& assets, const fs::path& backend, const fs::path& fixtur
         workers.emplace_back([&, w] {
             for (std::size_t i = w; i < recipes.size(); i += threads) {
                 try {
-                    tools::synth::Audio preview;
-                    out[i].pack = tools::packgen::BuildPack(recipes[i], &preview);
-                    out[i].files = tools::packgen::EncodePack(out[i].pack, preview);
+                    out[i].pack = tools::packgen::BuildPack(recipes[i], &out[i].preview);
+                    out[i].files = tools::packgen::EncodePack(out[i].pack, out[i].preview);
                 } catch (...) {
                     errors[i] = std::current_exception();
                 }
@@ -182,6 +228,7 @@ void Run(const fs::path& assets, const fs::path& backend, const fs::path& fixtur
         manifest["SamplePackContentData"].push_back(std::move(e));
     }
     tools::synth::WriteText(emb / "manifest.json", manifest.dump(1) + "\n");
+    WriteOnboardingContent(assets, out);
 }
 
 }  // namespace

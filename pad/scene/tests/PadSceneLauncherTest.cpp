@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 
 #include "engine/core/GameObject.h"
@@ -210,6 +211,61 @@ TEST_F(PadSceneLauncherTest, TheOnboardingEndsTheLaunchAtItsFirstFlowChangeAndLa
                   c.refused.empty() ? "Devevuz" : startPack);
         EXPECT_EQ(audio.loadScreens, c.loadsDefault ? std::vector<bool>{true} : std::vector<bool>{});
 
+        engine::GameObject::Destroy(root);
+        Frame();
+        pushScreens.SetPushScreenDisplayAvailable(false);
+    }
+    root = engine::GameObject::Create("PadScene");
+}
+
+// Downloads only when the test says how the download ends.
+class HeldUnlockHelper final : public Sample::IUnlockSamplePackFlowHelper {
+public:
+    explicit HeldUnlockHelper(Strings& journal) : _journal(journal) {}
+    std::function<void(bool)> finish;
+    void HelpMeUnlockASamplePack(const Content::Data::SamplePack& pack, Common::ScreenNavigationEnum,
+                                 Sample::UnlockSamplePackProcessCallback callback,
+                                 Event::EventEnums::PadScreenArrivedFromDetail) override {
+        _journal.push_back("download " + pack.Id);
+        finish = [callback = std::move(callback), pack](bool success) { callback(success, pack); };
+    }
+    bool IsDownloadingSamplePack() const override { return false; }
+
+private:
+    Strings& _journal;
+};
+
+TEST_F(PadSceneLauncherTest, TheOnboardingsGenreChoiceLandsOnItsPackOnceOnDisk) {
+    struct Case {
+        const char* name;
+        const char* chosen;
+        std::optional<bool> downloaded;  // how the download ends; none when no download runs
+        const char* current;
+    };
+    for (const Case& c : {Case{"downloaded", "P", true, "P"}, Case{"download failed", "P", false, "Devevuz"},
+                          Case{"unknown to the catalogue", "Nowhere", std::nullopt, "Devevuz"}}) {
+        SCOPED_TRACE(c.name);
+        helper.onboarding = true;
+        root = engine::GameObject::Create("PadScene");
+        BuildScene();
+        HeldUnlockHelper unlock(screens.calls);
+        PadSceneLauncher launcher(PadSceneGraph::GetSampleManager(), &events, &amplitude, &helper, &screens,
+                                  PadSceneGraph::GetFeatureDiscoveryManager(), &pushScreens, &ads,
+                                  root->GetComponent<Ads::GdprDisplayer>(), "Devevuz", &unlock);
+        launcher.SetOnboardingSamplePackId(c.chosen);
+        auto* host = root->AddComponent<RoutineHost>();
+        host->StartRoutine(launcher.LaunchScene());
+        screens.calls.clear();
+        helper.EndOnboarding();
+        if (c.downloaded) {
+            // The pad screen waits behind the loading screen until the pack is on disk.
+            EXPECT_EQ(screens.calls, Strings{std::string("download ") + c.chosen});
+            ASSERT_TRUE(unlock.finish);
+            unlock.finish(*c.downloaded);
+        }
+        EXPECT_EQ(PadSceneGraph::GetSampleManager()->GetCurrentSamplePackId(), c.current);
+        EXPECT_EQ(screens.calls.at(screens.calls.size() - 2),
+                  "ShowDefaultViewPadScreen None NoTransition first_time");
         engine::GameObject::Destroy(root);
         Frame();
         pushScreens.SetPushScreenDisplayAvailable(false);
