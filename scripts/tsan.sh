@@ -14,13 +14,14 @@ shift || true
 dir="$root/build/tsan"
 gen=()
 if command -v ninja >/dev/null 2>&1; then gen=(-G Ninja); fi
-if [[ ! -f "$dir/CMakeCache.txt" ]]; then
-  flags="-fsanitize=thread -fno-omit-frame-pointer -g -O1"
-  cmake -S "$root" -B "$dir" "${gen[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DORVIX_SANITIZE=OFF -DORVIX_BUILD_TESTS=ON \
-    -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
-    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread"
-fi
+# Debug information is compressed (-gz): reports keep their lines and inlined frames, and the
+# build takes under half the disk. Configured on every call, so a change of flags here
+# reaches an existing build folder.
+flags="-fsanitize=thread -fno-omit-frame-pointer -g -gz -O1"
+cmake -S "$root" -B "$dir" "${gen[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DORVIX_SANITIZE=OFF -DORVIX_BUILD_TESTS=ON \
+  -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread -gz" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread -gz" >/dev/null
 cmake --build "$dir" --parallel "${ORVIX_TSAN_JOBS:-4}"
 
 # Every report goes to a file of its own under build/tsan/reports, so that none is lost in a

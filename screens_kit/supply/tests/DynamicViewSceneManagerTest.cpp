@@ -65,19 +65,26 @@ protected:
                       ->AddComponent<DynamicViewSceneManager>(std::move(config), std::move(device));
     }
 
+    struct Completion {
+        bool done = false;
+        double took = 0;  // engine seconds from the start of the chain
+    };
+    // Starts the chain; `completion` hears of its end.
+    void Begin(Completion& completion) {
+        const double start = engine::Time::timeAsDouble();
+        service->InitDynamicView("stompwell", "stompwell", "app-token", "install-1", [&completion, start] {
+            EXPECT_FALSE(completion.done) << "completion runs once";
+            completion.done = true;
+            completion.took = engine::Time::timeAsDouble() - start;
+        });
+    }
     // Runs the chain; the engine time at completion, or nullopt when it never came.
     std::optional<double> Init(double frameSeconds = 0.002) {
-        bool done = false;
-        double at = 0;
-        service->InitDynamicView("stompwell", "stompwell", "app-token", "install-1", [&] {
-            EXPECT_FALSE(done) << "completion runs once";
-            done = true;
-            at = engine::Time::timeAsDouble();
-        });
-        const double start = engine::Time::timeAsDouble();
-        if (!PumpUntil([&] { return done; }, 30.0, frameSeconds)) return std::nullopt;
+        Completion completion;
+        Begin(completion);
+        if (!PumpUntil([&] { return completion.done; }, 30.0, frameSeconds)) return std::nullopt;
         Frames(5, frameSeconds);
-        return at - start;
+        return completion.took;
     }
 
     std::vector<std::string> Paths() const {
@@ -194,6 +201,8 @@ TEST_F(DynamicViewChainTest, FirstFailedTryIsFollowedByASecond) {
 
 // A back end that fails, stalls or answers garbage leaves the built-in package in use and stores
 // nothing; the launch goes on by the deadline at the latest, at once when an answer is unusable.
+// The deadline runs on engine time, which the test holds still while the loopback requests are
+// under way, so how fast the build serves them never decides which way a case ends.
 TEST_F(DynamicViewChainTest, FailuresKeepTheBuiltInPackage) {
     const std::string abtest = std::string(kBase) + "abtest",
                       variation = std::string(kBase) + "dynamic-screen",
@@ -202,7 +211,7 @@ TEST_F(DynamicViewChainTest, FailuresKeepTheBuiltInPackage) {
         const char* what;
         std::function<void(platform::http::testing::HttpTestServer&)> setUp;
         std::vector<std::string> paths;
-        bool atOnce;  // ends before the deadline
+        bool atOnce;  // ends without the deadline, else once the deadline passes
         bool reachable = true;
     };
     const std::vector<std::string> twoDownloads{"abtest", "dynamic-screen", "download", "download"};
@@ -237,7 +246,7 @@ TEST_F(DynamicViewChainTest, FailuresKeepTheBuiltInPackage) {
          },
          twoDownloads, true},
         {"download after the deadline",
-         [&](auto& s) { s.SetFaults("POST", download, {.delaySeconds = 3}); },
+         [&](auto& s) { s.SetFaults("POST", download, {.delaySeconds = 60}); },
          {"abtest", "dynamic-screen", "download"},
          false},
     };
@@ -247,12 +256,20 @@ TEST_F(DynamicViewChainTest, FailuresKeepTheBuiltInPackage) {
         c.setUp(server->server());
         reachability.Set(c.reachable);
         Start(1.0f);
-        const auto took = Init(0.01);
-        ASSERT_TRUE(took);
         if (c.atOnce) {
-            EXPECT_LT(*took, 1.0);
-        } else
-            EXPECT_GE(*took, 1.0) << "completion at the deadline";
+            // With no engine time passing the deadline cannot end the chain: it ends by itself.
+            ASSERT_TRUE(Init(0.0));
+        } else {
+            Completion completion;
+            Begin(completion);
+            ASSERT_TRUE(PumpUntil([&] { return server->server().RequestCount(download) > 0; }, 30.0, 0.0));
+            Frames(9, 0.1);
+            EXPECT_FALSE(completion.done) << "no completion before the deadline";
+            Frames(3, 0.1);
+            ASSERT_TRUE(completion.done) << "completion at the deadline";
+            EXPECT_GE(completion.took, 1.0);
+            Frames(5, 0.1);
+        }
         // A try sent after the deadline is dropped a frame later and may never reach the server;
         // the HTTP layer sends a request again once when a reused connection drops.
         auto paths = Paths();
