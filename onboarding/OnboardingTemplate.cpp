@@ -33,12 +33,9 @@ const Color kPadColours[] = {{0.98f, 0.36f, 0.42f, 1}, {0.36f, 0.62f, 1.0f, 1}, 
 const char* const kGenres[] = {"catalog_category_hip_hop", "catalog_category_electro",
                                "catalog_category_chill", "catalog_category_trap"};
 
-// Sizes are given for the phone's 1080-wide reference; the 4:3 reference is 2484 wide.
 struct Metrics {
-    float scale;
     float side;   // inset of the slides' content from the left and right edges, in anchors
     float tiles;  // side of the genre tiles' square
-    float text;   // scale of the texts
 };
 
 // A slide of the given kind filling the slides' area, faded through its own canvas group.
@@ -54,16 +51,16 @@ T* AddSlide(const std::string& name, GameObject* parent) {
 void AddTexts(OnboardingSlide* slide, const std::string& key, const Metrics& m, float top = 0.36f) {
     GameObject* o = &slide->gameObject();
     Text* title = Ui::AddLabel(Ui::Rect("Title", o, {m.side, top - 0.12f}, {1 - m.side, top}), key + "_title",
-                               static_cast<int>(74 * m.text), Color::white());
+                               74, Color::white());
     title->verticalOverflow = Text::VerticalWrapMode::Overflow;
-    Ui::AddLabel(Ui::Rect("Body", o, {m.side, top - 0.27f}, {1 - m.side, top - 0.13f}), key + "_body",
-                 static_cast<int>(44 * m.text), kSoft, TextAnchor::UpperCenter, FontStyle::Normal);
+    Ui::AddLabel(Ui::Rect("Body", o, {m.side, top - 0.27f}, {1 - m.side, top - 0.13f}), key + "_body", 44,
+                 kSoft, TextAnchor::UpperCenter, FontStyle::Normal);
 }
 
 // A square area of the slide's upper part, centred, for the illustration.
-RectTransform* Illustration(OnboardingSlide* slide, const Metrics& m, float size) {
+RectTransform* Illustration(OnboardingSlide* slide, float size) {
     RectTransform* rect = Ui::Rect("Illustration", &slide->gameObject(), {0.5f, 0.66f}, {0.5f, 0.66f});
-    rect->SetSizeDelta({size * m.scale, size * m.scale});
+    rect->SetSizeDelta({size, size});
     return rect;
 }
 
@@ -84,12 +81,12 @@ void AddPadGrid(RectTransform* area, int columns, int rows, int highlighted) {
 
 OnboardingSlide* BuildWelcome(GameObject* parent, const Metrics& m) {
     OnboardingSlide* slide = AddSlide("Welcome", parent);
-    AddPadGrid(Illustration(slide, m, 640), 3, 4, -1);
+    AddPadGrid(Illustration(slide, 640), 3, 4, -1);
     AddTexts(slide, "onboarding_welcome", m);
     // The terms of service, linked from the sentence that asks for them.
     RectTransform* termsRect = Ui::Rect("Terms", &slide->gameObject(), {m.side, 0.0f}, {1 - m.side, 0.07f});
-    Text* terms = Ui::AddLabel(termsRect, "onboarding_welcome_terms", static_cast<int>(34 * m.text), kSoft,
-                               TextAnchor::MiddleCenter, FontStyle::Normal);
+    Text* terms = Ui::AddLabel(termsRect, "onboarding_welcome_terms", 34, kSoft, TextAnchor::MiddleCenter,
+                               FontStyle::Normal);
     terms->SetSupportRichText(true);
     terms->SetRaycastTarget(true);
     auto* handler = termsRect->gameObject().AddComponent<TextMeshProLinkClickHandler>();
@@ -102,10 +99,10 @@ OnboardingCategorySelection* BuildGenres(GameObject* parent, const Metrics& m,
                                          std::vector<OnboardingCategorySelectionSo> categories) {
     auto* slide = AddSlide<OnboardingCategorySelection>("FavouriteGenre", parent);
     GameObject* o = &slide->gameObject();
-    Ui::AddLabel(Ui::Rect("Title", o, {m.side, 0.83f}, {1 - m.side, 0.95f}), "onboarding_genre_title",
-                 static_cast<int>(70 * m.text), Color::white());
-    Ui::AddLabel(Ui::Rect("Body", o, {m.side, 0.77f}, {1 - m.side, 0.83f}), "onboarding_genre_body",
-                 static_cast<int>(40 * m.text), kSoft, TextAnchor::MiddleCenter, FontStyle::Normal);
+    Ui::AddLabel(Ui::Rect("Title", o, {m.side, 0.83f}, {1 - m.side, 0.95f}), "onboarding_genre_title", 70,
+                 Color::white());
+    Ui::AddLabel(Ui::Rect("Body", o, {m.side, 0.77f}, {1 - m.side, 0.83f}), "onboarding_genre_body", 40,
+                 kSoft, TextAnchor::MiddleCenter, FontStyle::Normal);
     RectTransform* grid = Ui::Rect("Tiles", o, {0.5f, 0.42f}, {0.5f, 0.42f});
     grid->SetSizeDelta({m.tiles, m.tiles});
     const float gap = 0.05f, size = (1 - gap) / 2;
@@ -114,8 +111,7 @@ OnboardingCategorySelection* BuildGenres(GameObject* parent, const Metrics& m,
         RectTransform* tile =
             Ui::Rect("Tile" + std::to_string(i), &grid->gameObject(), {x, y}, {x + size, y + size});
         auto* container = tile->gameObject().AddComponent<OnboardingCategoryContainer>();
-        RectTransform* glow = Ui::Rect("Glow", &tile->gameObject(), {0, 0}, {1, 1},
-                                       {-14 * m.scale, -14 * m.scale}, {14 * m.scale, 14 * m.scale});
+        RectTransform* glow = Ui::Rect("Glow", &tile->gameObject(), {0, 0}, {1, 1}, {-14, -14}, {14, 14});
         Ui::AddImage(glow, kAccent, "rounded_rect");
         container->_selectionGlow = &glow->gameObject();
         RectTransform* cover = Ui::Rect("Cover", &tile->gameObject(), {0, 0}, {1, 1});
@@ -125,8 +121,8 @@ OnboardingCategorySelection* BuildGenres(GameObject* parent, const Metrics& m,
         container->Button = button;
         RectTransform* strip = Ui::Rect("NameStrip", &tile->gameObject(), {0, 0}, {1, 0.24f});
         Ui::AddImage(strip, {0, 0, 0, 0.55f});
-        container->_categoryName = Ui::AddLabel(Ui::Rect("Name", &strip->gameObject(), {0, 0}, {1, 1}), "",
-                                                static_cast<int>(44 * m.text), Color::white());
+        container->_categoryName =
+            Ui::AddLabel(Ui::Rect("Name", &strip->gameObject(), {0, 0}, {1, 1}), "", 44, Color::white());
         slide->_containers.push_back(container);
     }
     slide->_categories = std::move(categories);
@@ -136,14 +132,14 @@ OnboardingCategorySelection* BuildGenres(GameObject* parent, const Metrics& m,
 OnboardingSlide* BuildContent(GameObject* parent, const Metrics& m,
                               const std::vector<OnboardingCategorySelectionSo>& categories) {
     OnboardingSlide* slide = AddSlide("Content", parent);
-    RectTransform* area = Illustration(slide, m, 700);
+    RectTransform* area = Illustration(slide, 700);
     // A fanned stack of covers.
     const float offsets[] = {-0.3f, 0.3f, 0.0f};
     for (int i = 0; i < 3; ++i) {
         const float x = 0.5f + offsets[i] * 0.6f;
         RectTransform* cover =
             Ui::Rect("Cover" + std::to_string(i), &area->gameObject(), {x, 0.5f}, {x, 0.5f});
-        cover->SetSizeDelta(Vector2{i == 2 ? 480.0f : 400.0f, i == 2 ? 480.0f : 400.0f} * m.scale);
+        cover->SetSizeDelta(Vector2{i == 2 ? 480.0f : 400.0f, i == 2 ? 480.0f : 400.0f});
         cover->SetLocalRotation(offsets[i] * -30);
         Image* image = Ui::AddImage(cover, i == 2 ? Color::white() : Color{0.8f, 0.8f, 0.8f, 1});
         if (static_cast<std::size_t>(i) < categories.size())
@@ -155,13 +151,13 @@ OnboardingSlide* BuildContent(GameObject* parent, const Metrics& m,
 
 OnboardingSlide* BuildGameplay(GameObject* parent, const Metrics& m) {
     OnboardingSlide* slide = AddSlide("Gameplay", parent);
-    RectTransform* area = Illustration(slide, m, 640);
+    RectTransform* area = Illustration(slide, 640);
     AddPadGrid(area, 3, 3, 4);
     RectTransform* label = Ui::Rect("Perfect", &area->gameObject(), {0, 0.36f}, {1, 0.64f});
-    Ui::AddLabel(label, "onboarding_gameplay_feedback", static_cast<int>(64 * m.text), Color::white());
+    Ui::AddLabel(label, "onboarding_gameplay_feedback", 64, Color::white());
     AddTexts(slide, "onboarding_gameplay", m);
     RectTransform* linkRect = Ui::Rect("Follow", &slide->gameObject(), {m.side, 0.0f}, {1 - m.side, 0.07f});
-    Text* text = Ui::AddLabel(linkRect, "onboarding_gameplay_follow", static_cast<int>(36 * m.text), kAccent);
+    Text* text = Ui::AddLabel(linkRect, "onboarding_gameplay_follow", 36, kAccent);
     auto* button = linkRect->gameObject().AddComponent<Button>();
     button->SetTargetGraphic(text);
     text->SetRaycastTarget(true);
@@ -171,28 +167,59 @@ OnboardingSlide* BuildGameplay(GameObject* parent, const Metrics& m) {
     return slide;
 }
 
-OnboardingSlideBar* AddDot(GameObject* row, int index, int count, const Metrics& m) {
+OnboardingSlideBar* AddDot(GameObject* row, int index, int count) {
     const float step = 1.0f / count;
     RectTransform* cell =
         Ui::Rect("Dot" + std::to_string(index), row, {index * step, 0}, {(index + 1) * step, 1});
     auto* bar = cell->gameObject().AddComponent<OnboardingSlideBar>();
     RectTransform* selected = Ui::Rect("Selected", &cell->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f});
-    selected->SetSizeDelta(Vector2{64, 22} * m.scale);
+    selected->SetSizeDelta(Vector2{64, 22});
     Ui::AddImage(selected, kAccent, "rounded_rect_small");
     RectTransform* unselected = Ui::Rect("Unselected", &cell->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f});
-    unselected->SetSizeDelta(Vector2{22, 22} * m.scale);
+    unselected->SetSizeDelta(Vector2{22, 22});
     Ui::AddImage(unselected, kDot, "circle");
     bar->_selected = &selected->gameObject();
     bar->_unselected = &unselected->gameObject();
     return bar;
 }
 
+// Keeps the onboarding's design size and scales it to fit the rectangle it is in, centred, so
+// that the layout holds whatever canvas the screens kit draws its page with.
+class FitIntoParent final : public engine::Behaviour {
+public:
+    explicit FitIntoParent(Vector2 reference) : _reference(reference) {}
+
+protected:
+    void Awake() override { Fit(); }
+    void LateUpdate() override { Fit(); }
+
+private:
+    void Fit() {
+        GameObject* parent = gameObject().parent();
+        auto* parentRect = parent ? parent->GetComponent<RectTransform>() : nullptr;
+        if (!parentRect) return;
+        const Vector2 size = parentRect->size();
+        if (size.x <= 0 || size.y <= 0) return;
+        const float scale = std::min(size.x / _reference.x, size.y / _reference.y);
+        RectTransform& rect = RectTransform::Of(gameObject());
+        rect.SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+        rect.SetPivot({0.5f, 0.5f});
+        rect.SetAnchoredPosition({0, 0});
+        rect.SetSizeDelta(_reference);
+        rect.SetLocalScale({scale, scale, 1});
+    }
+
+    Vector2 _reference;
+};
+
 }  // namespace
 
 OnboardingManager* OnboardingTemplates::Build(engine::GameObject* parent, bool tablet,
                                               std::vector<OnboardingCategorySelectionSo> categories,
                                               OnboardingServicesProvider services) {
-    const Metrics m = tablet ? Metrics{2.0f, 0.14f, 1500, 1.7f} : Metrics{1.0f, 0.08f, 880, 1.0f};
+    // Laid out on a 1080 by 1920 phone and a 1536 by 2048 tablet, then fitted into the element.
+    const Metrics m = tablet ? Metrics{0.16f, 860} : Metrics{0.08f, 880};
+    const Vector2 reference = tablet ? Vector2{1536, 2048} : Vector2{1080, 1920};
     GameObject* root = GameObject::Create(tablet ? TabletTemplateName : PhoneTemplateName, parent);
     // Built inactive so that the manager wakes only once its references are in place.
     root->SetActive(false);
@@ -202,23 +229,26 @@ OnboardingManager* OnboardingTemplates::Build(engine::GameObject* parent, bool t
     OnboardingManager::Refs refs;
     refs._container = container;
     refs._canvasGroup = container->gameObject().AddComponent<engine::ui::CanvasGroup>();
-    GameObject* c = &container->gameObject();
+    RectTransform* content = Ui::Rect("Content", &container->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f});
+    content->gameObject().AddComponent<FitIntoParent>(reference);
+    GameObject* c = &content->gameObject();
 
-    RectTransform* slides = Ui::Rect("Slides", c, {0, 0.2f}, {1, 1});
+    RectTransform* slides = Ui::Rect("Slides", c, {0, 0.23f}, {1, 1});
     refs._slides.push_back(BuildWelcome(&slides->gameObject(), m));
     OnboardingCategorySelection* genres = BuildGenres(&slides->gameObject(), m, categories);
-    genres->_audioSource = c->AddComponent<engine::audio::AudioSource>();
+    genres->_audioSource = container->gameObject().AddComponent<engine::audio::AudioSource>();
     refs._slides.push_back(genres);
     refs._slides.push_back(BuildContent(&slides->gameObject(), m, categories));
     refs._slides.push_back(BuildGameplay(&slides->gameObject(), m));
 
-    RectTransform* dots = Ui::Rect("Dots", c, {0.5f, 0.15f}, {0.5f, 0.15f});
-    dots->SetSizeDelta(Vector2{360, 60} * m.scale);
+    RectTransform* dots = Ui::Rect("Dots", c, {0.5f, 0.19f}, {0.5f, 0.19f});
+    dots->SetSizeDelta(Vector2{360, 60});
     for (int i = 0; i < static_cast<int>(refs._slides.size()); ++i)
-        refs._slideBars.push_back(AddDot(&dots->gameObject(), i, static_cast<int>(refs._slides.size()), m));
+        refs._slideBars.push_back(AddDot(&dots->gameObject(), i, static_cast<int>(refs._slides.size())));
 
-    RectTransform* buttonRect = Ui::Rect("NextButton", c, {m.side, 0.04f}, {1 - m.side, 0.1f});
-    refs._nextButton = Ui::AddButton(buttonRect, kAccent, "", static_cast<int>(54 * m.text), Color::white());
+    // Above the bottom of the page, where the screens kit draws its own page dots.
+    RectTransform* buttonRect = Ui::Rect("NextButton", c, {m.side, 0.085f}, {1 - m.side, 0.145f});
+    refs._nextButton = Ui::AddButton(buttonRect, kAccent, "", 54, Color::white());
     refs._nextButtonText = buttonRect->gameObject().GetComponentInChildren<Text>(true);
 
     refs._audioSource = root->AddComponent<engine::audio::AudioSource>();

@@ -209,14 +209,14 @@ protected:
 
     engine::GameObject& Container() const { return *container; }
     engine::ui::Button* NextButton() const {
-        return Container().Find("NextButton")->GetComponent<engine::ui::Button>();
+        return Container().Find("Content")->Find("NextButton")->GetComponent<engine::ui::Button>();
     }
     std::string ButtonLabel() const {
         return NextButton()->gameObject().GetComponentInChildren<engine::ui::Text>(true)->text();
     }
     std::vector<OnboardingSlide*> Slides() const {
         std::vector<OnboardingSlide*> slides;
-        engine::GameObject* area = Container().Find("Slides");
+        engine::GameObject* area = Container().Find("Content")->Find("Slides");
         for (std::size_t i = 0; i < area->childCount(); ++i)
             slides.push_back(area->GetChild(i)->GetComponent<OnboardingSlide>());
         return slides;
