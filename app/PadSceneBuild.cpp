@@ -226,6 +226,16 @@ PadSceneParts BuildPadScene() {
     wiring.pendingPerformancePlayer =
         serviceObject->AddComponent<Performances::PendingPerformancePlayerBehaviour>();
     Toasts::ToastManager* toasts = services._screens.toast;
+    // Reminders that fall due while the desktop has no notification service show as toasts of
+    // this scene; a tap on one opens the app from it.
+    platform::os::LocalNotifications* reminders = ApplicationGraph::GetLocalNotificationService();
+    reminders->SetInAppPresenter(
+        [reminders, toast = engine::WeakRef<Toasts::ToastManagerBehavior>(services._screens.toast)](
+            const platform::os::Notification& n) {
+            if (Toasts::ToastManagerBehavior* shown = toast.Get())
+                shown->ShowTappableToast(n.title.empty() ? n.text : n.title + "\n" + n.text,
+                                         [reminders, id = n.id] { reminders->Click(id); });
+        });
     wiring.previewManager = serviceObject->AddComponent<Audio::Preview::PreviewManager>(
         Audio::Preview::PreviewManager::CollaboratorsProvider([jobs, toasts] {
             return Audio::Preview::PreviewManager::Collaborators{

@@ -34,6 +34,8 @@ set(ORVIX_LAYER_TARGETS
   "orvix_lessons_engine"   35
   # The analytics contract every subsystem calls (EventManager, AmplitudeSender), over that data.
   "orvix_services_events"  37
+  # The reminders report openings through that contract and name the pack of the lesson left.
+  "orvix_shell_engagement" 38
 )
 
 # "<library> -> <library>: why". Links that point up today; each is a known debt, listed so that
@@ -45,6 +47,7 @@ set(ORVIX_LAYER_EXCEPTIONS
   "orvix_shell_graph -> orvix_services_ads: the application's composition root builds the ads"
   "orvix_shell_graph -> orvix_services_push: the application's composition root builds the push kit"
   "orvix_shell_graph -> orvix_screens_kit_bridge: the application's composition root builds the screens kit bridges"
+  "orvix_shell_graph -> orvix_shell_engagement: the application's composition root builds the reminders"
   "orvix_shell_ui_utils -> orvix_pad_samples: the UI utilities colour pads by sample group"
   "orvix_pad_scene -> orvix_lessons_services: the pad scene's composition root builds the lesson manager"
   "orvix_pad_scene -> orvix_lessons_progression: the pad scene's composition root builds statistics and trophies"

@@ -268,8 +268,12 @@ void PadSceneGraph::OnApplicationFocus(bool hasFocus) {
         _wiring.lessonManager->DidUserStartedALessonDuringSessionForCurrentPack(lessonNumber);
     if (packId.empty() || _wiring.lessonManager->IsSamplePackComplete(packId)) return;
     auto pack = _wiring.sampleFront->GetSamplePack(packId);
-    _wiring.localNotificationManager->ScheduleLessonUnfinished(packId, pack ? pack->Title : packId,
-                                                               lessonNumber);
+    // A pack no longer in the catalogue is named by its id.
+    if (!pack)
+        pack = std::make_shared<Content::Data::SamplePack>(packId, packId, "",
+                                                           Content::Data::SamplePackDifficulty::Easy, "",
+                                                           0.0f, 0, false, nullptr, "", "");
+    _wiring.localNotificationManager->ScheduleLessonUnfinished(*pack, lessonNumber);
 }
 
 engine::Routine PadSceneGraph::LaunchScene() {

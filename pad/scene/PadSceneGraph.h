@@ -40,7 +40,7 @@
 #include "services/events/AmplitudeSender.h"
 #include "services/events/EventManager.h"
 #include "shell/admin/IAdminPanel.h"
-#include "shell/graph/LocalNotificationManager.h"
+#include "shell/engagement/LocalNotificationManager.h"
 #include "shell/rating/RatingManager.h"
 #include "shell/screens/GlobalInputManager.h"
 #include "shell/screens/ScreenManager.h"
@@ -88,7 +88,7 @@ public:
         // The scene's back-key dispatcher; required.
         GlobalInput::GlobalInputManager* globalInputManager = nullptr;
         // The lesson reminder; none is scheduled when null.
-        Notifications::LocalNotificationManager* localNotificationManager = nullptr;
+        LocalNotifications::LocalNotificationManager* localNotificationManager = nullptr;
         // The application's debug switches, review prompt and usage counters; all required.
         Admin::IAdminPanel* adminPanel = nullptr;
         Rating::RatingManagerInterface* ratingManager = nullptr;

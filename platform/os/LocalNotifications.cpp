@@ -39,10 +39,27 @@ T Member(const Json& object, const char* key) {
 }
 
 // Throws on anything but a whole, well-formed schedule.
-void Parse(const std::string& text, std::vector<Notification>& scheduled, int& nextId) {
+void Parse(const std::string& text, std::vector<Notification>& scheduled, int& nextId,
+           std::map<std::string, NotificationChannel>& channels) {
     const Json root = Json::parse(text);
     if (!root.is_object()) throw std::runtime_error("not an object");
     nextId = Member<int>(root, "nextId");
+    const auto channelList = root.find("channels");
+    if (channelList != root.end()) {
+        if (!channelList->is_array()) throw std::runtime_error("no channel list");
+        for (const Json& entry : *channelList) {
+            if (!entry.is_object()) throw std::runtime_error("a channel is not an object");
+            NotificationChannel c;
+            c.id = Member<std::string>(entry, "id");
+            c.name = Member<std::string>(entry, "name");
+            c.description = Member<std::string>(entry, "description");
+            const int importance = Member<int>(entry, "importance");
+            if (importance < 0 || importance > static_cast<int>(NotificationImportance::High))
+                throw std::runtime_error("unknown importance");
+            c.importance = static_cast<NotificationImportance>(importance);
+            channels[c.id] = std::move(c);
+        }
+    }
     const auto list = root.find("scheduled");
     if (list == root.end() || !list->is_array()) throw std::runtime_error("no scheduled list");
     std::set<int> ids;
@@ -100,10 +117,12 @@ void LocalNotifications::Load() {
     try {
         std::vector<Notification> scheduled;
         int nextId = 1;
-        Parse(std::string(bytes->begin(), bytes->end()), scheduled, nextId);
+        std::map<std::string, NotificationChannel> channels;
+        Parse(std::string(bytes->begin(), bytes->end()), scheduled, nextId, channels);
         SortByFireTime(scheduled);
         _scheduled = std::move(scheduled);
         _nextId = nextId;
+        _channels = std::move(channels);
     } catch (const std::exception& e) {
         bool setAside = false;
         const std::string aside = engine::io::File::SetAsideForLog(_schedulePath, setAside);
@@ -122,12 +141,25 @@ bool LocalNotifications::Store(const std::vector<Notification>& scheduled, int n
                         {"text", n.text},
                         {"fireTime", ToMillis(n.fireTime)}});
     }
-    const Json root{{"nextId", nextId}, {"scheduled", std::move(list)}};
+    Json channels = Json::array();
+    for (const auto& [id, c] : _channels) {
+        channels.push_back({{"id", c.id},
+                            {"name", c.name},
+                            {"description", c.description},
+                            {"importance", static_cast<int>(c.importance)}});
+    }
+    const Json root{{"nextId", nextId}, {"channels", std::move(channels)}, {"scheduled", std::move(list)}};
     return engine::io::File::WriteAtomic(_schedulePath, root.dump(2));
 }
 
 void LocalNotifications::RegisterNotificationChannel(const NotificationChannel& channel) {
+    const auto known = _channels.find(channel.id);
+    if (known != _channels.end() && known->second.name == channel.name &&
+        known->second.description == channel.description && known->second.importance == channel.importance)
+        return;
     _channels[channel.id] = channel;
+    if (!Store(_scheduled, _nextId))
+        kLog.Error("the notification channel " + channel.id + " could not be kept");
 }
 
 int LocalNotifications::SendNotification(const LocalNotification& notification,

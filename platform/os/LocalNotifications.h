@@ -80,6 +80,7 @@ public:
     LocalNotifications(std::string schedulePath, std::unique_ptr<DesktopNotifier> desktop,
                        Clock clock = &WallClock::now);
 
+    // Channels are kept with the schedule, as the phone keeps them across restarts.
     void RegisterNotificationChannel(const NotificationChannel& channel);
     // The new notification's id, never one given before. Throws std::runtime_error when the
     // channel is not registered or the schedule cannot be stored; nothing is scheduled then.

@@ -192,7 +192,14 @@ void ApplicationGraph::Init() {
         [abTests = _abTestManager.get()] { return abTests->LessonOptiEvent(); });
     _pushScreenDisplayManager =
         std::make_unique<DynamicScreens::PushScreenDisplayManagerImpl>(_dynamicScreenHelper.get());
-    _localNotificationManager = std::make_unique<Notifications::ImmediateLocalNotificationManager>();
+    _localNotificationService = std::make_unique<platform::os::LocalNotifications>(
+        platform::os::LocalNotifications::DefaultSchedulePath(),
+        platform::os::DesktopNotifier::ConnectSessionBus());
+    platform::os::LocalNotifications* notifications = _localNotificationService.get();
+    _localNotificationPoll = engine::Engine::Current().AddHook(engine::FrameHook::PostUpdate,
+                                                               [notifications] { notifications->Poll(); });
+    _localNotificationManager = std::make_unique<LocalNotifications::LocalNotificationManager>(
+        _deviceManager.get(), _asyncJobExecutor, _eventManager.get(), notifications);
     Event::EventManager* events = _eventManager.get();
     _adsManager = Ads::AdsCreator::GetAdsManager(
         _deviceManager.get(),
@@ -299,6 +306,7 @@ void ApplicationGraph::OnDestroy() {
     if (_instance == this) platform::sdk::Messaging::Shared().Connect("");
     if (_instance == this) {
         _instance = nullptr;
+        if (_localNotificationPoll) engine::Engine::Current().RemoveHook(_localNotificationPoll);
         Ads::AdsBannerUiResizer::Provide(nullptr, nullptr);
         _initialized = false;
         if (_orvixFilesManager) Orvix::Kit::OrvixFiles::OrvixFilesModule::Reset();
@@ -372,8 +380,11 @@ Rating::RatingManager* ApplicationGraph::GetRatingManager() {
 Admin::IAdminPanel* ApplicationGraph::GetAdminPanelManager() {
     return Get()._adminPanelManager.get();
 }
-Notifications::LocalNotificationManager* ApplicationGraph::GetLocalNotificationManager() {
+LocalNotifications::LocalNotificationManager* ApplicationGraph::GetLocalNotificationManager() {
     return Get()._localNotificationManager.get();
+}
+platform::os::LocalNotifications* ApplicationGraph::GetLocalNotificationService() {
+    return Get()._localNotificationService.get();
 }
 ABTest::IAbTestManager* ApplicationGraph::GetAbTestManager() {
     return Get()._abTestManager.get();

@@ -23,6 +23,7 @@
 #include "pad/content/SamplePackContentManager.h"
 #include "pad/content/SamplePackManager.h"
 #include "platform/os/KeyStore.h"
+#include "platform/os/LocalNotifications.h"
 #include "screens_kit/bridge/AccountKitBridges.h"
 #include "screens_kit/bridge/AccountManager.h"
 #include "screens_kit/bridge/DynamicScreenHelperImpl.h"
@@ -34,8 +35,8 @@
 #include "services/events/FirebaseInterceptor.h"
 #include "services/push/PushKit.h"
 #include "shell/admin/AdminPanel.h"
+#include "shell/engagement/LocalNotificationManager.h"
 #include "shell/graph/ApplicationConstants.h"
-#include "shell/graph/LocalNotificationManager.h"
 #include "shell/rating/RatingManager.h"
 #include "shell/settings/HapticsManager.h"
 
@@ -75,7 +76,10 @@ public:
     static Rating::RatingManager* GetRatingManager();
     static Admin::IAdminPanel* GetAdminPanelManager();
     static Admin::IAdminPanel* GetAdminPanel() { return GetAdminPanelManager(); }
-    static Notifications::LocalNotificationManager* GetLocalNotificationManager();
+    static LocalNotifications::LocalNotificationManager* GetLocalNotificationManager();
+    // The operating system's notification service under the reminders: the pad scene shows
+    // them in the app when the desktop has no notification service.
+    static platform::os::LocalNotifications* GetLocalNotificationService();
     static ABTest::IAbTestManager* GetAbTestManager();
     static Ads::IAdsManager* GetAdsManager();
     static Orvix::Kit::PushKit::IPushKit* GetPushKitManager();
@@ -157,7 +161,9 @@ private:
     std::unique_ptr<ABTest::AbTestManager> _abTestManager;
     std::unique_ptr<Analytics::AmplitudeSenderImpl> _amplitudeManager;
     std::unique_ptr<DynamicScreens::PushScreenDisplayManagerImpl> _pushScreenDisplayManager;
-    std::unique_ptr<Notifications::ImmediateLocalNotificationManager> _localNotificationManager;
+    std::unique_ptr<platform::os::LocalNotifications> _localNotificationService;
+    int _localNotificationPoll = 0;
+    std::unique_ptr<LocalNotifications::LocalNotificationManager> _localNotificationManager;
     std::shared_ptr<Ads::IAdsManager> _adsManager;
 };
 

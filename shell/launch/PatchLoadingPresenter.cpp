@@ -20,7 +20,7 @@ PatchLoadingPresenter::PatchLoadingPresenter(
     Orvix::Kit::BaseKit::MarketDistributions::MarketDistributionProvider* marketDistributionProvider,
     Orvix::Kit::BaseKit::Devices::DeviceManager* deviceManager, Orvix::Kit::PushKit::IPushKit* pushKit,
     Ads::IAdsManager* adsManager, ABTest::IAbTestManager* abTestManager,
-    Notifications::LocalNotificationManager* localNotificationManager)
+    LocalNotifications::LocalNotificationManager* localNotificationManager)
     : _eventManager(eventManager),
       _asyncJobExecutor(asyncJobExecutor),
       _dynamicScreenHelper(dynamicScreenHelper),

@@ -16,7 +16,7 @@
 #include "services/events/AmplitudeSender.h"
 #include "services/events/EventManager.h"
 #include "services/push/PushKit.h"
-#include "shell/graph/LocalNotificationManager.h"
+#include "shell/engagement/LocalNotificationManager.h"
 
 namespace StompwellScripts::Launch {
 
@@ -29,7 +29,7 @@ public:
         Orvix::Kit::BaseKit::MarketDistributions::MarketDistributionProvider* marketDistributionProvider,
         Orvix::Kit::BaseKit::Devices::DeviceManager* deviceManager, Orvix::Kit::PushKit::IPushKit* pushKit,
         Ads::IAdsManager* adsManager, ABTest::IAbTestManager* abTestManager,
-        Notifications::LocalNotificationManager* localNotificationManager);
+        LocalNotifications::LocalNotificationManager* localNotificationManager);
     ~PatchLoadingPresenter();
 
     void SynchronizeAdditionalContent(Content::CatalogConfigManager* catalogConfigManager,
@@ -61,7 +61,7 @@ private:
     Orvix::Kit::PushKit::IPushKit* _pushKit;
     Ads::IAdsManager* _adsManager;
     ABTest::IAbTestManager* _abTestManager;
-    Notifications::LocalNotificationManager* _localNotificationManager;
+    LocalNotifications::LocalNotificationManager* _localNotificationManager;
     engine::SubscriptionId _adsSubscription = 0;
 };
 

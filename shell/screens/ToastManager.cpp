@@ -1,9 +1,12 @@
 #include "shell/screens/ToastManager.h"
 
+#include <utility>
+
 #include "engine/core/GameObject.h"
 #include "engine/render/UiRenderer.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
 #include "shell/screens/ScreenBehaviour.h"
 
 namespace StompwellScripts::Toasts {
@@ -17,16 +20,37 @@ void ToastManagerBehavior::Awake() {
             scaler->SetReferenceResolution(Screen::TabletUtils::CanvasResolutionReference);
 }
 
-void ToastManagerBehavior::ShowToast(const std::string& text) {
+void ToastManagerBehavior::ShowTappableToast(const std::string& text, std::function<void()> onClick) {
     if (Text* t = _toastText.Get()) t->SetText(text);
+    _onClick = std::move(onClick);
+    // The banner lets taps through unless this toast takes them.
+    if (CanvasGroup* group = _bannerGroup.Get()) group->blocksRaycasts = static_cast<bool>(_onClick);
+    if (Image* background = _bannerBackground.Get())
+        background->SetRaycastTarget(static_cast<bool>(_onClick));
+    ++_shown;
     // Each toast has its own routine; a later one only replaces the text.
     StartRoutine(Display());
 }
 
+void ToastManagerBehavior::OnBannerClicked() {
+    std::function<void()> onClick = std::exchange(_onClick, nullptr);
+    if (!onClick) return;
+    if (CanvasGroup* group = _bannerGroup.Get()) group->blocksRaycasts = false;
+    if (Image* background = _bannerBackground.Get()) background->SetRaycastTarget(false);
+    if (Animator* animator = _toastAnimator.Get()) animator->SetBool(ToastValueDisplay, false);
+    onClick();
+}
+
 engine::Routine ToastManagerBehavior::Display() {
+    const int shown = _shown;
     if (Animator* animator = _toastAnimator.Get()) animator->SetBool(ToastValueDisplay, true);
     co_await engine::WaitForSeconds(kDisplaySeconds);
     if (Animator* animator = _toastAnimator.Get()) animator->SetBool(ToastValueDisplay, false);
+    if (shown == _shown && _onClick) {
+        _onClick = nullptr;
+        if (CanvasGroup* group = _bannerGroup.Get()) group->blocksRaycasts = false;
+        if (Image* background = _bannerBackground.Get()) background->SetRaycastTarget(false);
+    }
 }
 
 ToastManagerBehavior* ToastManagerBehavior::Build(engine::GameObject* parent) {
@@ -93,6 +117,11 @@ ToastManagerBehavior* ToastManagerBehavior::Build(engine::GameObject* parent) {
 
     auto* toast = root->AddComponent<ToastManagerBehavior>();
     toast->Wire(text, animator, scaler);
+    toast->_bannerGroup = group;
+    toast->_bannerBackground = background;
+    auto* button = banner->AddComponent<Button>();
+    button->transition = Selectable::Transition::None;
+    toast->_bannerClick = button->onClick.Scoped([toast] { toast->OnBannerClicked(); });
     root->SetActive(true);
     return toast;
 }

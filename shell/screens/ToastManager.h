@@ -1,10 +1,12 @@
 #pragma once
 // The toast: a transient text banner shown for four seconds.
+#include <functional>
 #include <string>
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Component.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"
 
 namespace StompwellScripts::Toasts {
@@ -13,6 +15,11 @@ class ToastManager {
 public:
     virtual ~ToastManager() = default;
     virtual void ShowToast(const std::string& text) = 0;
+    // A toast that can be tapped: onClick runs once, on the first tap while it shows.
+    virtual void ShowTappableToast(const std::string& text, std::function<void()> onClick) {
+        static_cast<void>(onClick);
+        ShowToast(text);
+    }
 };
 
 class ToastManagerBehavior : public engine::Behaviour, public ToastManager {
@@ -20,7 +27,10 @@ public:
     static constexpr const char* ToastValueDisplay = "Display";
     static constexpr double kDisplaySeconds = 4.0;
 
-    void ShowToast(const std::string& text) override;
+    void ShowToast(const std::string& text) override { ShowTappableToast(text, nullptr); }
+    void ShowTappableToast(const std::string& text, std::function<void()> onClick) override;
+    // What a tap on the banner does.
+    void OnBannerClicked();
 
     // Template wiring, before the object first becomes active.
     void Wire(engine::ui::Text* text, engine::anim::Animator* animator, engine::ui::CanvasScaler* scaler) {
@@ -44,6 +54,11 @@ private:
     engine::WeakRef<engine::ui::Text> _toastText;
     engine::WeakRef<engine::anim::Animator> _toastAnimator;
     engine::WeakRef<engine::ui::CanvasScaler> _toastCanvasScaler;
+    engine::WeakRef<engine::ui::CanvasGroup> _bannerGroup;
+    engine::WeakRef<engine::ui::Image> _bannerBackground;
+    std::function<void()> _onClick;
+    int _shown = 0;  // toasts shown so far; a routine clears the tap only for its own
+    engine::Subscription _bannerClick;
 };
 
 }  // namespace StompwellScripts::Toasts

@@ -7,6 +7,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/io/File.h"
 #include "engine/testing/EngineTest.h"
+#include "foundation/base/AsyncJobExecutorBehaviour.h"
+#include "foundation/base/testing/FakeDeviceManager.h"
 #include "pad/scene/tests/SceneFakes.h"
 #include "screens_kit/bridge/tests/EmptyPackageScreensHelper.h"
 #include "shell/i18n/LocalizationManager.h"
@@ -141,7 +143,21 @@ TEST_F(PadSceneGraphTest, AdvertsSilenceThePadsWhileTheSceneLives) {
 }
 
 TEST_F(PadSceneGraphTest, LosingFocusAfterStartingALessonOfTheCurrentPackSchedulesItsReminder) {
-    Notifications::ImmediateLocalNotificationManager reminders;
+    i18n::LocalizationManager::LoadLanguageFile(i18n::LocalizationManager::Language::English, false);
+    Orvix::Kit::BaseKit::Devices::testing::FakeDeviceManager device;
+    platform::os::LocalNotifications os(platform::os::LocalNotifications::DefaultSchedulePath(), nullptr);
+    LocalNotifications::LocalNotificationManager reminders(
+        &device, root->AddComponent<Orvix::Kit::BaseKit::Async::AsyncJobExecutorBehaviour>(), &events, &os);
+    reminders.Initialize([] {});
+    // "<lesson number> <pack title>" of the lesson reminder waiting, empty when none.
+    auto scheduled = [&os]() -> std::string {
+        for (const platform::os::Notification& n : os.Scheduled()) {
+            if (!n.title.empty()) continue;
+            const std::string text = n.text.substr(std::string("Lesson ").size());
+            return text.substr(0, text.find(" is waiting"));
+        }
+        return "";
+    };
     engine::GameObject* scene = engine::GameObject::Create("Scene", root);
     auto* front = scene->AddComponent<Sample::DebounceSampleManager>();
     PadSceneGraph::Wiring w = Wiring(front);
@@ -154,19 +170,19 @@ TEST_F(PadSceneGraphTest, LosingFocusAfterStartingALessonOfTheCurrentPackSchedul
     };
 
     engine->SetApplicationFocus(false);
-    EXPECT_EQ(reminders.Scheduled(), "") << "no lesson started";
+    EXPECT_EQ(scheduled(), "") << "no lesson started";
     PadSceneGraph::GetLessonManager()->StartLesson(lesson("Devevuz", 1),
                                                    Common::ScreenNavigationEnum::FreePad, {});
     engine->SetApplicationFocus(false);
-    EXPECT_EQ(reminders.Scheduled(), "Devevuz 2");
+    EXPECT_EQ(scheduled(), "2 of Devevuz");
     engine->SetApplicationFocus(true);
-    EXPECT_EQ(reminders.Scheduled(), "");
+    EXPECT_EQ(scheduled(), "");
 
     // A lesson of another pack than the current one reminds of nothing, nor does one started
     // before the current pack was chosen again.
     PadSceneGraph::GetLessonManager()->StartLesson(lesson("P", 0), Common::ScreenNavigationEnum::FreePad, {});
     engine->SetApplicationFocus(false);
-    EXPECT_EQ(reminders.Scheduled(), "");
+    EXPECT_EQ(scheduled(), "");
     engine->SetApplicationFocus(true);
     PadSceneGraph::GetLessonManager()->StartLesson(lesson("Devevuz", 0),
                                                    Common::ScreenNavigationEnum::FreePad, {});
@@ -175,8 +191,9 @@ TEST_F(PadSceneGraphTest, LosingFocusAfterStartingALessonOfTheCurrentPackSchedul
         samples->SetCurrentSamplePackId(id, Common::ScreenNavigationEnum::CatalogueScreen, false,
                                         Event::EventEnums::PadScreenArrivedFromDetail::Catalog);
     engine->SetApplicationFocus(false);
-    EXPECT_EQ(reminders.Scheduled(), "");
+    EXPECT_EQ(scheduled(), "");
     engine::GameObject::Destroy(scene);
+    i18n::LocalizationManager::Reset();
 }
 
 TEST_F(PadSceneGraphTest, ADamagedScoreFileDoesNotStopTheScene) {

@@ -70,6 +70,10 @@ TEST_F(LocalNotificationsTest, TheScheduleSurvivesARestartAndIdsAreNeverGivenTwi
     EXPECT_EQ(last->Scheduled()[0].id, first);
     last->CancelAllScheduledNotifications();
     EXPECT_TRUE(Service()->Scheduled().empty());
+
+    // The channel was kept too.
+    LocalNotifications unregistered(path, nullptr, [this] { return now; });
+    EXPECT_NO_THROW(unregistered.SendNotification({"T", "t", now}, "C"));
 }
 
 TEST_F(LocalNotificationsTest, DueRemindersAreShownInTheAppOnceIncludingThoseDueWhileClosed) {
@@ -140,6 +144,8 @@ TEST_F(LocalNotificationsTest, ADamagedScheduleIsSetAsideAndTheScheduleStartsEmp
         "[]",
         R"({"scheduled": []})",
         R"({"nextId": 3, "scheduled": {}})",
+        R"({"nextId": 3, "channels": 5, "scheduled": []})",
+        R"({"nextId": 3, "channels": [{"id": "C", "name": "n", "description": "d", "importance": 9}], "scheduled": []})",
         R"({"nextId": 3, "scheduled": [{"id": 1, "channel": "C", "title": "T", "text": "t"}]})",
         R"({"nextId": 3, "scheduled": [{"id": "1", "channel": "C", "title": "T", "text": "t", "fireTime": 1}]})",
         R"({"nextId": 3, "scheduled": [{"id": 1, "channel": "C", "title": "T", "text": "t", "fireTime": 1},

@@ -175,10 +175,7 @@ TEST_F(LaunchTest, WithoutCrashReportingNeitherRemindersNorThePushKitStart) {
     StartApp();
     ASSERT_TRUE(HandedOver(before));
     EXPECT_FALSE(ApplicationGraph::IsFirebaseAvailable());
-    auto* reminders = dynamic_cast<Notifications::ImmediateLocalNotificationManager*>(
-        ApplicationGraph::GetLocalNotificationManager());
-    ASSERT_NE(reminders, nullptr);
-    EXPECT_EQ(reminders->InitializeCount(), 0);
+    EXPECT_TRUE(ApplicationGraph::GetLocalNotificationService()->Scheduled().empty());
     EXPECT_FALSE(platform::sdk::Messaging::Shared().WasAsked("SubscribeMessageReceived"))
         << "the push kit waits";
     EXPECT_TRUE(log.Contains("App Tracking Transparency isn't desired")) << "consent is still asked";

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "engine/render/UiRenderer.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/Text.h"
 #include "shell/i18n/LocalizationManager.h"
@@ -60,6 +61,36 @@ TEST_F(ToastLoadingTest, ALaterToastReplacesTheTextAndTheEarliestRoutineEndsTheD
     EXPECT_NEAR(BannerAlpha(*toast), 0.0f, 1e-4);
     Frames(30, 0.1);  // the routine of "b" ends too and sets the flag again to false
     EXPECT_FALSE(toast->toastAnimator()->GetBool("Display"));
+}
+
+TEST_F(ToastLoadingTest, ATappableToastRunsItsActionOnceAndAPlainOneLetsTapsThrough) {
+    auto* events = engine::GameObject::Create("EventSystem")->AddComponent<engine::ui::EventSystem>();
+    auto* toast = Toasts::ToastManagerBehavior::Build(nullptr);
+    const engine::ui::Vector2 banner{kW / 2.0f, kH * 0.12f};
+    auto tap = [&] {
+        events->PointerDown(0, banner);
+        events->PointerUp(0, banner);
+        Frame();
+    };
+    toast->ShowToast("plain");
+    Frames(5, 0.1);
+    EXPECT_EQ(events->RaycastTop(banner), nullptr);
+
+    int taps = 0;
+    toast->ShowTappableToast("tap me", [&] { ++taps; });
+    Frames(5, 0.1);
+    ASSERT_NE(events->RaycastTop(banner), nullptr);
+    tap();
+    tap();
+    EXPECT_EQ(taps, 1);
+    EXPECT_FALSE(toast->toastAnimator()->GetBool("Display")) << "a tap hides it";
+
+    // Not tapped: once it has gone, taps go through again.
+    toast->ShowTappableToast("tap me", [&] { ++taps; });
+    Frames(45, 0.1);
+    EXPECT_EQ(events->RaycastTop(banner), nullptr);
+    tap();
+    EXPECT_EQ(taps, 1);
 }
 
 TEST_F(ToastLoadingTest, TheToastTakesTheTabletResolutionOnFourThirds) {

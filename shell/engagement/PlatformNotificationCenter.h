@@ -1,0 +1,25 @@
+#pragma once
+// What the reminders ask of the operating system's notification service, one centre per platform.
+#include <functional>
+#include <string>
+
+#include "platform/os/LocalNotifications.h"
+
+namespace StompwellScripts::LocalNotifications {
+
+using DateTime = platform::os::WallClock::time_point;
+
+class PlatformNotificationCenter {
+public:
+    virtual ~PlatformNotificationCenter() = default;
+    // Reports the reminder whose notification opened the app, if any.
+    virtual void CheckIfOpenedWithNotif() = 0;
+    // Calls back once the app may show notifications.
+    virtual void RequestAuthorization(std::function<void()> callback) = 0;
+    virtual void ScheduleNotification(const std::string& title, const std::string& message,
+                                      DateTime scheduledTime, const std::string& identifier) = 0;
+    virtual void CancelScheduledNotification(const std::string& identifier) = 0;
+    virtual void CancelAllNotifications() = 0;
+};
+
+}  // namespace StompwellScripts::LocalNotifications
