@@ -10,6 +10,7 @@
 #include "services/events/AmplitudeSender.h"
 #include "services/events/EventManager.h"
 #include "services/events/FirebaseInterceptor.h"
+#include "services/events/testing/RecordingEventSender.h"
 
 using namespace StompwellScripts;
 using Common::ScreenNavigationEnum;
@@ -19,19 +20,6 @@ namespace {
 
 struct Host : engine::Behaviour {};
 
-// Records what the facade hands to the kit: "P type value" or "A kind content".
-class RecordingSender final : public Orvix::Kit::EventKit::EventSender {
-public:
-    RecordingSender() : EventSender(nullptr, nullptr) {}
-    std::vector<std::string> sent;
-    void SendEvent(const std::string& type, const std::string& value) override {
-        sent.push_back("P " + type + " " + value);
-    }
-    void SendActivityReportEvent(const std::string& kind, const std::string& content) override {
-        sent.push_back("A " + kind + " " + content);
-    }
-};
-
 class EventsTest : public engine::testing::EngineTest {
 protected:
     Content::Data::SamplePack pack{"Devevuz", "Devevuz", "Fixture", Content::Data::SamplePackDifficulty::Easy,
@@ -40,7 +28,7 @@ protected:
     Content::Data::SamplePack other{"Brisel", "Brisel", "Fixture", Content::Data::SamplePackDifficulty::Easy,
                                     "p",      1.0f,     1,         true,
                                     nullptr,  "d",      "s"};
-    RecordingSender sender;
+    Event::testing::RecordingEventSender sender;
     Event::EventManagerImpl events{&sender};
     void SetUp() override { platform::sdk::ResetAll(); }
 

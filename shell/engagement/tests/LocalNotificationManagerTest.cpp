@@ -11,6 +11,7 @@
 #include "foundation/base/testing/FakeDeviceManager.h"
 #include "platform/android/DeviceFacts.h"
 #include "platform/sdk/Sdks.h"
+#include "services/events/testing/RecordingEventSender.h"
 #include "shell/engagement/PlatformNotificationCenterAndroid.h"
 #include "shell/i18n/LocalizationManager.h"
 
@@ -25,24 +26,11 @@ using Orvix::Kit::BaseKit::Devices::DeviceTarget;
 using platform::os::Notification;
 using platform::os::WallClock;
 
-// Records what the event facade hands to the kit: "A kind content".
-class RecordingSender final : public Orvix::Kit::EventKit::EventSender {
-public:
-    RecordingSender() : EventSender(nullptr, nullptr) {}
-    std::vector<std::string> sent;
-    void SendEvent(const std::string& type, const std::string& value) override {
-        sent.push_back("P " + type + " " + value);
-    }
-    void SendActivityReportEvent(const std::string& kind, const std::string& content) override {
-        sent.push_back("A " + kind + " " + content);
-    }
-};
-
 class LocalNotificationManagerTest : public engine::testing::EngineTest {
 protected:
     WallClock::time_point now = WallClock::time_point(std::chrono::hours(24 * 20000));
     Orvix::Kit::BaseKit::Devices::testing::FakeDeviceManager device;
-    RecordingSender sender;
+    Event::testing::RecordingEventSender sender;
     Event::EventManagerImpl events{&sender};
     Orvix::Kit::BaseKit::Async::AsyncJobExecutorBehaviour* jobs =
         engine::GameObject::Create("Jobs")
