@@ -3,6 +3,7 @@
 #include <dbus/dbus.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
@@ -228,16 +229,26 @@ private:
 }  // namespace
 
 std::unique_ptr<DesktopNotifier> DesktopNotifier::ConnectSessionBus(const std::string& address) {
-    Error error;
-    DBusConnection* raw = nullptr;
-    if (address.empty()) {
-        raw = dbus_bus_get_private(DBUS_BUS_SESSION, &error.e);
-    } else {
-        raw = dbus_connection_open_private(address.c_str(), &error.e);
-        if (raw && !dbus_bus_register(raw, &error.e)) {
-            Connection(raw).reset();
-            raw = nullptr;
+    // The session's bus only: never one started on the fly for this process (autolaunch).
+    std::string bus = address;
+    if (bus.empty()) {
+        if (const char* fromEnvironment = std::getenv("DBUS_SESSION_BUS_ADDRESS")) {
+            bus = fromEnvironment;
+        } else if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) {
+            std::error_code ignored;
+            const std::string socket = std::string(runtime) + "/bus";
+            if (std::filesystem::is_socket(socket, ignored)) bus = "unix:path=" + socket;
         }
+    }
+    if (bus.empty()) {
+        kLog.Info("no session bus; reminders are shown in the app");
+        return nullptr;
+    }
+    Error error;
+    DBusConnection* raw = dbus_connection_open_private(bus.c_str(), &error.e);
+    if (raw && !dbus_bus_register(raw, &error.e)) {
+        Connection(raw).reset();
+        raw = nullptr;
     }
     if (!raw) {
         kLog.Info("no session bus (" + error.text() + "); reminders are shown in the app");
