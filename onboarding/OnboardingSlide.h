@@ -9,7 +9,7 @@
 #include "services/events/AmplitudeSender.h"
 #include "services/events/EventManager.h"
 #include "services/push/PushKit.h"
-#include "shell/graph/LocalNotificationManager.h"
+#include "shell/engagement/LocalNotificationManager.h"
 #include "shell/settings/HapticsManager.h"
 
 namespace StompwellScripts::Onboarding {
@@ -19,7 +19,7 @@ struct OnboardingServices {
     Event::EventManager* eventManager = nullptr;
     Analytics::AmplitudeSender* amplitudeSender = nullptr;
     Orvix::Kit::PushKit::IPushKit* pushKit = nullptr;
-    Notifications::LocalNotificationManager* localNotificationManager = nullptr;
+    LocalNotifications::LocalNotificationManager* localNotificationManager = nullptr;
     Haptics::HapticsManager* hapticsManager = nullptr;
     std::function<bool()> isFirebaseAvailable;
     // Told the genre the user leaves the genre slide with (its category key), so that the user

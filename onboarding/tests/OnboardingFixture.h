@@ -126,15 +126,19 @@ private:
     std::vector<std::string>& _journal;
 };
 
-class JournalReminders final : public Notifications::LocalNotificationManager {
+// The reminders' centre: notes the set-up, schedules nothing.
+class JournalNotificationCenter final : public LocalNotifications::PlatformNotificationCenter {
 public:
-    explicit JournalReminders(std::vector<std::string>& journal) : _journal(journal) {}
-    void Initialize(std::function<void()> then) override {
+    explicit JournalNotificationCenter(std::vector<std::string>& journal) : _journal(journal) {}
+    void CheckIfOpenedWithNotif() override {}
+    void RequestAuthorization(std::function<void()> callback) override {
         _journal.push_back("reminders initialised");
-        if (then) then();
+        if (callback) callback();
     }
-    void ScheduleLessonUnfinished(const std::string&, const std::string&, int) override {}
-    void CancelLessonUnfinished() override {}
+    void ScheduleNotification(const std::string&, const std::string&, LocalNotifications::DateTime,
+                              const std::string&) override {}
+    void CancelScheduledNotification(const std::string&) override {}
+    void CancelAllNotifications() override {}
 
 private:
     std::vector<std::string>& _journal;
@@ -146,8 +150,9 @@ protected:
     JournalEvents events{journal};
     JournalAmplitude amplitude{journal};
     JournalPushKit push{journal};
-    JournalReminders reminders{journal};
     Screen::testing::FakeDevice device;
+    LocalNotifications::LocalNotificationManager reminders{
+        &device, std::make_unique<JournalNotificationCenter>(journal)};
     Haptics::HapticsManager haptics{&device};
     bool firebase = true;
     std::vector<std::string> genresChosen;

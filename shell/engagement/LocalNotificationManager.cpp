@@ -52,6 +52,16 @@ LocalNotificationManager::LocalNotificationManager(
     }
 }
 
+LocalNotificationManager::LocalNotificationManager(Orvix::Kit::BaseKit::Devices::DeviceManager* deviceManager,
+                                                   std::unique_ptr<PlatformNotificationCenter> center,
+                                                   Clock clock)
+    : _platformNotificationCenter(std::move(center)),
+      _deviceManager(deviceManager),
+      _clock(std::move(clock)) {
+    Precondition::CheckNotNull(deviceManager);
+    Precondition::CheckNotNull(_platformNotificationCenter);
+}
+
 void LocalNotificationManager::Initialize(std::function<void()> callback) {
     Precondition::CheckNotNull(callback, "callback");
     _platformNotificationCenter->CheckIfOpenedWithNotif();

@@ -28,6 +28,10 @@ public:
                              Event::EventManager* eventManager,
                              platform::os::LocalNotifications* notifications,
                              Clock clock = &platform::os::WallClock::now);
+    // Over the given centre, whatever the device target (tests).
+    LocalNotificationManager(Orvix::Kit::BaseKit::Devices::DeviceManager* deviceManager,
+                             std::unique_ptr<PlatformNotificationCenter> center,
+                             Clock clock = &platform::os::WallClock::now);
 
     // The callback (required) runs once the reminders may be shown, before they are scheduled.
     void Initialize(std::function<void()> callback);
