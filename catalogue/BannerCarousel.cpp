@@ -134,12 +134,10 @@ void BannerItemBehaviour::SetUpBannerItem(const CatalogueBannerObject& data, Cat
 void BannerItemBehaviour::SetOnClick(std::function<void()> onClick) {
     Precondition::CheckNotNull(_parts.banner);
     Precondition::CheckNotNull(_parts.button);
-    for (auto& [button, id] : _clicks)
-        if (!button->IsDestroyed()) button->onClick.Unsubscribe(id);
     _clicks.clear();
     if (!onClick) return;
     for (engine::ui::Button* button : {_parts.banner, _parts.button})
-        _clicks.emplace_back(button, button->onClick.Subscribe(onClick));
+        _clicks.push_back(button->onClick.Scoped(onClick));
 }
 
 void BannerItemBehaviour::OnDestroy() {

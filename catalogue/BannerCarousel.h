@@ -120,7 +120,7 @@ private:
     Parts _parts;
     std::string _url;
     Orvix::Kit::UIKit::DistantTexture::IDistantTextureDisplayer* _distantTextureDisplayer = nullptr;
-    std::vector<std::pair<engine::ui::Button*, engine::SubscriptionId>> _clicks;
+    std::vector<engine::Subscription> _clicks;
 };
 
 class CatalogueBannerView final : public engine::Behaviour,

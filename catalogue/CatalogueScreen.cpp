@@ -133,10 +133,10 @@ engine::Routine CatalogueScreen::StartWhenReady() {
     CatalogueServices& services = CatalogueServices::Get();
     _presenter = std::make_unique<CataloguePresenter>(this, services);
     _bottomTabBar = services.screenManager->GetBottomBar();
-    _visibilitySubscription = SubscribeVisibilityChanged(
+    _visibilitySubscription = ScopedVisibilityChanged(
         [this](const Screen::ScreenVisibilityData& data) { _presenter->OnViewVisibilityChanged(data); });
     if (Screen::BottomTabBar* bar = _bottomTabBar.Get())
-        _tabSubscription = bar->TabClicked.Subscribe([this](Tab tab) { _presenter->OnTabClicked(tab); });
+        _tabSubscription = bar->TabClicked.Scoped([this](Tab tab) { _presenter->OnTabClicked(tab); });
 }
 
 void CatalogueScreen::OnDestroy() {
@@ -145,8 +145,8 @@ void CatalogueScreen::OnDestroy() {
 
 void CatalogueScreen::Unsubscribe() {
     if (!_presenter) return;
-    UnsubscribeVisibilityChanged(_visibilitySubscription);
-    if (Screen::BottomTabBar* bar = _bottomTabBar.Get()) bar->TabClicked.Unsubscribe(_tabSubscription);
+    _visibilitySubscription.Reset();
+    _tabSubscription.Reset();
     _presenter->Destroy();
     _presenter.reset();
 }
@@ -185,7 +185,7 @@ void BottomTabBarView::Awake() {
         engine::ui::Button* button = _parts.tabs[i].button;
         if (!button) continue;
         const Tab tab = tabs[i];
-        _clicks.emplace_back(button, button->onClick.Subscribe([this, tab] { OnTabClicked(tab); }));
+        _clicks.push_back(button->onClick.Scoped([this, tab] { OnTabClicked(tab); }));
     }
 }
 
@@ -204,7 +204,7 @@ engine::Routine BottomTabBarView::StartWhenReady() {
     SyncProgressNotificationIcon();
     if (_trophyManager)
         _seenSubscription =
-            _trophyManager->OnUserSeenChange.Subscribe([this] { SyncProgressNotificationIcon(); });
+            _trophyManager->OnUserSeenChange.Scoped([this] { SyncProgressNotificationIcon(); });
 }
 
 void BottomTabBarView::OnDestroy() {
@@ -212,11 +212,8 @@ void BottomTabBarView::OnDestroy() {
 }
 
 void BottomTabBarView::Release() {
-    if (_trophyManager && _seenSubscription) _trophyManager->OnUserSeenChange.Unsubscribe(_seenSubscription);
-    _seenSubscription = 0;
+    _seenSubscription.Reset();
     _trophyManager = nullptr;
-    for (auto& [button, id] : _clicks)
-        if (!button->IsDestroyed()) button->onClick.Unsubscribe(id);
     _clicks.clear();
 }
 

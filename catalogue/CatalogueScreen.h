@@ -70,8 +70,8 @@ private:
     Parts _parts;
     engine::WeakRef<Screen::BottomTabBar> _bottomTabBar;
     std::unique_ptr<CataloguePresenter> _presenter;
-    engine::SubscriptionId _visibilitySubscription = 0;
-    engine::SubscriptionId _tabSubscription = 0;
+    engine::Subscription _visibilitySubscription;
+    engine::Subscription _tabSubscription;
 };
 
 // The bottom bar with its four tabs: the selected tab's icon, label colour and focus mark,
@@ -118,8 +118,8 @@ private:
     Parts _parts;
     TrophyBadgeSource* _trophyManager = nullptr;
     Sample::ISampleManager* _sampleManager = nullptr;
-    engine::SubscriptionId _seenSubscription = 0;
-    std::vector<std::pair<engine::ui::Button*, engine::SubscriptionId>> _clicks;
+    engine::Subscription _seenSubscription;
+    std::vector<engine::Subscription> _clicks;
 };
 
 // The catalogue screen's template and the bar's, under the parent.

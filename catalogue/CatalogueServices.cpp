@@ -25,19 +25,16 @@ class SceneTrophies final : public TrophyBadgeSource {
 public:
     explicit SceneTrophies(Lessons::TrophyManager* trophies) : _trophies(trophies) {
         if (_trophies)
-            _subscription = _trophies->OnUserSeenChange.Subscribe([this] { OnUserSeenChange.Raise(); });
+            _subscription = _trophies->OnUserSeenChange.Scoped([this] { OnUserSeenChange.Raise(); });
     }
-    ~SceneTrophies() override {
-        if (_trophies && PadSceneGraph::IsLive() && PadSceneGraph::GetTrophyManager() == _trophies)
-            _trophies->OnUserSeenChange.Unsubscribe(_subscription);
-    }
+    ~SceneTrophies() override = default;
     SceneTrophies(const SceneTrophies&) = delete;
     SceneTrophies& operator=(const SceneTrophies&) = delete;
     bool HasUserSeenChange() const override { return _trophies == nullptr || _trophies->HasUserSeenChange(); }
 
 private:
     Lessons::TrophyManager* _trophies;
-    engine::SubscriptionId _subscription = 0;
+    engine::Subscription _subscription;
 };
 
 struct SceneSet {

@@ -159,7 +159,7 @@ void CatalogueHorizontalRowPresenter::PrepareView(const std::shared_ptr<Recyclab
     _view = view;
     view->SetPresenter(this);
     _recyclerView = &view->GetRecyclerView();
-    _focusSubscription = _recyclerView->SubscribeFocusedEntryChange(
+    _focusSubscription = _recyclerView->ScopedFocusedEntryChange(
         [this](const RecyclerEntryPtr& e) { HandleFocusEntryChange(e); });
     _recyclerView->Configure(EntryType::Of<SamplePackListItemPresenter>(), view->GetItemTemplate());
 
@@ -184,8 +184,7 @@ void CatalogueHorizontalRowPresenter::PrepareView(const std::shared_ptr<Recyclab
 void CatalogueHorizontalRowPresenter::AbandonView() {
     if (!_view) return;
     _memorizedScrollPosition = _recyclerView->GetScrollPosition();
-    _recyclerView->UnsubscribeFocusedEntryChange(_focusSubscription);
-    _focusSubscription = 0;
+    _focusSubscription.Reset();
     _samplePackListIds.clear();
     _title.clear();
     _view->SetTitle("");
@@ -241,12 +240,11 @@ void CatalogueHorizontalRowViewBehavior::Awake() {
     Precondition::CheckNotNull(_parts.recycler);
     Precondition::CheckNotNull(_parts.title);
     if (_parts.seeAllButton)
-        _seeAllClick = _parts.seeAllButton->onClick.Subscribe([this] { OnSeeAllButtonClicked(); });
+        _seeAllClick = _parts.seeAllButton->onClick.Scoped([this] { OnSeeAllButtonClicked(); });
 }
 
 void CatalogueHorizontalRowViewBehavior::OnDestroy() {
-    if (_parts.seeAllButton && !_parts.seeAllButton->IsDestroyed())
-        _parts.seeAllButton->onClick.Unsubscribe(_seeAllClick);
+    _seeAllClick.Reset();
 }
 
 HolderTemplate CatalogueHorizontalRowViewBehavior::GetItemTemplate() {

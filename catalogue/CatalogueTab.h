@@ -121,7 +121,7 @@ private:
     CatalogueHorizontalRowView* _view = nullptr;
     Screen::ScreenManager* _screenManager = nullptr;
     RecyclerView* _recyclerView = nullptr;
-    engine::SubscriptionId _focusSubscription = 0;
+    engine::Subscription _focusSubscription;
     std::optional<float> _memorizedScrollPosition;
     std::vector<std::string> _samplePackListIds;
     std::string _title;
@@ -159,7 +159,7 @@ private:
     Parts _parts;
     CatalogueHorizontalRowPresenter* _presenter = nullptr;
     std::shared_ptr<const SamplePackItemReferences> _referencesPack;
-    engine::SubscriptionId _seeAllClick = 0;
+    engine::Subscription _seeAllClick;
 };
 
 // A genre row's holder: the title, the see-all button and the row's own list of items.

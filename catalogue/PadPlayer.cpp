@@ -31,14 +31,13 @@ PadPlayerPresenter::~PadPlayerPresenter() {
 
 void PadPlayerPresenter::OnStart() {
     SetupPadPlayer(_sampleManager->GetCurrentSamplePackId());
-    if (!_packSubscription)
-        _packSubscription = _sampleManager->CurrentSamplePackIdChangedEvent.Subscribe(
+    if (!_packSubscription.active())
+        _packSubscription = _sampleManager->CurrentSamplePackIdChangedEvent.Scoped(
             [this](const std::string& id) { SetupPadPlayer(id); });
 }
 
 void PadPlayerPresenter::OnDestroy() {
-    if (_packSubscription) _sampleManager->CurrentSamplePackIdChangedEvent.Unsubscribe(_packSubscription);
-    _packSubscription = 0;
+    _packSubscription.Reset();
 }
 
 void PadPlayerPresenter::SetupPadPlayer(const std::string& samplePackId) {
@@ -73,14 +72,13 @@ engine::Routine PadPlayerBehaviour::StartWhenReady() {
     _services = &Catalogue::CatalogueServices::Get();
     _presenter = std::make_unique<PadPlayerPresenter>(_services->screenManager, _services->sampleManager,
                                                       _services->interstitialManager, this);
-    if (_parts.padPlayerButton) _click = _parts.padPlayerButton->onClick.Subscribe([this] { OnTap(); });
+    if (_parts.padPlayerButton) _click = _parts.padPlayerButton->onClick.Scoped([this] { OnTap(); });
     _presenter->OnStart();
 }
 
 void PadPlayerBehaviour::OnDestroy() {
     if (_presenter) _presenter->OnDestroy();
-    if (_parts.padPlayerButton && !_parts.padPlayerButton->IsDestroyed())
-        _parts.padPlayerButton->onClick.Unsubscribe(_click);
+    _click.Reset();
 }
 
 void PadPlayerBehaviour::SetUpPadPlayer(const std::string& title, const std::string& imageUrl) {

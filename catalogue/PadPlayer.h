@@ -45,7 +45,7 @@ private:
     Sample::ISampleManager* _sampleManager;
     Ads::IInterstitialManager* _interstitialManager;
     PadPlayerContract::View* _view;
-    engine::SubscriptionId _packSubscription = 0;
+    engine::Subscription _packSubscription;
 };
 
 class PadPlayerBehaviour final : public engine::Behaviour, public PadPlayerContract::View {
@@ -72,7 +72,7 @@ private:
     Parts _parts;
     std::unique_ptr<PadPlayerPresenter> _presenter;
     Catalogue::CatalogueServices* _services = nullptr;
-    engine::SubscriptionId _click = 0;
+    engine::Subscription _click;
     std::string _shownCover;
 };
 

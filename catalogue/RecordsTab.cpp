@@ -29,12 +29,12 @@ RecordsTabPresenter::RecordsTabPresenter(RecordsTabContract::View* view, Catalog
                                _services.unlockHelper, _services.previewManager, _services.toastManager,
                                _services.statistics, _records.player, _services.interstitialManager);
     SyncPerformances();
-    _performancesId = _records.repository->PerformancesChanged.Subscribe([this] { SyncPerformances(); });
-    _recentId = _records.recentlyUsed->OnRecentlyUsedSamplePackIdsChangedEvent.Subscribe(
+    _performancesId = _records.repository->PerformancesChanged.Scoped([this] { SyncPerformances(); });
+    _recentId = _records.recentlyUsed->OnRecentlyUsedSamplePackIdsChangedEvent.Scoped(
         [this] { UpdateRecentlyUsedPacks(); });
     UpdateRecentlyUsedPacks();
     // No pack preview plays together with a performance.
-    _playerId = _records.player->PlayingStateChanged.Subscribe([this](bool playing) {
+    _playerId = _records.player->PlayingStateChanged.Scoped([this](bool playing) {
         if (playing) _view->SetFocusItem(nullptr);
     });
 }
@@ -42,10 +42,9 @@ RecordsTabPresenter::RecordsTabPresenter(RecordsTabContract::View* view, Catalog
 RecordsTabPresenter::~RecordsTabPresenter() = default;
 
 void RecordsTabPresenter::Destroy() {
-    if (_performancesId) _records.repository->PerformancesChanged.Unsubscribe(_performancesId);
-    if (_recentId) _records.recentlyUsed->OnRecentlyUsedSamplePackIdsChangedEvent.Unsubscribe(_recentId);
-    if (_playerId) _records.player->PlayingStateChanged.Unsubscribe(_playerId);
-    _performancesId = _recentId = _playerId = 0;
+    _performancesId.Reset();
+    _recentId.Reset();
+    _playerId.Reset();
 }
 
 void RecordsTabPresenter::SyncPerformances() {

@@ -58,9 +58,9 @@ private:
     RecordsTabContract::View* _view;
     CatalogueServices& _services;
     RecordsTabServices _records;
-    engine::SubscriptionId _performancesId = 0;
-    engine::SubscriptionId _recentId = 0;
-    engine::SubscriptionId _playerId = 0;
+    engine::Subscription _performancesId;
+    engine::Subscription _recentId;
+    engine::Subscription _playerId;
 };
 
 class RecordsTabView final : public TabBehaviour, public RecordsTabContract::View {

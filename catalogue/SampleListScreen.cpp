@@ -95,7 +95,7 @@ void SampleListScreenBehavior::Awake() {
     Screen::ScreenBehaviour::Awake();
     Precondition::CheckNotNull(_parts.title);
     Precondition::CheckNotNull(_parts.recycler);
-    if (_parts.backButton) _backClick = _parts.backButton->onClick.Subscribe([this] { OnBackClicked(); });
+    if (_parts.backButton) _backClick = _parts.backButton->onClick.Scoped([this] { OnBackClicked(); });
 }
 
 void SampleListScreenBehavior::Start() {
@@ -107,7 +107,7 @@ engine::Routine SampleListScreenBehavior::StartWhenReady() {
     CatalogueServices& services = CatalogueServices::Get();
     _presenter = std::make_unique<SampleListPresenter>(this, services);
     _recyclerView = &_parts.recycler->LetMeTalkToYourManager();
-    _visibilitySubscription = SubscribeVisibilityChanged([this](const Screen::ScreenVisibilityData& data) {
+    _visibilitySubscription = ScopedVisibilityChanged([this](const Screen::ScreenVisibilityData& data) {
         _presenter->OnViewVisibilityChanged(data.visibility);
     });
     _referencesPack =
@@ -125,12 +125,10 @@ void SampleListScreenBehavior::OnDestroy() {
 void SampleListScreenBehavior::Release() {
     if (_presenter) {
         _presenter->Destroy();
-        UnsubscribeVisibilityChanged(_visibilitySubscription);
+        _visibilitySubscription.Reset();
         _presenter.reset();
     }
-    if (_parts.backButton && !_parts.backButton->IsDestroyed() && _backClick)
-        _parts.backButton->onClick.Unsubscribe(_backClick);
-    _backClick = 0;
+    _backClick.Reset();
 }
 
 void SampleListScreenBehavior::Show(const std::vector<std::string>& samplePackIds,

@@ -91,8 +91,8 @@ private:
     bool _configured = false;
     std::optional<std::string> _focusedItemId;
     engine::RoutineHandle _pendingClear;
-    engine::SubscriptionId _visibilitySubscription = 0;
-    engine::SubscriptionId _backClick = 0;
+    engine::Subscription _visibilitySubscription;
+    engine::Subscription _backClick;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 

@@ -34,18 +34,16 @@ void PreviewPulse::Update() {
 }
 
 void SamplePackListItemBehaviour::Awake() {
-    if (_parts.coverButton) _coverClick = _parts.coverButton->onClick.Subscribe([this] { OnCoverClicked(); });
+    if (_parts.coverButton) _coverClick = _parts.coverButton->onClick.Scoped([this] { OnCoverClicked(); });
     if (_parts.previewButton)
-        _previewClick = _parts.previewButton->onClick.Subscribe([this] { HandlePreviewClick(); });
+        _previewClick = _parts.previewButton->onClick.Scoped([this] { HandlePreviewClick(); });
 }
 
 void SamplePackListItemBehaviour::OnDestroy() {
     if (_presenter) _presenter->ViewDestroyed();
     _presenter = nullptr;
-    if (_parts.coverButton && !_parts.coverButton->IsDestroyed())
-        _parts.coverButton->onClick.Unsubscribe(_coverClick);
-    if (_parts.previewButton && !_parts.previewButton->IsDestroyed())
-        _parts.previewButton->onClick.Unsubscribe(_previewClick);
+    _coverClick.Reset();
+    _previewClick.Reset();
 }
 
 void SamplePackListItemBehaviour::SetCover(const Sprite& sprite) {
@@ -115,9 +113,7 @@ SamplePackListItemPresenter::~SamplePackListItemPresenter() {
 }
 
 void SamplePackListItemPresenter::Unsubscribe() {
-    if (_statusSubscription && _previewManager)
-        _previewManager->PreviewStatusChanged.Unsubscribe(_statusSubscription);
-    _statusSubscription = 0;
+    _statusSubscription.Reset();
 }
 
 void SamplePackListItemPresenter::HandleDataChange() {
@@ -154,8 +150,8 @@ void SamplePackListItemPresenter::PrepareView(const std::shared_ptr<RecyclableEn
     view->SetDifficulty(_samplePack ? _samplePack->GetTranslatedDifficulty() : "");
     SyncWithPreviewStatus(_samplePack && _previewManager ? _previewManager->GetPreviewStatus(*_samplePack)
                                                          : PreviewStatus::Stopped);
-    if (_previewManager && !_statusSubscription)
-        _statusSubscription = _previewManager->PreviewStatusChanged.Subscribe(
+    if (_previewManager && !_statusSubscription.active())
+        _statusSubscription = _previewManager->PreviewStatusChanged.Scoped(
             [this](const Content::Data::SamplePack& pack, PreviewStatus status) {
                 PreviewManagerOnPreviewStatusChanged(pack, status);
             });

@@ -121,8 +121,8 @@ private:
     Parts _parts;
     SamplePackListItemPresenter* _presenter = nullptr;
     bool _selected = false;
-    engine::SubscriptionId _coverClick = 0;
-    engine::SubscriptionId _previewClick = 0;
+    engine::Subscription _coverClick;
+    engine::Subscription _previewClick;
 };
 
 class SamplePackListItemPresenter final : public RecyclableEntry {
@@ -162,7 +162,7 @@ private:
     std::optional<SamplePackItemType> _itemType;
     SamplePackCallback _itemClickedCallback;
     SamplePackCallback _itemFocusedCallback;
-    engine::SubscriptionId _statusSubscription = 0;
+    engine::Subscription _statusSubscription;
 };
 
 // The item's holder: a 360 by 540 card (cover, texts, preview control).

@@ -47,12 +47,12 @@ struct Onset {
 std::optional<double> DemoIntervalError(OfflineApp& app, Lessons::LessonManager& lessons,
                                         const LessonList& all, int& pairs) {
     std::vector<Onset> asked;
-    const auto askedId =
-        app.pad().sampleFront->PadSampleAskedToPlayEvent.Subscribe([&](Sample::PadSample* s) {
+    const engine::Subscription onAsked =
+        app.pad().sampleFront->PadSampleAskedToPlayEvent.Scoped([&](Sample::PadSample* s) {
             asked.push_back({s->FileName(), app.NextBlockFrame()});
         });
-    const auto startedId =
-        app.pad().services->nativeAudio()->SampleStartedEvent.Subscribe([&](const Audio::SamplePtr& s) {
+    const engine::Subscription onStarted =
+        app.pad().services->nativeAudio()->SampleStartedEvent.Scoped([&](const Audio::SamplePtr& s) {
             for (Onset& o : asked)
                 if (!o.started && o.name == s->FileName()) {
                     o.started = true;
@@ -91,8 +91,6 @@ std::optional<double> DemoIntervalError(OfflineApp& app, Lessons::LessonManager&
             ++pairs;
         }
     }
-    app.pad().sampleFront->PadSampleAskedToPlayEvent.Unsubscribe(askedId);
-    app.pad().services->nativeAudio()->SampleStartedEvent.Unsubscribe(startedId);
     if (!complete) return std::nullopt;
     return worst;
 }

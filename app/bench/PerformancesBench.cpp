@@ -30,13 +30,12 @@ const std::vector<int> kPressFrames = {3, 4, 9, 9, 17, 30, 31, 44, 58, 59, 60, 7
 
 std::vector<std::int64_t> Onsets(OfflineApp& app, const std::function<void(int frame)>& atFrame, int frames) {
     std::vector<std::int64_t> onsets;
-    const auto id = app.pad().sampleFront->PadSamplePlayingEvent.Subscribe(
+    const engine::Subscription onPlaying = app.pad().sampleFront->PadSamplePlayingEvent.Scoped(
         [&](Sample::PadSample*) { onsets.push_back(app.NextBlockFrame()); });
     for (int frame = 0; frame < frames; ++frame) {
         atFrame(frame);
         app.Frame();
     }
-    app.pad().sampleFront->PadSamplePlayingEvent.Unsubscribe(id);
     return onsets;
 }
 

@@ -7,13 +7,13 @@
 namespace Orvix::Audio::Internal::Utils {
 
 StrictSamplerUnitWrapper::StrictSamplerUnitWrapper(SamplerUnit& wrapped) : _wrapped(wrapped) {
-    _startedId = _wrapped.SampleStarted.Subscribe([this](const std::string& id) { SampleStarted.Raise(id); });
-    _stoppedId = _wrapped.SampleStopped.Subscribe([this](const std::string& id) { SampleStopped.Raise(id); });
+    _startedId = _wrapped.SampleStarted.Scoped([this](const std::string& id) { SampleStarted.Raise(id); });
+    _stoppedId = _wrapped.SampleStopped.Scoped([this](const std::string& id) { SampleStopped.Raise(id); });
 }
 
 StrictSamplerUnitWrapper::~StrictSamplerUnitWrapper() {
-    _wrapped.SampleStarted.Unsubscribe(_startedId);
-    _wrapped.SampleStopped.Unsubscribe(_stoppedId);
+    _startedId.Reset();
+    _stoppedId.Reset();
 }
 
 void StrictSamplerUnitWrapper::Load(const SamplerConfiguration& configuration, LoadingCompletion completion) {

@@ -27,8 +27,8 @@ private:
     SamplerUnit& _wrapped;
     std::vector<std::string> _loadedSamples;
     bool _isLoaded = false;
-    engine::SubscriptionId _startedId;
-    engine::SubscriptionId _stoppedId;
+    engine::Subscription _startedId;
+    engine::Subscription _stoppedId;
 };
 
 }  // namespace Orvix::Audio::Internal::Utils

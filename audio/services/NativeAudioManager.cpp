@@ -31,14 +31,13 @@ NativeAudioManagerImpl::NativeAudioManagerImpl(
     : _loadingScreen(loadingScreen), _samplePackContentManager(samplePackContentManager) {
     _tonvexAudioEngine = std::move(engine);
     auto& sampler = _tonvexAudioEngine->GetSamplerUnit();
-    _stoppedId = sampler.SampleStopped.Subscribe([this](const std::string& id) { OnSampleStopped(id); });
-    _startedId = sampler.SampleStarted.Subscribe([this](const std::string& id) { OnSampleStarted(id); });
+    _stoppedId = sampler.SampleStopped.Scoped([this](const std::string& id) { OnSampleStopped(id); });
+    _startedId = sampler.SampleStarted.Scoped([this](const std::string& id) { OnSampleStarted(id); });
 }
 
 NativeAudioManagerImpl::~NativeAudioManagerImpl() {
-    auto& sampler = _tonvexAudioEngine->GetSamplerUnit();
-    sampler.SampleStopped.Unsubscribe(_stoppedId);
-    sampler.SampleStarted.Unsubscribe(_startedId);
+    _stoppedId.Reset();
+    _startedId.Reset();
 }
 
 std::string NativeAudioManagerImpl::InternalPathOf(const Sample::ISample& sample) {

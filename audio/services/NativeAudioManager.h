@@ -121,8 +121,8 @@ private:
     bool _loadingScreenShown = false;
     std::uint64_t _musicGeneration = 0;
     std::shared_ptr<char> _alive = std::make_shared<char>(0);
-    engine::SubscriptionId _stoppedId = 0;
-    engine::SubscriptionId _startedId = 0;
+    engine::Subscription _stoppedId;
+    engine::Subscription _startedId;
 };
 
 }  // namespace StompwellScripts::Audio

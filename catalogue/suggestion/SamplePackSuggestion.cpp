@@ -214,9 +214,9 @@ void SamplePackSuggestionBehaviour::Awake() {
     Screen::ScreenBehaviour::Awake();
     Precondition::CheckNotNull(_parts.recycler);
     if (_parts.mainButton)
-        _clicks[0] = _parts.mainButton->onClick.Subscribe([this] { HandleMainButtonClick(); });
+        _clicks[0] = _parts.mainButton->onClick.Scoped([this] { HandleMainButtonClick(); });
     if (_parts.backButton)
-        _clicks[1] = _parts.backButton->onClick.Subscribe([this] { HandleBackCatalogClick(); });
+        _clicks[1] = _parts.backButton->onClick.Scoped([this] { HandleBackCatalogClick(); });
     for (engine::ui::CanvasGroup* group :
          {_parts.title, _parts.coverGroup, _parts.sampleName, _parts.lessonCount, _parts.tickBack,
           _parts.tick, _parts.scrollGroup, _parts.bottomGroup})
@@ -248,11 +248,11 @@ void SamplePackSuggestionBehaviour::Start() {
         self->_presenter = std::make_unique<SamplePackSuggestionPresenter>(
             self->_completePack, self, services, services.samplePackManager);
         self->_presenter->OnViewShown();
-        self->_focusSubscription = self->_recyclerView->SubscribeFocusedEntryChange(
+        self->_focusSubscription = self->_recyclerView->ScopedFocusedEntryChange(
             [self](const Orvix::Kit::UIKit::RecyclerEntryPtr& entry) {
                 self->HandleFocusEntryChange(entry);
             });
-        self->_visibilitySubscription = self->SubscribeVisibilityChanged(
+        self->_visibilitySubscription = self->ScopedVisibilityChanged(
             [self](const Screen::ScreenVisibilityData& data) { self->_presenter->OnVisibilityChange(data); });
     }(this));
 }
@@ -265,15 +265,13 @@ void SamplePackSuggestionBehaviour::OnDestroy() {
         if (auto* haptics = CatalogueServices::Get().hapticsManager) haptics->StopContinuousHaptic();
     _focusedItem.reset();
     if (_recyclerView) {
-        _recyclerView->UnsubscribeFocusedEntryChange(_focusSubscription);
+        _focusSubscription.Reset();
         _recyclerView->DetachAllEntries();
     }
     _items.clear();
-    if (_visibilitySubscription) UnsubscribeVisibilityChanged(_visibilitySubscription);
-    if (_parts.mainButton && !_parts.mainButton->IsDestroyed())
-        _parts.mainButton->onClick.Unsubscribe(_clicks[0]);
-    if (_parts.backButton && !_parts.backButton->IsDestroyed())
-        _parts.backButton->onClick.Unsubscribe(_clicks[1]);
+    _visibilitySubscription.Reset();
+    _clicks[0].Reset();
+    _clicks[1].Reset();
     for (engine::ui::CanvasGroup* group :
          {_parts.title, _parts.coverGroup, _parts.sampleName, _parts.lessonCount, _parts.tickBack,
           _parts.tick, _parts.scrollGroup, _parts.bottomGroup})

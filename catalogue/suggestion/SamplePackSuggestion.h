@@ -166,9 +166,9 @@ private:
     std::optional<std::string> _focusedItem;
     std::shared_ptr<const SamplePackItemReferences> _references;
     std::vector<std::string> _played;
-    engine::SubscriptionId _focusSubscription = 0;
-    engine::SubscriptionId _visibilitySubscription = 0;
-    engine::SubscriptionId _clicks[2] = {0, 0};
+    engine::Subscription _focusSubscription;
+    engine::Subscription _visibilitySubscription;
+    engine::Subscription _clicks[2];
     bool _hapticRunning = false;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };

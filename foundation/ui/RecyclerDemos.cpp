@@ -171,7 +171,7 @@ void GridDemoBehaviour::Start() {
     }
     view.StartDisplay();
     auto bind = [this](engine::ui::Button* b, std::function<void()> fn) {
-        if (b) subscriptions_.emplace_back(b, b->onClick.Subscribe(std::move(fn)));
+        if (b) subscriptions_.push_back(b->onClick.Scoped(std::move(fn)));
     };
     bind(controls_.removeRed, [this] { RemoveColour(0); });
     bind(controls_.removeGreen, [this] { RemoveColour(1); });
@@ -183,8 +183,7 @@ void GridDemoBehaviour::Start() {
 }
 
 void GridDemoBehaviour::OnDestroy() {
-    for (auto& [button, id] : subscriptions_)
-        if (!button->IsDestroyed()) button->onClick.Unsubscribe(id);
+    subscriptions_.clear();
 }
 
 void GridDemoBehaviour::RemoveColour(int colour) {

@@ -95,7 +95,7 @@ private:
     RecyclerViewBehaviour* recycler_;
     Controls controls_;
     std::vector<RecyclerEntryPtr> cells_[3];
-    std::vector<std::pair<engine::ui::Button*, engine::SubscriptionId>> subscriptions_;
+    std::vector<engine::Subscription> subscriptions_;
 };
 
 // Builds each demo screen under the parent (a canvas); the behaviour fills its list at Start.

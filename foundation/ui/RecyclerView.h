@@ -144,8 +144,8 @@ public:
     virtual ~RecyclerView() = default;
     using FocusedEntryChanged = std::function<void(const RecyclerEntryPtr& focusEntry)>;
 
-    virtual engine::SubscriptionId SubscribeFocusedEntryChange(FocusedEntryChanged handler) = 0;
-    virtual bool UnsubscribeFocusedEntryChange(engine::SubscriptionId id) = 0;
+    // The handler is called for as long as the returned subscription is kept.
+    virtual engine::Subscription ScopedFocusedEntryChange(FocusedEntryChanged handler) = 0;
     virtual void Configure(const EntryType& entryType, const HolderTemplate& holderTemplate) = 0;
     virtual void Configure(const std::pair<EntryType, HolderTemplate>& entryConfig) = 0;
     virtual void Configure(const std::vector<std::pair<EntryType, HolderTemplate>>& entriesConfig) = 0;

@@ -35,7 +35,7 @@ void RecyclerViewBehaviour::Awake() {
             "parameter");
     if (engine::ui::ScrollRect* scroll = settings_._scrollRect) {
         scrollSubscription_ =
-            scroll->onValueChanged.Subscribe([this](engine::ui::Vector2) { OnScrollValueChanged(); });
+            scroll->onValueChanged.Scoped([this](engine::ui::Vector2) { OnScrollValueChanged(); });
         scroll->horizontal = settings_._direction == Axis::Horizontal;
         scroll->vertical = settings_._direction == Axis::Vertical;
         if (settings_._magnetism) {
@@ -48,9 +48,7 @@ void RecyclerViewBehaviour::Awake() {
 }
 
 void RecyclerViewBehaviour::OnDestroy() {
-    if (engine::ui::ScrollRect* scroll = settings_._scrollRect;
-        scroll && !scroll->IsDestroyed() && scrollSubscription_)
-        scroll->onValueChanged.Unsubscribe(scrollSubscription_);
+    scrollSubscription_.Reset();
 }
 
 void RecyclerViewBehaviour::OnEnable() {

@@ -75,7 +75,7 @@ private:
     std::unique_ptr<RecyclerViewPresenter> _presenter;
     std::optional<float> _positionOffset;
     float _previousPosition = 0;
-    engine::SubscriptionId scrollSubscription_ = 0;
+    engine::Subscription scrollSubscription_;
 };
 
 }  // namespace Orvix::Kit::UIKit

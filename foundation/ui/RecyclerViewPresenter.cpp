@@ -31,12 +31,8 @@ RecyclerViewPresenter::RecyclerViewPresenter(RecyclerViewContract::View& view, A
       _magnetismConfig(magnetismConfig),
       _content(view.GetVisibleRoot()) {}
 
-engine::SubscriptionId RecyclerViewPresenter::SubscribeFocusedEntryChange(FocusedEntryChanged handler) {
-    return HandleFocusedEntryChange.Subscribe(std::move(handler));
-}
-
-bool RecyclerViewPresenter::UnsubscribeFocusedEntryChange(engine::SubscriptionId id) {
-    return HandleFocusedEntryChange.Unsubscribe(id);
+engine::Subscription RecyclerViewPresenter::ScopedFocusedEntryChange(FocusedEntryChanged handler) {
+    return HandleFocusedEntryChange.Scoped(std::move(handler));
 }
 
 const RecyclableEntryGroup* RecyclerViewPresenter::Group(int index) const {

@@ -17,8 +17,7 @@ public:
                           bool magnetism, int margin, int startMargin, int endMargin, bool sideMargins,
                           MagnetismConfig magnetismConfig);
 
-    engine::SubscriptionId SubscribeFocusedEntryChange(FocusedEntryChanged handler) override;
-    bool UnsubscribeFocusedEntryChange(engine::SubscriptionId id) override;
+    engine::Subscription ScopedFocusedEntryChange(FocusedEntryChanged handler) override;
     using RecyclerView::Configure;
     void Configure(const EntryType& entryType, const HolderTemplate& holderTemplate) override;
     void Configure(const std::pair<EntryType, HolderTemplate>& entryConfig) override;

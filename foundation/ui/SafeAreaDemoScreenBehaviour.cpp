@@ -6,11 +6,11 @@ namespace Orvix::Kit::UIKit::SafeArea {
 
 void SafeAreaDemoScreenBehaviour::Awake() {
     if (engine::ui::Button* b = _button.Get())
-        subscription_ = b->onClick.Subscribe([this] { SwitchReferenceResolution(); });
+        subscription_ = b->onClick.Scoped([this] { SwitchReferenceResolution(); });
 }
 
 void SafeAreaDemoScreenBehaviour::OnDestroy() {
-    if (engine::ui::Button* b = _button.Get(); b && subscription_) b->onClick.Unsubscribe(subscription_);
+    subscription_.Reset();
 }
 
 void SafeAreaDemoScreenBehaviour::SwitchReferenceResolution() {

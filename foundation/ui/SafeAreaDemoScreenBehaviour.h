@@ -20,7 +20,7 @@ protected:
 private:
     engine::WeakRef<engine::ui::CanvasScaler> _canvasScaler;
     engine::WeakRef<engine::ui::Button> _button;
-    engine::SubscriptionId subscription_ = 0;
+    engine::Subscription subscription_;
 };
 
 }  // namespace Orvix::Kit::UIKit::SafeArea

@@ -107,7 +107,7 @@ void HandPlacingPopupManagerImpl::ResetDefaultSamplePackForTesting() {
 }
 
 HandPlacingPopupManagerImpl::~HandPlacingPopupManagerImpl() {
-    if (_finishedSubscription) _lessonManager->LessonFinishedEvent.Unsubscribe(_finishedSubscription);
+    _finishedSubscription.Reset();
 }
 
 Feature HandPlacingPopupManagerImpl::FeatureOf(HandAnimationType type) {
@@ -144,8 +144,8 @@ void HandPlacingPopupManagerImpl::DisplayPopup(const Lessons::Lesson* lesson,
     _handAnimationType = found->second;
     _screenManager->ShowPopupHandPlacing(static_cast<int>(_handAnimationType), std::move(callback),
                                          Screen::Orientation::Fade);
-    if (!_finishedSubscription)
-        _finishedSubscription = _lessonManager->LessonFinishedEvent.Subscribe(
+    if (!_finishedSubscription.active())
+        _finishedSubscription = _lessonManager->LessonFinishedEvent.Scoped(
             [this](const Lessons::LessonScoreResult& result, Lessons::LessonMode mode, bool) {
                 OnLessonFinished(result, mode);
             });

@@ -87,7 +87,7 @@ private:
     std::map<std::string, HandAnimationType> _lessonHandAnimationMap;
     HandAnimationType _handAnimationType = HandAnimationType::Beat;
     bool _shouldDisplayPopup = false;
-    engine::SubscriptionId _finishedSubscription = 0;
+    engine::Subscription _finishedSubscription;
 };
 
 class HandPlacingPopupBehaviour final : public Screen::HandPlacingPopupBase {

@@ -75,7 +75,7 @@ IncentiveLessonPopupBehaviour::IncentiveLessonPopupBehaviour(Parts parts, Servic
 }
 
 IncentiveLessonPopupBehaviour::~IncentiveLessonPopupBehaviour() {
-    if (_visibilitySubscription) UnsubscribeVisibilityChanged(_visibilitySubscription);
+    _visibilitySubscription.Reset();
 }
 
 void IncentiveLessonPopupBehaviour::Awake() {
@@ -86,10 +86,9 @@ void IncentiveLessonPopupBehaviour::Awake() {
     IncentiveLessonPopupPresenter* presenter = _presenter.get();
     _parts.positiveButton->onClick.Subscribe([presenter] { presenter->OnPositiveButtonClicked(); });
     _parts.negativeButton->onClick.Subscribe([presenter] { presenter->OnNegativeButtonClicked(); });
-    _visibilitySubscription =
-        SubscribeVisibilityChanged([presenter](const Screen::ScreenVisibilityData& data) {
-            presenter->OnViewStateChanged(data.visibility);
-        });
+    _visibilitySubscription = ScopedVisibilityChanged([presenter](const Screen::ScreenVisibilityData& data) {
+        presenter->OnViewStateChanged(data.visibility);
+    });
 }
 
 void IncentiveLessonPopupBehaviour::Show(ScreenNavigationEnum origin, TransitionOrientation orientation) {

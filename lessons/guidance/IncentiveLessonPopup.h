@@ -90,7 +90,7 @@ private:
     Parts _parts;
     ServicesProvider _services;
     std::unique_ptr<IncentiveLessonPopupPresenter> _presenter;
-    engine::SubscriptionId _visibilitySubscription = 0;
+    engine::Subscription _visibilitySubscription;
 };
 
 }  // namespace StompwellScripts::Lessons

@@ -33,14 +33,14 @@ void InterruptionPresenter::Setup(const std::vector<PadSample*>& padsToTap, bool
     }
     _view->SetExplanationText(explanationText);
     _view->HighlightPads(padsToTap);
-    _stepCompleted = _lessonManager->CurrentLessonStepCompleted.Subscribe([this] {
+    _stepCompleted = _lessonManager->CurrentLessonStepCompleted.Scoped([this] {
         // A Demo plays the steps itself; only the user's own press ends the overlay.
         if (_lessonManager->GetCurrentMode() == LessonMode::Demo) return;
         Hide();
     });
-    _stopped = _lessonManager->LessonStoppedEvent.Subscribe(
+    _stopped = _lessonManager->LessonStoppedEvent.Scoped(
         [this](const std::shared_ptr<const Lesson>&, LessonMode, float, bool) { Hide(); });
-    _changed = _lessonManager->CurrentLessonChangedEvent.Subscribe(
+    _changed = _lessonManager->CurrentLessonChangedEvent.Scoped(
         [this](const std::shared_ptr<const Lesson>&) { Hide(); });
     _view->Show(showCloseIcon);
     _setup = true;
@@ -53,10 +53,9 @@ void InterruptionPresenter::Hide() {
 }
 
 void InterruptionPresenter::Unsubscribe() {
-    if (_stepCompleted) _lessonManager->CurrentLessonStepCompleted.Unsubscribe(_stepCompleted);
-    if (_stopped) _lessonManager->LessonStoppedEvent.Unsubscribe(_stopped);
-    if (_changed) _lessonManager->CurrentLessonChangedEvent.Unsubscribe(_changed);
-    _stepCompleted = _stopped = _changed = 0;
+    _stepCompleted.Reset();
+    _stopped.Reset();
+    _changed.Reset();
 }
 
 int ChooseInterruptionBubbleRow(const std::array<bool, 4>& available, int availableCount) {

@@ -57,7 +57,7 @@ private:
     IInterruptionScreen::View* _view;
     LessonManager* _lessonManager;
     bool _setup = false;
-    engine::SubscriptionId _stepCompleted = 0, _stopped = 0, _changed = 0;
+    engine::Subscription _stepCompleted, _stopped, _changed;
 };
 
 // Which of the grid's four rows takes the bubble, given the rows free of highlighted pads and

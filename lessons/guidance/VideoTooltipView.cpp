@@ -20,13 +20,13 @@ void VideoTooltipView::Show(Lessons::Feature feature, VideoTooltipSource* detail
     Forget();
     _detailsPresenter = detailsPresenter;
     if (_detailsPresenter) {
-        _playingSubscription = _detailsPresenter->VideoPlayingChanged.Subscribe([this](bool playing) {
+        _playingSubscription = _detailsPresenter->VideoPlayingChanged.Scoped([this](bool playing) {
             if (playing) Hide();
         });
-        _clickSubscription = _detailsPresenter->VideoBackgroundClicked.Subscribe([this] { Hide(); });
+        _clickSubscription = _detailsPresenter->VideoBackgroundClicked.Scoped([this] { Hide(); });
     }
     if (Button* dismiss = _dismissButton.Get())
-        _dismissSubscription = dismiss->onClick.Subscribe([this] { Hide(); });
+        _dismissSubscription = dismiss->onClick.Scoped([this] { Hide(); });
     if (_parts.tooltipGroup) _parts.tooltipGroup->SetActive(true);
     OnVideoTooltipVisibilityChange.Raise(true);
 }
@@ -44,15 +44,10 @@ void VideoTooltipView::Hide() {
 }
 
 void VideoTooltipView::Forget() {
-    if (Button* dismiss = _dismissButton.Get(); dismiss && _dismissSubscription)
-        dismiss->onClick.Unsubscribe(_dismissSubscription);
-    _dismissSubscription = 0;
-    if (_detailsPresenter) {
-        _detailsPresenter->VideoPlayingChanged.Unsubscribe(_playingSubscription);
-        _detailsPresenter->VideoBackgroundClicked.Unsubscribe(_clickSubscription);
-    }
+    _dismissSubscription.Reset();
+    _playingSubscription.Reset();
+    _clickSubscription.Reset();
     _detailsPresenter = nullptr;
-    _playingSubscription = _clickSubscription = 0;
 }
 
 VideoTooltipView* VideoTooltipView::Build(engine::GameObject* parent,

@@ -65,7 +65,7 @@ private:
     FeatureDiscoveryProvider _featureDiscovery;
     Lessons::Feature _feature = Lessons::Feature::PlayVideo;
     VideoTooltipSource* _detailsPresenter = nullptr;
-    engine::SubscriptionId _playingSubscription = 0, _clickSubscription = 0, _dismissSubscription = 0;
+    engine::Subscription _playingSubscription, _clickSubscription, _dismissSubscription;
 };
 
 }  // namespace StompwellScripts::Tutorial

@@ -12,10 +12,10 @@ std::string VideoPlayerBehaviour::ClipPath(const std::string& samplePackId) {
 }
 
 void VideoPlayerBehaviour::Awake() {
-    _end = _player.LoopPointReached.Subscribe([this] { Stop(); });
-    if (_parts.playButton) _play = _parts.playButton->onClick.Subscribe([this] { OnClick(); });
+    _end = _player.LoopPointReached.Scoped([this] { Stop(); });
+    if (_parts.playButton) _play = _parts.playButton->onClick.Scoped([this] { OnClick(); });
     if (_parts.backgroundButton)
-        _background = _parts.backgroundButton->onClick.Subscribe([this] {
+        _background = _parts.backgroundButton->onClick.Scoped([this] {
             if (_parts.header) _parts.header->OnVideoBackgroundClicked();
         });
     if (_parts.playButtonGroup) _parts.playButtonGroup->gameObject().SetActive(false);
@@ -75,10 +75,9 @@ void VideoPlayerBehaviour::OnDisable() {
 }
 
 void VideoPlayerBehaviour::OnDestroy() {
-    _player.LoopPointReached.Unsubscribe(_end);
-    if (_parts.playButton && !_parts.playButton->IsDestroyed()) _parts.playButton->onClick.Unsubscribe(_play);
-    if (_parts.backgroundButton && !_parts.backgroundButton->IsDestroyed())
-        _parts.backgroundButton->onClick.Unsubscribe(_background);
+    _end.Reset();
+    _play.Reset();
+    _background.Reset();
 }
 
 }  // namespace StompwellScripts::Lessons

@@ -50,7 +50,7 @@ private:
     Parts _parts;
     std::string _clipPath;
     platform::video::VideoPlayer _player;
-    engine::SubscriptionId _end = 0, _play = 0, _background = 0;
+    engine::Subscription _end, _play, _background;
 };
 
 }  // namespace StompwellScripts::Lessons

@@ -146,7 +146,7 @@ void ApplyPadPreview(const std::vector<engine::ui::Image*>& pads, const std::vec
 }
 
 void LessonListItemViewBehaviour::Awake() {
-    if (_parts.launchButton) _click = _parts.launchButton->onClick.Subscribe([this] { OnClick(); });
+    if (_parts.launchButton) _click = _parts.launchButton->onClick.Scoped([this] { OnClick(); });
 }
 
 void LessonListItemViewBehaviour::Start() {
@@ -155,8 +155,7 @@ void LessonListItemViewBehaviour::Start() {
 
 void LessonListItemViewBehaviour::OnDestroy() {
     DisableBounce();
-    if (_parts.launchButton && !_parts.launchButton->IsDestroyed())
-        _parts.launchButton->onClick.Unsubscribe(_click);
+    _click.Reset();
 }
 
 void LessonListItemViewBehaviour::SetLessonState(LessonViewState state) {
@@ -214,9 +213,7 @@ SamplePackDetailsPresenter::~SamplePackDetailsPresenter() {
 }
 
 void SamplePackDetailsPresenter::Unsubscribe() {
-    if (_previewManager && _previewSubscription)
-        _previewManager->PreviewStatusChanged.Unsubscribe(_previewSubscription);
-    _previewSubscription = 0;
+    _previewSubscription.Reset();
 }
 
 void SamplePackDetailsPresenter::HandleDataChange() {
@@ -235,7 +232,7 @@ void SamplePackDetailsPresenter::PrepareView(const std::shared_ptr<RecyclableEnt
     // Subscribed only while bound: the list drops its header at every show.
     Unsubscribe();
     if (_previewManager) {
-        _previewSubscription = _previewManager->PreviewStatusChanged.Subscribe(
+        _previewSubscription = _previewManager->PreviewStatusChanged.Scoped(
             [this](const Content::Data::SamplePack& pack, PreviewStatus status) {
                 HandlePreviewStatusChange(pack, status);
             });
@@ -290,7 +287,7 @@ void SamplePackDetailsPresenter::RefreshPreviewAnimation() {
 
 void SamplePackDetailsViewBehaviour::Awake() {
     if (_parts.previewButton)
-        _click = _parts.previewButton->onClick.Subscribe([this] {
+        _click = _parts.previewButton->onClick.Scoped([this] {
             if (_presenter) _presenter->HandlePreviewClicked();
         });
     if (Screen::ScreenDevice::IsTablet())
@@ -300,8 +297,7 @@ void SamplePackDetailsViewBehaviour::Awake() {
 void SamplePackDetailsViewBehaviour::OnDestroy() {
     if (_parts.previewAnimationGroup)
         if (auto* ring = _parts.previewAnimationGroup->GetComponent<RectTransform>()) Tweens::Kill(ring);
-    if (_parts.previewButton && !_parts.previewButton->IsDestroyed())
-        _parts.previewButton->onClick.Unsubscribe(_click);
+    _click.Reset();
 }
 
 void SamplePackDetailsViewBehaviour::SetCover(

@@ -150,7 +150,7 @@ private:
     Parts _parts;
     LessonListItemPresenter* _presenter = nullptr;
     std::function<void()> _clickAction;
-    engine::SubscriptionId _click = 0;
+    engine::Subscription _click;
     bool _bouncing = false;
 };
 
@@ -205,7 +205,7 @@ public:
 
     const std::shared_ptr<const Content::Data::SamplePack>& pack() const { return _pack; }
     SamplePackDetailsView* view() const { return _view; }
-    bool subscribedToPreview() const { return _previewSubscription != 0; }
+    bool subscribedToPreview() const { return _previewSubscription.active(); }
 
 protected:
     void HandleDataChange() override;
@@ -220,7 +220,7 @@ private:
     std::shared_ptr<const Content::Data::SamplePack> _pack;
     Audio::Preview::IPreviewManager* _previewManager = nullptr;
     PreviewStatus _status = PreviewStatus::Stopped;
-    engine::SubscriptionId _previewSubscription = 0;
+    engine::Subscription _previewSubscription;
 };
 
 // The header of the default pack on first use; its own entry kind and template.
@@ -266,7 +266,7 @@ protected:
 private:
     Parts _parts;
     SamplePackDetailsPresenter* _presenter = nullptr;
-    engine::SubscriptionId _click = 0;
+    engine::Subscription _click;
     bool _playing = false;
 };
 

@@ -132,17 +132,16 @@ void LessonListScreen::Awake() {
     _screenName = ScreenNavigationEnum::LessonList;
     ScreenBehaviour::Awake();
     Precondition::CheckNotNull(_parts.recycler);
-    if (_parts.backButton) _backClick = _parts.backButton->onClick.Subscribe([this] { OnBackClicked(); });
+    if (_parts.backButton) _backClick = _parts.backButton->onClick.Scoped([this] { OnBackClicked(); });
 }
 
 void LessonListScreen::Start() {
     StartRoutine([](LessonListScreen* self) -> engine::Routine {
         while (!LessonScreenServices::Ready()) co_await engine::WaitForNextFrame{};
         self->_presenter = std::make_unique<LessonListPresenter>(self, LessonScreenServices::Get());
-        self->_visibility =
-            self->SubscribeVisibilityChanged([self](const Screen::ScreenVisibilityData& data) {
-                self->_presenter->OnViewVisibilityChanged(data);
-            });
+        self->_visibility = self->ScopedVisibilityChanged([self](const Screen::ScreenVisibilityData& data) {
+            self->_presenter->OnViewVisibilityChanged(data);
+        });
         // The list measures its window once: the screen made this frame is laid out first.
         engine::ui::Canvas::ForceUpdateCanvases();
         self->_recyclerView = &self->_parts.recycler->LetMeTalkToYourManager();
@@ -173,10 +172,9 @@ void LessonListScreen::OnDestroy() {
     _header.reset();
     if (_presenter) {
         _presenter->Destroy();
-        UnsubscribeVisibilityChanged(_visibility);
+        _visibility.Reset();
     }
-    if (_parts.backButton && !_parts.backButton->IsDestroyed())
-        _parts.backButton->onClick.Unsubscribe(_backClick);
+    _backClick.Reset();
 }
 
 void LessonListScreen::CheckReady() {

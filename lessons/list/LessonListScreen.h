@@ -104,8 +104,8 @@ private:
     std::vector<std::shared_ptr<LessonListItemPresenter>> _rows;
     engine::RoutineHandle _pendingHide;
     PadScreenArrivedFromDetail _originDetail = PadScreenArrivedFromDetail::Unspecified;
-    engine::SubscriptionId _visibility = 0;
-    engine::SubscriptionId _backClick = 0;
+    engine::Subscription _visibility;
+    engine::Subscription _backClick;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
     bool _started = false;
     bool _showAsked = false;

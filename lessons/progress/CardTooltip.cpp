@@ -13,12 +13,12 @@ constexpr float kBubbleWidth = 760, kBubbleHeight = 200, kArrow = 44;
 }
 
 void CardTooltip::Awake() {
-    _tap = _refs.overlay->onClick.Subscribe([this] { OnOverlayTapped(); });
+    _tap = _refs.overlay->onClick.Scoped([this] { OnOverlayTapped(); });
     _refs.overlay->gameObject().SetActive(false);
 }
 
 void CardTooltip::OnDestroy() {
-    if (_refs.overlay) _refs.overlay->onClick.Unsubscribe(_tap);
+    _tap.Reset();
 }
 
 bool CardTooltip::IsShown() const {

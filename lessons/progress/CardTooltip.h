@@ -67,7 +67,7 @@ private:
     bool _callBaseButtonClick = false;
     engine::WeakRef<engine::ui::RectTransform> _target;
     std::function<void()> _callback;
-    engine::SubscriptionId _tap = 0;
+    engine::Subscription _tap;
 };
 
 }  // namespace StompwellScripts::Progress

@@ -40,13 +40,12 @@ ProgressScreenPresenter::ProgressScreenPresenter(ProgressScreenContract::View* v
       _trophyManager(Checked(trophyManager)) {
     ShowStatTab();
     SyncNotificationIcon();
-    _seenSubscription = _trophyManager->OnUserSeenChange.Subscribe([this] { SyncNotificationIcon(); });
+    _seenSubscription = _trophyManager->OnUserSeenChange.Scoped([this] { SyncNotificationIcon(); });
 }
 
 void ProgressScreenPresenter::Destroy() {
-    if (_seenSubscription == 0) return;
-    _trophyManager->OnUserSeenChange.Unsubscribe(_seenSubscription);
-    _seenSubscription = 0;
+    if (!_seenSubscription.active()) return;
+    _seenSubscription.Reset();
 }
 
 void ProgressScreenPresenter::ShowStatTab() {
@@ -106,9 +105,9 @@ StatTabPresenter::StatTabPresenter(StatTabContract::View* view, Lessons::Statist
 
 void StatTabPresenter::Start() {
     UpdateStatistics();
-    if (_statisticsSubscription == 0)
+    if (!_statisticsSubscription.active())
         _statisticsSubscription =
-            _statisticsManager->OnStatisticsUpdate.Subscribe([this] { UpdateStatistics(); });
+            _statisticsManager->OnStatisticsUpdate.Scoped([this] { UpdateStatistics(); });
     using C = Lessons::LessonConstants;
     _view->SetBronzeTooltipText(TierRangeText(C::MinimumBronzeScore, C::MinimumSilverScore));
     _view->SetSilverTooltipText(TierRangeText(C::MinimumSilverScore, C::MinimumGoldScore));
@@ -117,9 +116,8 @@ void StatTabPresenter::Start() {
 }
 
 void StatTabPresenter::Destroy() {
-    if (_statisticsSubscription == 0) return;
-    _statisticsManager->OnStatisticsUpdate.Unsubscribe(_statisticsSubscription);
-    _statisticsSubscription = 0;
+    if (!_statisticsSubscription.active()) return;
+    _statisticsSubscription.Reset();
 }
 
 void StatTabPresenter::UpdateStatistics() {
@@ -164,15 +162,13 @@ TrophyPresenter::TrophyPresenter(TrophyTypeEnum type, TrophyContract::View* view
       _trophyRepository(Checked(trophyRepository)),
       _trophyAssetManager(Checked(trophyAssetManager)),
       _trophyManager(Checked(trophyManager)) {
-    _trophiesSubscription = _trophyManager->TrophiesChanged.Subscribe([this] { CheckForChanges(); });
-    _statisticsSubscription = _statisticsManager->OnStatisticsUpdate.Subscribe([this] { CheckForChanges(); });
+    _trophiesSubscription = _trophyManager->TrophiesChanged.Scoped([this] { CheckForChanges(); });
+    _statisticsSubscription = _statisticsManager->OnStatisticsUpdate.Scoped([this] { CheckForChanges(); });
 }
 
 void TrophyPresenter::Destroy() {
-    if (_trophiesSubscription != 0) _trophyManager->TrophiesChanged.Unsubscribe(_trophiesSubscription);
-    if (_statisticsSubscription != 0)
-        _statisticsManager->OnStatisticsUpdate.Unsubscribe(_statisticsSubscription);
-    _trophiesSubscription = _statisticsSubscription = 0;
+    _trophiesSubscription.Reset();
+    _statisticsSubscription.Reset();
 }
 
 void TrophyPresenter::CheckForChanges() {
@@ -299,8 +295,7 @@ void StatTabBehaviour::Awake() {
         if (button == nullptr) continue;
         const StatisticCard card = cards[i];
         StatTabPresenter* presenter = _presenter.get();
-        _clicks.emplace_back(
-            button, button->onClick.Subscribe([presenter, card] { presenter->OnCardCLicked(card); }));
+        _clicks.push_back(button->onClick.Scoped([presenter, card] { presenter->OnCardCLicked(card); }));
     }
     const int padding =
         static_cast<int>(Screen::ScreenDevice::IsTablet() ? ScreenPadding_4_3 : ScreenPaddingStandard);
@@ -313,8 +308,6 @@ void StatTabBehaviour::Start() {
 }
 
 void StatTabBehaviour::OnDestroy() {
-    for (auto& [button, id] : _clicks)
-        if (engine::ui::Button* b = button.Get()) b->onClick.Unsubscribe(id);
     _clicks.clear();
     if (_presenter) _presenter->Destroy();
 }
@@ -436,20 +429,15 @@ void ProgressScreenBehaviour::Awake() {
     _presenter =
         std::make_unique<ProgressScreenPresenter>(this, s.eventManager, s.amplitudeSender, s.trophyManager);
     ProgressScreenPresenter* presenter = _presenter.get();
-    _visibilitySubscription =
-        SubscribeVisibilityChanged([presenter](const Screen::ScreenVisibilityData& data) {
-            presenter->OnViewVisibilityChanged(data.visibility);
-        });
-    if (auto* b = _refs.statTabButton)
-        _clicks.emplace_back(b, b->onClick.Subscribe([this] { OnStatTabClick(); }));
-    if (auto* b = _refs.trophyTabButton)
-        _clicks.emplace_back(b, b->onClick.Subscribe([this] { OnTrophyTabClick(); }));
+    _visibilitySubscription = ScopedVisibilityChanged([presenter](const Screen::ScreenVisibilityData& data) {
+        presenter->OnViewVisibilityChanged(data.visibility);
+    });
+    if (auto* b = _refs.statTabButton) _clicks.push_back(b->onClick.Scoped([this] { OnStatTabClick(); }));
+    if (auto* b = _refs.trophyTabButton) _clicks.push_back(b->onClick.Scoped([this] { OnTrophyTabClick(); }));
 }
 
 void ProgressScreenBehaviour::OnDestroy() {
-    UnsubscribeVisibilityChanged(_visibilitySubscription);
-    for (auto& [button, id] : _clicks)
-        if (engine::ui::Button* b = button.Get()) b->onClick.Unsubscribe(id);
+    _visibilitySubscription.Reset();
     _clicks.clear();
     if (_presenter) _presenter->Destroy();
 }

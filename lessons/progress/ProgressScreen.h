@@ -123,7 +123,7 @@ private:
     Analytics::AmplitudeSender* _amplitudeSender;
     Lessons::TrophyManager* _trophyManager;
     ProgressTabEnum _currentTab = ProgressTabEnum::StatTab;
-    engine::SubscriptionId _seenSubscription = 0;
+    engine::Subscription _seenSubscription;
 };
 
 class StatTabPresenter final : public StatTabContract::Presenter {
@@ -146,7 +146,7 @@ private:
     StatTabContract::View* _view;
     Lessons::StatisticsManager* _statisticsManager;
     StatisticCard _currentlyHighLightedCard = StatisticCard::None;
-    engine::SubscriptionId _statisticsSubscription = 0;
+    engine::Subscription _statisticsSubscription;
 };
 
 class TrophyPresenter final : public TrophyContract::Presenter {
@@ -171,8 +171,8 @@ private:
     Lessons::TrophyAssetManager* _trophyAssetManager;
     Lessons::TrophyManager* _trophyManager;
     int _nbOfStars = 0, _nbOfLessons = 0, _nbOfPacks = 0, _nbOfMaxScore = 0;
-    engine::SubscriptionId _trophiesSubscription = 0;
-    engine::SubscriptionId _statisticsSubscription = 0;
+    engine::Subscription _trophiesSubscription;
+    engine::Subscription _statisticsSubscription;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -288,7 +288,7 @@ private:
     ProgressServicesProvider _services;
     CardTooltipDisplayer* _tutorialDisplayer;
     std::unique_ptr<StatTabPresenter> _presenter;
-    std::vector<std::pair<engine::WeakRef<engine::ui::Button>, engine::SubscriptionId>> _clicks;
+    std::vector<engine::Subscription> _clicks;
 };
 
 class ProgressScreenBehaviour final : public Screen::ScreenBehaviour, public ProgressScreenContract::View {
@@ -336,8 +336,8 @@ private:
     Refs _refs;
     ProgressServicesProvider _services;
     std::unique_ptr<ProgressScreenPresenter> _presenter;
-    engine::SubscriptionId _visibilitySubscription = 0;
-    std::vector<std::pair<engine::WeakRef<engine::ui::Button>, engine::SubscriptionId>> _clicks;
+    engine::Subscription _visibilitySubscription;
+    std::vector<engine::Subscription> _clicks;
 };
 
 }  // namespace StompwellScripts::Progress

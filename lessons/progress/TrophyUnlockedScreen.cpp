@@ -87,9 +87,9 @@ void TrophyUnlockedScreenBehaviour::Awake() {
     ScreenBehaviour::Awake();
     _presenter = std::make_unique<TrophyUnlockedScreenPresenter>(
         this, s.trophyAssetManager, s.screenManager, s.eventManager, s.amplitudeSender, s.sampleManager);
-    _visibilitySubscription = SubscribeVisibilityChanged(
-        [this](const Screen::ScreenVisibilityData& data) { OnOwnVisibility(data); });
-    if (r.button) _click = r.button->onClick.Subscribe([this] { OnMainButtonCLicked(); });
+    _visibilitySubscription =
+        ScopedVisibilityChanged([this](const Screen::ScreenVisibilityData& data) { OnOwnVisibility(data); });
+    if (r.button) _click = r.button->onClick.Scoped([this] { OnMainButtonCLicked(); });
 
     const bool tablet = IsTablet();
     if (r.trophyLayout) r.trophyLayout->preferredHeightValue = tablet ? TrophyHeight_4_3 : TrophyHeight;
@@ -100,8 +100,8 @@ void TrophyUnlockedScreenBehaviour::Awake() {
 }
 
 void TrophyUnlockedScreenBehaviour::OnDestroy() {
-    UnsubscribeVisibilityChanged(_visibilitySubscription);
-    if (_refs.button) _refs.button->onClick.Unsubscribe(_click);
+    _visibilitySubscription.Reset();
+    _click.Reset();
     _haptics.Stop();
 }
 

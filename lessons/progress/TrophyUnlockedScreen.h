@@ -129,8 +129,8 @@ private:
     Lessons::TrophyRepository* _trophyRepository = nullptr;
     Haptics::HapticsManager* _hapticsManager = nullptr;
     std::unique_ptr<TrophyUnlockedScreenPresenter> _presenter;
-    engine::SubscriptionId _visibilitySubscription = 0;
-    engine::SubscriptionId _click = 0;
+    engine::Subscription _visibilitySubscription;
+    engine::Subscription _click;
     engine::RoutineHandle _haptics;
 };
 

@@ -247,8 +247,8 @@ void TrophyManagerImpl::OnStatisticsUpdate() {
     if (_unlockedTrophyStack.empty()) return;
     _trophyUnlockedData.hasUserSeenChange = false;
     _trophyStorage.WriteTrophyData(_trophyUnlockedData);
-    if (_screenSubscription == 0)
-        _screenSubscription = _screenManager.SubscribeOnScreenVisibilityChanged(
+    if (!_screenSubscription.active())
+        _screenSubscription = _screenManager.ScopedOnScreenVisibilityChanged(
             [this](const Screen::ScreenVisibilityData& data) { OnScreenVisibilityChanged(data); });
     const auto queued = _unlockedTrophyStack;  // a handler may start unstacking
     for (const TrophyData& data : queued) OnNewTrophyUnlocked.Raise(data);
@@ -293,9 +293,8 @@ void TrophyManagerImpl::OnScreenVisibilityChanged(const Screen::ScreenVisibility
 }
 
 void TrophyManagerImpl::StopListeningToScreens() {
-    if (_screenSubscription == 0) return;
-    _screenManager.UnsubscribeOnScreenVisibilityChanged(_screenSubscription);
-    _screenSubscription = 0;
+    if (!_screenSubscription.active()) return;
+    _screenSubscription.Reset();
 }
 
 bool TrophyManagerImpl::isTrophyUnlocked(const Trophy& trophy) const {

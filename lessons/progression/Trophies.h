@@ -252,7 +252,7 @@ private:
     TrophyUnlockedData _trophyUnlockedData;
     std::function<void()> _displayFinishedCallback;
     engine::Subscription _statisticsSubscription;
-    engine::SubscriptionId _screenSubscription = 0;
+    engine::Subscription _screenSubscription;
 };
 
 }  // namespace StompwellScripts::Lessons

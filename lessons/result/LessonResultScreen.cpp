@@ -54,13 +54,12 @@ void LessonResultScreen::Awake() {
     _screenName = ScreenNavigationEnum::LessonResult;
     ScreenBehaviour::Awake();
     if (_parts.mainButton)
-        _clicks[0] = _parts.mainButton->onClick.Subscribe([this] {
+        _clicks[0] = _parts.mainButton->onClick.Scoped([this] {
             if (_mainAction) _mainAction();
         });
     if (_parts.retryButton)
-        _clicks[1] = _parts.retryButton->onClick.Subscribe([this] { OnRetryButtonClicked(); });
-    if (_parts.backButton)
-        _clicks[2] = _parts.backButton->onClick.Subscribe([this] { OnQuitButtonClicked(); });
+        _clicks[1] = _parts.retryButton->onClick.Scoped([this] { OnRetryButtonClicked(); });
+    if (_parts.backButton) _clicks[2] = _parts.backButton->onClick.Scoped([this] { OnQuitButtonClicked(); });
 }
 
 void LessonResultScreen::Start() {
@@ -86,21 +85,19 @@ engine::Routine LessonResultScreen::Begin() {
                                 std::to_string(LessonConstants::NumberOfMaxStarsPerLesson));
     for (engine::ui::Button* button : {_parts.mainButton, _parts.retryButton, _parts.backButton})
         if (button) button->SetInteractable(false);
-    _finished = _services->lessonManager->LessonFinishedEvent.Subscribe(
+    _finished = _services->lessonManager->LessonFinishedEvent.Scoped(
         [this](const LessonScoreResult& result, LessonMode mode, bool isNew) {
             OnLessonFinished(result, mode, isNew);
         });
-    _visibility = SubscribeVisibilityChanged(
+    _visibility = ScopedVisibilityChanged(
         [this](const Screen::ScreenVisibilityData& data) { _presenter->OnScreenVisibilityChanged(data); });
 }
 
 void LessonResultScreen::OnDestroy() {
     KillTweens();
-    if (_services && _finished) _services->lessonManager->LessonFinishedEvent.Unsubscribe(_finished);
-    if (_visibility) UnsubscribeVisibilityChanged(_visibility);
-    engine::ui::Button* buttons[] = {_parts.mainButton, _parts.retryButton, _parts.backButton};
-    for (int i = 0; i < 3; ++i)
-        if (buttons[i] && !buttons[i]->IsDestroyed()) buttons[i]->onClick.Unsubscribe(_clicks[i]);
+    _finished.Reset();
+    _visibility.Reset();
+    for (engine::Subscription& click : _clicks) click.Reset();
     _presenter.reset();
 }
 

@@ -134,9 +134,9 @@ private:
     LessonScreenServices* _services = nullptr;
     std::vector<engine::ui::Vector2> _hitHome;
     std::vector<std::string> _playedStates;
-    engine::SubscriptionId _finished = 0;
-    engine::SubscriptionId _visibility = 0;
-    engine::SubscriptionId _clicks[3] = {0, 0, 0};
+    engine::Subscription _finished;
+    engine::Subscription _visibility;
+    engine::Subscription _clicks[3];
     std::function<void()> _mainAction;
     bool _toggledSound = false;
     int _lastCompletedLesson = 0;

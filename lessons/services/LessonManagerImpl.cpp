@@ -52,13 +52,13 @@ LessonManagerImpl::LessonManagerImpl(Services services) : _s(std::move(services)
     // Every pad sample asked to play, also one the front's same-frame rule drops: a step of two
     // interrupting pads of one group must still complete.
     _padPlayed =
-        _s.sampleManager->PadSampleAskedToPlayEvent.Subscribe([this](PadSample* s) { OnPadSamplePlayed(s); });
-    _packChanged = _s.sampleManager->CurrentSamplePackIdChangedEvent.Subscribe([this](const std::string&) {
+        _s.sampleManager->PadSampleAskedToPlayEvent.Scoped([this](PadSample* s) { OnPadSamplePlayed(s); });
+    _packChanged = _s.sampleManager->CurrentSamplePackIdChangedEvent.Scoped([this](const std::string&) {
         _packUserLaunchedALessonForCurrentPackInSession.clear();
         _lessonIndexUserLastLaunched = -1;
     });
-    _clockReport = _s.timer->CurrentLessonTimeChangedEvent.Subscribe([this](float t) { OnClockReport(t); });
-    _deckChanged = _s.deckManager->DeckChanged.Subscribe([this](Deck::Deck) { OnDeckChanged(); });
+    _clockReport = _s.timer->CurrentLessonTimeChangedEvent.Scoped([this](float t) { OnClockReport(t); });
+    _deckChanged = _s.deckManager->DeckChanged.Scoped([this](Deck::Deck) { OnDeckChanged(); });
     _attached = true;
 
     _bestScores = _s.scoreStorage->ReadBestScores();
@@ -76,10 +76,10 @@ void LessonManagerImpl::Detach() {
     for (JobPtr* job : {&_waitForPreviewTransitionEnd, &_waitForOtherStepInputsJob, &_waitLastStepSoundEndJob,
                         &_waitForResultScreenAppearance})
         CancelWait(*job);
-    _s.sampleManager->PadSampleAskedToPlayEvent.Unsubscribe(_padPlayed);
-    _s.sampleManager->CurrentSamplePackIdChangedEvent.Unsubscribe(_packChanged);
-    _s.timer->CurrentLessonTimeChangedEvent.Unsubscribe(_clockReport);
-    _s.deckManager->DeckChanged.Unsubscribe(_deckChanged);
+    _padPlayed.Reset();
+    _packChanged.Reset();
+    _clockReport.Reset();
+    _deckChanged.Reset();
 }
 
 void LessonManagerImpl::CheckScoresIntegrity() {

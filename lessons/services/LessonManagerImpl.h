@@ -153,10 +153,10 @@ private:
     JobPtr _waitForResultScreenAppearance;
 
     bool _attached = false;
-    engine::SubscriptionId _padPlayed = 0;
-    engine::SubscriptionId _packChanged = 0;
-    engine::SubscriptionId _clockReport = 0;
-    engine::SubscriptionId _deckChanged = 0;
+    engine::Subscription _padPlayed;
+    engine::Subscription _packChanged;
+    engine::Subscription _clockReport;
+    engine::Subscription _deckChanged;
 };
 
 }  // namespace StompwellScripts::Lessons

@@ -34,13 +34,13 @@ std::string FormatPlaceholder(std::string text, int value) {
 SamplePackManager::SamplePackManager(AdditionalContent::ISamplePackContentManager* contentManager)
     : _contentManager(contentManager) {
     Orvix::Kit::BaseKit::Utils::Precondition::CheckNotNull(_contentManager);
-    _replacedId = _contentManager->PackFilesReplaced.Subscribe([this](const std::string& id) {
+    _replacedId = _contentManager->PackFilesReplaced.Scoped([this](const std::string& id) {
         if (_packs.contains(id)) _replaced.insert(id);
     });
 }
 
 SamplePackManager::~SamplePackManager() {
-    _contentManager->PackFilesReplaced.Unsubscribe(_replacedId);
+    _replacedId.Reset();
 }
 
 const PadSampleList& SamplePackManager::GetSamples(const std::string& id) const {

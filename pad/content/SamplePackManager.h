@@ -61,7 +61,7 @@ public:
 
 private:
     AdditionalContent::ISamplePackContentManager* _contentManager;
-    engine::SubscriptionId _replacedId = 0;
+    engine::Subscription _replacedId;
     std::map<std::string, SamplePackData> _packs;
     std::set<std::string> _replaced;        // loaded packs whose files changed since
     std::vector<SamplePackData> _outdated;  // what replaced packs were read as, still pointed at

@@ -39,15 +39,15 @@ DeckButtonPresenter::~DeckButtonPresenter() {
 
 void DeckButtonPresenter::Start() {
     ShouldEnableButton(_sampleManager->GetCurrentSamplePackId());
-    _packChanged = _sampleManager->CurrentSamplePackIdChangedEvent.Subscribe(
+    _packChanged = _sampleManager->CurrentSamplePackIdChangedEvent.Scoped(
         [this](const std::string& id) { RefreshButtonState(id); });
-    _lessonStarted = _lessonManager->LessonStartedEvent.Subscribe(
+    _lessonStarted = _lessonManager->LessonStartedEvent.Scoped(
         [this](const std::shared_ptr<const Lessons::Lesson>&, Lessons::LessonMode) { RefreshButtonState(); });
-    _lessonStopped = _lessonManager->LessonStoppedEvent.Subscribe(
+    _lessonStopped = _lessonManager->LessonStoppedEvent.Scoped(
         [this](const std::shared_ptr<const Lessons::Lesson>&, Lessons::LessonMode, float, bool) {
             RefreshButtonState();
         });
-    _deckChanged = _deckManager->DeckChanged.Subscribe([this](Deck::Deck deck) {
+    _deckChanged = _deckManager->DeckChanged.Scoped([this](Deck::Deck deck) {
         _view->DisplayDeck(deck);
         ShouldEnableButton(_sampleManager->GetCurrentSamplePackId());
     });
@@ -57,10 +57,10 @@ void DeckButtonPresenter::Start() {
 void DeckButtonPresenter::Destroy() {
     if (!_started) return;
     _started = false;
-    _sampleManager->CurrentSamplePackIdChangedEvent.Unsubscribe(_packChanged);
-    _lessonManager->LessonStartedEvent.Unsubscribe(_lessonStarted);
-    _lessonManager->LessonStoppedEvent.Unsubscribe(_lessonStopped);
-    _deckManager->DeckChanged.Unsubscribe(_deckChanged);
+    _packChanged.Reset();
+    _lessonStarted.Reset();
+    _lessonStopped.Reset();
+    _deckChanged.Reset();
 }
 
 void DeckButtonPresenter::OnDeckButtonClicked() {
@@ -116,14 +116,14 @@ engine::Routine PadDeckButtonBehavior::StartWhenSceneIsReady() {
     _presenter = std::make_unique<DeckButtonPresenter>(
         this, PadSceneGraph::GetSampleManager(), PadSceneGraph::GetDeckManager(),
         PadSceneGraph::GetLessonManager(), PadSceneGraph::GetSamplePackManager());
-    _click = _parts.deckButton->onClick.Subscribe([this] { OnDeckButtonClicked(); });
+    _click = _parts.deckButton->onClick.Scoped([this] { OnDeckButtonClicked(); });
     _presenter->Start();
 }
 
 void PadDeckButtonBehavior::OnDestroy() {
     if (!_presenter) return;
     _presenter->Destroy();
-    if (engine::ui::Button* button = _parts.deckButton) button->onClick.Unsubscribe(_click);
+    _click.Reset();
 }
 
 void DeckButtonBehaviour::Start() {
@@ -137,24 +137,24 @@ engine::Routine DeckButtonBehaviour::StartWhenSceneIsReady() {
     _sampleManager = PadSceneGraph::GetSampleManager();
     _samplePackManager = PadSceneGraph::GetSamplePackManager();
     SyncUiForDeck(_deckManager->GetCurrentDeck());
-    _deckChanged = _deckManager->DeckChanged.Subscribe([this](Deck::Deck deck) { SyncUiForDeck(deck); });
+    _deckChanged = _deckManager->DeckChanged.Scoped([this](Deck::Deck deck) { SyncUiForDeck(deck); });
     SyncUiForDeckStatus(_deckManager->GetStatus());
     _statusChanged =
-        _deckManager->StatusChanged.Subscribe([this](Deck::Status status) { SyncUiForDeckStatus(status); });
+        _deckManager->StatusChanged.Scoped([this](Deck::Status status) { SyncUiForDeckStatus(status); });
     SyncUiForSamplePack(_sampleManager->GetCurrentSamplePackId());
-    _packChanged = _sampleManager->CurrentSamplePackIdChangedEvent.Subscribe(
+    _packChanged = _sampleManager->CurrentSamplePackIdChangedEvent.Scoped(
         [this](const std::string& id) { SyncUiForSamplePack(id); });
-    _click = _parts.deckButton->onClick.Subscribe([this] { OnDeckButtonClicked(); });
+    _click = _parts.deckButton->onClick.Scoped([this] { OnDeckButtonClicked(); });
     _started = true;
 }
 
 void DeckButtonBehaviour::OnDestroy() {
     if (!_started) return;
     _started = false;
-    _deckManager->DeckChanged.Unsubscribe(_deckChanged);
-    _deckManager->StatusChanged.Unsubscribe(_statusChanged);
-    _sampleManager->CurrentSamplePackIdChangedEvent.Unsubscribe(_packChanged);
-    if (engine::ui::Button* button = _parts.deckButton) button->onClick.Unsubscribe(_click);
+    _deckChanged.Reset();
+    _statusChanged.Reset();
+    _packChanged.Reset();
+    _click.Reset();
 }
 
 void DeckButtonBehaviour::OnDeckButtonClicked() {

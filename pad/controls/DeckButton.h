@@ -55,7 +55,7 @@ private:
     Lessons::LessonManager* _lessonManager;
     ISamplePackManager* _samplePackManager;
     bool _started = false;
-    engine::SubscriptionId _packChanged = 0, _lessonStarted = 0, _lessonStopped = 0, _deckChanged = 0;
+    engine::Subscription _packChanged, _lessonStarted, _lessonStopped, _deckChanged;
 };
 
 class PadDeckButtonBehavior final : public engine::Behaviour, public DeckButtonView {
@@ -88,7 +88,7 @@ private:
     Parts _parts;
     std::unique_ptr<DeckButtonPresenter> _presenter;
     Haptics::HapticsManager* _haptics = nullptr;
-    engine::SubscriptionId _click = 0;
+    engine::Subscription _click;
 };
 
 class DeckButtonBehaviour final : public engine::Behaviour {
@@ -123,7 +123,7 @@ private:
     Deck::IDeckManager* _deckManager = nullptr;
     ISamplePackManager* _samplePackManager = nullptr;
     bool _started = false;
-    engine::SubscriptionId _deckChanged = 0, _statusChanged = 0, _packChanged = 0, _click = 0;
+    engine::Subscription _deckChanged, _statusChanged, _packChanged, _click;
 };
 
 }  // namespace StompwellScripts::Pad

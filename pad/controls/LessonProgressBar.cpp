@@ -26,19 +26,19 @@ LessonProgressBarPresenter::LessonProgressBarPresenter(ILessonProgressBar::View*
     Precondition::CheckNotNull(_view);
     Precondition::CheckNotNull(_padNavBar);
     Precondition::CheckNotNull(_lessonManager);
-    _started = _lessonManager->LessonStartedEvent.Subscribe([this](const LessonPtr& lesson, LessonMode mode) {
+    _started = _lessonManager->LessonStartedEvent.Scoped([this](const LessonPtr& lesson, LessonMode mode) {
         _view->SetProgress(0.0f, lesson->Duration);
         if (mode == LessonMode::Demo)
             _view->ChangePreviewButtonState(true,
                                             LocalizationManager::GetLocalizedValue(PreviewStopLabelKey));
     });
-    _stopped = _lessonManager->LessonStoppedEvent.Subscribe([this](const LessonPtr&, LessonMode mode, float,
-                                                                   bool) {
+    _stopped = _lessonManager->LessonStoppedEvent.Scoped([this](const LessonPtr&, LessonMode mode, float,
+                                                                bool) {
         if (mode == LessonMode::Demo)
             _view->ChangePreviewButtonState(false, LocalizationManager::GetLocalizedValue(PreviewLabelKey));
     });
     _progressed =
-        _lessonManager->LessonProgressedEvent.Subscribe([this](const LessonPtr& lesson, float progress) {
+        _lessonManager->LessonProgressedEvent.Scoped([this](const LessonPtr& lesson, float progress) {
             _view->SetProgress(progress, lesson->Duration - lesson->Duration * progress);
         });
 }
@@ -61,9 +61,9 @@ void LessonProgressBarPresenter::HandleRetryClick() {
 void LessonProgressBarPresenter::Destroy() {
     if (!_subscribed) return;
     _subscribed = false;
-    _lessonManager->LessonStartedEvent.Unsubscribe(_started);
-    _lessonManager->LessonStoppedEvent.Unsubscribe(_stopped);
-    _lessonManager->LessonProgressedEvent.Unsubscribe(_progressed);
+    _started.Reset();
+    _stopped.Reset();
+    _progressed.Reset();
 }
 
 void LessonProgressBarBehaviour::SetProgress(float progress, float remainingTime) {
@@ -85,11 +85,9 @@ LessonProgressBarPresenter* LessonProgressBarBehaviour::LetMeTalkToYourManager(
         // The label the button starts with, before any preview has played.
         ChangePreviewButtonState(
             false, LocalizationManager::GetLocalizedValue(LessonProgressBarPresenter::PreviewLabelKey));
-        _previewButton = _parts.startPreviewButton;
-        _retryButton = _parts.retryButton;
         _previewClick =
-            _parts.startPreviewButton->onClick.Subscribe([this] { _presenter->HandlePreviewClick(); });
-        _retryClick = _parts.retryButton->onClick.Subscribe([this] { _presenter->HandleRetryClick(); });
+            _parts.startPreviewButton->onClick.Scoped([this] { _presenter->HandlePreviewClick(); });
+        _retryClick = _parts.retryButton->onClick.Scoped([this] { _presenter->HandleRetryClick(); });
     }
     return _presenter.get();
 }
@@ -98,8 +96,8 @@ void LessonProgressBarBehaviour::OnDestroy() {
     if (!_presenter) return;
     _presenter->Destroy();
     // The buttons are children of the bar and may go first.
-    if (engine::ui::Button* b = _previewButton.Get()) b->onClick.Unsubscribe(_previewClick);
-    if (engine::ui::Button* b = _retryButton.Get()) b->onClick.Unsubscribe(_retryClick);
+    _previewClick.Reset();
+    _retryClick.Reset();
 }
 
 void LessonProgressBarBehaviour::StartPreviewHighlight() {

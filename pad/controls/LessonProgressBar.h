@@ -58,7 +58,7 @@ private:
     PadNavBarPresenter* _padNavBar;
     Lessons::LessonManager* _lessonManager;
     bool _subscribed = true;
-    engine::SubscriptionId _started = 0, _stopped = 0, _progressed = 0;
+    engine::Subscription _started, _stopped, _progressed;
 };
 
 class LessonProgressBarBehaviour final : public engine::Behaviour, public ILessonProgressBar::View {
@@ -115,8 +115,7 @@ private:
     std::unique_ptr<LessonProgressBarPresenter> _presenter;
     engine::RoutineHandle _highlight, _pulse;
     bool _highlightStarted = false, _pulseStarted = false;
-    engine::WeakRef<engine::ui::Button> _previewButton, _retryButton;
-    engine::SubscriptionId _previewClick = 0, _retryClick = 0;
+    engine::Subscription _previewClick, _retryClick;
 };
 
 }  // namespace StompwellScripts::Pad::ProgressBar

@@ -8,10 +8,14 @@
 #include "engine/core/Time.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/base/Precondition.h"
+#include "lessons/services/FeatureDiscoveryManager.h"
 #include "pad/scene/PadSceneGraph.h"
 #include "platform/os/NativeAlertDialog.h"
+#include "services/events/AmplitudeSender.h"
+#include "services/events/EventManager.h"
 #include "shell/i18n/LocalizationManager.h"
 #include "shell/screens/ScreenBehaviour.h"
+#include "shell/screens/ToastManager.h"
 #include "shell/utils/StringUtils.h"
 
 namespace StompwellScripts::Pad {
@@ -40,17 +44,16 @@ PadNavBarPresenter::~PadNavBarPresenter() {
 }
 
 void PadNavBarPresenter::Start() {
-    _lessonChanged = _c.lessonManager->CurrentLessonChangedEvent.Subscribe(
+    _lessonChanged = _c.lessonManager->CurrentLessonChangedEvent.Scoped(
         [this](const std::shared_ptr<const Lessons::Lesson>& lesson) {
             if (lesson)
                 _c.view->DisplayLesson(*lesson);
             else
                 _c.view->DisplayFreeMode();
         });
-    _packChanged = _c.sampleManager->CurrentSamplePackIdChangedEvent.Subscribe(
+    _packChanged = _c.sampleManager->CurrentSamplePackIdChangedEvent.Scoped(
         [this](const std::string& id) { ShowSamplePackTitle(id); });
-    _recorderChanged =
-        _c.recorder->OnStateChanged.Subscribe([this](State state) { SyncRecordButton(state); });
+    _recorderChanged = _c.recorder->OnStateChanged.Scoped([this](State state) { SyncRecordButton(state); });
     _started = true;
     ShowSamplePackTitle(_c.sampleManager->GetCurrentSamplePackId());
     _c.view->DisplayFreeMode();
@@ -60,9 +63,9 @@ void PadNavBarPresenter::Start() {
 void PadNavBarPresenter::Destroy() {
     if (!_started) return;
     _started = false;
-    _c.lessonManager->CurrentLessonChangedEvent.Unsubscribe(_lessonChanged);
-    _c.sampleManager->CurrentSamplePackIdChangedEvent.Unsubscribe(_packChanged);
-    _c.recorder->OnStateChanged.Unsubscribe(_recorderChanged);
+    _lessonChanged.Reset();
+    _packChanged.Reset();
+    _recorderChanged.Reset();
 }
 
 void PadNavBarPresenter::ShowSamplePackTitle(const std::string& samplePackId) {
@@ -218,9 +221,7 @@ engine::Routine PadNavBarBehavior::StartWhenSceneIsReady() {
     _progressBarPresenter = _parts.progressBar->LetMeTalkToYourManager(_presenter.get());
     auto attach = [this](engine::ui::Button* button, void (PadNavBarPresenter::*handler)()) {
         if (!button) return;
-        const engine::SubscriptionId id =
-            button->onClick.Subscribe([this, handler] { (*_presenter.*handler)(); });
-        _buttonClicks.emplace_back(engine::WeakRef<engine::ui::Button>(button), id);
+        _buttonClicks.push_back(button->onClick.Scoped([this, handler] { (*_presenter.*handler)(); }));
     };
     attach(_parts.catalogueButton, &PadNavBarPresenter::OnCatalogueClicked);
     attach(_parts.lessonsButton, &PadNavBarPresenter::OnLessonsClicked);
@@ -237,8 +238,6 @@ void PadNavBarBehavior::OnDestroy() {
 
 void PadNavBarBehavior::DetachButtons() {
     // The buttons are children of the bar and may go first when the whole screen goes.
-    for (auto& [button, id] : _buttonClicks)
-        if (engine::ui::Button* b = button.Get()) b->onClick.Unsubscribe(id);
     _buttonClicks.clear();
 }
 

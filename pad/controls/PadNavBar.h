@@ -16,19 +16,30 @@
 #include "engine/ui/Layout.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
-#include "lessons/services/FeatureDiscoveryManager.h"
 #include "lessons/services/LessonManager.h"
 #include "pad/controls/LessonProgressBar.h"
 #include "pad/samples/ISampleManager.h"
 #include "performances/core/PerformanceRecorder.h"
-#include "services/events/AmplitudeSender.h"
-#include "services/events/EventManager.h"
 #include "shell/screens/ScreenManager.h"
-#include "shell/screens/ToastManager.h"
 
 namespace Orvix::Platform::Os {
 class NativeAlertDialog;
 }
+
+namespace StompwellScripts {
+namespace Analytics {
+class AmplitudeSender;
+}
+namespace Event {
+class EventManager;
+}
+namespace Lessons {
+class FeatureDiscoveryManager;
+}
+namespace Toasts {
+class ToastManager;
+}
+}  // namespace StompwellScripts
 
 namespace StompwellScripts::Pad {
 
@@ -99,7 +110,7 @@ private:
 
     const Collaborators _c;
     bool _started = false;
-    engine::SubscriptionId _lessonChanged = 0, _packChanged = 0, _recorderChanged = 0;
+    engine::Subscription _lessonChanged, _packChanged, _recorderChanged;
 };
 
 // Stands in for the scene's recorder while the scene has none: always idle, never records.
@@ -209,7 +220,7 @@ private:
     bool _recording = false;
     bool _pulseStarted = false;
     engine::RoutineHandle _pulse;
-    std::vector<std::pair<engine::WeakRef<engine::ui::Button>, engine::SubscriptionId>> _buttonClicks;
+    std::vector<engine::Subscription> _buttonClicks;
 };
 
 }  // namespace StompwellScripts::Pad

@@ -134,13 +134,12 @@ void MarbleView::Update() {
 
 MarblePresenterImpl::MarblePresenterImpl(Lessons::LessonManager& lessonManager)
     : _lessonManager(lessonManager) {
-    _changed = _lessonManager.CurrentLessonChangedEvent.Subscribe(
+    _changed = _lessonManager.CurrentLessonChangedEvent.Scoped(
         [this](const std::shared_ptr<const Lessons::Lesson>&) { Clear(); });
-    _rhythm = _lessonManager.RhythmStepCompleted.Subscribe(
-        [this](const Lessons::StepPtr& step, const Lessons::StepPtr& next, float) {
-            OnRhythmStepCompleted(step, next);
-        });
-    _newStep = _lessonManager.NewLessonStepActive.Subscribe(
+    _rhythm = _lessonManager.RhythmStepCompleted.Scoped([this](const Lessons::StepPtr& step,
+                                                               const Lessons::StepPtr& next,
+                                                               float) { OnRhythmStepCompleted(step, next); });
+    _newStep = _lessonManager.NewLessonStepActive.Scoped(
         [this](const Lessons::StepPtr&, const Lessons::StepPtr& next) { OnNewStep(next); });
 }
 
@@ -152,9 +151,9 @@ MarblePresenterImpl::~MarblePresenterImpl() {
 void MarblePresenterImpl::Destroy() {
     if (!_attached) return;
     _attached = false;
-    _lessonManager.CurrentLessonChangedEvent.Unsubscribe(_changed);
-    _lessonManager.RhythmStepCompleted.Unsubscribe(_rhythm);
-    _lessonManager.NewLessonStepActive.Unsubscribe(_newStep);
+    _changed.Reset();
+    _rhythm.Reset();
+    _newStep.Reset();
 }
 
 void MarblePresenterImpl::Setup(engine::ui::RectTransform* container, const std::vector<DrumPad>& drumPads,

@@ -129,7 +129,7 @@ private:
     std::function<void()> _nextStepPendingAction;
     float _scale = 1.0f;
     std::optional<float> _stepStartTime, _stepDuration;
-    engine::SubscriptionId _changed = 0, _rhythm = 0, _newStep = 0;
+    engine::Subscription _changed, _rhythm, _newStep;
 };
 
 }  // namespace StompwellScripts::LessonWidgets

@@ -28,30 +28,30 @@ PadStepFeedback::PadStepFeedback(Lessons::LessonManager& lessonManager, Widgets 
       _targetObject(widgets.targetObject),
       _cursorObject(widgets.cursorObject),
       _frame(widgets.synchronisedFrame) {
-    _newStep = _lessons.NewLessonStepActive.Subscribe(
+    _newStep = _lessons.NewLessonStepActive.Scoped(
         [this](const StepPtr& previous, const StepPtr& next) { PrepareNewStepFeedback(previous, next); });
     _melody =
-        _lessons.MelodyStepCompleted.Subscribe([this](const StepPtr& step, const StepPtr& next, float delta) {
+        _lessons.MelodyStepCompleted.Scoped([this](const StepPtr& step, const StepPtr& next, float delta) {
             HandleMelodyStepCompletion(step, next, delta);
         });
     _rhythm =
-        _lessons.RhythmStepCompleted.Subscribe([this](const StepPtr& step, const StepPtr& next, float delta) {
+        _lessons.RhythmStepCompleted.Scoped([this](const StepPtr& step, const StepPtr& next, float delta) {
             HandleRhythmStepCompletion(step, next, delta);
         });
-    _changed = _lessons.CurrentLessonChangedEvent.Subscribe(
+    _changed = _lessons.CurrentLessonChangedEvent.Scoped(
         [this](const std::shared_ptr<const Lessons::Lesson>&) { ClearStepFeedback(); });
-    _stopped = _lessons.LessonStoppedEvent.Subscribe([this](const std::shared_ptr<const Lessons::Lesson>&,
-                                                            Lessons::LessonMode, float,
-                                                            bool) { ClearStepFeedback(); });
+    _stopped =
+        _lessons.LessonStoppedEvent.Scoped([this](const std::shared_ptr<const Lessons::Lesson>&,
+                                                  Lessons::LessonMode, float, bool) { ClearStepFeedback(); });
 }
 
 PadStepFeedback::~PadStepFeedback() {
     if (!_attached) return;
-    _lessons.NewLessonStepActive.Unsubscribe(_newStep);
-    _lessons.MelodyStepCompleted.Unsubscribe(_melody);
-    _lessons.RhythmStepCompleted.Unsubscribe(_rhythm);
-    _lessons.CurrentLessonChangedEvent.Unsubscribe(_changed);
-    _lessons.LessonStoppedEvent.Unsubscribe(_stopped);
+    _newStep.Reset();
+    _melody.Reset();
+    _rhythm.Reset();
+    _changed.Reset();
+    _stopped.Reset();
 }
 
 void PadStepFeedback::SetSample(const PadSample* sample) {

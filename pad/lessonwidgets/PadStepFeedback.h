@@ -70,7 +70,7 @@ private:
     bool _attached = true;
     bool _waitingForFirstInput = false;
     std::optional<float> _loaderStartTime, _loaderDuration, _targetStartTime, _targetDuration;
-    engine::SubscriptionId _newStep = 0, _melody = 0, _rhythm = 0, _changed = 0, _stopped = 0;
+    engine::Subscription _newStep, _melody, _rhythm, _changed, _stopped;
 };
 
 }  // namespace StompwellScripts::LessonWidgets

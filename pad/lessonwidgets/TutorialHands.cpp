@@ -176,7 +176,7 @@ void PadTutorialHandsPresenterImpl::Setup(
     const std::vector<std::shared_ptr<Lessons::LessonStep>>& lessonSteps, PadLookup padLookup,
     float padScale) {
     Unload();
-    _changed = _lessonManager.CurrentLessonChangedEvent.Subscribe(
+    _changed = _lessonManager.CurrentLessonChangedEvent.Scoped(
         [this](const std::shared_ptr<const Lessons::Lesson>& l) {
             if (!l) Unload();
         });
@@ -204,19 +204,18 @@ void PadTutorialHandsPresenterImpl::CreateHand(PadTutorialHandType type,
     };
     if (melody) {
         _melodyHand = hand;
-        _melodySubscription = _lessonManager.MelodyStepCompleted.Subscribe(follow);
+        _melodySubscription = _lessonManager.MelodyStepCompleted.Scoped(follow);
     } else {
         _rhythmHand = hand;
-        _rhythmSubscription = _lessonManager.RhythmStepCompleted.Subscribe(follow);
+        _rhythmSubscription = _lessonManager.RhythmStepCompleted.Scoped(follow);
     }
     hand->HandleCompleteStep(nullptr, *first, 0.0f);
 }
 
 void PadTutorialHandsPresenterImpl::Unload() {
-    if (_melodySubscription) _lessonManager.MelodyStepCompleted.Unsubscribe(_melodySubscription);
-    if (_rhythmSubscription) _lessonManager.RhythmStepCompleted.Unsubscribe(_rhythmSubscription);
-    if (_changed) _lessonManager.CurrentLessonChangedEvent.Unsubscribe(_changed);
-    _melodySubscription = _rhythmSubscription = _changed = 0;
+    _melodySubscription.Reset();
+    _rhythmSubscription.Reset();
+    _changed.Reset();
     for (auto* ref : {&_melodyHand, &_rhythmHand}) {
         if (PadTutorialHandsBehaviour* hand = ref->Get()) hand->Destroy();
         ref->Reset();

@@ -105,7 +105,7 @@ private:
     Lessons::LessonManager& _lessonManager;
     engine::WeakRef<engine::ui::RectTransform> _padHandsContainer;
     engine::WeakRef<PadTutorialHandsBehaviour> _melodyHand, _rhythmHand;
-    engine::SubscriptionId _melodySubscription = 0, _rhythmSubscription = 0, _changed = 0;
+    engine::Subscription _melodySubscription, _rhythmSubscription, _changed;
     float _scale = 1.0f;
 };
 

@@ -32,12 +32,7 @@ ISampleManager& DebounceSampleManager::Inner() const {
 }
 
 void DebounceSampleManager::Unsubscribe() {
-    if (_sampleManager == nullptr) return;
-    _sampleManager->CurrentSamplePackIdChangedEvent.Unsubscribe(_subscriptions[0]);
-    _sampleManager->SampleStateChangedEvent.Unsubscribe(_subscriptions[1]);
-    _sampleManager->PadSamplePlayingEvent.Unsubscribe(_subscriptions[2]);
-    _sampleManager->PadSampleStoppedEvent.Unsubscribe(_subscriptions[3]);
-    _sampleManager->OnNewSamplePackStateChangedEvent.Unsubscribe(_subscriptions[4]);
+    for (engine::Subscription& subscription : _subscriptions) subscription.Reset();
 }
 
 void DebounceSampleManager::SetSampleManager(ISampleManager* sampleManager) {
@@ -46,20 +41,19 @@ void DebounceSampleManager::SetSampleManager(ISampleManager* sampleManager) {
     _sampleManager = sampleManager;
     if (_sampleManager == nullptr) return;
     // Relayed at once; nothing is raised on an event without subscribers.
-    _subscriptions[0] =
-        _sampleManager->CurrentSamplePackIdChangedEvent.Subscribe([this](const std::string& id) {
-            if (!CurrentSamplePackIdChangedEvent.Empty()) CurrentSamplePackIdChangedEvent.Raise(id);
-        });
-    _subscriptions[1] = _sampleManager->SampleStateChangedEvent.Subscribe(
+    _subscriptions[0] = _sampleManager->CurrentSamplePackIdChangedEvent.Scoped([this](const std::string& id) {
+        if (!CurrentSamplePackIdChangedEvent.Empty()) CurrentSamplePackIdChangedEvent.Raise(id);
+    });
+    _subscriptions[1] = _sampleManager->SampleStateChangedEvent.Scoped(
         [this](PadSample* pad, SampleState state) { OnInnerStateChanged(pad, state); });
-    _subscriptions[2] = _sampleManager->PadSamplePlayingEvent.Subscribe([this](PadSample* pad) {
+    _subscriptions[2] = _sampleManager->PadSamplePlayingEvent.Scoped([this](PadSample* pad) {
         if (!PadSamplePlayingEvent.Empty()) PadSamplePlayingEvent.Raise(pad);
     });
-    _subscriptions[3] = _sampleManager->PadSampleStoppedEvent.Subscribe([this](PadSample* pad) {
+    _subscriptions[3] = _sampleManager->PadSampleStoppedEvent.Scoped([this](PadSample* pad) {
         if (!PadSampleStoppedEvent.Empty()) PadSampleStoppedEvent.Raise(pad);
     });
     _subscriptions[4] =
-        _sampleManager->OnNewSamplePackStateChangedEvent.Subscribe([this](const std::string& id) {
+        _sampleManager->OnNewSamplePackStateChangedEvent.Scoped([this](const std::string& id) {
             if (!OnNewSamplePackStateChangedEvent.Empty()) OnNewSamplePackStateChangedEvent.Raise(id);
         });
 }

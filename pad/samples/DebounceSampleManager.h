@@ -89,7 +89,7 @@ private:
 
     ISampleManager* _sampleManager = nullptr;
     std::unique_ptr<ISampleManager> _ownedSampleManager;
-    engine::SubscriptionId _subscriptions[5] = {};
+    engine::Subscription _subscriptions[5];
     // In the order in which the pads were first entered this frame.
     std::vector<std::pair<PadSample*, SampleState>> _lastStatesOfFrame;
     std::vector<SampleGroup> _closedGroups;

@@ -19,12 +19,12 @@ RecentlyUsedSamplePackManagerImpl::RecentlyUsedSamplePackManagerImpl(Sample::ISa
                                              [&](const Sample::SamplePackPtr& p) { return p->Id == id; });
         if (inCatalogue) _ids.push_back(std::move(id));
     }
-    _subscription = _sampleManager->CurrentSamplePackIdChangedEvent.Subscribe(
+    _subscription = _sampleManager->CurrentSamplePackIdChangedEvent.Scoped(
         [this](const std::string& id) { OnCurrentSamplePackIdChanged(id); });
 }
 
 RecentlyUsedSamplePackManagerImpl::~RecentlyUsedSamplePackManagerImpl() {
-    _sampleManager->CurrentSamplePackIdChangedEvent.Unsubscribe(_subscription);
+    _subscription.Reset();
 }
 
 void RecentlyUsedSamplePackManagerImpl::OnCurrentSamplePackIdChanged(const std::string& samplePackId) {

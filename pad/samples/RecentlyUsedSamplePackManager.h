@@ -35,7 +35,7 @@ private:
     Sample::ISampleManager* _sampleManager;
     RecentlyUsedSamplePackStorage* _storage;
     std::vector<std::string> _ids;
-    engine::SubscriptionId _subscription = 0;
+    engine::Subscription _subscription;
 };
 
 class RecentlyUsedModule {

@@ -47,14 +47,14 @@ SampleManager::SampleManager(Audio::NativeAudioManager* nativeAudioManager,
     _applicationSamples = Audio::NativeSamplesList::GetAllApplicationSamples();
     for (const auto& [id, sample] : _applicationSamples) _applicationSamplesById.emplace(id, sample);
     _stoppedId =
-        _nativeAudioManager->SampleStoppedEvent.Subscribe([this](const SamplePtr& s) { OnSampleStopped(s); });
+        _nativeAudioManager->SampleStoppedEvent.Scoped([this](const SamplePtr& s) { OnSampleStopped(s); });
     _startedId =
-        _nativeAudioManager->SampleStartedEvent.Subscribe([this](const SamplePtr& s) { OnSampleStarted(s); });
+        _nativeAudioManager->SampleStartedEvent.Scoped([this](const SamplePtr& s) { OnSampleStarted(s); });
 }
 
 SampleManager::~SampleManager() {
-    _nativeAudioManager->SampleStoppedEvent.Unsubscribe(_stoppedId);
-    _nativeAudioManager->SampleStartedEvent.Unsubscribe(_startedId);
+    _stoppedId.Reset();
+    _startedId.Reset();
 }
 
 // ---- play and stop ----------------------------------------------------------------------------

@@ -96,8 +96,8 @@ private:
     std::unordered_map<const PadSample*, SampleState> _padStates;
     std::string _currentSamplePackId = SamplePack::INVALID_ID;
     std::set<std::string> _playedSamplePackIds;
-    engine::SubscriptionId _stoppedId = 0;
-    engine::SubscriptionId _startedId = 0;
+    engine::Subscription _stoppedId;
+    engine::Subscription _startedId;
 };
 
 }  // namespace StompwellScripts::Sample

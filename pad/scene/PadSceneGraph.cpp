@@ -43,15 +43,12 @@ void PadSceneGraph::Release() {
     _statisticsManager.reset();
     if (_ownedLessonManager) _ownedLessonManager->Detach();
     if (_wiring.adsManager && _loaderDisplayer) {
-        _wiring.adsManager->AdsDisplaying.Unsubscribe(_adsDisplayingSubscription);
-        _wiring.adsManager->AdsClosing.Unsubscribe(_adsClosingSubscription);
+        _adsDisplayingSubscription.Reset();
+        _adsClosingSubscription.Reset();
         _wiring.adsManager->SetLoaderDisplayer(nullptr);
         _loaderDisplayer.reset();
     }
-    if (_samplesFailedSubscription) {
-        _wiring.nativeAudioManager->SamplesLoadFailedEvent.Unsubscribe(_samplesFailedSubscription);
-        _samplesFailedSubscription = 0;
-    }
+    _samplesFailedSubscription.Reset();
     if (_instance != this) return;
     _instance = nullptr;
 }
@@ -103,9 +100,9 @@ void PadSceneGraph::Initialise() {
     _wiring.adsManager->SetLoaderDisplayer(_loaderDisplayer.get());
     Audio::NativeAudioManager* audio = _wiring.nativeAudioManager;
     _adsDisplayingSubscription =
-        _wiring.adsManager->AdsDisplaying.Subscribe([audio] { audio->SetAudioRendering(false); });
+        _wiring.adsManager->AdsDisplaying.Scoped([audio] { audio->SetAudioRendering(false); });
     _adsClosingSubscription =
-        _wiring.adsManager->AdsClosing.Subscribe([audio] { audio->SetAudioRendering(true); });
+        _wiring.adsManager->AdsClosing.Scoped([audio] { audio->SetAudioRendering(true); });
 
     _featureDiscoveryStorage = std::make_unique<Lessons::FeatureDiscoveryStorageFile>();
     _lessonSuggestionStorage =
@@ -144,7 +141,7 @@ void PadSceneGraph::Initialise() {
 
     BuildPerformances();
 
-    _samplesFailedSubscription = audio->SamplesLoadFailedEvent.Subscribe([this] { OnSamplesLoadFailed(); });
+    _samplesFailedSubscription = audio->SamplesLoadFailedEvent.Scoped([this] { OnSamplesLoadFailed(); });
 
     // Kit screens show and hide the loading screen through the scene's screen manager; they are
     // shown only from here on.

@@ -234,9 +234,9 @@ private:
     std::unique_ptr<Lessons::LessonCompletionTrackingManagerImpl> _completionTracking;
     std::unique_ptr<Sample::IUnlockSamplePackFlowHelper> _unlockHelper;
     std::unique_ptr<Ads::LoaderDisplayer> _loaderDisplayer;
-    engine::SubscriptionId _samplesFailedSubscription = 0;
-    engine::SubscriptionId _adsDisplayingSubscription = 0;
-    engine::SubscriptionId _adsClosingSubscription = 0;
+    engine::Subscription _samplesFailedSubscription;
+    engine::Subscription _adsDisplayingSubscription;
+    engine::Subscription _adsClosingSubscription;
     std::unique_ptr<Lessons::FeatureDiscoveryStorage> _featureDiscoveryStorage;
     std::unique_ptr<Lessons::DiscoveryLessonSuggestionPerTrackStorage> _lessonSuggestionStorage;
     std::unique_ptr<Lessons::FeatureDiscoveryManager> _featureDiscoveryManager;

@@ -56,7 +56,7 @@ PadSceneLauncher::PadSceneLauncher(Sample::ISampleManager* sampleManager, Event:
 
 PadSceneLauncher::~PadSceneLauncher() {
     *_alive = false;
-    if (_flowSubscription) _dynamicScreenHelper->FlowChanged.Unsubscribe(_flowSubscription);
+    _flowSubscription.Reset();
 }
 
 engine::Routine PadSceneLauncher::LaunchScene() {
@@ -73,7 +73,7 @@ void PadSceneLauncher::ChooseFirstScreen() {
 
     if (_dynamicScreenHelper->ShouldDisplayOnBoarding()) {
         _flowSubscription =
-            _dynamicScreenHelper->FlowChanged.Subscribe([this](bool started) { OnFlowChanged(started); });
+            _dynamicScreenHelper->FlowChanged.Scoped([this](bool started) { OnFlowChanged(started); });
         std::weak_ptr<bool> alive = _alive;
         _dynamicScreenHelper->DisplayOnBoarding([this, alive] {
             if (auto token = alive.lock(); token && *token) OnOnboardingEnded();
@@ -97,10 +97,7 @@ void PadSceneLauncher::ChooseFirstScreen() {
 }
 
 void PadSceneLauncher::OnFlowChanged(bool /*started*/) {
-    if (_flowSubscription) {
-        _dynamicScreenHelper->FlowChanged.Unsubscribe(_flowSubscription);
-        _flowSubscription = 0;
-    }
+    _flowSubscription.Reset();
     _launchDisplayedAScreen = true;
 }
 

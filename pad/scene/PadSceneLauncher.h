@@ -72,7 +72,7 @@ private:
     std::string _onboardingSamplePackId;
 
     bool _launchDisplayedAScreen = false;
-    engine::SubscriptionId _flowSubscription = 0;
+    engine::Subscription _flowSubscription;
     // The onboarding's completion may come after the scene is gone.
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };

@@ -35,13 +35,13 @@ PadGuidance::~PadGuidance() {
 void PadGuidance::Initialize() {
     if (_initialized) return;
     _initialized = true;
-    _discoverySubscription = _s.featureDiscoveryManager->DiscoveryStateChangeEvent.Subscribe(
+    _discoverySubscription = _s.featureDiscoveryManager->DiscoveryStateChangeEvent.Scoped(
         [this](Feature feature, DiscoveryState state) {
             if (feature == Feature::OpenLesson && state == DiscoveryState::ToDiscover)
                 ManageTutorialTooltips();
         });
     // The preview's pointer belongs to one Manual start: a stopped lesson takes it along.
-    _stopSubscription = _s.lessonManager->LessonStoppedEvent.Subscribe(
+    _stopSubscription = _s.lessonManager->LessonStoppedEvent.Scoped(
         [this](const std::shared_ptr<const Lessons::Lesson>&, Lessons::LessonMode, float, bool) {
             _s.view->SetAutoModeTutorialVisibility(false);
         });
@@ -51,8 +51,8 @@ void PadGuidance::Destroy() {
     if (!_initialized) return;
     _initialized = false;
     _tooltipRoutine.Stop();
-    _s.featureDiscoveryManager->DiscoveryStateChangeEvent.Unsubscribe(_discoverySubscription);
-    _s.lessonManager->LessonStoppedEvent.Unsubscribe(_stopSubscription);
+    _discoverySubscription.Reset();
+    _stopSubscription.Reset();
 }
 
 void PadGuidance::OnLessonStarted(const std::shared_ptr<const Lessons::Lesson>& lesson,

@@ -82,7 +82,7 @@ private:
     bool NoLesson() const { return _s.lessonManager->GetCurrentLesson() == nullptr; }
 
     Services _s;
-    engine::SubscriptionId _discoverySubscription = 0, _stopSubscription = 0;
+    engine::Subscription _discoverySubscription, _stopSubscription;
     engine::RoutineHandle _tooltipRoutine;
     bool _initialized = false;
 };

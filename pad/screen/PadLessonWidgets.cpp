@@ -45,21 +45,15 @@ PadLessonOverlays::PadLessonOverlays(Lessons::LessonManager& lessonManager, Rect
     : _marbleLayer(&marbleLayer), _marbles(lessonManager), _hands(lessonManager, handsLayer) {
     for (PadGridView* deck : decks) {
         if (!deck) continue;
-        const engine::SubscriptionId id = deck->ResizedPad.Subscribe([this](float ratio) {
+        _decks.emplace_back(deck, deck->ResizedPad.Scoped([this](float ratio) {
             _marbles.HandlePadResize(ratio);
             _hands.HandlePadResize(ratio);
-        });
-        _decks.emplace_back(deck, id);
+        }));
     }
 }
 
-PadLessonOverlays::~PadLessonOverlays() {
-    for (auto& [deck, id] : _decks)
-        if (PadGridView* d = deck.Get()) d->ResizedPad.Unsubscribe(id);
-}
-
 float PadLessonOverlays::PadScale() const {
-    for (const auto& [deck, id] : _decks)
+    for (const auto& [deck, resized] : _decks)
         if (PadGridView* d = deck.Get()) return d->ReadCurrentPadScale();
     return 1.0f;
 }

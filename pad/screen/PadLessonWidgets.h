@@ -31,7 +31,6 @@ public:
     // The presenters over the layers; they follow the decks' resizes until this goes.
     PadLessonOverlays(Lessons::LessonManager& lessonManager, engine::ui::RectTransform& marbleLayer,
                       engine::ui::RectTransform& handsLayer, std::vector<PadGridView*> decks);
-    ~PadLessonOverlays();
     PadLessonOverlays(const PadLessonOverlays&) = delete;
     PadLessonOverlays& operator=(const PadLessonOverlays&) = delete;
 
@@ -48,7 +47,8 @@ private:
     engine::WeakRef<engine::ui::RectTransform> _marbleLayer;
     LessonWidgets::MarblePresenterImpl _marbles;
     LessonWidgets::PadTutorialHandsPresenterImpl _hands;
-    std::vector<std::pair<engine::WeakRef<PadGridView>, engine::SubscriptionId>> _decks;
+    // Last, so the resizes stop before the presenters go.
+    std::vector<std::pair<engine::WeakRef<PadGridView>, engine::Subscription>> _decks;
 };
 
 }  // namespace StompwellScripts::Pad

@@ -8,6 +8,15 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "foundation/base/Precondition.h"
+#include "pad/content/SamplePackManager.h"
+#include "pad/screen/PadLessonWidgets.h"
+#include "screens_kit/bridge/PushScreenDisplayManager.h"
+#include "services/ads/AdsManager.h"
+#include "services/events/AmplitudeSender.h"
+#include "services/events/EventManager.h"
+#include "shell/admin/IAdminPanel.h"
+#include "shell/rating/RatingManager.h"
+#include "shell/rating/Statistics.h"
 #include "shell/screens/ButtonNavigationEnum.h"
 
 namespace StompwellScripts::Pad {
@@ -87,28 +96,27 @@ void PadPresenter::Initialize(Visibility visibility) {
     _guidance.Initialize();
     SyncWithCurrentSamplePack(_c.sampleManager->GetCurrentSamplePackId());
     using LessonPtr = std::shared_ptr<const Lessons::Lesson>;
-    _lessonChanged = _c.lessonManager->CurrentLessonChangedEvent.Subscribe(
+    _lessonChanged = _c.lessonManager->CurrentLessonChangedEvent.Scoped(
         [this](const LessonPtr& lesson) { OnCurrentLessonChanged(lesson); });
-    _phaseChanged = _c.lessonManager->LessonPreviewPhaseChanged.Subscribe(
+    _phaseChanged = _c.lessonManager->LessonPreviewPhaseChanged.Scoped(
         [this](const LessonPtr& lesson, Lessons::LessonPreviewPhase phase) {
             OnLessonPreviewPhaseChanged(lesson, phase);
         });
-    _lessonStarted = _c.lessonManager->LessonStartedEvent.Subscribe(
+    _lessonStarted = _c.lessonManager->LessonStartedEvent.Scoped(
         [this](const LessonPtr& lesson, Lessons::LessonMode mode) { OnLessonStarted(lesson, mode); });
-    _failedMultiInput = _c.lessonManager->FailedMultiInput.Subscribe(
+    _failedMultiInput = _c.lessonManager->FailedMultiInput.Scoped(
         [this](const std::vector<PadSample*>& missed) { OnFailedMultiInput(missed); });
-    _lessonFinished = _c.lessonManager->LessonFinishedEvent.Subscribe(
+    _lessonFinished = _c.lessonManager->LessonFinishedEvent.Scoped(
         [this](const Lessons::LessonScoreResult& result, Lessons::LessonMode mode, bool) {
             OnLessonFinished(result, mode);
         });
-    _lessonStopped = _c.lessonManager->LessonStoppedEvent.Subscribe(
+    _lessonStopped = _c.lessonManager->LessonStoppedEvent.Scoped(
         [this](const LessonPtr& lesson, Lessons::LessonMode mode, float, bool finished) {
             OnLessonStopped(lesson, mode, finished);
         });
-    _packChanged = _c.sampleManager->CurrentSamplePackIdChangedEvent.Subscribe(
+    _packChanged = _c.sampleManager->CurrentSamplePackIdChangedEvent.Scoped(
         [this](const std::string& id) { SyncWithCurrentSamplePack(id); });
-    _deckChanged =
-        _c.deckManager->DeckChanged.Subscribe([this](Deck::Deck deck) { _c.view->ShowDeck(deck); });
+    _deckChanged = _c.deckManager->DeckChanged.Scoped([this](Deck::Deck deck) { _c.view->ShowDeck(deck); });
     _initialized = true;
     if (_visibility == Visibility::Shown && !_c.lessonManager->GetCurrentLesson())
         _c.view->PlaceGridContainerForFreePad();
@@ -119,14 +127,14 @@ void PadPresenter::Destroy() {
     _initialized = false;
     _guidance.Destroy();
     _c.globalInputManager->RemoveOnBackPressedListeners(this);
-    _c.lessonManager->CurrentLessonChangedEvent.Unsubscribe(_lessonChanged);
-    _c.lessonManager->LessonPreviewPhaseChanged.Unsubscribe(_phaseChanged);
-    _c.lessonManager->LessonStartedEvent.Unsubscribe(_lessonStarted);
-    _c.lessonManager->FailedMultiInput.Unsubscribe(_failedMultiInput);
-    _c.lessonManager->LessonFinishedEvent.Unsubscribe(_lessonFinished);
-    _c.lessonManager->LessonStoppedEvent.Unsubscribe(_lessonStopped);
-    _c.sampleManager->CurrentSamplePackIdChangedEvent.Unsubscribe(_packChanged);
-    _c.deckManager->DeckChanged.Unsubscribe(_deckChanged);
+    _lessonChanged.Reset();
+    _phaseChanged.Reset();
+    _lessonStarted.Reset();
+    _failedMultiInput.Reset();
+    _lessonFinished.Reset();
+    _lessonStopped.Reset();
+    _packChanged.Reset();
+    _deckChanged.Reset();
 }
 
 void PadPresenter::OnPadPressed(const ISample* sample, const std::vector<PadView*>& pads) {

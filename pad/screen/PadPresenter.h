@@ -9,24 +9,45 @@
 #include "engine/core/Event.h"
 #include "lessons/services/FeatureDiscoveryManager.h"
 #include "lessons/services/LessonManager.h"
-#include "pad/content/SamplePackManager.h"
 #include "pad/lessonwidgets/SampleKinds.h"
 #include "pad/samples/Deck.h"
 #include "pad/samples/ISampleManager.h"
 #include "pad/screen/PadGuidance.h"
-#include "pad/screen/PadLessonWidgets.h"
 #include "pad/screen/PadScreenView.h"
-#include "screens_kit/bridge/PushScreenDisplayManager.h"
-#include "services/ads/AdsManager.h"
-#include "services/events/AmplitudeSender.h"
-#include "services/events/EventManager.h"
-#include "shell/admin/IAdminPanel.h"
-#include "shell/rating/RatingManager.h"
 #include "shell/screens/GlobalInputManager.h"
 #include "shell/screens/ScreenBehaviour.h"
 #include "shell/screens/ScreenManager.h"
 
+namespace Rating {
+class Statistics;
+}
+
+namespace StompwellScripts {
+class ISamplePackManager;
+namespace Admin {
+class IAdminPanel;
+}
+namespace Ads {
+class IBannerManager;
+class IInterstitialManager;
+}  // namespace Ads
+namespace Analytics {
+class AmplitudeSender;
+}
+namespace DynamicScreens {
+class PushScreenDisplayManager;
+}
+namespace Event {
+class EventManager;
+}
+namespace Rating {
+class RatingManagerInterface;
+}
+}  // namespace StompwellScripts
+
 namespace StompwellScripts::Pad {
+
+class PadLessonOverlays;
 
 enum class PadState : int { Lesson = 0, FreePad = 1 };
 
@@ -168,8 +189,8 @@ private:
     static constexpr float kZoomSeconds = 0.25f;
     bool _restartedDuringLesson = false;
     bool _scoreTooLow = false;
-    engine::SubscriptionId _lessonChanged = 0, _failedMultiInput = 0, _packChanged = 0, _deckChanged = 0;
-    engine::SubscriptionId _phaseChanged = 0, _lessonStarted = 0, _lessonFinished = 0, _lessonStopped = 0;
+    engine::Subscription _lessonChanged, _failedMultiInput, _packChanged, _deckChanged;
+    engine::Subscription _phaseChanged, _lessonStarted, _lessonFinished, _lessonStopped;
 };
 
 }  // namespace StompwellScripts::Pad

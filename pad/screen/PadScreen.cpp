@@ -121,8 +121,7 @@ PadScreen* PadScreen::Build(engine::GameObject* parent) {
     return screen;
 }
 
-PadScreen::PadScreen(Parts parts)
-    : _parts(parts), _deckA(parts.deckA), _deckB(parts.deckB), _navBar(parts.navBar) {}
+PadScreen::PadScreen(Parts parts) : _parts(parts) {}
 
 PadScreen::~PadScreen() {
     Unsubscribe();
@@ -153,24 +152,24 @@ void PadScreen::FinishStart() {
     auto forward = [this](const ISample* sample, const std::vector<PadView*>& pads) {
         if (!_clicksBlocked) _presenter->OnPadPressed(sample, pads);
     };
-    _deckASubscription = _parts.deckA->PadPressed.Subscribe(forward);
-    _deckBSubscription = _parts.deckB->PadPressed.Subscribe(forward);
-    _visibilitySubscription = SubscribeVisibilityChanged(
+    _deckASubscription = _parts.deckA->PadPressed.Scoped(forward);
+    _deckBSubscription = _parts.deckB->PadPressed.Scoped(forward);
+    _visibilitySubscription = ScopedVisibilityChanged(
         [this](const Screen::ScreenVisibilityData& data) { _presenter->OnViewStateChanged(data); });
     if (PadNavBarBehavior* bar = _parts.navBar) {
-        _catalogueClick = bar->CatalogueClickListener.Subscribe(
+        _catalogueClick = bar->CatalogueClickListener.Scoped(
             [this] { _presenter->OnCatalogueButtonClicked(Common::ScreenNavigationEnum::FreePad); });
         _stopLessonClick =
-            bar->StopLessonClickListener.Subscribe([this] { _presenter->OnStopLessonButtonClicked(); });
-        _lessonClick = bar->LessonClickListener.Subscribe(
+            bar->StopLessonClickListener.Scoped([this] { _presenter->OnStopLessonButtonClicked(); });
+        _lessonClick = bar->LessonClickListener.Scoped(
             [this](Screen::Orientation transition, Common::ScreenNavigationEnum origin) {
                 _presenter->OnLessonsButtonClicked(transition, origin);
             });
         _startPreviewClick =
-            bar->StartPreviewClickListener.Subscribe([this] { _presenter->OnStartPreviewClicked(); });
+            bar->StartPreviewClickListener.Scoped([this] { _presenter->OnStartPreviewClicked(); });
         _stopPreviewClick =
-            bar->StopPreviewClickListener.Subscribe([this] { _presenter->OnStopPreviewClicked(); });
-        _retryClick = bar->RetryClickListener.Subscribe([this] { _presenter->OnRetryClicked(); });
+            bar->StopPreviewClickListener.Scoped([this] { _presenter->OnStopPreviewClicked(); });
+        _retryClick = bar->RetryClickListener.Scoped([this] { _presenter->OnRetryClicked(); });
     }
     LoadGuidanceOverlays();
     _started = true;
@@ -226,18 +225,15 @@ void PadScreen::OnDestroy() {
 void PadScreen::Unsubscribe() {
     if (!_started) return;
     _started = false;
-    // The decks are children of the screen and may already be gone when the screen goes.
-    if (PadGridView* deck = _deckA.Get()) deck->PadPressed.Unsubscribe(_deckASubscription);
-    if (PadGridView* deck = _deckB.Get()) deck->PadPressed.Unsubscribe(_deckBSubscription);
-    if (PadNavBarBehavior* bar = _navBar.Get()) {
-        bar->CatalogueClickListener.Unsubscribe(_catalogueClick);
-        bar->StopLessonClickListener.Unsubscribe(_stopLessonClick);
-        bar->LessonClickListener.Unsubscribe(_lessonClick);
-        bar->StartPreviewClickListener.Unsubscribe(_startPreviewClick);
-        bar->StopPreviewClickListener.Unsubscribe(_stopPreviewClick);
-        bar->RetryClickListener.Unsubscribe(_retryClick);
-    }
-    UnsubscribeVisibilityChanged(_visibilitySubscription);
+    _deckASubscription.Reset();
+    _deckBSubscription.Reset();
+    _catalogueClick.Reset();
+    _stopLessonClick.Reset();
+    _lessonClick.Reset();
+    _startPreviewClick.Reset();
+    _stopPreviewClick.Reset();
+    _retryClick.Reset();
+    _visibilitySubscription.Reset();
 }
 
 void PadScreen::Show(Common::ScreenNavigationEnum origin, Screen::PadScreenArrivedFromDetail originDetail,

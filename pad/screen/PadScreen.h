@@ -129,7 +129,6 @@ private:
     void Unsubscribe();
 
     Parts _parts;
-    engine::WeakRef<PadGridView> _deckA, _deckB;
     std::unique_ptr<TimingFeedbackManager> _timingFeedback;
     std::unique_ptr<PadLessonOverlays> _lessonOverlays;
     std::unique_ptr<PadPresenter> _presenter;
@@ -143,10 +142,9 @@ private:
     float _zoomScale = 1.0f;
     float _zoomStep = 0.0f;
     bool _started = false;
-    engine::SubscriptionId _deckASubscription = 0, _deckBSubscription = 0, _visibilitySubscription = 0;
-    engine::WeakRef<PadNavBarBehavior> _navBar;
-    engine::SubscriptionId _catalogueClick = 0, _lessonClick = 0, _stopLessonClick = 0,
-                           _startPreviewClick = 0, _stopPreviewClick = 0, _retryClick = 0;
+    engine::Subscription _deckASubscription, _deckBSubscription, _visibilitySubscription;
+    engine::Subscription _catalogueClick, _lessonClick, _stopLessonClick, _startPreviewClick,
+        _stopPreviewClick, _retryClick;
 };
 
 }  // namespace StompwellScripts::Pad

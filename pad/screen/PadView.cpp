@@ -25,11 +25,9 @@ PadView::~PadView() {
 }
 
 void PadView::SetGrid(PadGridView* grid) {
-    if (PadGridView* previous = _grid.Get(); previous && _gridSubscription)
-        previous->ResizedPad.Unsubscribe(_gridSubscription);
+    _gridSubscription.Reset();
     _grid = grid;
-    _gridSubscription =
-        grid ? grid->ResizedPad.Subscribe([this](float ratio) { HandlePadResize(ratio); }) : 0;
+    if (grid) _gridSubscription = grid->ResizedPad.Scoped([this](float ratio) { HandlePadResize(ratio); });
 }
 
 void PadView::Awake() {
@@ -46,17 +44,17 @@ void PadView::Start() {
 void PadView::TakeServices() {
     if (hasServices()) return;
     _sampleManager = PadSceneGraph::GetSampleManager();
-    _playingSubscription = _sampleManager->PadSamplePlayingEvent.Subscribe(
+    _playingSubscription = _sampleManager->PadSamplePlayingEvent.Scoped(
         [this](PadSample* sample) { OnPadSamplePlaying(sample); });
-    _stateSubscription = _sampleManager->SampleStateChangedEvent.Subscribe(
+    _stateSubscription = _sampleManager->SampleStateChangedEvent.Scoped(
         [this](PadSample* sample, SampleState state) { OnSampleStateChanged(sample, state); });
     _haptics = PadSceneGraph::GetHapticsManager();
     _lessonManager = PadSceneGraph::GetLessonManager();
     _allStepsSubscription =
-        _lessonManager->AllStepsPressed.Subscribe([this](bool all) { _allStepsPressed = all; });
+        _lessonManager->AllStepsPressed.Scoped([this](bool all) { _allStepsPressed = all; });
     _screenManager = PadSceneGraph::GetScreenManager();
     _stepFeedback = std::make_unique<LessonWidgets::PadStepFeedback>(*_lessonManager, _parts.lessonWidgets);
-    _screenSubscription = _screenManager->SubscribeOnScreenVisibilityChanged(
+    _screenSubscription = _screenManager->ScopedOnScreenVisibilityChanged(
         [this](const Screen::ScreenVisibilityData& data) { OnScreenVisibilityChanged(data); });
 }
 
@@ -70,10 +68,10 @@ void PadView::Unsubscribe() {
     // The scene's services go before its pads only when the scene itself goes; then nothing
     // is left to unsubscribe from.
     if (PadSceneGraph::Initialized()) {
-        _sampleManager->PadSamplePlayingEvent.Unsubscribe(_playingSubscription);
-        _sampleManager->SampleStateChangedEvent.Unsubscribe(_stateSubscription);
-        _lessonManager->AllStepsPressed.Unsubscribe(_allStepsSubscription);
-        _screenManager->UnsubscribeOnScreenVisibilityChanged(_screenSubscription);
+        _playingSubscription.Reset();
+        _stateSubscription.Reset();
+        _allStepsSubscription.Reset();
+        _screenSubscription.Reset();
         _stepFeedback.reset();
     } else if (_stepFeedback) {
         _stepFeedback->Abandon();

@@ -128,7 +128,7 @@ private:
 
     Parts _parts;
     engine::WeakRef<PadGridView> _grid;
-    engine::SubscriptionId _gridSubscription = 0;
+    engine::Subscription _gridSubscription;
 
     std::shared_ptr<engine::ui::Sprite> _defaultSprite;
     std::shared_ptr<Sample::ApplicationSample> _wrongSample;
@@ -138,8 +138,7 @@ private:
     Haptics::HapticsManager* _haptics = nullptr;
     Screen::ScreenManager* _screenManager = nullptr;
     std::unique_ptr<LessonWidgets::PadStepFeedback> _stepFeedback;
-    engine::SubscriptionId _playingSubscription = 0, _stateSubscription = 0, _allStepsSubscription = 0,
-                           _screenSubscription = 0;
+    engine::Subscription _playingSubscription, _stateSubscription, _allStepsSubscription, _screenSubscription;
 
     bool _pressed = false;
     bool _isDrumPad = false;

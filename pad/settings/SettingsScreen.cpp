@@ -88,7 +88,7 @@ void SettingsScreenBehaviour::Awake() {
     _presenter = std::make_unique<SettingsScreenPresenter>(this, s.hapticsManager, s.sampleManager,
                                                            s.audioManager, std::move(s.links));
     SettingsScreenPresenter* presenter = _presenter.get();
-    _visibilityHandler = SubscribeVisibilityChanged([presenter](const Screen::ScreenVisibilityData& data) {
+    _visibilityHandler = ScopedVisibilityChanged([presenter](const Screen::ScreenVisibilityData& data) {
         presenter->OnViewVisibilityChanged(data.visibility);
     });
     Bind(_refs._soundToggle, &engine::ui::Toggle::onValueChanged,
@@ -106,9 +106,8 @@ void SettingsScreenBehaviour::Awake() {
 }
 
 void SettingsScreenBehaviour::OnDestroy() {
-    UnsubscribeVisibilityChanged(_visibilityHandler);
-    for (auto& unbind : _unbind) unbind();
-    _unbind.clear();
+    _visibilityHandler.Reset();
+    _bindings.clear();
 }
 
 void SettingsScreenBehaviour::SetVersionNumber(const std::string& version) {

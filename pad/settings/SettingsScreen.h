@@ -128,17 +128,13 @@ private:
     Refs _refs;
     SettingsServicesProvider _services;
     std::unique_ptr<SettingsScreenPresenter> _presenter;
-    engine::SubscriptionId _visibilityHandler = 0;
-    std::vector<std::function<void()>> _unbind;
+    engine::Subscription _visibilityHandler;
+    std::vector<engine::Subscription> _bindings;
 
-    // Subscribes the handler to the control's event, and keeps how to take it off again.
+    // Subscribes the handler to the control's event for as long as the screen keeps it.
     template <class Control, class EventType, class Handler>
     void Bind(Control* control, EventType Control::*event, Handler handler) {
-        const engine::SubscriptionId id = (control->*event).Subscribe(std::move(handler));
-        engine::WeakRef<Control> weak(control);
-        _unbind.push_back([weak, event, id] {
-            if (Control* c = weak.Get()) (c->*event).Unsubscribe(id);
-        });
+        _bindings.push_back((control->*event).Scoped(std::move(handler)));
     }
 };
 

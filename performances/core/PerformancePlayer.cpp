@@ -20,9 +20,9 @@ PerformancePlayerImplTonvex::PerformancePlayerImplTonvex(Orvix::Audio::Player* p
     Precondition::CheckNotNull(_player);
     Precondition::CheckNotNull(_deviceManager);
     Precondition::CheckNotNull(_eventManager);
-    _playingId = _player->PlayingStateChanged.Subscribe(
+    _playingId = _player->PlayingStateChanged.Scoped(
         [this](Orvix::Audio::Player&, bool playing) { PlayingStateChanged.Raise(playing); });
-    _endId = _player->EndOfFileReached.Subscribe([this](Orvix::Audio::Player&) {
+    _endId = _player->EndOfFileReached.Scoped([this](Orvix::Audio::Player&) {
         PlayingStateChanged.Raise(false);
         if (_deviceManager->GetRuntimeType() == RuntimeType::Android) {
             _player->Stop();
@@ -33,8 +33,8 @@ PerformancePlayerImplTonvex::PerformancePlayerImplTonvex(Orvix::Audio::Player* p
 
 PerformancePlayerImplTonvex::~PerformancePlayerImplTonvex() {
     ++*_loadGeneration;
-    _player->PlayingStateChanged.Unsubscribe(_playingId);
-    _player->EndOfFileReached.Unsubscribe(_endId);
+    _playingId.Reset();
+    _endId.Reset();
 }
 
 void PerformancePlayerImplTonvex::Load(const PerformancePtr& performance) {

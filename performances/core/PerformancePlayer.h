@@ -62,8 +62,8 @@ private:
     bool _pendingPlay = false;
     // Tells a load's completion whether it is still the latest load of a living player.
     std::shared_ptr<std::uint64_t> _loadGeneration = std::make_shared<std::uint64_t>(0);
-    engine::SubscriptionId _playingId = 0;
-    engine::SubscriptionId _endId = 0;
+    engine::Subscription _playingId;
+    engine::Subscription _endId;
 };
 
 class PendingPerformancePlayer {

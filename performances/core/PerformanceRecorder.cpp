@@ -70,7 +70,7 @@ SamplerPlayerInterceptorImpl::SamplerPlayerInterceptorImpl(Sample::ISampleManage
 }
 
 SamplerPlayerInterceptorImpl::~SamplerPlayerInterceptorImpl() {
-    if (_running) _sampleManager->PadSamplePlayingEvent.Unsubscribe(_subscription);
+    _subscription.Reset();
 }
 
 float SamplerPlayerInterceptorImpl::KeyOf(float secondsSinceStart) {
@@ -85,7 +85,7 @@ void SamplerPlayerInterceptorImpl::StartIntercept() {
     _running = true;
     _captured = true;
     _subscription =
-        _sampleManager->PadSamplePlayingEvent.Subscribe([this](PadSample* sample) { SaveSample(sample); });
+        _sampleManager->PadSamplePlayingEvent.Scoped([this](PadSample* sample) { SaveSample(sample); });
 }
 
 void SamplerPlayerInterceptorImpl::SaveSample(PadSample* sample) {
@@ -99,7 +99,7 @@ void SamplerPlayerInterceptorImpl::SaveSample(PadSample* sample) {
 
 void SamplerPlayerInterceptorImpl::StopIntercept() {
     if (!_running) return;
-    _sampleManager->PadSamplePlayingEvent.Unsubscribe(_subscription);
+    _subscription.Reset();
     _running = false;
 }
 
@@ -127,10 +127,10 @@ PerformanceRecorderImpl::PerformanceRecorderImpl(Services services) : _s(service
                                _s.nativeAudioManager, _s.performanceRepository, _s.eventManager,
                                _s.amplitudeSender, _s.hapticsManager);
     _recorderUnit = &_s.nativeAudioManager->GetRecorderUnit();
-    _playerSubscription = _s.pendingPerformancePlayer->OnPlayingStateChanged.Subscribe(
+    _playerSubscription = _s.pendingPerformancePlayer->OnPlayingStateChanged.Scoped(
         [this](bool playing) { OnPendingPerformancePlayerPlayingStateChanged.Raise(playing); });
     _errorSubscription =
-        _recorderUnit->OnRecorderError.Subscribe([this](RecorderState recorderState, RecorderResult error) {
+        _recorderUnit->OnRecorderError.Scoped([this](RecorderState recorderState, RecorderResult error) {
             LogBoth("An error has occured in PerformanceRecorder : state -> " + UnitStateName(recorderState) +
                     " error : " + ResultName(error));
             if (recorderState == RecorderState::Recording) UnexpectedErrorDuringRecording.Raise();
@@ -138,8 +138,8 @@ PerformanceRecorderImpl::PerformanceRecorderImpl(Services services) : _s(service
 }
 
 PerformanceRecorderImpl::~PerformanceRecorderImpl() {
-    _s.pendingPerformancePlayer->OnPlayingStateChanged.Unsubscribe(_playerSubscription);
-    _recorderUnit->OnRecorderError.Unsubscribe(_errorSubscription);
+    _playerSubscription.Reset();
+    _errorSubscription.Reset();
 }
 
 void PerformanceRecorderImpl::SetState(State state) {

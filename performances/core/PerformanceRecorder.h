@@ -57,7 +57,7 @@ private:
     std::string _samplePackIdLoaded;
     std::map<float, std::vector<PadSample*>> _samplesByStepIntercepted;
     float _startTimeIntercept = 0;
-    engine::SubscriptionId _subscription = 0;
+    engine::Subscription _subscription;
 };
 
 class PerformanceRecorder {
@@ -130,8 +130,8 @@ private:
     PerformanceRecorderState _state = PerformanceRecorderState::Idle;
     std::unique_ptr<PendingPerformance> _pendingPerformance;
     std::shared_ptr<char> _alive = std::make_shared<char>(0);
-    engine::SubscriptionId _playerSubscription = 0;
-    engine::SubscriptionId _errorSubscription = 0;
+    engine::Subscription _playerSubscription;
+    engine::Subscription _errorSubscription;
 };
 
 }  // namespace StompwellScripts::Performances

@@ -40,8 +40,8 @@ void PendingPerformancePresenter::Show() {
     _s.amplitudeSender->SendSaveRecordDisplayed(static_cast<float>(take.GetDuration()));
     _view->SetPreviewIndicator(_s.recorder->IsPlayingPreviewPendingPerformance());
     _view->HideRecordNameNotValid();
-    if (_previewSubscription == 0)
-        _previewSubscription = _s.recorder->OnPendingPerformancePlayerPlayingStateChanged.Subscribe(
+    if (!_previewSubscription.active())
+        _previewSubscription = _s.recorder->OnPendingPerformancePlayerPlayingStateChanged.Scoped(
             [this, alive = std::weak_ptr<char>(_alive)](bool playing) {
                 if (alive.lock()) _view->SetPreviewIndicator(playing);
             });
@@ -49,9 +49,8 @@ void PendingPerformancePresenter::Show() {
 }
 
 void PendingPerformancePresenter::Hide() {
-    if (_previewSubscription == 0) return;
-    _s.recorder->OnPendingPerformancePlayerPlayingStateChanged.Unsubscribe(_previewSubscription);
-    _previewSubscription = 0;
+    if (!_previewSubscription.active()) return;
+    _previewSubscription.Reset();
 }
 
 void PendingPerformancePresenter::OnPreviewPerformanceClicked() {

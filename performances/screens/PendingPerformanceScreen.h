@@ -69,7 +69,7 @@ private:
     PendingPerformanceContract::View* _view;
     PerformanceScreenServices _s;
     std::shared_ptr<Orvix::Kit::BaseKit::Async::AsyncJob> _progressJob;
-    engine::SubscriptionId _previewSubscription = 0;
+    engine::Subscription _previewSubscription;
     std::string _savedId;
     float _savedDuration = 0;
     std::string _savedPackId;

@@ -47,8 +47,8 @@ void PerformanceItemPresenter::Attach(PerformanceItemContract::View* view) {
     _view = view;
     _view->SetPresenter(this);
     _view->SetPerformanceTitle(_performance->GetDisplayName());
-    _playerSubscription = _refs.player->PlayingStateChanged.Subscribe(
-        [this, alive = std::weak_ptr<char>(_alive)](bool playing) {
+    _playerSubscription =
+        _refs.player->PlayingStateChanged.Scoped([this, alive = std::weak_ptr<char>(_alive)](bool playing) {
             if (alive.lock() && _view) SyncPlayingState(IsOwnLoaded() && playing);
         });
     _view->SetPerformanceCreationDate(FormatDate(_performance->GetCreationTimestamp()));
@@ -62,9 +62,7 @@ void PerformanceItemPresenter::Attach(PerformanceItemContract::View* view) {
 }
 
 void PerformanceItemPresenter::Detach() {
-    if (_playerSubscription != 0 && _refs.player)
-        _refs.player->PlayingStateChanged.Unsubscribe(_playerSubscription);
-    _playerSubscription = 0;
+    _playerSubscription.Reset();
     if (_view) _view->SetPresenter(nullptr);
     _view = nullptr;
 }
@@ -172,7 +170,7 @@ struct PerformanceItemParts {
         slider->SetInteractable(false);
         view._slider = sliderObject->AddComponent<Utils::InteractableSlider>();
         PerformanceItemViewBehaviour* self = &view;
-        view._slideEnd = view._slider->SlideEnd.Subscribe([self] {
+        view._slideEnd = view._slider->SlideEnd.Scoped([self] {
             if (self->_presenter && self->_slider && self->_slider->GetSlider())
                 self->_presenter->OnPerformanceProgressSeek(self->_slider->GetSlider()->normalizedValue());
         });
@@ -199,7 +197,7 @@ engine::GameObject* PerformanceItemViewBehaviour::Build(engine::GameObject* pare
 
 void PerformanceItemViewBehaviour::OnDestroy() {
     if (_presenter) _presenter->Destroy();
-    if (_slider && _slideEnd) _slider->SlideEnd.Unsubscribe(_slideEnd);
+    _slideEnd.Reset();
 }
 
 void PerformanceItemViewBehaviour::SetPerformanceTitle(const std::string& title) {

@@ -96,7 +96,7 @@ private:
     PerformanceItemContract::View* _view = nullptr;
     PerformancePtr _performance;
     PerformanceReferencesPack _refs;
-    engine::SubscriptionId _playerSubscription = 0;
+    engine::Subscription _playerSubscription;
     std::shared_ptr<char> _alive = std::make_shared<char>(0);
 };
 
@@ -137,7 +137,7 @@ private:
     engine::WeakRef<engine::ui::Image> _shareIcon;
     engine::WeakRef<Utils::InteractableSlider> _slider;
     engine::RoutineHandle _progress;
-    engine::SubscriptionId _slideEnd = 0;
+    engine::Subscription _slideEnd;
 };
 
 }  // namespace StompwellScripts::Performances

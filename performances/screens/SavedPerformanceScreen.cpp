@@ -56,9 +56,9 @@ void SavedPerformancePresenter::Show() {
     _view->SetTextDuration(PerformanceUtils::GetTimeFormat(_performance->GetDuration()));
     _view->SetPerformanceName(_performance->GetDisplayName());
     _s.player->Load(_performance);
-    if (_playerSubscription == 0)
-        _playerSubscription = _s.player->PlayingStateChanged.Subscribe(
-            [this, alive = std::weak_ptr<char>(_alive)](bool playing) {
+    if (!_playerSubscription.active())
+        _playerSubscription =
+            _s.player->PlayingStateChanged.Scoped([this, alive = std::weak_ptr<char>(_alive)](bool playing) {
                 if (!alive.lock()) return;
                 // Only about this performance, once loaded: the early true of a load is not shown.
                 PerformancePtr loaded = _s.player->GetLoadedPerformance();
@@ -69,9 +69,8 @@ void SavedPerformancePresenter::Show() {
 }
 
 void SavedPerformancePresenter::Hide() {
-    if (_playerSubscription == 0) return;
-    _s.player->PlayingStateChanged.Unsubscribe(_playerSubscription);
-    _playerSubscription = 0;
+    if (!_playerSubscription.active()) return;
+    _playerSubscription.Reset();
 }
 
 void SavedPerformancePresenter::OnPreviewPerformanceClicked() {

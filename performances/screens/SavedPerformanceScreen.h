@@ -41,7 +41,7 @@ private:
     SavedPerformanceContract::View* _view;
     PerformanceScreenServices _s;
     PerformancePtr _performance;
-    engine::SubscriptionId _playerSubscription = 0;
+    engine::Subscription _playerSubscription;
     std::shared_ptr<char> _alive = std::make_shared<char>(0);
 };
 

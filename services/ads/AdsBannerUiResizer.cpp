@@ -49,13 +49,12 @@ void AdsBannerUiResizer::Start() {
         return;
     }
     SynchronizeWithInAppState(_adsManager->IsBannerDisplayed());
-    _subscription = _adsManager->BannerDisplayStateChanged.Subscribe(
-        [this](bool open) { SynchronizeWithInAppState(open); });
+    _subscription =
+        _adsManager->BannerDisplayStateChanged.Scoped([this](bool open) { SynchronizeWithInAppState(open); });
 }
 
 void AdsBannerUiResizer::OnDestroy() {
-    if (_adsManager && _subscription) _adsManager->BannerDisplayStateChanged.Unsubscribe(_subscription);
-    _subscription = 0;
+    _subscription.Reset();
 }
 
 void AdsBannerUiResizer::SynchronizeWithInAppState(bool isBannerOpen) {

@@ -34,7 +34,7 @@ public:
 private:
     IAdsManager* _adsManager = nullptr;
     engine::WeakRef<engine::ui::RectTransform> _container;
-    engine::SubscriptionId _subscription = 0;
+    engine::Subscription _subscription;
 };
 
 }  // namespace StompwellScripts::Ads

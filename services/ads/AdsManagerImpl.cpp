@@ -23,12 +23,12 @@ AdsManagerImpl::AdsManagerImpl(std::unique_ptr<OrvixKits::AdsKitFacade> adsKitFa
 }
 
 AdsManagerImpl::~AdsManagerImpl() {
-    _adsStrategy->BannerDisplayConditionsChanged.Unsubscribe(_conditionsSubscription);
+    _conditionsSubscription.Reset();
 }
 
 void AdsManagerImpl::Initialize() {
-    _conditionsSubscription = _adsStrategy->BannerDisplayConditionsChanged.Subscribe(
-        [this] { OnBannerDisplayConditionsChanged(); });
+    _conditionsSubscription =
+        _adsStrategy->BannerDisplayConditionsChanged.Scoped([this] { OnBannerDisplayConditionsChanged(); });
     _adsKitFacade->AdsKitInitialized.Subscribe([this](bool) { OnInitializationComplete.Raise(); });
     _adsKitFacade->Initialize(_setting);
 }

@@ -56,7 +56,7 @@ private:
     bool _doesAppWantToDisplayBanner = false;
     bool _gdprPhaseDone = false;
     bool _isConsentWindowOpen = false;
-    engine::SubscriptionId _conditionsSubscription = 0;
+    engine::Subscription _conditionsSubscription;
     // Kit callbacks that outlive the manager (a late advert) find it gone.
     std::shared_ptr<int> _alive = std::make_shared<int>(0);
 };

@@ -13,12 +13,12 @@ AdsStrategy::AdsStrategy(DynamicScreens::DynamicScreenHelper* dynamicScreenHelpe
                                   : Clock([] { return engine::Time::realtimeSinceStartupAsDouble(); })) {
     Orvix::Kit::BaseKit::Utils::Precondition::CheckNotNull(dynamicScreenHelper);
     _flowSubscription =
-        _dynamicScreenHelper->FlowChanged.Subscribe([this](bool) { BannerDisplayConditionsChanged.Raise(); });
+        _dynamicScreenHelper->FlowChanged.Scoped([this](bool) { BannerDisplayConditionsChanged.Raise(); });
     _lastAdsDisplayedTime = _clock();
 }
 
 AdsStrategy::~AdsStrategy() {
-    _dynamicScreenHelper->FlowChanged.Unsubscribe(_flowSubscription);
+    _flowSubscription.Reset();
 }
 
 bool AdsStrategy::ShouldDisplayInterstitial() const {

@@ -35,7 +35,7 @@ private:
     float _minTimeBeforeShowingInterstitial;
     Clock _clock;
     double _lastAdsDisplayedTime = 0;
-    engine::SubscriptionId _flowSubscription = 0;
+    engine::Subscription _flowSubscription;
 };
 
 }  // namespace StompwellScripts::Ads

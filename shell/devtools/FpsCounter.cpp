@@ -23,7 +23,7 @@ FPSCounterPresenter::FPSCounterPresenter(FPSCounterScreenContract::View* view,
                                          int targetFrameRate)
     : _fpsCounter(view), _asyncJobExecutor(executor), _targetFrameRate(targetFrameRate) {
     _visibilityHandler =
-        _fpsCounter->SubscribeVisibilityChanged([this](const Screen::ScreenVisibilityData& data) {
+        _fpsCounter->ScopedVisibilityChanged([this](const Screen::ScreenVisibilityData& data) {
             if (data.visibility == Visibility::Shown) {
                 _fpsMeasurementJob = std::make_shared<AsyncJob>(Measure(), [](bool) {});
                 _asyncJobExecutor->Execute(_fpsMeasurementJob);
@@ -34,7 +34,7 @@ FPSCounterPresenter::FPSCounterPresenter(FPSCounterScreenContract::View* view,
 }
 
 FPSCounterPresenter::~FPSCounterPresenter() {
-    _fpsCounter->UnsubscribeVisibilityChanged(_visibilityHandler);
+    _visibilityHandler.Reset();
     if (_fpsMeasurementJob) _asyncJobExecutor->Cancel(_fpsMeasurementJob);
 }
 

@@ -18,9 +18,8 @@ struct FPSCounterScreenContract {
     public:
         virtual ~View() = default;
         virtual void UpdateCounter(int rate, engine::ui::Color colour) = 0;
-        virtual engine::SubscriptionId SubscribeVisibilityChanged(
+        virtual engine::Subscription ScopedVisibilityChanged(
             Screen::ScreenBehaviour::VisibilityHandler handler) = 0;
-        virtual bool UnsubscribeVisibilityChanged(engine::SubscriptionId id) = 0;
     };
 };
 
@@ -51,7 +50,7 @@ private:
     int _targetFrameRate;
     std::shared_ptr<Orvix::Kit::BaseKit::Async::AsyncJob> _fpsMeasurementJob;
     std::deque<float> _lastPeriodFramerate;
-    engine::SubscriptionId _visibilityHandler = 0;
+    engine::Subscription _visibilityHandler;
 };
 
 class FPSCounterScreenBehaviour final : public Screen::ScreenBehaviour,
@@ -63,11 +62,8 @@ public:
     FPSCounterScreenBehaviour(engine::ui::Text* counter, ExecutorProvider executor);
 
     void UpdateCounter(int rate, engine::ui::Color colour) override;
-    engine::SubscriptionId SubscribeVisibilityChanged(VisibilityHandler handler) override {
-        return ScreenBehaviour::SubscribeVisibilityChanged(std::move(handler));
-    }
-    bool UnsubscribeVisibilityChanged(engine::SubscriptionId id) override {
-        return ScreenBehaviour::UnsubscribeVisibilityChanged(id);
+    engine::Subscription ScopedVisibilityChanged(VisibilityHandler handler) override {
+        return ScreenBehaviour::ScopedVisibilityChanged(std::move(handler));
     }
     engine::ui::Text* counter() const { return _counter; }
 

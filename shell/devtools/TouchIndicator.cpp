@@ -25,16 +25,14 @@ void ClickDetector::Update() {
 
 void ClickScreenBehavior::Start() {
     if (ClickDetector* detector = _clickDetector.Get()) {
-        _down = detector->OnPointerDownEvent.Subscribe([this](Vector2 p) { Down(p); });
-        _up = detector->OnPointerUpEvent.Subscribe([this] { Up(); });
+        _down = detector->OnPointerDownEvent.Scoped([this](Vector2 p) { Down(p); });
+        _up = detector->OnPointerUpEvent.Scoped([this] { Up(); });
     }
 }
 
 void ClickScreenBehavior::OnDestroy() {
-    if (ClickDetector* detector = _clickDetector.Get()) {
-        detector->OnPointerDownEvent.Unsubscribe(_down);
-        detector->OnPointerUpEvent.Unsubscribe(_up);
-    }
+    _down.Reset();
+    _up.Reset();
 }
 
 // Both axes are scaled by the canvas's width over the screen's, from the canvas's centre.

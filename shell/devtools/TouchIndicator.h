@@ -45,7 +45,7 @@ private:
     engine::WeakRef<ClickDetector> _clickDetector;
     engine::WeakRef<engine::ui::RectTransform> _clickZone;
     bool _shouldDisplay = false;
-    engine::SubscriptionId _down = 0, _up = 0;
+    engine::Subscription _down, _up;
 };
 
 }  // namespace StompwellScripts::ClickScreen

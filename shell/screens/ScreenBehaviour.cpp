@@ -133,14 +133,6 @@ ScreenBehaviour::ScreenBehaviour() {
                              [this](const engine::anim::AnimationEvent&) { OnHideAnimationEnd(); });
 }
 
-engine::SubscriptionId ScreenBehaviour::SubscribeVisibilityChanged(VisibilityHandler handler) {
-    return VisibilityChanged.Subscribe(std::move(handler));
-}
-
-bool ScreenBehaviour::UnsubscribeVisibilityChanged(engine::SubscriptionId id) {
-    return VisibilityChanged.Unsubscribe(id);
-}
-
 void ScreenBehaviour::Awake() {
     if (IsTablet()) AdaptForTablet();
     if (_screenName == ScreenNavigationEnum::None)

@@ -56,8 +56,10 @@ public:
 
     ScreenBehaviour();
 
-    virtual engine::SubscriptionId SubscribeVisibilityChanged(VisibilityHandler handler);
-    virtual bool UnsubscribeVisibilityChanged(engine::SubscriptionId id);
+    // Held as the subscriber's member, the subscription ends with it.
+    engine::Subscription ScopedVisibilityChanged(VisibilityHandler handler) {
+        return VisibilityChanged.Scoped(std::move(handler));
+    }
     virtual void Show(ScreenNavigationEnum origin, TransitionOrientation orientation);
     virtual void Hide(ScreenNavigationEnum destination, TransitionOrientation orientation);
     virtual void SetCanvasCamera(UiCamera* camera);

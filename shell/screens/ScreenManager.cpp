@@ -39,20 +39,11 @@ bool ScreenManagerBehavior::IsTablet() const {
     return _deviceManager != nullptr && _deviceManager->GetScreenRatio() == ScreenRatio::ratio_4_3;
 }
 
-engine::SubscriptionId ScreenManagerBehavior::SubscribeOnScreenVisibilityChanged(
-    ScreenBehaviour::VisibilityHandler handler) {
-    return OnScreenVisibilityChanged.Subscribe(std::move(handler));
-}
-
-bool ScreenManagerBehavior::UnsubscribeOnScreenVisibilityChanged(engine::SubscriptionId id) {
-    return OnScreenVisibilityChanged.Unsubscribe(id);
-}
-
 void ScreenManagerBehavior::Subscribe(ScreenBehaviour& screen) {
     engine::WeakRef<ScreenManagerBehavior> self(this);
-    screen.SubscribeVisibilityChanged([self](const ScreenVisibilityData& data) {
+    _relays.push_back(screen.ScopedVisibilityChanged([self](const ScreenVisibilityData& data) {
         if (ScreenManagerBehavior* manager = self.Get()) manager->OnScreenVisibilityChanged.Raise(data);
-    });
+    }));
 }
 
 ScreenBehaviour* ScreenManagerBehavior::Ensure(Slot slot, const std::string& phoneTemplate,

@@ -115,9 +115,8 @@ class ScreenManager {
 public:
     virtual ~ScreenManager() = default;
 
-    virtual engine::SubscriptionId SubscribeOnScreenVisibilityChanged(
+    virtual engine::Subscription ScopedOnScreenVisibilityChanged(
         ScreenBehaviour::VisibilityHandler handler) = 0;
-    virtual bool UnsubscribeOnScreenVisibilityChanged(engine::SubscriptionId id) = 0;
 
     virtual void ShowPadScreen(ScreenNavigationEnum origin, PadScreenArrivedFromDetail originDetail,
                                Orientation orientation, bool isRetry) = 0;
@@ -212,9 +211,10 @@ public:
 
     void Wire(References references) { _refs = std::move(references); }
 
-    engine::SubscriptionId SubscribeOnScreenVisibilityChanged(
-        ScreenBehaviour::VisibilityHandler handler) override;
-    bool UnsubscribeOnScreenVisibilityChanged(engine::SubscriptionId id) override;
+    engine::Subscription ScopedOnScreenVisibilityChanged(
+        ScreenBehaviour::VisibilityHandler handler) override {
+        return OnScreenVisibilityChanged.Scoped(std::move(handler));
+    }
 
     void ShowPadScreen(ScreenNavigationEnum origin, PadScreenArrivedFromDetail originDetail,
                        Orientation orientation, bool isRetry) override;
@@ -330,6 +330,8 @@ private:
     engine::WeakRef<engine::GameObject> _clickScreen;
     std::function<void()> _handPlacingCallback;
     engine::Event<const ScreenVisibilityData&> OnScreenVisibilityChanged;
+    // One relay per screen the manager made or was given; a gone screen's relay does nothing.
+    std::vector<engine::Subscription> _relays;
 };
 
 }  // namespace StompwellScripts::Screen

@@ -18,6 +18,7 @@ protected:
     const EntryType cell = EntryType::Of<CellEntry>();
     std::vector<RecyclerEntryPtr> entries;
     std::vector<RecyclerEntryPtr> focusEvents;
+    engine::Subscription focus;
 
     void BuildRow(bool magnetism, int count = 10) {
         RecyclerViewBehaviour::Settings s;
@@ -28,7 +29,8 @@ protected:
         Build({1080, 300}, s);
         View().Configure(cell, Template({300, 300}));
         entries = View().AddMultipleEntries(cell, Cells(count));
-        View().SubscribeFocusedEntryChange([this](const RecyclerEntryPtr& e) { focusEvents.push_back(e); });
+        focus =
+            View().ScopedFocusedEntryChange([this](const RecyclerEntryPtr& e) { focusEvents.push_back(e); });
         View().StartDisplay();
     }
     float x() const { return content->anchoredPosition().x; }

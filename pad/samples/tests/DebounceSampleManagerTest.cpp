@@ -82,7 +82,8 @@ TEST_F(DebounceSampleManagerTest, SameFrameRuleWithinAGroup) {
         {"plain samples never close", {lead, lead, lead}, {}, {"lead", "lead", "lead"}},
     };
     std::size_t asked = 0;
-    const auto askedId = front->PadSampleAskedToPlayEvent.Subscribe([&](PadSample*) { ++asked; });
+    const engine::Subscription counting =
+        front->PadSampleAskedToPlayEvent.Scoped([&](PadSample*) { ++asked; });
     for (const auto& c : cases) {
         audio.calls.clear();
         journal.clear();
@@ -96,7 +97,6 @@ TEST_F(DebounceSampleManagerTest, SameFrameRuleWithinAGroup) {
         EXPECT_EQ(journal.size(), c.played.size()) << c.name;
         EXPECT_EQ(asked, c.frame1.size() + c.frame2.size()) << c.name;
     }
-    front->PadSampleAskedToPlayEvent.Unsubscribe(askedId);
 }
 
 TEST_F(DebounceSampleManagerTest, BuiltInSoundsPassAClosedGroup) {

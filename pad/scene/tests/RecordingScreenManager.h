@@ -20,12 +20,9 @@ public:
     // Raised by the test in place of the screens' own visibility changes.
     engine::Event<const Screen::ScreenVisibilityData&> visibility;
 
-    engine::SubscriptionId SubscribeOnScreenVisibilityChanged(
+    engine::Subscription ScopedOnScreenVisibilityChanged(
         Screen::ScreenBehaviour::VisibilityHandler handler) override {
-        return visibility.Subscribe(std::move(handler));
-    }
-    bool UnsubscribeOnScreenVisibilityChanged(engine::SubscriptionId id) override {
-        return visibility.Unsubscribe(id);
+        return visibility.Scoped(std::move(handler));
     }
 
     void ShowPadScreen(Nav origin, Detail detail, Orientation o, bool isRetry) override {

@@ -549,6 +549,20 @@ TEST_F(PadScreenTest, GridSizingAndArgumentChecks) {
     }
 }
 
+// Lesson overlays made and dropped while the screen lives: the decks they listened to resize on
+// without reaching them.
+TEST_F(PadScreenTest, LessonOverlaysStopFollowingTheDecksWhenTheyGo) {
+    PadGridView* grid = screen->parts().deckA;
+    const std::size_t before = grid->ResizedPad.Count();
+    auto [marbleLayer, handsLayer] = PadLessonOverlays::BuildLayers(*screen->parts().gridDecksContainer);
+    auto overlays = std::make_unique<PadLessonOverlays>(lessons, *marbleLayer, *handsLayer,
+                                                        std::vector<PadGridView*>{grid, nullptr});
+    EXPECT_EQ(grid->ResizedPad.Count(), before + 1);
+    overlays.reset();
+    EXPECT_EQ(grid->ResizedPad.Count(), before);
+    grid->ResizeCells();
+}
+
 TEST_F(PadScreenTest, OffscreenRenderShowsTwelvePads) {
     engine::render::testing::UiShot shot(kWidth, kHeight);
     ASSERT_TRUE(shot.ok());

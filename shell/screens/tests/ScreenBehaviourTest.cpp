@@ -33,12 +33,13 @@ protected:
     std::vector<std::string> events;
     ScreenSkeleton skeleton;
     RecordingScreen* screen = nullptr;
+    engine::Subscription recording;
 
     RecordingScreen* Make(bool visible = false, bool subscribe = true) {
         skeleton = ScreenSkeleton::Build("Screen", nullptr, 0, visible);
         screen = skeleton.Finish<RecordingScreen>(&events);
         if (subscribe)
-            screen->SubscribeVisibilityChanged(
+            recording = screen->ScopedVisibilityChanged(
                 [this](const ScreenVisibilityData& d) { events.push_back(Line(d)); });
         return screen;
     }
@@ -150,10 +151,11 @@ TEST_F(ScreenBehaviourTest, AnEnabledCanvasStartsShownWithoutEvent) {
 TEST_F(ScreenBehaviourTest, NoSubscriberNoEventAndUnsubscribeStops) {
     Make(false, false);
     int count = 0;
-    auto id = screen->SubscribeVisibilityChanged([&](const ScreenVisibilityData&) { ++count; });
+    engine::Subscription counting =
+        screen->ScopedVisibilityChanged([&](const ScreenVisibilityData&) { ++count; });
     screen->Show(E::FreePad, O::NoTransition);
     EXPECT_EQ(count, 2);
-    EXPECT_TRUE(screen->UnsubscribeVisibilityChanged(id));
+    counting.Reset();
     screen->Hide(E::FreePad, O::NoTransition);
     EXPECT_EQ(count, 2);
 }

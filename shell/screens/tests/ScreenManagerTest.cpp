@@ -23,6 +23,7 @@ protected:
     UiCamera* camera = nullptr;
     engine::GameObject* sceneRoot = nullptr;
     std::vector<std::string> relayed;
+    engine::Subscription relay;
     std::map<std::string, int> built;
 
     void SetUp() override {
@@ -78,7 +79,7 @@ protected:
         return r;
     }
     void Relay() {
-        manager->SubscribeOnScreenVisibilityChanged(
+        relay = manager->ScopedOnScreenVisibilityChanged(
             [this](const ScreenVisibilityData& d) { relayed.push_back(Line(d)); });
     }
     std::vector<std::string> Take() { return std::exchange(relayed, {}); }

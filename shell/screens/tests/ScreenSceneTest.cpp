@@ -22,7 +22,7 @@ using P = GlobalInput::GlobalInputManager::Priority;
 class BackToPad : public GlobalInput::OnBackPressedListener {
 public:
     BackToPad(ScreenScene& scene, ScreenBehaviour& screen) : scene_(scene), screen_(screen) {
-        screen.SubscribeVisibilityChanged([this](const ScreenVisibilityData& d) {
+        visibility_ = screen.ScopedVisibilityChanged([this](const ScreenVisibilityData& d) {
             if (d.visibility == ScreenBehaviour::Visibility::Shown)
                 scene_.globalInput->AddOnBackPressedListeners(this, P::NavigationBack);
             if (d.visibility == ScreenBehaviour::Visibility::Hiding)
@@ -38,6 +38,7 @@ public:
 private:
     ScreenScene& scene_;
     ScreenBehaviour& screen_;
+    engine::Subscription visibility_;
 };
 
 class ScreenSceneTest : public testing::ScreenFixture {
@@ -45,13 +46,14 @@ protected:
     static constexpr int kW = 360, kH = 640;
     ScreenScene scene;
     std::vector<std::string> relayed;
+    engine::Subscription relay;
 
     void SetUp() override {
         ScreenFixture::SetUp();
         engine::ui::Screen::SetSize(kW, kH);
         engine::Templates::Clear();
         scene = ScreenScene::Build(engine::GameObject::Create("PadScene"));
-        scene.screenManager->SubscribeOnScreenVisibilityChanged(
+        relay = scene.screenManager->ScopedOnScreenVisibilityChanged(
             [this](const ScreenVisibilityData& d) { relayed.push_back(Line(d)); });
     }
     void TearDown() override {
