@@ -94,12 +94,11 @@ void OnboardingCategorySelection::EndSlide() {
 void OnboardingCategorySelection::OnOnboardingFinished() {
     _musicStart.Stop();
     if (!_audioSource) return;
-    // The source's volume applies to what it starts next; what already plays stops at the end.
     engine::audio::AudioSource* source = _audioSource;
     engine::WeakRef<OnboardingCategorySelection> self(this);
     auto fade =
         engine::anim::Tweens::To<float>([source] { return source->volume; },
-                                        [source](float v) { source->volume = v; }, 0.0f, MusicFadeSeconds);
+                                        [source](float v) { source->SetVolume(v); }, 0.0f, MusicFadeSeconds);
     fade->SetTarget(source);
     fade->OnComplete([self, source] {
         source->Stop();

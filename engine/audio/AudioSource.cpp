@@ -137,6 +137,16 @@ void AudioSource::Stop() {
         s.own->mixer->StopClips(owner_);
 }
 
+void AudioSource::SetVolume(float value) {
+    volume = std::clamp(value, 0.0f, 1.0f);
+    DeviceState& s = State();
+    std::lock_guard lock(s.mutex);
+    if (s.attached != nullptr)
+        s.attached->SetClipsGain(owner_, volume);
+    else if (s.own)
+        s.own->mixer->SetClipsGain(owner_, volume);
+}
+
 void AudioDevice::SetOutput(pa::OutputKind kind) {
     std::lock_guard lock(State().mutex);
     State().explicitKind = kind;

@@ -24,6 +24,8 @@ public:
     void PlayOneShot(const std::shared_ptr<AudioClip>& oneShot, float volumeScale = 1.0f);
     // Stops everything this source started.
     void Stop();
+    // Sets `volume`, and the gain of what this source already plays (a fade).
+    void SetVolume(float value);
 
 protected:
     void OnDestroy() override { Stop(); }

@@ -138,6 +138,11 @@ bool Mixer::StopClips(int owner) {
     return Send({Op::StopClips, owner, 0, 0, 0.0, kNow});
 }
 
+bool Mixer::SetClipsGain(int owner, float gain) {
+    if (config_.clipVoices == 0 || !std::isfinite(gain)) return false;
+    return Send({Op::ClipsGain, owner, 0, 0, std::clamp(gain, 0.0f, 1.0f), kNow});
+}
+
 bool Mixer::NoteOn(int track, int note, int velocity, std::uint64_t atFrame) {
     if (track < 0 || track >= config_.synthTracks || note < 0 || note >= kMidiNotes) return false;
     velocity = std::clamp(velocity, 0, kMaxNoteVelocity);
@@ -398,6 +403,10 @@ void Mixer::Apply(const Command& c) {
         case Op::StopClips:
             for (ClipVoice& v : clipVoices_)
                 if (v.playing && v.owner == c.a) v = ClipVoice{};
+            return;
+        case Op::ClipsGain:
+            for (ClipVoice& v : clipVoices_)
+                if (v.playing && v.owner == c.a) v.gain = static_cast<float>(c.value);
             return;
     }
 }

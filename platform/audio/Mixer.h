@@ -98,6 +98,8 @@ public:
     // Takes a free voice, else the one that started first. Emits no events.
     bool PlayClip(int clip, float gain, int owner);
     bool StopClips(int owner);
+    // Sets the gain of every voice the owner is playing, as for a volume fade.
+    bool SetClipsGain(int owner, float gain);
 
     bool NoteOn(int track, int note, int velocity, std::uint64_t atFrame = kNow);
     bool NoteOff(int track, int note, std::uint64_t atFrame = kNow);
@@ -166,6 +168,7 @@ private:
         StopAllNotes,
         PlayClip,
         StopClips,
+        ClipsGain,
     };
     struct Command {
         Op op;

@@ -73,6 +73,19 @@ TEST_F(AudioSourceTest, TwoClipsFromTwoSourcesAreBothHeard) {
     EXPECT_EQ(AudioDevice::RenderOffline(256)[0], 0.125f);
 }
 
+TEST_F(AudioSourceTest, AVolumeChangeReachesWhatTheSourceAlreadyPlaysAndNoOtherSource) {
+    auto* music = GameObject::Create("Music")->AddComponent<AudioSource>();
+    auto* ui = GameObject::Create("UI")->AddComponent<AudioSource>();
+    music->PlayOneShot(ConstantClip("a", 0.5f));
+    ui->PlayOneShot(ConstantClip("b", 0.125f));
+    EXPECT_EQ(AudioDevice::RenderOffline(256)[0], 0.625f);
+    music->SetVolume(0.5f);
+    EXPECT_EQ(AudioDevice::RenderOffline(256)[0], 0.375f);
+    EXPECT_EQ(music->volume, 0.5f);
+    music->SetVolume(-1.0f);  // clamped: silent, still playing
+    EXPECT_EQ(AudioDevice::RenderOffline(256)[0], 0.125f);
+}
+
 TEST_F(AudioSourceTest, AnExplicitOutputWinsOverTheVariableAndADeviceIsNeverRenderedOffline) {
     ::setenv("ORVIX_AUDIO_OUTPUT", "null", 1);
     AudioDevice::Reset();
