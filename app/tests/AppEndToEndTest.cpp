@@ -42,6 +42,7 @@
 #include "platform/http/NetworkReachability.h"
 #include "platform/os/Browser.h"
 #include "platform/os/DebugOptionsPanel.h"
+#include "platform/os/LocalNotifications.h"
 #include "platform/sdk/Sdks.h"
 #include "platform/tonvex/AudioEngineObject.h"
 #include "platform/tonvex/Tonvex.h"
@@ -572,6 +573,43 @@ TEST_F(AppEndToEndTest, StartsOnTheEmbeddedPackWithTheBackEndDown) {
     ASSERT_TRUE(ReachPadScreen());
     EXPECT_EQ(pad.sampleFront->GetCurrentSamplePackId(), "Devevuz");
     for (Pad::PadView* view : pad.padScreen->parts().deckA->pads()) ASSERT_NE(view->GetModel(), nullptr);
+}
+
+TEST_F(AppEndToEndTest, AReminderDueWhileTheAppRunsShowsAsAToastWhoseTapOpensTheAppFromIt) {
+    StartAppOn(1);
+    ASSERT_TRUE(ReachPadScreen());
+    platform::os::LocalNotifications* reminders =
+        ApplicationPackage::ApplicationGraph::GetLocalNotificationService();
+    if (reminders->HasDesktopService()) GTEST_SKIP() << "this session's desktop shows the reminders";
+    ASSERT_EQ(reminders->Scheduled().size(), 7u) << "the launch set up the daily reminders";
+    std::vector<std::string> sent;
+    ApplicationPackage::ApplicationGraph::GetEventSender()->onEventBuilt =
+        [&](const Orvix::Kit::EventKit::Event& e) {
+            sent.push_back(std::get<std::string>(*e.Find("value")));
+        };
+
+    // The day-3 reminder falls due now.
+    const platform::os::Notification dayThree = reminders->Scheduled()[2];
+    reminders->CancelNotification(dayThree.id);
+    const int id = reminders->SendNotification(
+        {dayThree.title, dayThree.text, platform::os::WallClock::now()}, "SWLNotifChannel");
+    engine::io::PlayerPrefs::SetString("SWLNotifIdentifiers",
+                                       R"([{"Identifier":"reminder_d3","Id":)" + std::to_string(id) + "}]");
+    Frames(15);
+    EXPECT_EQ(pad.screens->toast->toastText()->text(),
+              "New sounds to try\nOpen the catalogue and pick a fresh pack.");
+    EXPECT_TRUE(log.Contains("reminder: New sounds to try"));
+
+    Tap(pad.screens->toast->gameObject()
+            .Find("Banner")
+            ->GetComponent<engine::ui::RectTransform>()
+            ->worldRect()
+            .center());
+    const auto opening = std::find_if(sent.begin(), sent.end(), [](const std::string& v) {
+        return v.find("open_local_push_notification") != std::string::npos;
+    });
+    ASSERT_NE(opening, sent.end());
+    EXPECT_NE(opening->find("reminder_d3"), std::string::npos);
 }
 
 TEST_F(AppEndToEndTest, TheSettingsTabOpensTheSettingsScreenOverTheSceneServices) {
