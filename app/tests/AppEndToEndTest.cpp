@@ -1160,9 +1160,18 @@ TEST_F(AppEndToEndTest, BadLessonsAndLessonsCutShortLeaveNoWidgetBehind) {
     for (int frame = 0; frame < 30; ++frame) AudioFrame();
     ASSERT_EQ(pad.sampleFront->GetCurrentSamplePackId(), "Lumora");
     expectCleared("pack changed");
+    // The first load's line is in the log already: the wait is for one more. The switch stops the
+    // pack load still under way, so the line that comes is this load's.
+    const auto loadsFinished = [&] {
+        const auto entries = log.Entries();
+        return std::count_if(entries.begin(), entries.end(), [](const engine::LogEntry& e) {
+            return e.message.find("AndroidSampler : Loading finished") != std::string::npos;
+        });
+    };
+    const auto loadsBefore = loadsFinished();
     pad.sampleFront->SetCurrentSamplePackId("Devevuz", Nav::CatalogueScreen, false,
                                             Event::EventEnums::PadScreenArrivedFromDetail::Catalog);
-    ASSERT_TRUE(PumpUntil([&] { return log.Contains("AndroidSampler : Loading finished"); }, 30.0));
+    ASSERT_TRUE(PumpUntil([&] { return loadsFinished() > loadsBefore; }, 30.0));
     for (int frame = 0; frame < 30; ++frame) AudioFrame();
 
     startAndPlayFirstStep();
