@@ -6,6 +6,8 @@
 
 #include "backend/Backend.h"
 #include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Templates.h"
 #include "engine/io/PlayerPrefs.h"
 #include "engine/testing/EngineTest.h"
 #include "foundation/base/testing/FakeDeviceManager.h"
@@ -110,6 +112,34 @@ TEST_F(LaunchTest, CompletesOnEmbeddedContentWithTheBackEndDown) {
 
 // The app runs the font check once the root is up: a device without the CJK font reports it
 // once and the check is stored as done.
+// Stands for the app's onboarding, made from the template the launch picks.
+struct StandInOnboarding final : engine::Behaviour, Onboarding::IOnboardingManager {
+    void Initialize(Orvix::Kit::DynamicView::ICustomView&) override {}
+    void ShowFirstSlide() override {}
+    void OnOnboardingFinished() override {}
+};
+
+TEST_F(LaunchTest, AFirstStartOnAFourByThreeScreenMakesTheTabletOnboardingUnderTheRoot) {
+    for (const char* name : {"CustomOnboarding", "CustomOnboardingTablet"})
+        engine::Templates::Register(name, [name](engine::GameObject* parent) {
+            engine::GameObject* object = engine::GameObject::Create(name, parent);
+            object->AddComponent<StandInOnboarding>();
+            return object;
+        });
+    ratio = Orvix::Kit::BaseKit::ScreenRatio::ratio_4_3;
+    UseBackend(1);
+    const int before = PatchLoadingScreen::HandOverCount();
+    StartApp();
+    ASSERT_TRUE(HandedOver(before));
+    ASSERT_TRUE(ApplicationGraph::IsCustomOnboarding());
+    EXPECT_TRUE(PadSceneOnly());
+    // It outlives the launch scene, under the composition root.
+    engine::GameObject& root = ApplicationGraph::GetTransform();
+    EXPECT_NE(root.Find("CustomOnboardingTablet"), nullptr);
+    EXPECT_EQ(root.Find("CustomOnboarding"), nullptr);
+    EXPECT_FALSE(log.ContainsError("onboarding template"));
+}
+
 TEST_F(LaunchTest, TheFontCheckRunsOncePerInstallation) {
     platform::android::DeviceFacts::SetInstalledFonts(
         std::vector<std::string>{"/system/fonts/Roboto-Regular.ttf"});
