@@ -63,11 +63,26 @@ std::string EscapeMarkup(const std::string& text) {
     return out;
 }
 
+// The bus's own answers come at once; a bus that does not answer in a second counts as absent.
+constexpr int kBusTimeoutMs = 1000;
+
+bool HasOwner(DBusConnection* c) {
+    Message call(dbus_message_new_method_call("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                              "org.freedesktop.DBus", "NameHasOwner"));
+    const char* name = kService;
+    dbus_message_append_args(call.get(), DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID);
+    Error error;
+    Message reply(dbus_connection_send_with_reply_and_block(c, call.get(), kBusTimeoutMs, &error.e));
+    dbus_bool_t owned = FALSE;
+    return reply &&
+           dbus_message_get_args(reply.get(), nullptr, DBUS_TYPE_BOOLEAN, &owned, DBUS_TYPE_INVALID) && owned;
+}
+
 bool IsActivatable(DBusConnection* c) {
     Message call(dbus_message_new_method_call("org.freedesktop.DBus", "/org/freedesktop/DBus",
                                               "org.freedesktop.DBus", "ListActivatableNames"));
     Error error;
-    Message reply(dbus_connection_send_with_reply_and_block(c, call.get(), 1000, &error.e));
+    Message reply(dbus_connection_send_with_reply_and_block(c, call.get(), kBusTimeoutMs, &error.e));
     if (!reply) return false;
     DBusMessageIter args, names;
     if (!dbus_message_iter_init(reply.get(), &args) ||
@@ -256,21 +271,16 @@ std::unique_ptr<DesktopNotifier> DesktopNotifier::ConnectSessionBus(const std::s
     }
     Connection connection(raw);
     dbus_connection_set_exit_on_disconnect(connection.get(), FALSE);
-    const bool owned = dbus_bus_name_has_owner(connection.get(), kService, &error.e);
-    if (!owned && !IsActivatable(connection.get())) {
+    if (!HasOwner(connection.get()) && !IsActivatable(connection.get())) {
         kLog.Info("no desktop notification service on the session bus; reminders are shown in the app");
         return nullptr;
     }
-    Error matchError;
+    // Without an error to fill the rule is sent without waiting for the bus's answer.
     dbus_bus_add_match(connection.get(),
                        "type='signal',interface='org.freedesktop.Notifications',path='/org/freedesktop/"
                        "Notifications'",
-                       &matchError.e);
-    if (matchError.set()) {
-        kLog.Warning("cannot follow the notification service's clicks (" + matchError.text() +
-                     "); reminders are shown in the app");
-        return nullptr;
-    }
+                       nullptr);
+    dbus_connection_flush(connection.get());
     return std::make_unique<DBusDesktopNotifier>(std::move(connection));
 }
 

@@ -236,9 +236,14 @@ public:
                 dbus_message_iter_next(&it);
                 dbus_message_iter_get_basic(&it, &body);
                 notified.push_back(std::string(summary) + "|" + body);
-                DBusMessage* reply = dbus_message_new_method_return(m);
-                const dbus_uint32_t id = ++_lastId;
-                dbus_message_append_args(reply, DBUS_TYPE_UINT32, &id, DBUS_TYPE_INVALID);
+                DBusMessage* reply = nullptr;
+                if (std::string(summary) == "refused") {
+                    reply = dbus_message_new_error(m, DBUS_ERROR_FAILED, "refused");
+                } else {
+                    reply = dbus_message_new_method_return(m);
+                    const dbus_uint32_t id = ++_lastId;
+                    dbus_message_append_args(reply, DBUS_TYPE_UINT32, &id, DBUS_TYPE_INVALID);
+                }
                 dbus_connection_send(_service, reply, nullptr);
                 dbus_message_unref(reply);
             } else if (dbus_message_is_method_call(m, "org.freedesktop.Notifications", "CloseNotification")) {
@@ -304,6 +309,11 @@ TEST_F(LocalNotificationsTest, WithADesktopServiceRemindersGoThereAndItsClicksOp
     s->CancelNotification(lesson);
     ASSERT_TRUE(pump([&] { return !bus.closed.empty(); }));
     EXPECT_EQ(bus.closed, std::vector<dbus_uint32_t>{1});
+
+    // What the service refuses is shown in the app instead.
+    s->SendNotification({"refused", "r", now}, "C");
+    ASSERT_TRUE(pump([&] { return !shown.empty(); }));
+    EXPECT_EQ(shown, std::vector<std::string>{"refused|r"});
 }
 
 TEST_F(LocalNotificationsTest, WithoutASessionBusThereIsNoDesktopService) {
