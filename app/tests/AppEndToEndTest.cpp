@@ -140,6 +140,15 @@ protected:
         engine::io::PlayerPrefs::DeleteKey(kOnboardingSeenKey);
         engine::io::PlayerPrefs::Save();
     }
+    // An off-screen picture of the onboarding on screen, whose own colours fill the corner.
+    void ShootOnboarding(const std::string& file, const char* keepVariable) {
+        engine::render::testing::UiShot shot(engine::ui::Screen::width(), engine::ui::Screen::height());
+        ASSERT_TRUE(shot.ok());
+        shot.Draw();
+        ASSERT_TRUE(shot.Save((std::filesystem::path(folders.root()) / file).string(), keepVariable));
+        const auto corner = shot.Pixel({4, 4});
+        EXPECT_GT(corner.r + corner.g + corner.b, 20) << file;
+    }
     // The server-driven onboarding is on screen, its page built.
     bool ReachOnboarding() {
         return PumpUntil(
@@ -1301,6 +1310,73 @@ TEST_F(AppEndToEndTest, ATakeIsRecordedNamedSavedListedPlayedAndDeleted) {
     Frames(5);
     EXPECT_TRUE(records.performanceEntries().empty());
     EXPECT_TRUE(records.parts().emptyView->activeSelf());
+}
+
+// A fresh installation opens on the server-driven onboarding of the built-in package: the app's
+// own onboarding in its element, then the sign-in slide, where an e-mail account is created
+// against the local back end by taps; the pad screen follows, and the next start goes to it
+// straight away.
+TEST_F(AppEndToEndTest, AFreshInstallationSignsUpThroughTheOnboardingAndLandsOnThePadScreen) {
+    using namespace Orvix::Kit::DynamicView;
+    FreshInstallation();
+    StartOnLocalBackEnd();
+    ASSERT_TRUE(ReachOnboarding());
+    DynamicViewService* kit = DynamicViewService::Instance();
+    DynamicViewManager* page = kit->ViewStack()[0]->ViewManager();
+    EXPECT_EQ(kit->ViewStack()[0]->ViewType(), DynamicViewType::SubscriptionOnboarding);
+    EXPECT_TRUE(ApplicationGraph::GetDynamicScreenHelper()->IsFlowStarted());
+    ASSERT_EQ(page->scrollView()->SlideCount(), 2u);
+
+    // The app's onboarding hands over to the sign-in slide when it ends.
+    ASSERT_TRUE(PumpUntil(
+        [&] { return page->scrollView()->CurrentSlideIdx() == 1 && !page->scrollView()->isSnapping(); }));
+    Frames(30);
+    std::vector<TextFieldView*> fields;
+    std::map<std::string, ButtonView*> buttons;
+    std::function<void(engine::GameObject&)> walk = [&](engine::GameObject& object) {
+        if (auto* field = object.GetComponent<TextFieldView>()) fields.push_back(field);
+        if (auto* button = object.GetComponent<ButtonView>()) buttons.emplace(button->action(), button);
+        for (std::size_t i = 0; i < object.childCount(); ++i) walk(*object.GetChild(i));
+    };
+    walk(*page->scrollView()->slides[1]);
+    ShootOnboarding("onboarding_signin_phone.png", "APP_ONBOARDING_PNG");
+    ASSERT_EQ(fields.size(), 2u);
+    ASSERT_TRUE(buttons.contains("register"));
+    for (TextFieldView* field : fields)
+        field->field().SetText(
+            field->fieldStyle() == TextFieldView::Style::Password ? "beats-2026" : "new.user@example.com");
+    TapAndSettle(&buttons.at("register")->button());
+
+    ASSERT_TRUE(ReachPadScreen());
+    EXPECT_TRUE(kit->ViewStack().empty());
+    EXPECT_FALSE(ApplicationGraph::GetDynamicScreenHelper()->IsFlowStarted());
+    EXPECT_EQ(backend::DbInt(server->database().Query("SELECT count(*) FROM account_users WHERE email = ?",
+                                                      {"new.user@example.com"})[0][0]),
+              1)
+        << "the account was made on the back end";
+    EXPECT_EQ(engine::io::PlayerPrefs::GetInt(kOnboardingSeenKey, 0), 1);
+
+    RestartApp(server->port());
+    ASSERT_TRUE(ReachPadScreen());
+    EXPECT_TRUE(DynamicViewService::Instance()->ViewStack().empty()) << "the onboarding is shown once";
+}
+
+// On a 4:3 screen the onboarding's sign-in slide keeps its column inside the screen.
+TEST_F(AppEndToEndTest, TheOnboardingOnAFourByThreeScreen) {
+    using namespace Orvix::Kit::DynamicView;
+    engine::ui::Screen::SetSize(768, 1024);
+    FreshInstallation();
+    StartAppOn(1);
+    ASSERT_TRUE(ReachOnboarding());
+    ScrollView* pager = DynamicViewService::Instance()->ViewStack()[0]->ViewManager()->scrollView();
+    ASSERT_TRUE(PumpUntil([&] { return pager->CurrentSlideIdx() == 1 && !pager->isSnapping(); }));
+    Frames(30);
+    ShootOnboarding("onboarding_signin_tablet.png", "APP_ONBOARDING_TABLET_PNG");
+    auto* button = pager->slides[1]->GetComponentInChildren<ButtonView>();
+    ASSERT_NE(button, nullptr);
+    const auto rect = button->rectTransform().worldRect();
+    EXPECT_GE(rect.xMin(), 0);
+    EXPECT_LE(rect.xMax(), 768);
 }
 
 }  // namespace StompwellScripts

@@ -1,14 +1,12 @@
 #include "screens_kit/display/DynamicViewDisplay.h"
 
 #include <algorithm>
-#include <filesystem>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Exception.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/io/Assets.h"
 #include "engine/io/PlayerPrefs.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Screen.h"
@@ -81,14 +79,9 @@ std::string ViewName(DynamicViewType type, const std::string& customViewName) {
     return type == DynamicViewType::Custom ? customViewName : KindName(type);
 }
 
-bool LoadAssetBundle(const std::string& name) {
-    const std::string path = engine::io::Assets::PathOf(name);
-    if (path.empty() || !std::filesystem::is_directory(path)) {
-        kLog.Error("the screens asset bundle " + name + " cannot be loaded");
-        AssetsHelper::UnloadBundle();
-        return false;
-    }
-    return AssetsHelper::LoadBundle(path);
+bool LoadAssetBundle() {
+    // The folder is looked for under each of the app's asset roots.
+    return AssetsHelper::LoadBundle();
 }
 
 std::unique_ptr<FacebookLogin> SocialSdkFacebookLogin() {

@@ -70,7 +70,6 @@ public:
 class DynamicViewService : public DynamicViewSceneManager, public PageHost {
 public:
     static constexpr const char* HasDisplayedOnboardingKey = "DynamicView.hasDisplayedOnboarding";
-    static constexpr const char* BundleName = "DynamicViewAssetBundles/dynamicviewbundle";
 
     // Loads the bundle of packaged assets and calls done with the outcome, now or on a later
     // frame. The default one reads the app's assets.
@@ -204,9 +203,9 @@ private:
     std::unique_ptr<Orvix::Platform::Os::NativeAlertDialog> _alert;
 };
 
-// The bundle of the app's read-only assets: a folder of named pictures and clips. False when it
-// is missing, logged.
-bool LoadAssetBundle(const std::string& name = DynamicViewService::BundleName);
+// The bundle of the app's read-only assets ("DynamicViewAssetBundles/dynamicviewbundle"), a
+// folder of named pictures and clips. False when it is missing, logged.
+bool LoadAssetBundle();
 
 // The social SDK's sign-in as pages use it.
 std::unique_ptr<FacebookLogin> SocialSdkFacebookLogin();
