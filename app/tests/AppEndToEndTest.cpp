@@ -32,6 +32,8 @@
 #include "lessons/guidance/PadTutorial.h"
 #include "lessons/progress/ProgressScreen.h"
 #include "lessons/progress/TrophyUnlockedScreen.h"
+#include "onboarding/OnboardingCategorySelection.h"
+#include "onboarding/OnboardingManager.h"
 #include "pad/lessonwidgets/TimingFeedbackLabel.h"
 #include "pad/samples/SamplePackPaths.h"
 #include "pad/scene/PadSceneGraph.h"
@@ -139,6 +141,55 @@ protected:
     static void FreshInstallation() {
         engine::io::PlayerPrefs::DeleteKey(kOnboardingSeenKey);
         engine::io::PlayerPrefs::Save();
+    }
+    // Every object below the object, the object first.
+    static void Walk(engine::GameObject& object, const std::function<void(engine::GameObject&)>& visit) {
+        visit(object);
+        for (std::size_t i = 0; i < object.childCount(); ++i) Walk(*object.GetChild(i), visit);
+    }
+    // The app's own onboarding fills the page's first slide: welcome, a genre chosen by a tap on a
+    // tile other than the first, content, gameplay, each step behind its fade; its end moves the
+    // page on to the sign-in slide. A picture of the welcome slide is kept.
+    void PassTheAppsOnboarding(Orvix::Kit::DynamicView::DynamicViewManager& page, std::string& genre) {
+        Onboarding::OnboardingManager* own = nullptr;
+        engine::ui::Button* next = nullptr;
+        std::vector<Onboarding::OnboardingCategoryContainer*> tiles;
+        Onboarding::OnboardingCategorySelection* genres = nullptr;
+        // The onboarding belongs to the root; its slides are moved into the element.
+        Walk(ApplicationGraph::GetTransform(), [&](engine::GameObject& o) {
+            if (auto* m = o.GetComponent<Onboarding::OnboardingManager>()) own = m;
+        });
+        Walk(*page.scrollView()->slides[0], [&](engine::GameObject& o) {
+            if (o.name() == "NextButton") next = o.GetComponent<engine::ui::Button>();
+            if (auto* t = o.GetComponent<Onboarding::OnboardingCategoryContainer>()) tiles.push_back(t);
+            if (auto* g = o.GetComponent<Onboarding::OnboardingCategorySelection>()) genres = g;
+        });
+        ASSERT_NE(own, nullptr) << "the app's onboarding is in the element";
+        ASSERT_NE(next, nullptr);
+        ASSERT_NE(genres, nullptr);
+        ASSERT_GE(tiles.size(), 2u);
+        auto settled = [&](int slide) {
+            return PumpUntil([&] { return !own->WaitingForTransition(); }) && (Frames(30), true) &&
+                   own->SlideIndex() == slide;
+        };
+        ASSERT_TRUE(settled(0));
+        ShootOnboarding("onboarding_welcome_" + std::to_string(engine::ui::Screen::width()) + ".png",
+                        "APP_ONBOARDING_WELCOME_PNG");
+        TapAndSettle(next);
+        ASSERT_TRUE(settled(1));
+        Tap(CentreOf(tiles[1]->Button));
+        Frames(10);
+        ASSERT_NE(genres->SelectedCategory(), nullptr);
+        genre = genres->SelectedCategory()->CategoryNameKey;
+        EXPECT_FALSE(genres->AutoSelected());
+        TapAndSettle(next);
+        ASSERT_TRUE(settled(2));
+        TapAndSettle(next);
+        ASSERT_TRUE(settled(3));
+        TapAndSettle(next);
+        ASSERT_TRUE(PumpUntil(
+            [&] { return page.scrollView()->CurrentSlideIdx() == 1 && !page.scrollView()->isSnapping(); }));
+        Frames(30);
     }
     // An off-screen picture of the onboarding on screen, whose own colours fill the corner.
     void ShootOnboarding(const std::string& file, const char* keepVariable) {
@@ -1327,25 +1378,23 @@ TEST_F(AppEndToEndTest, AFreshInstallationSignsUpThroughTheOnboardingAndLandsOnT
     EXPECT_TRUE(ApplicationGraph::GetDynamicScreenHelper()->IsFlowStarted());
     ASSERT_EQ(page->scrollView()->SlideCount(), 2u);
 
-    // The app's onboarding hands over to the sign-in slide when it ends.
-    ASSERT_TRUE(PumpUntil(
-        [&] { return page->scrollView()->CurrentSlideIdx() == 1 && !page->scrollView()->isSnapping(); }));
-    Frames(30);
+    std::string genre;
+    PassTheAppsOnboarding(*page, genre);
+    if (HasFatalFailure()) return;
+
     std::vector<TextFieldView*> fields;
-    std::map<std::string, ButtonView*> buttons;
-    std::function<void(engine::GameObject&)> walk = [&](engine::GameObject& object) {
-        if (auto* field = object.GetComponent<TextFieldView>()) fields.push_back(field);
-        if (auto* button = object.GetComponent<ButtonView>()) buttons.emplace(button->action(), button);
-        for (std::size_t i = 0; i < object.childCount(); ++i) walk(*object.GetChild(i));
-    };
-    walk(*page->scrollView()->slides[1]);
+    std::map<ButtonView::ActionType, ButtonView*> buttons;
+    Walk(*page->scrollView()->slides[1], [&](engine::GameObject& o) {
+        if (auto* field = o.GetComponent<TextFieldView>()) fields.push_back(field);
+        if (auto* button = o.GetComponent<ButtonView>()) buttons.emplace(button->action(), button);
+    });
     ShootOnboarding("onboarding_signin_phone.png", "APP_ONBOARDING_PNG");
     ASSERT_EQ(fields.size(), 2u);
-    ASSERT_TRUE(buttons.contains("register"));
+    ASSERT_TRUE(buttons.contains(ButtonView::ActionType::register_));
     for (TextFieldView* field : fields)
         field->field().SetText(
             field->fieldStyle() == TextFieldView::Style::Password ? "beats-2026" : "new.user@example.com");
-    TapAndSettle(&buttons.at("register")->button());
+    TapAndSettle(&buttons.at(ButtonView::ActionType::register_)->button());
 
     ASSERT_TRUE(ReachPadScreen());
     EXPECT_TRUE(kit->ViewStack().empty());
@@ -1355,6 +1404,10 @@ TEST_F(AppEndToEndTest, AFreshInstallationSignsUpThroughTheOnboardingAndLandsOnT
               1)
         << "the account was made on the back end";
     EXPECT_EQ(engine::io::PlayerPrefs::GetInt(kOnboardingSeenKey, 0), 1);
+    const auto packs = PadScene::PadSceneGraph::GetGenreManager()->GetSamplePackIds(genre);
+    ASSERT_FALSE(packs.empty()) << genre;
+    EXPECT_TRUE(PumpUntil([&] { return pad.sampleFront->GetCurrentSamplePackId() == packs.front(); }, 60.0))
+        << "the chosen genre's pack: " << packs.front();
 
     RestartApp(server->port());
     ASSERT_TRUE(ReachPadScreen());
@@ -1368,9 +1421,11 @@ TEST_F(AppEndToEndTest, TheOnboardingOnAFourByThreeScreen) {
     FreshInstallation();
     StartAppOn(1);
     ASSERT_TRUE(ReachOnboarding());
-    ScrollView* pager = DynamicViewService::Instance()->ViewStack()[0]->ViewManager()->scrollView();
-    ASSERT_TRUE(PumpUntil([&] { return pager->CurrentSlideIdx() == 1 && !pager->isSnapping(); }));
-    Frames(30);
+    DynamicViewManager* page = DynamicViewService::Instance()->ViewStack()[0]->ViewManager();
+    ScrollView* pager = page->scrollView();
+    std::string genre;
+    PassTheAppsOnboarding(*page, genre);
+    if (HasFatalFailure()) return;
     ShootOnboarding("onboarding_signin_tablet.png", "APP_ONBOARDING_TABLET_PNG");
     auto* button = pager->slides[1]->GetComponentInChildren<ButtonView>();
     ASSERT_NE(button, nullptr);

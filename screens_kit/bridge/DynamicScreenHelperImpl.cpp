@@ -72,27 +72,16 @@ DynamicScreenHelperImpl::DynamicScreenHelperImpl(
     _unsubscribe.push_back(Hook(
         kit.OnRequestSendEvent,
         [this](const std::string& type, const std::string& value) { _eventSender->SendEvent(type, value); }));
-    _unsubscribe.push_back(Hook(kit.OnLogin, [this, alive](const std::string& email,
-                                                           const std::string& password, PageHost::Done done) {
-        DisplayLoader(true);
-        _accountManager->SignInEmailUser(email, password,
-                                         [this, alive, done](bool success, const std::string& error) {
-                                             if (alive.expired()) return;
-                                             DisplayLoader(false);
-                                             if (done) done(success, error);
-                                         });
-    }));
     _unsubscribe.push_back(
-        Hook(kit.OnRegister, [this, alive](const std::string& email, const std::string& password,
-                                           std::optional<bool> consent, PageHost::Done done) {
+        Hook(kit.OnLogin, [this](const std::string& email, const std::string& password, PageHost::Done done) {
             DisplayLoader(true);
-            _accountManager->SignUpEmailUser(email, password, consent,
-                                             [this, alive, done](bool success, const std::string& error) {
-                                                 if (alive.expired()) return;
-                                                 DisplayLoader(false);
-                                                 if (done) done(success, error);
-                                             });
+            _accountManager->SignInEmailUser(email, password, BehindLoader(std::move(done)));
         }));
+    _unsubscribe.push_back(Hook(kit.OnRegister, [this](const std::string& email, const std::string& password,
+                                                       std::optional<bool> consent, PageHost::Done done) {
+        DisplayLoader(true);
+        _accountManager->SignUpEmailUser(email, password, consent, BehindLoader(std::move(done)));
+    }));
     _unsubscribe.push_back(Hook(kit.OnRequestMailStatus, [this](std::function<void(bool, bool)> done) {
         _accountManager->GetMyCredentialAccountState(
             [done](bool success, const std::string& email, bool needToConfirm, const std::string&) {
@@ -185,6 +174,15 @@ void DynamicScreenHelperImpl::SetCustomLoaderDisplayAction(std::function<void(bo
 
 bool DynamicScreenHelperImpl::IsUserRegistered() const {
     return _accountManager->GetUserInfos().authType == AuthType::Registered;
+}
+
+IAccountManager::Callback DynamicScreenHelperImpl::BehindLoader(PageHost::Done done) {
+    std::weak_ptr<bool> alive = _alive;
+    return [this, alive, done = std::move(done)](bool success, const std::string& error) {
+        if (alive.expired()) return;
+        DisplayLoader(false);
+        if (done) done(success, error);
+    };
 }
 
 void DynamicScreenHelperImpl::DisplayLoader(bool show) {

@@ -64,6 +64,8 @@ private:
     void ScreenDisplayed(const std::string& name);
     void ScreenFinished(const std::string& name);
     void DisplayLoader(bool show);
+    // An account answer that hides the loading screen, then goes to the page.
+    IAccountManager::Callback BehindLoader(Orvix::Kit::DynamicView::PageHost::Done done);
     void OnCustomViewCreated(Orvix::Kit::DynamicView::ICustomView* view);
     void OnCustomViewDisplayed(Orvix::Kit::DynamicView::ICustomView* view);
 

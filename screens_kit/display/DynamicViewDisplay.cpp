@@ -458,23 +458,22 @@ void DynamicViewService::UnloadScene(int sceneIdx) {
     }
 }
 
-void DynamicViewService::onRegister(const std::string& username, const std::string& password,
-                                    std::optional<bool> rgpd, Done callback) {
-    if (OnRegister.Empty()) return;
+PageHost::Done DynamicViewService::RegisteredOnSuccess(Done callback) {
     engine::WeakRef<DynamicViewService> self(this);
-    OnRegister.Raise(username, password, rgpd, [self, callback](bool success, const std::string& message) {
+    return [self, callback = std::move(callback)](bool success, const std::string& message) {
         if (success && self) self->_currentlyRegistered = true;
         if (callback) callback(success, message);
-    });
+    };
+}
+
+void DynamicViewService::onRegister(const std::string& username, const std::string& password,
+                                    std::optional<bool> rgpd, Done callback) {
+    if (!OnRegister.Empty())
+        OnRegister.Raise(username, password, rgpd, RegisteredOnSuccess(std::move(callback)));
 }
 
 void DynamicViewService::onLogin(const std::string& username, const std::string& password, Done callback) {
-    if (OnLogin.Empty()) return;
-    engine::WeakRef<DynamicViewService> self(this);
-    OnLogin.Raise(username, password, [self, callback](bool success, const std::string& message) {
-        if (success && self) self->_currentlyRegistered = true;
-        if (callback) callback(success, message);
-    });
+    if (!OnLogin.Empty()) OnLogin.Raise(username, password, RegisteredOnSuccess(std::move(callback)));
 }
 
 void DynamicViewService::onRequestMailStatus(std::function<void(bool, bool)> callback) {

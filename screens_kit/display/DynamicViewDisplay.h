@@ -193,6 +193,8 @@ private:
     void StartDisplay(DynamicViewType type, const std::string& source);
     void SendDisplayEvent(DynamicViewType type, const std::string& source, const std::string& name);
     bool TopIs(DynamicViewType type) const;
+    // Passes the answer on, the user registered when it succeeded.
+    Done RegisteredOnSuccess(Done callback);
 
     std::vector<DynamicViewController*> _viewStack;
     std::optional<bool> _currentlyRegistered, _currentlyValidated;

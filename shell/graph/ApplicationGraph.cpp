@@ -28,6 +28,15 @@ using Orvix::Kit::BaseKit::MarketDistributions::CountryDistribution;
 using Orvix::Kit::BaseKit::Utils::Precondition;
 namespace Url = Orvix::Kit::BaseKit::Network::UrlKeys;
 
+// A worldwide value of the app's configuration for the build's environment.
+std::optional<std::string> ScreensConfig(bool prod, std::string_view key) {
+    using Orvix::Kit::BaseKit::ConfigDistribution;
+    using Orvix::Kit::BaseKit::ConfigEnvironment;
+    return ApplicationConstants::Config().Find(
+        prod ? ConfigEnvironment::Production : ConfigEnvironment::Development, ConfigDistribution::WorldWide,
+        key);
+}
+
 std::string DeviceType(DeviceTarget target) {
     switch (target) {
         case DeviceTarget::Android:
@@ -217,15 +226,20 @@ Orvix::Kit::DynamicView::DynamicViewService* ApplicationGraph::BuildScreensKit(b
         Kit::DynamicScreenInternalConfig config;
         config.DefaultZip = Kit::LoadDefaultZipAsset();
         if (config.DefaultZip.empty()) kLog.Error("the built-in screens package is missing");
-        _dynamicScreenSceneManager = engine::GameObject::Create("DynamicViewSceneManager")
-                                         ->AddComponent<Kit::DynamicViewService>(
-                                             std::move(config), Kit::SupplyDevice::FromPlatform(!prod));
+        Kit::SupplyDevice device = Kit::SupplyDevice::FromPlatform(!prod);
+        // The app's configuration, with the back end the app was started on.
+        if (auto url = ScreensConfig(prod, Orvix::Kit::BaseKit::AppConfigKeys::DynamicScreensUrl))
+            device.baseUrlTemplate = *url;
+        _dynamicScreenSceneManager =
+            engine::GameObject::Create("DynamicViewSceneManager")
+                ->AddComponent<Kit::DynamicViewService>(std::move(config), std::move(device));
     }
     Kit::DynamicViewService* kit = _dynamicScreenSceneManager.Get();
     Precondition::CheckNotNull(kit, "the screens kit's service did not start");
     _facebookLogin = Kit::SocialSdkFacebookLogin();
     kit->facebook = _facebookLogin.get();
-    kit->usersApiUrl = Kit::GetUsersApiUrl(!prod);
+    kit->usersApiUrl = ScreensConfig(prod, Orvix::Kit::BaseKit::AppConfigKeys::UsersApiUrl)
+                           .value_or(Kit::GetUsersApiUrl(!prod));
     return kit;
 }
 

@@ -155,15 +155,11 @@ ordered_json OnboardingPage(bool tablet, const std::string& language) {
         }
         slides.push_back({{"views", views}, {"backgroundColor", "#0E0B1EFF"}});
     }
-    ordered_json indicator = Geometry(0.35, 0.935, 0.3, tablet ? 0.012 : 0.01);
+    // No slide indicator: the app's onboarding shows its own progress where one would go.
     ordered_json orientation{{"backgroundColor", "#0E0B1EFF"},
                              {"slides", slides},
                              {"backgroundElements", {{"views", ordered_json::array()}}},
-                             {"foregroundElements",
-                              {{"views",
-                                {{{"type", "slideIndicator"},
-                                  {"viewParameters", indicator},
-                                  {"typeParameters", {{"style", "light"}}}}}}}},
+                             {"foregroundElements", {{"views", ordered_json::array()}}},
                              {"translations", {{"terms_of_use", t.tos}}}};
     return {{"portrait", orientation}, {"landscape", orientation}};
 }
