@@ -2,7 +2,9 @@
 
 #include "engine/core/GameObject.h"
 #include "foundation/base/Precondition.h"
+#include "pad/content/SamplePackManager.h"
 #include "pad/scene/PadSceneGraph.h"
+#include "shell/settings/HapticsManager.h"
 
 namespace StompwellScripts::Pad {
 

@@ -12,10 +12,15 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "lessons/services/LessonManager.h"
-#include "pad/content/SamplePackManager.h"
 #include "pad/samples/Deck.h"
 #include "pad/samples/ISampleManager.h"
-#include "shell/settings/HapticsManager.h"
+
+namespace StompwellScripts {
+class ISamplePackManager;
+namespace Haptics {
+class HapticsManager;
+}
+}  // namespace StompwellScripts
 
 namespace StompwellScripts::Pad {
 
