@@ -212,6 +212,16 @@ private:
     Vector2 _reference;
 };
 
+// The screens helper keeps the onboarding it was handed; it lets go of it when the onboarding
+// goes, so that a later page never reaches a destroyed one.
+class ReleasedFromTheScreensHelper final : public engine::Behaviour {
+protected:
+    void OnDestroy() override {
+        if (!ApplicationGraph::Initialized()) return;
+        if (auto* helper = ApplicationGraph::GetDynamicScreenHelper()) helper->SetOnboardingManager(nullptr);
+    }
+};
+
 }  // namespace
 
 OnboardingManager* OnboardingTemplates::Build(engine::GameObject* parent, bool tablet,
@@ -264,8 +274,11 @@ void OnboardingTemplates::Register() {
     for (const bool tablet : {false, true})
         engine::Templates::Register(
             tablet ? TabletTemplateName : PhoneTemplateName, [tablet](GameObject* parent) {
-                return &OnboardingTemplates::Build(parent, tablet, GeneratedCategories(), ApplicationServices)
-                            ->gameObject();
+                GameObject& onboarding =
+                    OnboardingTemplates::Build(parent, tablet, GeneratedCategories(), ApplicationServices)
+                        ->gameObject();
+                onboarding.AddComponent<ReleasedFromTheScreensHelper>();
+                return &onboarding;
             });
 }
 
