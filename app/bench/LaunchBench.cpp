@@ -50,8 +50,8 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Screen.h"
+#include "lessons/guidance/IncentiveLessonPopup.h"
 #include "lessons/guidance/TutorialDisplayer.h"
-#include "lessons/services/FeatureDiscoveryManager.h"
 #include "pad/scene/PadSceneGraph.h"
 #include "platform/audio/Mixer.h"
 #include "platform/http/NetworkReachability.h"
@@ -59,6 +59,8 @@
 #include "platform/tonvex/Tonvex.h"
 #include "shell/graph/ApplicationConstants.h"
 #include "shell/launch/PatchLoadingScreen.h"
+#include "shell/screens/ScreenManager.h"
+#include "shell/screens/ScreenScene.h"
 
 extern char** environ;
 
@@ -204,8 +206,19 @@ std::string ErrorLines(const std::string& output) {
     return lines.empty() ? " none" : lines;
 }
 
+// The runs start past the onboarding a first start shows, which waits for the user.
+void MarkTheOnboardingSeen() {
+    engine::io::PlayerPrefs::Unload();
+    engine::io::PlayerPrefs::SetInt("DynamicView.hasDisplayedOnboarding", 1);
+    engine::io::PlayerPrefs::Save();
+    engine::io::PlayerPrefs::Unload();
+}
+
 bool StartRatio() {
     const fs::path root = MakeTempRoot("bench_launch_start");
+    engine::io::Paths::Override({root / "data", root / "cache", root / "config", {}});
+    MarkTheOnboardingSeen();
+    engine::io::Paths::Reset();
     backend::Backend server = StartBackend(root);
     const auto env = ChildEnvironment(root, server.port());
     const std::vector<std::string> appArgs{"--headless", "--quit-on-pad-screen"};
@@ -388,30 +401,32 @@ double ProcessCpuSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-// Presses are timed on the pad screen as a returning user sees it: past the onboarding and the
-// first launch's invitation to a lesson and the hints that follow it, which would take the first press.
-void PlayAsAReturningUser() {
-    engine::io::PlayerPrefs::Unload();
-    engine::io::PlayerPrefs::SetInt("DynamicView.hasDisplayedOnboarding", 1);
-    engine::io::PlayerPrefs::Save();
-    using StompwellScripts::Lessons::Feature;
-    fs::create_directories(engine::io::Paths::persistentDataPath());
-    if (!StompwellScripts::Lessons::FeatureDiscoveryStorageFile().WriteFeaturesDiscovered(
-            {Feature::IncentivePopupClosed, Feature::OpenLesson, Feature::OpenCatalog}))
-        std::fprintf(stderr, "launch: the discovered features could not be written\n");
+// A tap at the screen's position, with a few frames after it for what it opens or closes.
+void Tap(PacedApp& app, engine::ui::EventSystem& events, engine::ui::Vector2 at) {
+    events.PointerDown(0, at);
+    app.Step();
+    events.PointerUp(0, at);
+    for (int frame = 0; frame < 30; ++frame) app.Step();
 }
 
-bool CloseHints(PacedApp& app, engine::ui::EventSystem& events) {
+// Presses are timed on the pad screen as its user finds it after a first start: the invitation
+// to a first lesson declined ("Maybe later") and the hints that follow tapped away, each of which
+// would otherwise take a press.
+bool PastTheFirstStartsGuidance(PacedApp& app, engine::ui::EventSystem& events) {
+    using StompwellScripts::Screen::ScreenBehaviour;
+    using Slot = StompwellScripts::Screen::ScreenManagerBehavior::Slot;
+    ScreenBehaviour* created = nullptr;
+    for (int frame = 0; frame < 600; ++frame) {
+        created = app.pad().screens->screenManager->GetCreated(Slot::Incentive);
+        if (created && created->GetCurrentVisibility() == ScreenBehaviour::Visibility::Shown) break;
+        app.Step();
+    }
+    if (auto* invitation = dynamic_cast<StompwellScripts::Lessons::IncentiveLessonPopupBehaviour*>(created))
+        Tap(app, events, invitation->parts().negativeButton->rectTransform().worldRect().center());
     auto* hints = dynamic_cast<StompwellScripts::Tutorial::TutorialDisplayerBehaviour*>(
         StompwellScripts::PadScene::PadSceneGraph::GetTutorialDisplayer());
-    for (int frame = 0; frame < 30; ++frame) app.Step();
     const engine::ui::Vector2 top{engine::ui::Screen::width() / 2.0f, engine::ui::Screen::height() * 0.05f};
-    for (int tap = 0; tap < 5 && hints && hints->hintCount() > 0; ++tap) {
-        events.PointerDown(0, top);
-        app.Step();
-        events.PointerUp(0, top);
-        for (int frame = 0; frame < 30; ++frame) app.Step();
-    }
+    for (int tap = 0; tap < 5 && hints && hints->hintCount() > 0; ++tap) Tap(app, events, top);
     return !hints || hints->hintCount() == 0;
 }
 
@@ -420,7 +435,7 @@ bool PressToSound() {
     ::unsetenv("ORVIX_AUDIO_BUFFER_FRAMES");
     const fs::path root = MakeTempRoot("bench_launch_press");
     engine::io::Paths::Override({root / "data", root / "cache", root / "config", {}});
-    PlayAsAReturningUser();
+    MarkTheOnboardingSeen();
     platform::http::ScopedReachability reachable{true};
     platform::tonvex::Tonvex::SetSettings({platform::audio::OutputKind::Null, 256, 0});
     backend::Backend server = StartBackend(root);
@@ -467,9 +482,7 @@ bool PressToSound() {
 
         const auto& pads = app.pad().padScreen->parts().deckA->pads();
         engine::ui::EventSystem* events = app.pad().screens->eventSystem;
-        // A pack whose lessons were never played suggests them once, in a hint the next tap
-        // closes: the user's tap, not a press on the pads.
-        if (!CloseHints(app, *events)) {
+        if (!PastTheFirstStartsGuidance(app, *events)) {
             std::fprintf(stderr, "launch: a hint over the pad screen did not close\n");
             return false;
         }
