@@ -286,6 +286,17 @@ TEST_F(DynamicViewDisplayTest, DisplaysWaitForTheOneBundleLoad) {
     EXPECT_EQ(Depth(), 4u);
 }
 
+// The bundle generated at build time is a folder under the app's assets, found there by the
+// service's own loader, and its pictures are found by name.
+TEST_F(DynamicViewDisplayTest, TheGeneratedBundleLoadsWithItsPictures) {
+    ASSERT_TRUE(LoadAssetBundle());
+    const auto picture = AssetsHelper::GetImageByName("onboarding_welcome");
+    ASSERT_NE(picture, nullptr);
+    EXPECT_GT(picture->width, 0);
+    EXPECT_EQ(AssetsHelper::GetImageByName("no_such_picture"), nullptr);
+    AssetsHelper::UnloadBundle();
+}
+
 TEST_F(DynamicViewDisplayTest, HostRequestsWithoutHandlerAreDropped) {
     Start();
     int answers = 0;
