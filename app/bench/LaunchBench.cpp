@@ -572,7 +572,8 @@ bool PressToSound() {
     }
     std::fprintf(
         stderr,
-        "launch: press to sound over %zu presses (%d not heard within a second), as a returning user, in "
+        "launch: press to sound over %zu presses (%d not heard within a second), past the first start's "
+        "guidance, in "
         "process on the "
         "in-process "
         "back end, 60 Hz loop drawing off-screen and waking for input (a press runs its frame at once), null "
