@@ -25,26 +25,11 @@ using engine::io::PlayerPrefs;
 constexpr const char* kAppLaunch = "app_launch";
 constexpr const char* kReturnToApp = "RETURN_TO_APP";
 
-const char* KindName(DynamicViewType type) {
-    switch (type) {
-        case DynamicViewType::None:
-            return "None";
-        case DynamicViewType::Onboarding:
-            return "Onboarding";
-        case DynamicViewType::Store:
-            return "Store";
-        case DynamicViewType::Splash:
-            return "Splash";
-        case DynamicViewType::Popup:
-            return "Popup";
-        case DynamicViewType::AppGallery:
-            return "AppGallery";
-        case DynamicViewType::SubscriptionOnboarding:
-            return "SubscriptionOnboarding";
-        case DynamicViewType::Custom:
-            return "Custom";
-    }
-    return "Unknown";
+// An enum value outside the kinds is named by its number.
+std::string KindText(DynamicViewType type) {
+    const int value = static_cast<int>(type);
+    return value >= 0 && value <= static_cast<int>(DynamicViewType::Custom) ? DynamicViewTypeName(type)
+                                                                            : std::to_string(value);
 }
 
 std::string Body(const std::vector<std::pair<std::string, std::string>>& body) {
@@ -76,7 +61,7 @@ public:
 }  // namespace
 
 std::string ViewName(DynamicViewType type, const std::string& customViewName) {
-    return type == DynamicViewType::Custom ? customViewName : KindName(type);
+    return type == DynamicViewType::Custom ? customViewName : DynamicViewTypeName(type);
 }
 
 bool LoadAssetBundle() {
@@ -453,8 +438,7 @@ void DynamicViewService::UnloadScene(int sceneIdx) {
             OnOnboardingFinished.Raise();
             break;
         default:
-            throw engine::ArgumentOutOfRangeException(
-                std::string("Unknown DynamicViewType ") + KindName(type), "type");
+            throw engine::ArgumentOutOfRangeException("Unknown DynamicViewType " + KindText(type), "type");
     }
 }
 
