@@ -193,6 +193,9 @@ void PadPresenter::OnLessonStarted(const std::shared_ptr<const Lessons::Lesson>&
     if (_freePadUsage.IsTracking())
         _freePadUsage.StopTrackingFreePadUsageAndSendEvent(Common::ScreenNavigationEnum::IncentivePopup);
     _c.view->PlaceGridContainerForLesson();
+    // A screen a push asks for waits for the lesson's end rather than covering it.
+    engine::Log::Info("[PadPresenter] a lesson plays: pushed screens wait for its end");
+    _c.pushScreenDisplayManager->SetPushScreenDisplayAvailable(false);
     // The Demo plays the pads itself.
     _c.view->BlockClick(mode == Lessons::LessonMode::Demo);
     ChangeState(PadState::Lesson);
@@ -288,9 +291,13 @@ void PadPresenter::OnLessonStopped(const std::shared_ptr<const Lessons::Lesson>&
     _restartedDuringLesson = false;
     ClearLessonWidgets();
     // A watched Demo is followed by the user's own run.
-    if (finished && mode == Lessons::LessonMode::Demo && lesson)
+    if (finished && mode == Lessons::LessonMode::Demo && lesson) {
         _c.lessonManager->StartLesson(lesson, Common::ScreenNavigationEnum::None,
                                       Lessons::LessonMode::Manual);
+        return;
+    }
+    // Leaving the pad screen allows them as well.
+    if (_visibility == Visibility::Shown) _c.pushScreenDisplayManager->SetPushScreenDisplayAvailable(true);
 }
 
 void PadPresenter::OnLessonFinished(const Lessons::LessonScoreResult& result, Lessons::LessonMode mode) {

@@ -38,7 +38,10 @@ void PushScreenDisplayManagerImpl::PushDisplayDynamicScreen(const std::string& s
         return;
     }
     _appDynamicScreenToDisplay = screenName;
-    if (_shouldTreatScreenDisplayRequest) HandleRequests();
+    if (_shouldTreatScreenDisplayRequest)
+        HandleRequests();
+    else
+        engine::Log::Info("[DistantScreenDisplay] " + screenName + " waits until screens may be shown");
 }
 
 void PushScreenDisplayManagerImpl::HandleRequests() {

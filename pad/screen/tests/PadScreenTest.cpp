@@ -259,9 +259,12 @@ TEST_F(PadScreenTest, TheLessonFlowFollowsTheLessonManager) {
                                                        std::vector<Sample::PadSample*>{}, packId, 0);
     };
     const auto demo = lessonOf("Devevuz");
+    pushScreens.SetPushScreenDisplayAvailable(true);
     lessons.lesson = demo;
     lessons.LessonStartedEvent.Raise(demo, LessonMode::Demo);
     EXPECT_TRUE(screen->clicksBlocked());
+    EXPECT_FALSE(pushScreens.IsPushScreenDisplayAvailable()) << "a pushed screen waits for the lesson's end";
+    EXPECT_TRUE(log.Contains("a lesson plays: pushed screens wait for its end"));
 
     // Only the default pack's Demo zooms the decks out and back.
     struct Phase {
@@ -282,10 +285,12 @@ TEST_F(PadScreenTest, TheLessonFlowFollowsTheLessonManager) {
     lessons.LessonStoppedEvent.Raise(demo, LessonMode::Demo, 0.0f, true);
     EXPECT_FALSE(screen->clicksBlocked());
     EXPECT_EQ(lessons.calls, (Strings{"start:None:manual"}));
+    EXPECT_FALSE(pushScreens.IsPushScreenDisplayAvailable()) << "not between the Demo and its Manual run";
     lessons.calls.clear();
     lessons.LessonStoppedEvent.Raise(demo, LessonMode::Demo, 0.0f, false);
     lessons.LessonStoppedEvent.Raise(demo, LessonMode::Manual, 3.0f, true);
     EXPECT_TRUE(lessons.calls.empty());
+    EXPECT_TRUE(pushScreens.IsPushScreenDisplayAvailable()) << "the ended lesson lets them through";
 
     // The progress bar's buttons restart the lesson from the pad screen.
     presenter.OnStartPreviewClicked();

@@ -41,6 +41,7 @@ TEST_F(PushScreenDisplayManagerTest, ARequestWaitsUntilAllowedAndOnlyTheLatestOf
     queue.PushDisplayDynamicScreen("offer");
     EXPECT_TRUE(queue.HasAScreenWaitingToBeDisplayed());
     EXPECT_TRUE(helper.displayed.empty());
+    EXPECT_TRUE(log.Contains("[DistantScreenDisplay] offer waits until screens may be shown"));
 
     queue.SetPushScreenDisplayAvailable(true);
     EXPECT_EQ(helper.displayed, std::vector<std::string>{"offer push_notification"});
