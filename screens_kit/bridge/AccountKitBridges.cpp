@@ -26,13 +26,11 @@ AccountDynamicScreenKitBridge::AccountDynamicScreenKitBridge(
     Precondition::CheckNotNull("AccountDynamicScreenKitBridge", _accountManager, _deviceManager);
 }
 
-AccountDynamicScreenKitBridge::~AccountDynamicScreenKitBridge() {
-    if (_userLoggedSubscription) _accountManager->OnUserLogged.Unsubscribe(_userLoggedSubscription);
-}
+AccountDynamicScreenKitBridge::~AccountDynamicScreenKitBridge() = default;
 
 engine::Routine AccountDynamicScreenKitBridge::Initialize() {
-    if (!_userLoggedSubscription)
-        _userLoggedSubscription = _accountManager->OnUserLogged.Subscribe([this] { OnUserInfosChanged(); });
+    if (!_userLoggedSubscription.active())
+        _userLoggedSubscription = _accountManager->OnUserLogged.Scoped([this] { OnUserInfosChanged(); });
     AccountKit::OrvixAccountManager* kit = _accountManager;
     co_await engine::WaitUntil([kit] { return kit->IsReady(); });
     OnUserInfosChanged();
@@ -117,22 +115,19 @@ AccountPushBridge::AccountPushBridge(Orvix::Kit::PushKit::IPushKit* pushKitManag
     Precondition::CheckNotNull("AccountPushBridge", _pushKitManager, _accountManager);
 }
 
-AccountPushBridge::~AccountPushBridge() {
-    if (_tokenSubscription) _pushKitManager->OnTokenReceived.Unsubscribe(_tokenSubscription);
-    for (auto id : _readySubscriptions) _accountManager->OnReady.Unsubscribe(id);
-}
+AccountPushBridge::~AccountPushBridge() = default;
 
 void AccountPushBridge::Initialize() {
-    if (_tokenSubscription) return;
-    _tokenSubscription = _pushKitManager->OnTokenReceived.Subscribe(
-        [this](const std::string& token) { OnTokenReceived(token); });
+    if (_tokenSubscription.active()) return;
+    _tokenSubscription =
+        _pushKitManager->OnTokenReceived.Scoped([this](const std::string& token) { OnTokenReceived(token); });
 }
 
 void AccountPushBridge::OnTokenReceived(const std::string& token) {
     if (_accountManager->IsReady()) {
         Save(token);
     } else {
-        _readySubscriptions.push_back(_accountManager->OnReady.Subscribe([this, token] { Save(token); }));
+        _readySubscriptions.push_back(_accountManager->OnReady.Scoped([this, token] { Save(token); }));
     }
     engine::Log::Info("[PushAccountBridge] push token received");
 }
@@ -153,13 +148,11 @@ EventPushBridge::EventPushBridge(Orvix::Kit::PushKit::IPushKit* pushKitManager,
     Precondition::CheckNotNull("EventPushBridge", _pushKitManager, _eventManager);
 }
 
-EventPushBridge::~EventPushBridge() {
-    if (_subscription) _pushKitManager->SendEvent.Unsubscribe(_subscription);
-}
+EventPushBridge::~EventPushBridge() = default;
 
 void EventPushBridge::Initialize() {
-    if (_subscription) return;
-    _subscription = _pushKitManager->SendEvent.Subscribe([this](const Orvix::Kit::PushKit::PushEvent& event) {
+    if (_subscription.active()) return;
+    _subscription = _pushKitManager->SendEvent.Scoped([this](const Orvix::Kit::PushKit::PushEvent& event) {
         _eventManager->SendEvent(event.EventType, event.Value.ToJson());
     });
 }

@@ -43,7 +43,7 @@ private:
 
     AccountKit::OrvixAccountManager* _accountManager;
     Orvix::Kit::BaseKit::Devices::DeviceManager* _deviceManager;
-    engine::SubscriptionId _userLoggedSubscription = 0;
+    engine::Subscription _userLoggedSubscription;
 };
 
 class AccountKitBridgeModule {
@@ -66,8 +66,8 @@ private:
 
     Orvix::Kit::PushKit::IPushKit* _pushKitManager;
     AccountKit::OrvixAccountManager* _accountManager;
-    engine::SubscriptionId _tokenSubscription = 0;
-    std::vector<engine::SubscriptionId> _readySubscriptions;
+    engine::Subscription _tokenSubscription;
+    std::vector<engine::Subscription> _readySubscriptions;
 };
 
 class EventPushBridge {
@@ -79,7 +79,7 @@ public:
 private:
     Orvix::Kit::PushKit::IPushKit* _pushKitManager;
     Event::EventManager* _eventManager;
-    engine::SubscriptionId _subscription = 0;
+    engine::Subscription _subscription;
 };
 
 }  // namespace StompwellScripts::DynamicScreens

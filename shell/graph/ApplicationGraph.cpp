@@ -75,9 +75,9 @@ void ApplicationGraph::Awake() {
 
 engine::Routine ApplicationGraph::WaitForDependencies() {
     _pushKitManager = Orvix::Kit::PushKit::PushKitModule(false).GetPushKitManager();
-    _pushAppScreenSubscription = _pushKitManager->PushOpenAppScreen.Subscribe(
+    _pushAppScreenSubscription = _pushKitManager->PushOpenAppScreen.Scoped(
         [this](const std::string& name) { PushOpenAppScreen(name); });
-    _pushDynamicScreenSubscription = _pushKitManager->PushOpenDynamicScreen.Subscribe(
+    _pushDynamicScreenSubscription = _pushKitManager->PushOpenDynamicScreen.Scoped(
         [this](const std::string& name) { PushOpenDynamicScreen(name); });
 
     _dependencyCheck = std::make_shared<DependencyCheck>();
@@ -313,8 +313,8 @@ void ApplicationGraph::OnApplicationPause(bool paused) {
 void ApplicationGraph::OnDestroy() {
     if (_duplicate) return;
     if (_pushKitManager) {
-        _pushKitManager->PushOpenAppScreen.Unsubscribe(_pushAppScreenSubscription);
-        _pushKitManager->PushOpenDynamicScreen.Unsubscribe(_pushDynamicScreenSubscription);
+        _pushAppScreenSubscription.Reset();
+        _pushDynamicScreenSubscription.Reset();
         _pushKitManager->Dispose();
     }
     if (_instance == this) platform::sdk::Messaging::Shared().Connect("");

@@ -124,8 +124,8 @@ private:
     bool _duplicate = false;
     bool _firebaseAvailable = false;
     std::shared_ptr<DependencyCheck> _dependencyCheck;
-    engine::SubscriptionId _pushAppScreenSubscription = 0;
-    engine::SubscriptionId _pushDynamicScreenSubscription = 0;
+    engine::Subscription _pushAppScreenSubscription;
+    engine::Subscription _pushDynamicScreenSubscription;
 
     std::unique_ptr<Orvix::Kit::PushKit::IPushKit> _pushKitManager;
     std::unique_ptr<Orvix::Kit::BaseKit::Devices::DeviceManager> _deviceManager;

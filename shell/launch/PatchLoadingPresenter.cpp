@@ -41,9 +41,7 @@ PatchLoadingPresenter::PatchLoadingPresenter(
     Precondition::CheckNotNull(localNotificationManager);
 }
 
-PatchLoadingPresenter::~PatchLoadingPresenter() {
-    if (_adsSubscription) _adsManager->OnInitializationComplete.Unsubscribe(_adsSubscription);
-}
+PatchLoadingPresenter::~PatchLoadingPresenter() = default;
 
 bool PatchLoadingPresenter::IsWorldWide() const {
     return _marketDistributionProvider->GetCountryDistribution() == CountryDistribution::WorldWide;
@@ -81,11 +79,9 @@ void PatchLoadingPresenter::InitializeDynamicScreen(std::function<void()> comple
 }
 
 void PatchLoadingPresenter::InitializeAdsManager(std::function<void()> completion) {
-    if (_adsSubscription) _adsManager->OnInitializationComplete.Unsubscribe(_adsSubscription);
     _adsSubscription =
-        _adsManager->OnInitializationComplete.Subscribe([this, completion = std::move(completion)] {
-            _adsManager->OnInitializationComplete.Unsubscribe(_adsSubscription);
-            _adsSubscription = 0;
+        _adsManager->OnInitializationComplete.Scoped([this, completion = std::move(completion)] {
+            _adsSubscription.Reset();
             if (completion) completion();
         });
     _adsManager->Initialize();

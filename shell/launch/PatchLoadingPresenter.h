@@ -62,7 +62,7 @@ private:
     Ads::IAdsManager* _adsManager;
     ABTest::IAbTestManager* _abTestManager;
     LocalNotifications::LocalNotificationManager* _localNotificationManager;
-    engine::SubscriptionId _adsSubscription = 0;
+    engine::Subscription _adsSubscription;
 };
 
 }  // namespace StompwellScripts::Launch
