@@ -1,7 +1,21 @@
 #include "shell/launch/PatchLoadingPresenter.h"
 
 #include "engine/core/Log.h"
+#include "foundation/base/AsyncJobExecutor.h"
+#include "foundation/base/DeviceManager.h"
+#include "foundation/base/MarketDistributionProvider.h"
 #include "foundation/base/Precondition.h"
+#include "foundation/files/OrvixFilesManager.h"
+#include "foundation/remoteconfig/RemoteConfigResolver.h"
+#include "pad/content/CatalogConfigManager.h"
+#include "pad/content/SamplePackLocalContent.h"
+#include "screens_kit/bridge/DynamicScreenHelper.h"
+#include "services/abtest/AbTestManager.h"
+#include "services/ads/AdsManager.h"
+#include "services/events/AmplitudeSender.h"
+#include "services/events/EventManager.h"
+#include "services/push/PushKit.h"
+#include "shell/engagement/LocalNotificationManager.h"
 #include "shell/graph/ApplicationConstants.h"
 
 namespace StompwellScripts::Launch {
@@ -14,41 +28,26 @@ using Orvix::Kit::BaseKit::MarketDistributions::CountryDistribution;
 using Orvix::Kit::BaseKit::Utils::Precondition;
 }  // namespace
 
-PatchLoadingPresenter::PatchLoadingPresenter(
-    Event::EventManager* eventManager, Orvix::Kit::BaseKit::Async::AsyncJobExecutor* asyncJobExecutor,
-    DynamicScreens::DynamicScreenHelper* dynamicScreenHelper,
-    Orvix::Kit::BaseKit::MarketDistributions::MarketDistributionProvider* marketDistributionProvider,
-    Orvix::Kit::BaseKit::Devices::DeviceManager* deviceManager, Orvix::Kit::PushKit::IPushKit* pushKit,
-    Ads::IAdsManager* adsManager, ABTest::IAbTestManager* abTestManager,
-    LocalNotifications::LocalNotificationManager* localNotificationManager)
-    : _eventManager(eventManager),
-      _asyncJobExecutor(asyncJobExecutor),
-      _dynamicScreenHelper(dynamicScreenHelper),
-      _marketDistributionProvider(marketDistributionProvider),
-      _deviceManager(deviceManager),
-      _pushKit(pushKit),
-      _adsManager(adsManager),
-      _abTestManager(abTestManager),
-      _localNotificationManager(localNotificationManager) {
-    Precondition::CheckNotNull(eventManager);
-    Precondition::CheckNotNull(asyncJobExecutor);
-    Precondition::CheckNotNull(dynamicScreenHelper);
-    Precondition::CheckNotNull(marketDistributionProvider);
-    Precondition::CheckNotNull(deviceManager);
-    Precondition::CheckNotNull(adsManager);
-    Precondition::CheckNotNull(pushKit);
-    Precondition::CheckNotNull(abTestManager);
-    Precondition::CheckNotNull(localNotificationManager);
+PatchLoadingPresenter::PatchLoadingPresenter(Collaborators collaborators) : _c(collaborators) {
+    Precondition::CheckNotNull(_c.eventManager);
+    Precondition::CheckNotNull(_c.asyncJobExecutor);
+    Precondition::CheckNotNull(_c.dynamicScreenHelper);
+    Precondition::CheckNotNull(_c.marketDistributionProvider);
+    Precondition::CheckNotNull(_c.deviceManager);
+    Precondition::CheckNotNull(_c.adsManager);
+    Precondition::CheckNotNull(_c.pushKit);
+    Precondition::CheckNotNull(_c.abTestManager);
+    Precondition::CheckNotNull(_c.localNotificationManager);
 }
 
 PatchLoadingPresenter::~PatchLoadingPresenter() = default;
 
 bool PatchLoadingPresenter::IsWorldWide() const {
-    return _marketDistributionProvider->GetCountryDistribution() == CountryDistribution::WorldWide;
+    return _c.marketDistributionProvider->GetCountryDistribution() == CountryDistribution::WorldWide;
 }
 
 bool PatchLoadingPresenter::IsAndroid() const {
-    return _deviceManager->GetDeviceTarget() == DeviceTarget::Android;
+    return _c.deviceManager->GetDeviceTarget() == DeviceTarget::Android;
 }
 
 void PatchLoadingPresenter::SynchronizeAdditionalContent(
@@ -57,15 +56,15 @@ void PatchLoadingPresenter::SynchronizeAdditionalContent(
     Orvix::Kit::OrvixFiles::IOrvixFilesManager* filesManager,
     const AdditionalContent::SamplePackLocalContentSo& localContent, std::function<void()> completion) {
     catalogConfigManager->LoadConfig(
-        _asyncJobExecutor, remoteConfigResolver, filesManager, localContent,
+        _c.asyncJobExecutor, remoteConfigResolver, filesManager, localContent,
         [completion = std::move(completion)](const Content::Data::Raw::CatalogConfigRaw&) {
             if (completion) completion();
         },
-        _dynamicScreenHelper);
+        _c.dynamicScreenHelper);
 }
 
 void PatchLoadingPresenter::ResolveAbTests(std::function<void()> completion) {
-    _abTestManager->ResolveAbTests(std::move(completion));
+    _c.abTestManager->ResolveAbTests(std::move(completion));
 }
 
 std::string PatchLoadingPresenter::ChooseAppToken() const {
@@ -73,29 +72,29 @@ std::string PatchLoadingPresenter::ChooseAppToken() const {
 }
 
 void PatchLoadingPresenter::InitializeDynamicScreen(std::function<void()> completion) {
-    _dynamicScreenHelper->Initialize(ApplicationConstants::ChooseGcpId(IsWorldWide()),
-                                     ApplicationConstants::ChooseAppId(IsWorldWide()), ChooseAppToken(),
-                                     std::move(completion));
+    _c.dynamicScreenHelper->Initialize(ApplicationConstants::ChooseGcpId(IsWorldWide()),
+                                       ApplicationConstants::ChooseAppId(IsWorldWide()), ChooseAppToken(),
+                                       std::move(completion));
 }
 
 void PatchLoadingPresenter::InitializeAdsManager(std::function<void()> completion) {
     _adsSubscription =
-        _adsManager->OnInitializationComplete.Scoped([this, completion = std::move(completion)] {
+        _c.adsManager->OnInitializationComplete.Scoped([this, completion = std::move(completion)] {
             _adsSubscription.Reset();
             if (completion) completion();
         });
-    _adsManager->Initialize();
+    _c.adsManager->Initialize();
 }
 
 void PatchLoadingPresenter::RequestAttAuthorization(std::function<void()> completion,
                                                     bool firebaseAvailable) {
     // The screens package only asks for tracking on iOS builds.
     const bool enabled = false;
-    _eventManager->EnableTrackingTransparency(
+    _c.eventManager->EnableTrackingTransparency(
         enabled, [this, firebaseAvailable, completion = std::move(completion)](auto) {
             if (firebaseAvailable) {
-                Orvix::Kit::PushKit::IPushKit* pushKit = _pushKit;
-                _localNotificationManager->Initialize([pushKit] { pushKit->Initialize(); });
+                Orvix::Kit::PushKit::IPushKit* pushKit = _c.pushKit;
+                _c.localNotificationManager->Initialize([pushKit] { pushKit->Initialize(); });
             }
             if (completion) completion();
         });
@@ -104,7 +103,7 @@ void PatchLoadingPresenter::RequestAttAuthorization(std::function<void()> comple
 void PatchLoadingPresenter::ManageAmplitudeInitialization(Analytics::AmplitudeSender* sender,
                                                           const std::string& projectId,
                                                           const std::string& apiKey) {
-    if (!_abTestManager->AmplitudeTracking()) {
+    if (!_c.abTestManager->AmplitudeTracking()) {
         if (sender) sender->DisableTracking();
         return;
     }
@@ -115,7 +114,7 @@ void PatchLoadingPresenter::ManageAmplitudeInitialization(Analytics::AmplitudeSe
 }
 
 void PatchLoadingPresenter::SendAppStartEvents(Analytics::AmplitudeSender* amplitudeSender) {
-    _eventManager->SendApplicationStartEvent();
+    _c.eventManager->SendApplicationStartEvent();
     amplitudeSender->SendOpenAppEvent(Content::CatalogConfigManager::CatalogConfigAbtestValue());
 }
 

@@ -2,34 +2,71 @@
 // Performs the launch's start-up steps on the services the composition root built; each step
 // reports its end through a parameterless completion.
 #include <functional>
+#include <string>
 
-#include "foundation/base/AsyncJobExecutor.h"
-#include "foundation/base/DeviceManager.h"
-#include "foundation/base/MarketDistributionProvider.h"
-#include "foundation/files/OrvixFilesManager.h"
-#include "foundation/remoteconfig/RemoteConfigResolver.h"
-#include "pad/content/CatalogConfigManager.h"
-#include "pad/content/SamplePackLocalContent.h"
-#include "screens_kit/bridge/DynamicScreenHelper.h"
-#include "services/abtest/AbTestManager.h"
-#include "services/ads/AdsManager.h"
-#include "services/events/AmplitudeSender.h"
-#include "services/events/EventManager.h"
-#include "services/push/PushKit.h"
-#include "shell/engagement/LocalNotificationManager.h"
+#include "engine/core/Event.h"
+
+namespace Orvix::Kit::BaseKit::Async {
+class AsyncJobExecutor;
+}
+namespace Orvix::Kit::BaseKit::Devices {
+class DeviceManager;
+}
+namespace Orvix::Kit::BaseKit::MarketDistributions {
+class MarketDistributionProvider;
+}
+namespace Orvix::Kit::OrvixFiles {
+class IOrvixFilesManager;
+}
+namespace Orvix::Kit::PushKit {
+class IPushKit;
+}
+namespace Orvix::Kit::RemoteConfigKit {
+class RemoteConfigResolver;
+}
+namespace StompwellScripts::ABTest {
+class IAbTestManager;
+}
+namespace StompwellScripts::AdditionalContent {
+struct SamplePackLocalContentSo;
+}
+namespace StompwellScripts::Ads {
+class IAdsManager;
+}
+namespace StompwellScripts::Analytics {
+class AmplitudeSender;
+}
+namespace StompwellScripts::Content {
+class CatalogConfigManager;
+}
+namespace StompwellScripts::DynamicScreens {
+class DynamicScreenHelper;
+}
+namespace StompwellScripts::Event {
+class EventManager;
+}
+namespace StompwellScripts::LocalNotifications {
+class LocalNotificationManager;
+}
 
 namespace StompwellScripts::Launch {
 
 class PatchLoadingPresenter {
 public:
-    // Every service must be non-null and outlive the presenter.
-    PatchLoadingPresenter(
-        Event::EventManager* eventManager, Orvix::Kit::BaseKit::Async::AsyncJobExecutor* asyncJobExecutor,
-        DynamicScreens::DynamicScreenHelper* dynamicScreenHelper,
-        Orvix::Kit::BaseKit::MarketDistributions::MarketDistributionProvider* marketDistributionProvider,
-        Orvix::Kit::BaseKit::Devices::DeviceManager* deviceManager, Orvix::Kit::PushKit::IPushKit* pushKit,
-        Ads::IAdsManager* adsManager, ABTest::IAbTestManager* abTestManager,
-        LocalNotifications::LocalNotificationManager* localNotificationManager);
+    // The services the steps run on; every one must be given and outlive the presenter.
+    struct Collaborators {
+        Event::EventManager* eventManager = nullptr;
+        Orvix::Kit::BaseKit::Async::AsyncJobExecutor* asyncJobExecutor = nullptr;
+        DynamicScreens::DynamicScreenHelper* dynamicScreenHelper = nullptr;
+        Orvix::Kit::BaseKit::MarketDistributions::MarketDistributionProvider* marketDistributionProvider =
+            nullptr;
+        Orvix::Kit::BaseKit::Devices::DeviceManager* deviceManager = nullptr;
+        Orvix::Kit::PushKit::IPushKit* pushKit = nullptr;
+        Ads::IAdsManager* adsManager = nullptr;
+        ABTest::IAbTestManager* abTestManager = nullptr;
+        LocalNotifications::LocalNotificationManager* localNotificationManager = nullptr;
+    };
+    explicit PatchLoadingPresenter(Collaborators collaborators);
     ~PatchLoadingPresenter();
 
     void SynchronizeAdditionalContent(Content::CatalogConfigManager* catalogConfigManager,
@@ -53,15 +90,7 @@ private:
     bool IsWorldWide() const;
     bool IsAndroid() const;
 
-    Event::EventManager* _eventManager;
-    Orvix::Kit::BaseKit::Async::AsyncJobExecutor* _asyncJobExecutor;
-    DynamicScreens::DynamicScreenHelper* _dynamicScreenHelper;
-    Orvix::Kit::BaseKit::MarketDistributions::MarketDistributionProvider* _marketDistributionProvider;
-    Orvix::Kit::BaseKit::Devices::DeviceManager* _deviceManager;
-    Orvix::Kit::PushKit::IPushKit* _pushKit;
-    Ads::IAdsManager* _adsManager;
-    ABTest::IAbTestManager* _abTestManager;
-    LocalNotifications::LocalNotificationManager* _localNotificationManager;
+    const Collaborators _c;
     engine::Subscription _adsSubscription;
 };
 

@@ -83,11 +83,16 @@ engine::Routine PatchLoadingScreen::LaunchRoutine() {
     if (_canvasScaler && deviceManager->GetScreenRatio() == ScreenRatio::ratio_4_3) {
         _canvasScaler->SetReferenceResolution(kTabletReference);
     }
-    _patchLoadingPresenter = std::make_unique<PatchLoadingPresenter>(
-        ApplicationGraph::GetEventManager(), ApplicationGraph::GetAsyncJobExecutorBehaviour(),
-        ApplicationGraph::GetDynamicScreenHelper(), ApplicationGraph::GetMarketDistributionProvider(),
-        deviceManager, ApplicationGraph::GetPushKitManager(), ApplicationGraph::GetAdsManager(),
-        ApplicationGraph::GetAbTestManager(), ApplicationGraph::GetLocalNotificationManager());
+    _patchLoadingPresenter = std::make_unique<PatchLoadingPresenter>(PatchLoadingPresenter::Collaborators{
+        .eventManager = ApplicationGraph::GetEventManager(),
+        .asyncJobExecutor = ApplicationGraph::GetAsyncJobExecutorBehaviour(),
+        .dynamicScreenHelper = ApplicationGraph::GetDynamicScreenHelper(),
+        .marketDistributionProvider = ApplicationGraph::GetMarketDistributionProvider(),
+        .deviceManager = deviceManager,
+        .pushKit = ApplicationGraph::GetPushKitManager(),
+        .adsManager = ApplicationGraph::GetAdsManager(),
+        .abTestManager = ApplicationGraph::GetAbTestManager(),
+        .localNotificationManager = ApplicationGraph::GetLocalNotificationManager()});
 
     AddLoadingStep();
     _flags->additionalContentSynchronizationStepCompleted = false;
