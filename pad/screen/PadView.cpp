@@ -31,11 +31,11 @@ void PadView::SetGrid(PadGridView* grid) {
 }
 
 void PadView::Awake() {
-    if (PadSceneGraph::Initialized()) TakeServices();
+    if (PadSceneGraph::IsLive()) TakeServices();
 }
 
 void PadView::Start() {
-    if (!hasServices() && PadSceneGraph::Initialized()) {
+    if (!hasServices() && PadSceneGraph::IsLive()) {
         TakeServices();
         if (_padSample) SetModel(_padSample);
     }
@@ -83,7 +83,7 @@ void PadView::Unsubscribe() {
 void PadView::SetModel(PadSample* padSample) {
     _padSample = padSample;
     _isDrumPad = padSample && padSample->Group == Sample::SampleGroup::Drums;
-    if (!_sampleManager && PadSceneGraph::Initialized()) TakeServices();
+    if (!_sampleManager && PadSceneGraph::IsLive()) TakeServices();
     if (!_sampleManager) {
         engine::Log::Error("SampleManager is null here !");
         return;
