@@ -196,6 +196,20 @@ TEST_F(LaunchTest, ALateAccountBridgeHoldsTheStartEventsAndTheBarCountsSixSteps)
     ASSERT_TRUE(HandedOver(before));
 }
 
+TEST_F(LaunchTest, PastTheOnboardingTheLaunchAsksConsentThenStartsTheRemindersAndThePushKit) {
+    UseBackend(1);
+    engine::io::PlayerPrefs::SetInt("DynamicView.hasDisplayedOnboarding", 1);
+    const int before = PatchLoadingScreen::HandOverCount();
+    StartApp();
+    ASSERT_TRUE(HandedOver(before));
+    EXPECT_FALSE(ApplicationGraph::IsCustomOnboarding());
+    EXPECT_TRUE(log.Contains("App Tracking Transparency isn't desired")) << "the launch's consent step";
+    ASSERT_TRUE(ApplicationGraph::IsFirebaseAvailable());
+    EXPECT_EQ(ApplicationGraph::GetLocalNotificationService()->Scheduled().size(), 7u)
+        << "the daily reminders";
+    EXPECT_TRUE(platform::sdk::Messaging::Shared().WasAsked("SubscribeMessageReceived")) << "the push kit";
+}
+
 TEST_F(LaunchTest, WithoutCrashReportingNeitherRemindersNorThePushKitStart) {
     UseBackend(1);
     // Past the onboarding: the launch asks for consent itself.
