@@ -132,10 +132,11 @@ ordered_json OnboardingPage(bool tablet, const std::string& language) {
                   ordered_json::object(), buttonText);
         AddButton(views, colX, 0.47, colW, 0.065, t.createAccount, "register", "#6C4DFFFF", "#FFFFFF",
                   ordered_json::object(), buttonText);
+        // Both carry their own label: the kit's drawn logos would sit over it.
         AddButton(views, colX, 0.57, colW, 0.065, t.facebook, "facebook_sign_in", "#1877F2FF", "#FFFFFF",
-                  ordered_json::object(), buttonText);
+                  {{"actionParameter", "custom"}}, buttonText);
         AddButton(views, colX, 0.65, colW, 0.065, t.apple, "apple_sign_in", "#FFFFFFFF", "#000000",
-                  {{"actionParameter", "white"}}, buttonText);
+                  ordered_json::object(), buttonText);
         AddButton(views, colX, 0.76, colW * 0.48, 0.055, t.later, "return_app", "#FFFFFF22", "#FFFFFF",
                   ordered_json::object(), buttonText);
         AddButton(views, colX + colW * 0.52, 0.76, colW * 0.48, 0.055, t.skip, "leave", "#FFFFFF22",
