@@ -1412,7 +1412,8 @@ TEST_F(AppEndToEndTest, AFreshInstallationSignsUpThroughTheOnboardingAndLandsOnT
     RestartApp(server->port());
     ASSERT_TRUE(ReachPadScreen());
     EXPECT_TRUE(DynamicViewService::Instance()->ViewStack().empty()) << "the onboarding is shown once";
-    EXPECT_FALSE(log.Contains("Pad Scene graph not instantiated")) << "the new scene's pads wait for its graph";
+    EXPECT_FALSE(log.Contains("Pad Scene graph not instantiated"))
+        << "the new scene's pads wait for its graph";
 }
 
 // On a 4:3 screen the onboarding's sign-in slide keeps its column inside the screen.
