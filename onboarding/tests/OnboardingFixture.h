@@ -12,6 +12,7 @@
 #include "engine/ui/Screen.h"
 #include "onboarding/OnboardingTemplate.h"
 #include "screens_kit/view/ICustomView.h"
+#include "services/events/testing/SilentAmplitudeSender.h"
 #include "shell/i18n/LocalizationManager.h"
 #include "shell/screens/tests/ScreenTestSupport.h"
 
@@ -88,7 +89,7 @@ private:
     std::vector<std::string>& _journal;
 };
 
-class JournalAmplitude final : public Analytics::AmplitudeSender {
+class JournalAmplitude final : public Analytics::testing::SilentAmplitudeSender {
 public:
     explicit JournalAmplitude(std::vector<std::string>& journal) : _journal(journal) {}
     void SendCustomOnboardingSlideDisplayed(EventEnums::CustomOnboardingSlide slide) override {
@@ -97,20 +98,6 @@ public:
     void SendCustomOnboardingSelectedCategory(const std::string& key, bool autoSelected) override {
         _journal.push_back("amplitude category " + key + (autoSelected ? " auto" : " chosen"));
     }
-    void SendOpenAppEvent(const std::string&) override {}
-    void SendEnterAppEvent() override {}
-    void SendSamplePackLoaded(Common::ScreenNavigationEnum, const std::string&,
-                              EventEnums::PadScreenArrivedFromDetail) override {}
-    void SendFreePadDisplayed(EventEnums::PadScreenArrivedFromDetail, const std::string&) override {}
-    void SendFreePadDismiss(const std::string&, int, float, Common::ScreenNavigationEnum) override {}
-    void SendLessonPreviewStateChanged(Event::PreviewLessonStateEnum, const std::string&) override {}
-    void SendLessonFinished(const std::string&, const std::string&, float, bool, int, int, int,
-                            int) override {}
-    void SendLessonButtonClick() override {}
-    void SendLessonCloseClick(const std::string&, const std::string&) override {}
-    void SendLessonStart(const std::string&, const std::string&, Common::ScreenNavigationEnum) override {}
-    void SendTapBarSwitch(Screen::BottomTabBarTab) override {}
-    void SendBannerClicked(EventEnums::BannerClickedEnum, const std::optional<std::string>&) override {}
 
 private:
     std::vector<std::string>& _journal;

@@ -9,8 +9,8 @@
 #include "lessons/progress/ProgressServices.h"
 #include "lessons/progression/Statistics.h"
 #include "lessons/progression/Trophies.h"
-#include "services/events/AmplitudeSender.h"
 #include "services/events/EventManager.h"
+#include "services/events/testing/SilentAmplitudeSender.h"
 
 namespace StompwellScripts::Progress::testing {
 
@@ -80,7 +80,7 @@ private:
     Journal& _journal;
 };
 
-class JournalAmplitude final : public Analytics::AmplitudeSender {
+class JournalAmplitude final : public Analytics::testing::SilentAmplitudeSender {
 public:
     explicit JournalAmplitude(Journal& journal) : _journal(journal) {}
     void SendProgressTabDisplay(Event::ProgressTabEnum tab) override {
@@ -88,22 +88,6 @@ public:
     }
     void SendTrophyUnlockScreenDisplayed(const std::string& trophy) override {
         _journal.push_back("amplitude trophy " + trophy);
-    }
-    void SendOpenAppEvent(const std::string&) override {}
-    void SendEnterAppEvent() override {}
-    void SendSamplePackLoaded(Common::ScreenNavigationEnum, const std::string&,
-                              Event::EventEnums::PadScreenArrivedFromDetail) override {}
-    void SendCustomOnboardingSlideDisplayed(Event::EventEnums::CustomOnboardingSlide) override {}
-    void SendFreePadDisplayed(Event::EventEnums::PadScreenArrivedFromDetail, const std::string&) override {}
-    void SendFreePadDismiss(const std::string&, int, float, Common::ScreenNavigationEnum) override {}
-    void SendLessonPreviewStateChanged(Event::PreviewLessonStateEnum, const std::string&) override {}
-    void SendLessonFinished(const std::string&, const std::string&, float, bool, int, int, int,
-                            int) override {}
-    void SendLessonButtonClick() override {}
-    void SendLessonCloseClick(const std::string&, const std::string&) override {}
-    void SendLessonStart(const std::string&, const std::string&, Common::ScreenNavigationEnum) override {}
-    void SendTapBarSwitch(Screen::BottomTabBarTab) override {}
-    void SendBannerClicked(Event::EventEnums::BannerClickedEnum, const std::optional<std::string>&) override {
     }
 
 private:

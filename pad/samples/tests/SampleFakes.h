@@ -13,8 +13,8 @@
 #include "pad/content/PackStores.h"
 #include "pad/content/SamplePackManager.h"
 #include "pad/samples/SampleConfigs.h"
-#include "services/events/AmplitudeSender.h"
 #include "services/events/EventManager.h"
+#include "services/events/testing/SilentAmplitudeSender.h"
 
 namespace StompwellScripts::Sample::testing {
 
@@ -95,22 +95,15 @@ public:
 };
 
 // Records every analytics call into one shared journal, so the order across senders shows.
-class RecordingAmplitude : public Analytics::AmplitudeSender {
+class RecordingAmplitude : public Analytics::testing::SilentAmplitudeSender {
 public:
     explicit RecordingAmplitude(std::vector<std::string>& journal) : _journal(journal) {}
-    void SendOpenAppEvent(const std::string&) override {}
     void SendEnterAppEvent() override { _journal.push_back("amplitude:enter_app"); }
     void SendSamplePackLoaded(Common::ScreenNavigationEnum origin, const std::string& id,
                               Event::EventEnums::PadScreenArrivedFromDetail detail) override {
         _journal.push_back("amplitude:" + Common::ToString(origin) + ":" + id + ":" +
                            Event::EventEnums::StringValue(detail));
     }
-    void SendCustomOnboardingSlideDisplayed(Event::EventEnums::CustomOnboardingSlide) override {}
-    void SendFreePadDisplayed(Event::EventEnums::PadScreenArrivedFromDetail, const std::string&) override {}
-    void SendFreePadDismiss(const std::string&, int, float, Common::ScreenNavigationEnum) override {}
-    void SendLessonPreviewStateChanged(Event::PreviewLessonStateEnum, const std::string&) override {}
-    void SendLessonFinished(const std::string&, const std::string&, float, bool, int, int, int,
-                            int) override {}
     void SendLessonButtonClick() override { _journal.push_back("amplitude:lesson_button"); }
     void SendLessonCloseClick(const std::string& pack, const std::string& lesson) override {
         _journal.push_back("amplitude:lesson_close:" + pack + ":" + lesson);

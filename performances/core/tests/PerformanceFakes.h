@@ -16,8 +16,8 @@
 #include "pad/samples/tests/SampleFakes.h"
 #include "performances/core/PerformancePlayer.h"
 #include "performances/core/PerformanceRecorder.h"
-#include "services/events/AmplitudeSender.h"
 #include "services/events/EventManager.h"
+#include "services/events/testing/SilentAmplitudeSender.h"
 
 namespace StompwellScripts::Performances::testing {
 
@@ -295,25 +295,9 @@ private:
     Journal& _journal;
 };
 
-class RecordAmplitude final : public Analytics::AmplitudeSender {
+class RecordAmplitude final : public Analytics::testing::SilentAmplitudeSender {
 public:
     explicit RecordAmplitude(Journal& journal) : _journal(journal) {}
-    void SendOpenAppEvent(const std::string&) override {}
-    void SendEnterAppEvent() override {}
-    void SendSamplePackLoaded(Common::ScreenNavigationEnum, const std::string&,
-                              Event::EventEnums::PadScreenArrivedFromDetail) override {}
-    void SendCustomOnboardingSlideDisplayed(Event::EventEnums::CustomOnboardingSlide) override {}
-    void SendFreePadDisplayed(Event::EventEnums::PadScreenArrivedFromDetail, const std::string&) override {}
-    void SendFreePadDismiss(const std::string&, int, float, Common::ScreenNavigationEnum) override {}
-    void SendLessonPreviewStateChanged(Event::PreviewLessonStateEnum, const std::string&) override {}
-    void SendLessonFinished(const std::string&, const std::string&, float, bool, int, int, int,
-                            int) override {}
-    void SendLessonButtonClick() override {}
-    void SendLessonCloseClick(const std::string&, const std::string&) override {}
-    void SendLessonStart(const std::string&, const std::string&, Common::ScreenNavigationEnum) override {}
-    void SendTapBarSwitch(Screen::BottomTabBarTab) override {}
-    void SendBannerClicked(Event::EventEnums::BannerClickedEnum, const std::optional<std::string>&) override {
-    }
 
     void SendRecordStarted(const std::string& packId) override {
         _journal.push_back("ampl:record_started " + packId);
