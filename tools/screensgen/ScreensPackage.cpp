@@ -12,8 +12,7 @@ using synth::Image;
 namespace {
 
 struct Texts {
-    std::string signInTitle, email, password, terms, signIn, createAccount, facebook, apple, later, skip, tos,
-        rate;
+    std::string signInTitle, email, password, terms, signIn, createAccount, facebook, later, skip, tos, rate;
 };
 
 const Texts& TextsOf(const std::string& language) {
@@ -24,7 +23,6 @@ const Texts& TextsOf(const std::string& language) {
                           "Sign in",
                           "Create an account",
                           "Continue with Facebook",
-                          "Sign in with Apple",
                           "Not now",
                           "Skip",
                           "Terms of use",
@@ -36,7 +34,6 @@ const Texts& TextsOf(const std::string& language) {
                           "Se connecter",
                           "Créer un compte",
                           "Continuer avec Facebook",
-                          "Se connecter avec Apple",
                           "Plus tard",
                           "Passer",
                           "Conditions d'utilisation",
@@ -132,25 +129,24 @@ ordered_json OnboardingPage(bool tablet, const std::string& language) {
                   ordered_json::object(), buttonText);
         AddButton(views, colX, 0.47, colW, 0.065, t.createAccount, "register", "#6C4DFFFF", "#FFFFFF",
                   ordered_json::object(), buttonText);
-        // Both carry their own label: the kit's drawn logos would sit over it.
+        // It carries its own label: the kit's drawn logo would sit over it. No Apple sign-in: the
+        // Android app has none to offer.
         AddButton(views, colX, 0.57, colW, 0.065, t.facebook, "facebook_sign_in", "#1877F2FF", "#FFFFFF",
                   {{"actionParameter", "custom"}}, buttonText);
-        AddButton(views, colX, 0.65, colW, 0.065, t.apple, "apple_sign_in", "#FFFFFFFF", "#000000",
+        AddButton(views, colX, 0.68, colW * 0.48, 0.055, t.later, "return_app", "#FFFFFF22", "#FFFFFF",
                   ordered_json::object(), buttonText);
-        AddButton(views, colX, 0.76, colW * 0.48, 0.055, t.later, "return_app", "#FFFFFF22", "#FFFFFF",
-                  ordered_json::object(), buttonText);
-        AddButton(views, colX + colW * 0.52, 0.76, colW * 0.48, 0.055, t.skip, "leave", "#FFFFFF22",
+        AddButton(views, colX + colW * 0.52, 0.68, colW * 0.48, 0.055, t.skip, "leave", "#FFFFFF22",
                   "#FFFFFF", ordered_json::object(), buttonText);
         // Two links: the terms of use and the app's store page.
         const double linkW = colW * 0.48;
         for (int i = 0; i < 2; ++i) {
             const double x = colX + i * (colW - linkW);
             ordered_json link =
-                Label(Geometry(x, 0.845, linkW, 0.04), i == 0 ? t.tos : t.rate, 12, "medium", "#B8B8FF");
+                Label(Geometry(x, 0.78, linkW, 0.04), i == 0 ? t.tos : t.rate, 12, "medium", "#B8B8FF");
             link["typeParameters"]["isUnderlined"] = true;
             views.push_back(link);
             views.push_back(Button(
-                Geometry(x, 0.845, linkW, 0.04, 0.01), i == 0 ? "open_url" : "open_store", "#00000000", 0,
+                Geometry(x, 0.78, linkW, 0.04, 0.01), i == 0 ? "open_url" : "open_store", "#00000000", 0,
                 i == 0 ? ordered_json{{"actionParameter", "https://www.orvix.com/products/stompwell/tos"}}
                        : ordered_json::object()));
         }
