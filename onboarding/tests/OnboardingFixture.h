@@ -13,6 +13,7 @@
 #include "onboarding/OnboardingTemplate.h"
 #include "screens_kit/view/ICustomView.h"
 #include "services/events/testing/SilentAmplitudeSender.h"
+#include "services/events/testing/SilentEventManager.h"
 #include "shell/i18n/LocalizationManager.h"
 #include "shell/screens/tests/ScreenTestSupport.h"
 
@@ -49,7 +50,7 @@ private:
 };
 
 // Both senders write to one journal, so their order shows.
-class JournalEvents final : public Event::EventManager {
+class JournalEvents final : public Event::testing::SilentEventManager {
 public:
     explicit JournalEvents(std::vector<std::string>& journal) : _journal(journal) {}
     // Consent answers at once, as on Android, unless the test holds it.
@@ -70,20 +71,6 @@ public:
     void SendCustomOnboardingSelectedCategory(const std::string& key, bool autoSelected) override {
         _journal.push_back("events category " + key + (autoSelected ? " auto" : " chosen"));
     }
-    void SendEvent(const std::string&, const std::string&) override {}
-    void SendApplicationStartEvent() override {}
-    void SendPreviewPlayed(const Content::Data::SamplePack*, const std::string&) override {}
-    void SendPackLoad(const Content::Data::SamplePack&, EventEnums::SamplePackClickedFrom) override {}
-    void SendOnboardingCompleted() override {}
-    void SendAppOpeningFromNotification(const std::string&) override {}
-    void SendFreePadUsageBegin(EventEnums::PadScreenArrivedFromDetail) override {}
-    void SendFreePadUsageEnd(int, float, const std::string&, Common::ScreenNavigationEnum) override {}
-    void SendLessonPreviewStateChange(Event::PreviewLessonStateEnum, const std::string&) override {}
-    void SendLessonCloseClick(const std::string&, const std::string&) override {}
-    void SendStartLesson(const std::string&, const std::string&, Common::ScreenNavigationEnum) override {}
-    void SendUiClickEvent(const std::string&) override {}
-    void SendBottomBarClicked(const std::string&) override {}
-    void SendBannerClicked(EventEnums::BannerClickedEnum, const std::optional<std::string>&) override {}
 
 private:
     std::vector<std::string>& _journal;

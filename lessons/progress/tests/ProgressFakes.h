@@ -9,8 +9,8 @@
 #include "lessons/progress/ProgressServices.h"
 #include "lessons/progression/Statistics.h"
 #include "lessons/progression/Trophies.h"
-#include "services/events/EventManager.h"
 #include "services/events/testing/SilentAmplitudeSender.h"
+#include "services/events/testing/SilentEventManager.h"
 
 namespace StompwellScripts::Progress::testing {
 
@@ -49,7 +49,7 @@ public:
     }
 };
 
-class JournalEvents final : public Event::EventManager {
+class JournalEvents final : public Event::testing::SilentEventManager {
 public:
     explicit JournalEvents(Journal& journal) : _journal(journal) {}
     void SendProgressTabDisplay(Event::ProgressTabEnum tab) override {
@@ -57,23 +57,6 @@ public:
     }
     void SendTrophyUnlockScreenDisplayed(const std::string& trophy) override {
         _journal.push_back("event trophy " + trophy);
-    }
-    void SendEvent(const std::string&, const std::string&) override {}
-    void SendApplicationStartEvent() override {}
-    void EnableTrackingTransparency(bool, Event::TrackingCallback) override {}
-    void SendPreviewPlayed(const Content::Data::SamplePack*, const std::string&) override {}
-    void SendPackLoad(const Content::Data::SamplePack&, Event::EventEnums::SamplePackClickedFrom) override {}
-    void SendOnboardingCompleted() override {}
-    void SendCustomOnboardingSlideDisplayed(Event::EventEnums::CustomOnboardingSlide) override {}
-    void SendAppOpeningFromNotification(const std::string&) override {}
-    void SendFreePadUsageBegin(Event::EventEnums::PadScreenArrivedFromDetail) override {}
-    void SendFreePadUsageEnd(int, float, const std::string&, Common::ScreenNavigationEnum) override {}
-    void SendLessonPreviewStateChange(Event::PreviewLessonStateEnum, const std::string&) override {}
-    void SendLessonCloseClick(const std::string&, const std::string&) override {}
-    void SendStartLesson(const std::string&, const std::string&, Common::ScreenNavigationEnum) override {}
-    void SendUiClickEvent(const std::string&) override {}
-    void SendBottomBarClicked(const std::string&) override {}
-    void SendBannerClicked(Event::EventEnums::BannerClickedEnum, const std::optional<std::string>&) override {
     }
 
 private:

@@ -13,6 +13,7 @@
 #include "pad/samples/tests/SampleFakes.h"
 #include "pad/scene/tests/RecordingScreenManager.h"
 #include "pad/scene/tests/SceneFakes.h"
+#include "services/events/testing/SilentEventManager.h"
 #include "shell/i18n/LocalizationManager.h"
 
 namespace StompwellScripts::Lessons::testing {
@@ -20,7 +21,7 @@ namespace StompwellScripts::Lessons::testing {
 using Journal = std::vector<std::string>;
 
 // Records the lesson screens' analytics in the journal.
-class ScreenEvents final : public Event::EventManager {
+class ScreenEvents final : public Event::testing::SilentEventManager {
 public:
     explicit ScreenEvents(Journal& journal) : _journal(journal) {}
     void SendUiClickEvent(const std::string& id) override { _journal.push_back("event:click " + id); }
@@ -44,23 +45,6 @@ public:
     }
     void SendSuggestionScroll(const Content::Data::SamplePack& pack) override {
         _journal.push_back("event:suggestion_scroll " + pack.Id);
-    }
-    // Every other event is left out of the journal.
-    void SendEvent(const std::string&, const std::string&) override {}
-    void SendApplicationStartEvent() override {}
-    void EnableTrackingTransparency(bool, Event::TrackingCallback) override {}
-    void SendPreviewPlayed(const Content::Data::SamplePack*, const std::string&) override {}
-    void SendPackLoad(const Content::Data::SamplePack&, Event::EventEnums::SamplePackClickedFrom) override {}
-    void SendOnboardingCompleted() override {}
-    void SendCustomOnboardingSlideDisplayed(Event::EventEnums::CustomOnboardingSlide) override {}
-    void SendAppOpeningFromNotification(const std::string&) override {}
-    void SendFreePadUsageBegin(Event::EventEnums::PadScreenArrivedFromDetail) override {}
-    void SendFreePadUsageEnd(int, float, const std::string&, Common::ScreenNavigationEnum) override {}
-    void SendLessonPreviewStateChange(Event::PreviewLessonStateEnum, const std::string&) override {}
-    void SendLessonCloseClick(const std::string&, const std::string&) override {}
-    void SendStartLesson(const std::string&, const std::string&, Common::ScreenNavigationEnum) override {}
-    void SendBottomBarClicked(const std::string&) override {}
-    void SendBannerClicked(Event::EventEnums::BannerClickedEnum, const std::optional<std::string>&) override {
     }
 
 private:

@@ -13,8 +13,8 @@
 #include "pad/content/PackStores.h"
 #include "pad/content/SamplePackManager.h"
 #include "pad/samples/SampleConfigs.h"
-#include "services/events/EventManager.h"
 #include "services/events/testing/SilentAmplitudeSender.h"
+#include "services/events/testing/SilentEventManager.h"
 
 namespace StompwellScripts::Sample::testing {
 
@@ -126,12 +126,9 @@ private:
     std::vector<std::string>& _journal;
 };
 
-class RecordingEvents : public Event::EventManager {
+class RecordingEvents : public Event::testing::SilentEventManager {
 public:
     explicit RecordingEvents(std::vector<std::string>& journal) : _journal(journal) {}
-    void SendEvent(const std::string&, const std::string&) override {}
-    void SendApplicationStartEvent() override {}
-    void EnableTrackingTransparency(bool, Event::TrackingCallback) override {}
     void SendPreviewPlayed(const Content::Data::SamplePack* pack, const std::string& source) override {
         _journal.push_back("preview_play " + pack->Id + " " + source);
     }
@@ -140,11 +137,6 @@ public:
         _journal.push_back("packload:" + pack.Id + ":" + Event::EventEnums::StringValue(from));
     }
     void SendOnboardingCompleted() override { _journal.push_back("onboarding_completed"); }
-    void SendCustomOnboardingSlideDisplayed(Event::EventEnums::CustomOnboardingSlide) override {}
-    void SendAppOpeningFromNotification(const std::string&) override {}
-    void SendFreePadUsageBegin(Event::EventEnums::PadScreenArrivedFromDetail) override {}
-    void SendFreePadUsageEnd(int, float, const std::string&, Common::ScreenNavigationEnum) override {}
-    void SendLessonPreviewStateChange(Event::PreviewLessonStateEnum, const std::string&) override {}
     void SendLessonCloseClick(const std::string& pack, const std::string& lesson) override {
         _journal.push_back("events:lesson_close:" + pack + ":" + lesson);
     }

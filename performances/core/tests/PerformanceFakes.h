@@ -16,8 +16,8 @@
 #include "pad/samples/tests/SampleFakes.h"
 #include "performances/core/PerformancePlayer.h"
 #include "performances/core/PerformanceRecorder.h"
-#include "services/events/EventManager.h"
 #include "services/events/testing/SilentAmplitudeSender.h"
+#include "services/events/testing/SilentEventManager.h"
 
 namespace StompwellScripts::Performances::testing {
 
@@ -254,26 +254,9 @@ private:
     Orvix::Audio::RecorderUnit& _unit;
 };
 
-class RecordEvents final : public Event::EventManager {
+class RecordEvents final : public Event::testing::SilentEventManager {
 public:
     explicit RecordEvents(Journal& journal) : _journal(journal) {}
-    void SendEvent(const std::string&, const std::string&) override {}
-    void SendApplicationStartEvent() override {}
-    void EnableTrackingTransparency(bool, Event::TrackingCallback) override {}
-    void SendPreviewPlayed(const Content::Data::SamplePack*, const std::string&) override {}
-    void SendPackLoad(const Content::Data::SamplePack&, Event::EventEnums::SamplePackClickedFrom) override {}
-    void SendOnboardingCompleted() override {}
-    void SendCustomOnboardingSlideDisplayed(Event::EventEnums::CustomOnboardingSlide) override {}
-    void SendAppOpeningFromNotification(const std::string&) override {}
-    void SendFreePadUsageBegin(Event::EventEnums::PadScreenArrivedFromDetail) override {}
-    void SendFreePadUsageEnd(int, float, const std::string&, Common::ScreenNavigationEnum) override {}
-    void SendLessonPreviewStateChange(Event::PreviewLessonStateEnum, const std::string&) override {}
-    void SendLessonCloseClick(const std::string&, const std::string&) override {}
-    void SendStartLesson(const std::string&, const std::string&, Common::ScreenNavigationEnum) override {}
-    void SendUiClickEvent(const std::string&) override {}
-    void SendBottomBarClicked(const std::string&) override {}
-    void SendBannerClicked(Event::EventEnums::BannerClickedEnum, const std::optional<std::string>&) override {
-    }
 
     void SendRecordStart() override { _journal.push_back("record_start"); }
     void SendRecordStop() override { _journal.push_back("record_stop"); }
