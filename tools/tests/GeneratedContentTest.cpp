@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <set>
 
+#include "tools/soundgen/BuiltinSounds.h"
 #include "tools/tests/ContentRules.h"
 
 namespace fs = std::filesystem;
@@ -175,34 +176,8 @@ TEST(GeneratedEmbedded, ManifestNamesTheEmbeddedCatalogueAndPacksUpToDate) {
 }
 
 TEST(GeneratedBuiltinSounds, AllTwentyEightExistAndDecodeToShortAudibleSounds) {
-    const std::vector<std::string> names = {"wrong_pad",
-                                            "play_lesson",
-                                            "next_lesson",
-                                            "retry_lesson",
-                                            "open_player",
-                                            "close_player",
-                                            "tap_bar_menu",
-                                            "see_all_pack",
-                                            "back_to_catalog",
-                                            "gauge_end_0_star",
-                                            "gauge_end_3_stars",
-                                            "result_stat_apparition",
-                                            "result_stat_apparition_2",
-                                            "star_1",
-                                            "star_2",
-                                            "star_3",
-                                            "star_reveal_at_least_one",
-                                            "star_reveal_none",
-                                            "vinyl_and_gauge",
-                                            "suggestion_main_sfx",
-                                            "suggestion_cover_flare",
-                                            "suggestion_cover_shrink",
-                                            "suggestion_fireworks",
-                                            "suggestion_tick",
-                                            "suggestion_tick_background",
-                                            "trophy_unlocked_popup",
-                                            "reward_unlocked",
-                                            "reward_bar_progress"};
+    const std::vector<std::string>& names = tools::soundgen::BuiltinSoundNames();
+    ASSERT_EQ(names.size(), 28u);
     std::size_t files = 0;
     for (const auto& e : fs::directory_iterator(kAssets / "SamplesOrvix"))
         files += e.path().extension() == ".opus";
