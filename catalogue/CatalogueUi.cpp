@@ -40,15 +40,7 @@ engine::ui::Text* MakeText(engine::GameObject& object, int fontSize, Color color
 
 engine::ui::Image* MakeImage(engine::GameObject& object, const std::string& sprite, Color color,
                              bool raycast) {
-    auto* image = object.AddComponent<engine::ui::Image>();
-    if (!sprite.empty()) {
-        image->SetSprite(engine::render::AppSprite(sprite));
-        if (image->sprite() && (image->sprite()->borderLeft > 0 || image->sprite()->borderTop > 0))
-            image->SetType(engine::ui::Image::Type::Sliced);
-    }
-    image->SetColor(color);
-    image->SetRaycastTarget(raycast);
-    return image;
+    return engine::render::AddAppImage(object, sprite, color, raycast);
 }
 
 engine::ui::Button* MakeButton(engine::GameObject& object, engine::ui::Graphic* target) {

@@ -84,6 +84,18 @@ std::shared_ptr<ui::Sprite> AppSprite(const std::string& name) {
     return made[name] = MakeUiSprite(*m, name);
 }
 
+ui::Image* AddAppImage(GameObject& object, const std::string& sprite, ui::Color color, bool raycast) {
+    auto* image = object.AddComponent<ui::Image>();
+    if (!sprite.empty()) {
+        image->SetSprite(AppSprite(sprite));
+        if (image->sprite() && (image->sprite()->borderLeft > 0 || image->sprite()->borderTop > 0))
+            image->SetType(ui::Image::Type::Sliced);
+    }
+    image->SetColor(color);
+    image->SetRaycastTarget(raycast);
+    return image;
+}
+
 std::shared_ptr<ui::Sprite> LoadSprite(const std::string& path, const DecodeLimits& limits) {
     DecodeResult r = LoadImageFile(path, limits);
     if (!r.ok()) {

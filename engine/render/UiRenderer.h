@@ -35,6 +35,9 @@ std::string ResolveFontPath(const ui::Font* font);
 // picture file, or any code-made shape. Made sprites carry their slicing borders.
 std::shared_ptr<ui::Sprite> MakeUiSprite(const MadeSprite& made, const std::string& name);
 std::shared_ptr<ui::Sprite> AppSprite(const std::string& name);
+// An image on the object showing the named code-made sprite (none for an empty name), sliced when
+// the sprite carries borders.
+ui::Image* AddAppImage(GameObject& object, const std::string& sprite, ui::Color color, bool raycast);
 // nullptr when the file is not a PNG or JPEG within the limits (logged).
 std::shared_ptr<ui::Sprite> LoadSprite(const std::string& path, const DecodeLimits& limits = {});
 // Replaces the texture's pixels and size with the decoded picture; on failure the texture is
