@@ -21,11 +21,9 @@ engine::Routine FakeEncoding(std::shared_ptr<float> encodeStart, float seconds) 
 }
 }  // namespace
 
-EngineAudioRecorderUnit::~EngineAudioRecorderUnit() {
-    _closing = true;
-    if (_encoding)
-        if (auto* jobs = _jobs ? _jobs() : nullptr) jobs->Cancel(_encoding);
-}
+// Nothing is asked of the executor here: at teardown it, and the scene root that hands it out,
+// may be gone already. A job still running reports to no one once the unit's token is gone.
+EngineAudioRecorderUnit::~EngineAudioRecorderUnit() = default;
 
 void EngineAudioRecorderUnit::SetState(RecorderState state) {
     if (state == _state) return;
@@ -66,10 +64,11 @@ RecorderResult EngineAudioRecorderUnit::EncodePendingRecord(const std::string& /
     }
     // The routine writes the start time into a cell it shares with this unit's times.
     auto encodeStart = std::shared_ptr<float>(_times, &_times->encodeStart);
-    // A cancelled job (the executor going away, or this unit) still leaves the take encoded.
+    // A cancelled job (the executor going away) still leaves the take encoded.
     _encoding = std::make_shared<Kit::BaseKit::Async::AsyncJob>(
-        FakeEncoding(encodeStart, _fakePendingRecord), [this, completion = std::move(completion)](bool) {
-            if (_closing) return;
+        FakeEncoding(encodeStart, _fakePendingRecord),
+        [this, alive = std::weak_ptr<int>(_alive), completion = std::move(completion)](bool) {
+            if (alive.expired()) return;
             _encoding.reset();
             SetState(RecorderState::Idle);
             if (completion) completion(RecorderResult::Success);

@@ -45,7 +45,8 @@ private:
     RecorderState _state = RecorderState::Idle;
     std::shared_ptr<Times> _times = std::make_shared<Times>();
     std::shared_ptr<Kit::BaseKit::Async::AsyncJob> _encoding;
-    bool _closing = false;  // the unit is going: a cancelled job's report reaches no one
+    // Held while the unit lives: a job that ends after the unit reaches no one.
+    std::shared_ptr<int> _alive = std::make_shared<int>(0);
 };
 
 }  // namespace Orvix::Audio::Internal::EngineAudio

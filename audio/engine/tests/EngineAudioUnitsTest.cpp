@@ -275,6 +275,36 @@ TEST_F(RecorderTest, WithoutAnExecutorTheTakeIsReportedAtOnceAndLogged) {
     EXPECT_TRUE(log.ContainsError("no job executor"));
 }
 
+// The unit goes with an encoding under way: after the scene that ran it (whose root then throws
+// when asked for its executor, as the pad scene root does), or before its executor, which ends
+// the job later. Neither throws nor reports to the gone unit.
+TEST_F(RecorderTest, GoingWithAnEncodingInFlightNeverThrowsNorReports) {
+    for (const bool sceneGoesFirst : {true, false}) {
+        engine::GameObject* scene = engine::GameObject::Create("PadScene");
+        Kit::BaseKit::Async::AsyncJobExecutor* executor =
+            scene->AddComponent<Kit::BaseKit::Async::AsyncJobExecutorBehaviour>();
+        bool sceneAlive = true;
+        int reports = 0;
+        auto unit = std::make_unique<EngineAudioRecorderUnit>([&]() -> Kit::BaseKit::Async::AsyncJobExecutor* {
+            if (!sceneAlive) throw std::runtime_error("Pad Scene graph not instantiated");
+            return executor;
+        });
+        unit->StartRecord();
+        unit->StopRecord();
+        unit->EncodePendingRecord("take", [&](RecorderResult) { ++reports; });
+        Advance(1.0);
+        if (sceneGoesFirst) {
+            engine::GameObject::Destroy(scene);
+            sceneAlive = false;
+            Frame();
+        }
+        EXPECT_NO_THROW(unit.reset()) << sceneGoesFirst;
+        Advance(6.0);
+        EXPECT_EQ(reports, 0) << sceneGoesFirst;
+        if (!sceneGoesFirst) engine::GameObject::Destroy(scene);
+    }
+}
+
 // ---- synth ---------------------------------------------------------------------------------
 
 class SynthTest : public EngineAudioTest {
