@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Screen.h"
@@ -95,6 +96,8 @@ void DynamicViewManager::Start() {
 bool DynamicViewManager::BuildPage() {
     if (_built || !host) return false;
     _built = true;
+    // Pages animate and page at the full rate whatever the app chose before; it is not reset.
+    engine::Engine::Current().targetFrameRate = 60;
     const auto text = host->GetPageDescription(
         type, type == DynamicViewType::Custom ? std::optional<std::string>(customViewName) : std::nullopt);
     if (!text) return false;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/Engine.h"
 #include "platform/http/NetworkReachability.h"
 #include "platform/http/testing/HttpTestServer.h"
 #include "screens_kit/view/tests/PageFixture.h"
@@ -82,6 +83,20 @@ TEST_F(PageControllerTest, RefusedOrMissingDescriptionsBuildNothing) {
         Frame();
     }
     EXPECT_TRUE(log.ContainsError("page not shown, its description is refused"));
+}
+
+TEST_F(PageControllerTest, EveryPageSetsTheTargetFrameRateTo60EvenWithoutADescription) {
+    for (const std::optional<std::string>& text : {std::optional<std::string>(), std::optional(Slides(2))}) {
+        engine::Engine::Current().targetFrameRate = 30;
+        host.page = text;
+        page = CreatePage();
+        page->host = &host;
+        Frame();
+        EXPECT_EQ(engine::Engine::Current().targetFrameRate, 60) << text.has_value();
+        engine::GameObject::Destroy(&page->gameObject());
+        Frame();
+        EXPECT_EQ(engine::Engine::Current().targetFrameRate, 60) << "not reset when the page goes";
+    }
 }
 
 TEST_F(PageControllerTest, NextOnTheLastSlideClosesWithItsEventsInOrder) {
