@@ -74,7 +74,7 @@ protected:
         engine::render::UiRenderer ui(*renderer);
         engine::ui::Canvas::ForceUpdateCanvases();
         ui.RenderFrame(engine::render::Color{0, 0, 0, 1});
-        EXPECT_TRUE(renderer->SavePng((std::filesystem::current_path() / (name + ".png")).string()));
+        EXPECT_TRUE(renderer->SavePng((folders.root() / (name + ".png")).string()));
         return renderer;
     }
 };

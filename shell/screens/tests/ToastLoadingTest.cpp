@@ -32,13 +32,13 @@ protected:
     float BannerAlpha(Toasts::ToastManagerBehavior& toast) {
         return toast.gameObject().Find("Banner")->GetComponent<engine::ui::CanvasGroup>()->alpha();
     }
-    // Renders the UI off-screen and keeps the picture next to the build for a look.
+    // Renders the UI off-screen into the test's own folder, which goes with the test.
     std::unique_ptr<engine::render::Renderer> Render(const std::string& name) {
         auto renderer = engine::render::Renderer::CreateOffscreen(kW, kH);
         engine::render::UiRenderer ui(*renderer);
         engine::ui::Canvas::ForceUpdateCanvases();
         ui.RenderFrame(engine::render::Color{40 / 255.0f, 90 / 255.0f, 60 / 255.0f, 1.0f});
-        const std::string path = (std::filesystem::current_path() / (name + ".png")).string();
+        const std::string path = (folders.root() / (name + ".png")).string();
         EXPECT_TRUE(renderer->SavePng(path));
         return renderer;
     }
