@@ -21,6 +21,11 @@ if(ORVIX_SANITIZE AND CMAKE_BUILD_TYPE STREQUAL "Debug")
   # packed relocations and compressed debug information keep a build's programs a third smaller,
   # with the same code and stack traces.
   add_link_options(-Wl,-z,pack-relative-relocs -Wl,--compress-debug-sections=zlib)
+  # Thin archives name their objects instead of copying them.
+  foreach(lang C CXX)
+    set(CMAKE_${lang}_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
+    set(CMAKE_${lang}_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
+  endforeach()
 endif()
 
 # orvix_add_modules(<layer>): adds <layer> itself when it has a CMakeLists.txt, else every
