@@ -111,7 +111,10 @@ static void BuildGuidance(Pad::PadScreen* padScreen, const std::string& defaultS
     using PadScene::PadSceneGraph;
     auto lessons = [] { return PadSceneGraph::GetLessonManager(); };
     engine::GameObject* content = &padScreen->gameObject();
-    auto* autoMode = Tutorial::PadTutorialScreen::Build(content, lessons);
+    auto* autoMode = Tutorial::PadTutorialScreen::Build(content, Pad::Controls::kNavBarHeight, lessons,
+                                                        [padScreen] { return !padScreen->clicksBlocked(); });
+    // Under the navigation bar: the preview it points at and the stop button stay within reach.
+    autoMode->gameObject().SetSiblingIndex(padScreen->parts().navBar->gameObject().GetSiblingIndex());
     auto* interruption = Pad::InterruptionScreen::Build(
         content,
         [padScreen](const std::vector<Sample::PadSample*>& samples) {

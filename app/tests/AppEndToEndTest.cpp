@@ -27,11 +27,14 @@
 #include "engine/testing/EngineTest.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Screen.h"
+#include "foundation/abtest/AbTestStorage.h"
 #include "foundation/base/testing/FakeDeviceManager.h"
 #include "lessons/guidance/IncentiveLessonPopup.h"
 #include "lessons/guidance/PadTutorial.h"
+#include "lessons/list/LessonListScreen.h"
 #include "lessons/progress/ProgressScreen.h"
 #include "lessons/progress/TrophyUnlockedScreen.h"
+#include "lessons/services/LessonScoreStorage.h"
 #include "onboarding/OnboardingCategorySelection.h"
 #include "onboarding/OnboardingManager.h"
 #include "pad/lessonwidgets/TimingFeedbackLabel.h"
@@ -324,6 +327,44 @@ protected:
                           Feature::LessonMelodyDemo, Feature::LessonSynchroDemo, Feature::LessonRythmManual,
                           Feature::LessonMelodyManual, Feature::LessonSynchroManual})
             discovery->MarkFeatureAsDiscovered(f);
+    }
+
+    // The overlay that points at the preview: up, with its button.
+    Tutorial::PadTutorialScreen* PreviewPointer() const {
+        engine::GameObject* overlay = pad.padScreen->autoModeTutorial();
+        return overlay ? overlay->GetComponent<Tutorial::PadTutorialScreen>() : nullptr;
+    }
+    bool PreviewPointerDimming() const { return PreviewPointer()->gameObject().activeInHierarchy(); }
+    bool PreviewPointerWithItsButton() const {
+        return PreviewPointerDimming() && PreviewPointer()->parts().startLessonGroup->activeInHierarchy();
+    }
+    // The pad of the lesson's first step, which shows "Start".
+    Pad::PadView* StartPad(const Lessons::Lesson& lesson) const {
+        return pad.padScreen->GetPadForSample(lesson.LessonSteps.front()->GetSamples().front());
+    }
+    // A tap on the pad with the mixer running, so a sample it starts is reported.
+    void TapPad(const Pad::PadView* view) {
+        pad.screens->eventSystem->PointerDown(0, Centre(view));
+        for (int frame = 0; frame < 4; ++frame) AudioFrame();
+        pad.screens->eventSystem->PointerUp(0, Centre(view));
+        AudioFrame();
+    }
+    // The pointer's button below the navigation bar, clear of the lesson's title, and a picture.
+    void CheckAndShootThePreviewPointer(const std::string& file) {
+        Pad::PadNavBarBehavior* bar = pad.padScreen->parts().navBar;
+        const auto button = PreviewPointer()->parts().autoPlayTransform->worldRect();
+        EXPECT_LE(button.yMax(), RectOf(bar).yMin() + 0.5f);
+        EXPECT_FALSE(button.Overlaps(RectOf(bar->parts().lessonNameText)));
+        EXPECT_GE(button.xMin(), 0.0f);
+        EXPECT_GE(button.yMin(), 0.0f);
+        engine::render::testing::UiShot shot(engine::ui::Screen::width(), engine::ui::Screen::height());
+        ASSERT_TRUE(shot.ok());
+        shot.Draw();
+        ASSERT_TRUE(shot.Save((std::filesystem::path(folders.root()) / file).string(), "APP_PREVIEW_POINTER_PNG"));
+    }
+    template <class T>
+    static engine::ui::Rect RectOf(const T* component) {
+        return engine::ui::RectTransform::Of(component->gameObject()).worldRect();
     }
 
     Pad::PadView* DeckAPad(int index) const {
@@ -1516,4 +1557,108 @@ TEST_F(AppEndToEndTest, OnTheEngineAudioEngineAPressedPadSoundsInTheDevicesOffli
     pad.screens->eventSystem->PointerUp(0, Centre(target));
     Frame();
     EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
+}
+
+// A first lesson opens behind the pointer to its preview. The user taps the pad that shows
+// "Start" first: the pads wait, and the dimming keeps its button; the preview button it points at
+// is above the dimming; the Demo is followed by the user's own run, where the pad plays, and the
+// stop button ends the lesson.
+TEST_F(AppEndToEndTest, TheFirstLessonsPreviewPointerKeepsAWayOnWhateverTheUserTaps) {
+    engine::ui::Screen::SetSize(405, 720);
+    StartAppOn(1);
+    ASSERT_TRUE(ReachPadScreen());
+    Lessons::LessonManager* lessons = PadScene::PadSceneGraph::GetLessonManager();
+    const auto lesson = PadScene::PadSceneGraph::GetSamplePackManager()->GetLessons("Devevuz").at(0);
+    Lessons::IncentiveLessonPopupBehaviour* invitation = Invitation();
+    ASSERT_NE(invitation, nullptr);
+    Tap(CentreOf(invitation->parts().positiveButton));
+    Frames(30);
+    ASSERT_EQ(lessons->GetCurrentLesson(), lesson);
+    ASSERT_NE(PreviewPointer(), nullptr);
+    ASSERT_TRUE(PreviewPointerWithItsButton());
+    EXPECT_TRUE(pad.padScreen->clicksBlocked());
+    std::vector<std::string> started;
+    pad.services->nativeAudio()->SampleStartedEvent.Subscribe(
+        [&](const Audio::SamplePtr& sample) { started.push_back(sample->FileName()); });
+
+    Pad::PadView* start = StartPad(*lesson);
+    TapPad(start);
+    EXPECT_TRUE(PreviewPointerWithItsButton()) << "the dimming keeps its button";
+    EXPECT_TRUE(started.empty()) << "the pads wait for the preview";
+    CheckAndShootThePreviewPointer("preview_pointer_phone.png");
+
+    Pad::PadNavBarBehavior* bar = pad.padScreen->parts().navBar;
+    Tap(CentreOf(bar->parts().progressBar->parts().startPreviewButton));
+    EXPECT_EQ(lessons->GetCurrentMode(), Lessons::LessonMode::Demo);
+    EXPECT_FALSE(PreviewPointerDimming());
+    for (int frame = 0; frame < 60 * 60 && lessons->GetCurrentMode() == Lessons::LessonMode::Demo; ++frame)
+        AudioFrame();
+    for (int frame = 0; frame < 6; ++frame) AudioFrame();
+    ASSERT_EQ(lessons->GetCurrentMode(), Lessons::LessonMode::Manual);
+    EXPECT_FALSE(PreviewPointerDimming());
+    started.clear();
+    TapPad(start);
+    EXPECT_EQ(started, (std::vector<std::string>{start->GetModel()->FileName()}));
+
+    TapAndSettle(bar->parts().stopLessonButton);
+    Frames(30);
+    EXPECT_FALSE(lessons->IsLessonPlaying());
+    EXPECT_EQ(pad.screens->screenManager->GetCreated(Screen::ScreenManagerBehavior::Slot::LessonList)
+                  ->GetCurrentVisibility(),
+              Screen::ScreenBehaviour::Visibility::Shown);
+}
+
+// In the A/B variation with the previews of the new first-time experience, each kind of first
+// step points at its preview once. A user who passed the first lesson replays it from the list,
+// taps beside the pointer and stops the lesson with the stop button above the dimming; the second
+// lesson then opens behind its own pointer, with its button, on a 4:3 screen too.
+TEST_F(AppEndToEndTest, InThePreviewVariationEveryForcedPreviewShowsItsButtonAndTheStopButtonWorks) {
+    engine::ui::Screen::SetSize(768, 1024);
+    Orvix::Kit::AbtestKit::AbTestStorageFile("_v2").SaveValue(
+        {"lesson_optimization_003", "new_ads_and_preview", false});
+    Lessons::ScoreMap scores{{"Devevuz1", 0.95f}};
+    std::filesystem::create_directories(
+        std::filesystem::path(Lessons::FileLessonScoreStorage::BestScoresPath()).parent_path());
+    Lessons::FileLessonScoreStorage().WriteBestScores(scores);
+    StartAppOn(1);
+    ASSERT_TRUE(ReachPadScreen());
+    DeclineTheInvitation();
+    Lessons::LessonManager* lessons = PadScene::PadSceneGraph::GetLessonManager();
+    const auto& all = PadScene::PadSceneGraph::GetSamplePackManager()->GetLessons("Devevuz");
+    using Tutorial::PadTutorialPresenter;
+    ASSERT_NE(PadTutorialPresenter::GetFeatureForLesson(*all.at(0)->LessonSteps.front(), true),
+              PadTutorialPresenter::GetFeatureForLesson(*all.at(1)->LessonSteps.front(), true))
+        << "the second lesson starts on another kind of step";
+
+    Pad::PadNavBarBehavior* bar = pad.padScreen->parts().navBar;
+    TapAndSettle(bar->parts().lessonsButton);
+    auto* list = dynamic_cast<Lessons::LessonListScreen*>(
+        pad.screens->screenManager->GetCreated(Screen::ScreenManagerBehavior::Slot::LessonList));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return list->rows().size() > 1 && list->rows()[1]->view(); }, 5.0));
+    auto row = [&](std::size_t index) {
+        return dynamic_cast<Lessons::LessonListItemViewBehaviour*>(list->rows().at(index)->view())
+            ->parts()
+            .launchButton;
+    };
+    TapAndSettle(row(0));
+    ASSERT_EQ(lessons->GetCurrentLesson(), all.at(0));
+    ASSERT_TRUE(PreviewPointerWithItsButton());
+    TapPad(StartPad(*all.at(0)));
+    TapAndSettle(bar->parts().stopLessonButton);
+    Frames(30);
+    EXPECT_FALSE(lessons->IsLessonPlaying());
+    EXPECT_FALSE(PreviewPointerDimming());
+    ASSERT_EQ(list->GetCurrentVisibility(), Screen::ScreenBehaviour::Visibility::Shown);
+
+    ASSERT_TRUE(PumpUntil([&] { return list->rows().size() > 1 && list->rows()[1]->view(); }, 5.0));
+    TapAndSettle(row(1));
+    ASSERT_TRUE(PumpUntil([&] { return lessons->GetCurrentLesson() == all.at(1); }, 10.0));
+    Frames(10);
+    ASSERT_TRUE(PreviewPointerWithItsButton()) << "the second pointer comes with its button";
+    EXPECT_TRUE(pad.padScreen->clicksBlocked());
+    CheckAndShootThePreviewPointer("preview_pointer_tablet.png");
+    Tap(CentreOf(PreviewPointer()->parts().startButton));
+    EXPECT_EQ(lessons->GetCurrentMode(), Lessons::LessonMode::Demo);
+    EXPECT_FALSE(PreviewPointerDimming());
 }

@@ -41,7 +41,7 @@ void PadTutorialPresenter::StartCurrentLessonInAutoMode() {
 void PadTutorialScreen::Awake() {
     if (Screen::ScreenDevice::IsTablet() && _parts.autoPlayTransform)
         _parts.autoPlayTransform->SetAnchoredPosition(TabletStartButtonPosition);
-    if (_parts.background) _parts.background->onClick.Subscribe([this] { HideStartLessonButton(); });
+    if (_parts.background) _parts.background->onClick.Subscribe([this] { OnBackgroundTapped(); });
     _padTutorialPresenter =
         std::make_unique<PadTutorialPresenter>(this, _lessonManager ? _lessonManager() : nullptr);
     if (_parts.startButton)
@@ -49,32 +49,42 @@ void PadTutorialScreen::Awake() {
             [this] { _padTutorialPresenter->StartCurrentLessonInAutoMode(); });
 }
 
-void PadTutorialScreen::HideStartLessonButton() {
-    if (_parts.startLessonGroup) _parts.startLessonGroup->SetActive(false);
+void PadTutorialScreen::OnEnable() {
+    if (_parts.startLessonGroup) _parts.startLessonGroup->SetActive(true);
 }
 
-PadTutorialScreen* PadTutorialScreen::Build(engine::GameObject* parent, LessonManagerProvider lessonManager) {
+void PadTutorialScreen::OnBackgroundTapped() {
+    // Over blocked pads the dimming says why they do not answer; it stays with its button.
+    if (_padsOpen && _padsOpen()) HideStartLessonButton();
+}
+
+void PadTutorialScreen::HideStartLessonButton() {
+    gameObject().SetActive(false);
+}
+
+PadTutorialScreen* PadTutorialScreen::Build(engine::GameObject* parent, float topInset,
+                                            LessonManagerProvider lessonManager, PadsOpen padsOpen) {
     using namespace engine::ui;
-    engine::GameObject* root = &Ui::Rect("PadTutorial", parent, {0, 0}, {1, 1})->gameObject();
+    engine::GameObject* root = &Ui::Rect("PadTutorial", parent, {0, 0}, {1, 1}, {0, 0}, {0, -topInset})->gameObject();
     root->SetActive(false);
     RectTransform* backgroundRect = Ui::Rect("Background", root, {0, 0}, {1, 1});
     Image* dim = Ui::AddImage(backgroundRect, {0, 0, 0, 0.55f});
     auto* background = backgroundRect->gameObject().AddComponent<Button>();
     background->SetTargetGraphic(dim);
 
-    // The start button sits at the right edge, level with the preview control of the lesson bar.
+    // The start button sits at the right edge, just below the lesson bar and its preview control.
     RectTransform* group = Ui::Rect("StartLessonGroup", root, {1, 1}, {1, 1});
     group->SetPivot({1, 1});
-    group->SetSizeDelta({620, 170});
-    group->SetAnchoredPosition({-60, -430});
+    group->SetSizeDelta({680, 170});
+    group->SetAnchoredPosition(PhoneStartButtonPosition);
     RectTransform* frame = Ui::Rect("Frame", &group->gameObject(), {0, 0}, {1, 1}, {-14, -14}, {14, 14});
     Ui::AddImage(frame, {1, 1, 1, 0.9f}, "rounded_rect")->SetRaycastTarget(false);
     RectTransform* buttonRect = Ui::Rect("StartButton", &group->gameObject(), {0, 0}, {1, 1});
     Button* start =
-        Ui::AddButton(buttonRect, {1.0f, 0.55f, 0.16f, 1}, "pad_tutorial_start_lesson", 54, Color::white());
+        Ui::AddButton(buttonRect, {1.0f, 0.55f, 0.16f, 1}, "pad_tutorial_start_lesson", 48, Color::white());
 
     Parts parts{&group->gameObject(), group, background, start};
-    auto* screen = root->AddComponent<PadTutorialScreen>(parts, std::move(lessonManager));
+    auto* screen = root->AddComponent<PadTutorialScreen>(parts, std::move(lessonManager), std::move(padsOpen));
     return screen;
 }
 

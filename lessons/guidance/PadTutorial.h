@@ -39,10 +39,14 @@ private:
     Lessons::LessonManager* _lessonManager;
 };
 
-// The overlay on the pad screen that offers the start button. The pad screen shows and hides
-// the whole overlay; a tap beside the button hides only the button.
+// The overlay on the pad screen that offers the start button. The dimming and the button always
+// show and go together: the pad screen shows and hides the whole overlay, and a tap beside the
+// button closes it only while the pads under it are open, so a dimmed screen always keeps its
+// way on.
 class PadTutorialScreen final : public engine::Behaviour, public PadTutorialView {
 public:
+    // Both from the top right corner of the area below the navigation bar.
+    static constexpr engine::ui::Vector2 PhoneStartButtonPosition{-60, -30};
     static constexpr engine::ui::Vector2 TabletStartButtonPosition{-1100, -4};
 
     struct Parts {
@@ -53,25 +57,34 @@ public:
     };
 
     using LessonManagerProvider = std::function<Lessons::LessonManager*()>;
+    // Whether a press on a pad under the overlay would play it.
+    using PadsOpen = std::function<bool()>;
 
     // The lesson manager is asked for when the overlay is first shown, with the pad scene up.
-    PadTutorialScreen(Parts parts, LessonManagerProvider lessonManager)
-        : _parts(parts), _lessonManager(std::move(lessonManager)) {}
+    PadTutorialScreen(Parts parts, LessonManagerProvider lessonManager, PadsOpen padsOpen)
+        : _parts(parts), _lessonManager(std::move(lessonManager)), _padsOpen(std::move(padsOpen)) {}
 
+    // Closes the whole overlay: a dimming without its button would leave no way on.
     void HideStartLessonButton() override;
     PadTutorialPresenter* presenter() const { return _padTutorialPresenter.get(); }
     const Parts& parts() const { return _parts; }
 
     // The overlay under the parent (the pad screen's content), hidden until the pad screen
-    // shows it: a dimming background and the start button at the right edge.
-    static PadTutorialScreen* Build(engine::GameObject* parent, LessonManagerProvider lessonManager);
+    // shows it: a dimming over the area below the navigation bar (topInset high) and the start
+    // button at its right edge. The caller keeps the bar above it, reachable.
+    static PadTutorialScreen* Build(engine::GameObject* parent, float topInset,
+                                    LessonManagerProvider lessonManager, PadsOpen padsOpen);
 
 protected:
     void Awake() override;
+    void OnEnable() override;
 
 private:
+    void OnBackgroundTapped();
+
     Parts _parts;
     LessonManagerProvider _lessonManager;
+    PadsOpen _padsOpen;
     std::unique_ptr<PadTutorialPresenter> _padTutorialPresenter;
 };
 

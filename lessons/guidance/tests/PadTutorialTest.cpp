@@ -66,39 +66,50 @@ TEST(PadTutorialPresenterTest, TheStepsSamplesChooseTheFeature) {
 class PadTutorialScreenTest : public Screen::testing::ScreenFixture {
 protected:
     Lessons::testing::FakeLessonManager lessons;
+    bool padsOpen = false;
     PadTutorialScreen* Open() {
-        PadTutorialScreen* overlay = PadTutorialScreen::Build(nullptr, [this] { return &lessons; });
+        PadTutorialScreen* overlay =
+            PadTutorialScreen::Build(nullptr, 400, [this] { return &lessons; }, [this] { return padsOpen; });
         overlay->gameObject().SetActive(true);
         return overlay;
     }
+    static bool Shown(const PadTutorialScreen* overlay) {
+        return overlay->gameObject().activeSelf() && overlay->parts().startLessonGroup->activeInHierarchy();
+    }
 };
 
-TEST_F(PadTutorialScreenTest, StartPlaysTheCurrentLessonAsADemoAndABackgroundTapHidesOnlyTheButton) {
+TEST_F(PadTutorialScreenTest, TheDimmingAndItsButtonShowAndGoTogether) {
     auto drum = Pad(SampleGroup::Drums);
     lessons.current = MakeLesson("Pack", 0, {drum.get()});
     PadTutorialScreen* overlay = Open();
-    const engine::ui::Vector2 phonePosition = overlay->parts().autoPlayTransform->anchoredPosition();
-    EXPECT_NE(phonePosition, PadTutorialScreen::TabletStartButtonPosition);
+    EXPECT_EQ(overlay->parts().autoPlayTransform->anchoredPosition(),
+              PadTutorialScreen::PhoneStartButtonPosition);
 
+    // Over blocked pads a tap beside the button changes nothing: the button stays with the dimming.
     overlay->parts().background->Press();
-    EXPECT_FALSE(overlay->parts().startLessonGroup->activeSelf());
-    EXPECT_TRUE(overlay->gameObject().activeSelf());
+    EXPECT_TRUE(Shown(overlay));
+    // Over open pads it closes the whole overlay, so the next press plays.
+    padsOpen = true;
+    overlay->parts().background->Press();
+    EXPECT_FALSE(overlay->gameObject().activeSelf());
     EXPECT_TRUE(lessons.starts.empty());
 
-    overlay->parts().startLessonGroup->SetActive(true);
+    // Shown again, the button comes back with the dimming.
+    overlay->gameObject().SetActive(true);
+    EXPECT_TRUE(Shown(overlay));
     overlay->parts().startButton->Press();
     ASSERT_EQ(lessons.starts.size(), 1u);
     EXPECT_EQ(lessons.starts[0].lesson, lessons.current);
     EXPECT_EQ(lessons.starts[0].origin, Common::ScreenNavigationEnum::LessonPad);
     EXPECT_EQ(lessons.starts[0].mode, LessonMode::Demo);
-    EXPECT_FALSE(overlay->parts().startLessonGroup->activeSelf());
+    EXPECT_FALSE(overlay->gameObject().activeSelf());
 
-    // Without a current lesson the button only hides.
+    // Without a current lesson the button still closes the overlay rather than leave it dimmed.
     lessons.current = nullptr;
-    overlay->parts().startLessonGroup->SetActive(true);
+    overlay->gameObject().SetActive(true);
     overlay->parts().startButton->Press();
     EXPECT_EQ(lessons.starts.size(), 1u);
-    EXPECT_FALSE(overlay->parts().startLessonGroup->activeSelf());
+    EXPECT_FALSE(overlay->gameObject().activeSelf());
 
     device.ratio = Orvix::Kit::BaseKit::ScreenRatio::ratio_4_3;
     EXPECT_EQ(Open()->parts().autoPlayTransform->anchoredPosition(),
