@@ -101,7 +101,7 @@ fs::path MakeTempRoot(const std::string& name) {
 }
 
 backend::Backend StartBackend(const fs::path& root) {
-    return backend::Backend(backend::BackendOptions{std::string(ORVIX_GENERATED_DIR) + "/backend", 0, {}},
+    return backend::Backend(backend::BackendOptions{std::string(ORVIX_GENERATED_DIR) + "/backend", 0, {}, true},
                             (root / "backend.sqlite3").string());
 }
 

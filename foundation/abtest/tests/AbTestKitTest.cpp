@@ -28,7 +28,7 @@ protected:
 
     void SetUp() override {
         File::WriteAtomic(data + "/abtest.json", std::string_view(R"({"NewFtue": "B"})"));
-        server = std::make_unique<backend::Backend>(backend::BackendOptions{data, 0, {"token"}});
+        server = std::make_unique<backend::Backend>(backend::BackendOptions{data, 0, {"token"}, true});
         storage = std::make_unique<AbTestStorageFile>("_v2");
         resolver = std::make_unique<AbTestResolverNetwork>(&device, storage.get(), server->BaseUrl() + "/v1",
                                                            "token", "iid-1", 15);

@@ -33,6 +33,7 @@ protected:
         platform::sdk::ResetAll();
         backend::BackendOptions options;
         options.dataDir = folders.root().string() + "/backend";
+        options.recordRequests = true;
         server = std::make_unique<backend::Backend>(options);
         server->accounts().UseFastPasswordHashes(true);
         executor =

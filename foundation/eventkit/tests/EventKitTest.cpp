@@ -49,7 +49,7 @@ struct Configs : EventColumnAdditionalDataProvider {
 class EventKitTest : public engine::testing::EngineTest {
 protected:
     platform::http::ScopedReachability network{true};
-    HttpTestServer server;
+    HttpTestServer server{{.recordRequests = true}};
     Host* host = nullptr;
     Orvix::Kit::BaseKit::Devices::testing::FakeDeviceManager device;
     std::unique_ptr<Orvix::Kit::BaseKit::InstallationIdProvider> ids;

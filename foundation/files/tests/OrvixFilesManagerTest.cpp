@@ -27,7 +27,7 @@ protected:
 
     void SetUp() override {
         File::WriteAtomic(data + "/files/pack-1", std::string_view("zip bytes"));
-        server = std::make_unique<backend::Backend>(backend::BackendOptions{data, 0, {}});
+        server = std::make_unique<backend::Backend>(backend::BackendOptions{data, 0, {}, true});
         executor = engine::GameObject::Create("executor")
                        ->AddComponent<Orvix::Kit::BaseKit::Async::AsyncJobExecutorBehaviour>();
         OrvixFilesModule::Initialise(executor, server->BaseUrl() + "/", "backend-key", "app-key", "android",

@@ -31,7 +31,7 @@ protected:
     void SetUp() override {
         WallClock::Set(WallClock::TimePoint(std::chrono::seconds(1'800'000'000)));
         File::WriteAtomic(data + "/remote-config.json", std::string_view(R"({"catalog_file_id": "cat-2"})"));
-        server = std::make_unique<backend::Backend>(backend::BackendOptions{data, 0, {}});
+        server = std::make_unique<backend::Backend>(backend::BackendOptions{data, 0, {}, true});
         storage = std::make_unique<RemoteConfigStorageFile>("v1");
         resolver = std::make_unique<RemoteConfigResolverNetwork>(
             &device, storage.get(), server->BaseUrl() + "/remote-config", "token", "iid", 15, 6);

@@ -25,7 +25,7 @@ std::string Png() {
 class DistantTextureTest : public engine::testing::EngineTest {
 protected:
     platform::http::ScopedReachability reachable{true};
-    platform::http::testing::HttpTestServer server;
+    platform::http::testing::HttpTestServer server{{.recordRequests = true}};
     Orvix::Kit::BaseKit::Async::AsyncJobExecutorBehaviour* executor = nullptr;
     std::shared_ptr<DistantTextureStorage> storage;
     std::unique_ptr<IDistantTextureDisplayer> displayer;

@@ -43,7 +43,7 @@ protected:
         File::WriteAtomic(data + "/files/opus-noise",
                           std::string_view("PK\x03\x04 random bytes, no archive"));
         File::WriteAtomic(data + "/files/prev-1", std::string_view("ID3 mp3"));
-        server = std::make_unique<backend::Backend>(backend::BackendOptions{data, 0, {}});
+        server = std::make_unique<backend::Backend>(backend::BackendOptions{data, 0, {}, true});
         executor = engine::GameObject::Create("executor")
                        ->AddComponent<Orvix::Kit::BaseKit::Async::AsyncJobExecutorBehaviour>();
         Orvix::Kit::OrvixFiles::OrvixFilesModule::Initialise(

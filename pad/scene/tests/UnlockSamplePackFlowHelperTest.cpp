@@ -38,7 +38,7 @@ protected:
     void SetUp() override {
         File::WriteAtomic(data + "/files/d1", std::string_view("{}"));
         platform::zip::testing::MakeZip(data + "/files/o1", {{"kick.opus", "K"}});
-        server = std::make_unique<backend::Backend>(backend::BackendOptions{data, 0, {}});
+        server = std::make_unique<backend::Backend>(backend::BackendOptions{data, 0, {}, true});
         executor = engine::GameObject::Create("executor")
                        ->AddComponent<Orvix::Kit::BaseKit::Async::AsyncJobExecutorBehaviour>();
         Orvix::Kit::OrvixFiles::OrvixFilesModule::Initialise(

@@ -16,7 +16,7 @@ class HttpEngineTest : public engine::testing::EngineTest {
 protected:
     struct Host : engine::Behaviour {};
 
-    HttpTestServer server;
+    HttpTestServer server{{.recordRequests = true}};
 
     // Runs frames, waiting on the sockets between them, until the condition holds or about
     // ten seconds have gone by.

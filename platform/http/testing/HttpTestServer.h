@@ -2,9 +2,11 @@
 // An HTTP server on 127.0.0.1 and a free port, run in-process on its own threads, for tests,
 // benchmarks and the local back end. Routes answer by method and exact path; each route can be
 // switched to misbehave (delay, forced status, truncated body, dropped connection, slow trickle).
-// Every request received is recorded before it is answered.
+// A server asked to (Options::recordRequests) records every request before answering it.
+// Request heads are awaited on one thread with a deadline, so slow clients hold no worker; bodies
+// above Options::maxBodyBytes are refused with 413 and the connection closed.
 //
-//   HttpTestServer server;
+//   HttpTestServer server({.recordRequests = true});
 //   server.Route("GET", "/hello", {200, "hi"});
 //   server.SetFaults("GET", "/hello", {.delaySeconds = 2});
 //   auto request = WebRequest::Get(server.Url("/hello"));
@@ -62,11 +64,13 @@ public:
     using Handler = std::function<Reply(const RecordedRequest&)>;
 
     struct Options {
-        int threads = 32;  // connections served at once (each keep-alive connection holds one)
+        int threads = 32;  // requests served at once (with TLS, connections: each holds one)
         // PEM files; when set the server speaks HTTPS.
         std::string certificateFile;
         std::string privateKeyFile;
-        int port = 0;  // 0: a free port
+        int port = 0;                 // 0: a free port
+        bool recordRequests = false;  // for tests that look at what was sent
+        std::size_t maxBodyBytes = 4 * 1024 * 1024;
     };
 
     HttpTestServer();
@@ -85,6 +89,7 @@ public:
     void SetFaults(const std::string& method, const std::string& path, RouteFaults faults);
     void ClearFaults();
 
+    // Throw std::logic_error unless the server records requests.
     std::vector<RecordedRequest> Requests() const;
     std::size_t RequestCount(std::string_view path = {}) const;
     void ClearRequests();

@@ -106,7 +106,7 @@ TEST_F(WebRequestTest, RedirectIsFollowed) {
 // The secrets of a request stay with its origin: a hop to another port (another origin on the
 // same host) drops them, a hop within the origin keeps them; other headers travel everywhere.
 TEST_F(WebRequestTest, RedirectLeavingTheOriginDropsTheSecrets) {
-    HttpTestServer other;
+    HttpTestServer other({.recordRequests = true});
     other.Route("GET", "/landing", Reply{200, "landed", "text/plain", {}});
     other.Route("POST", "/landing", Reply{200, "posted", "text/plain", {}});
     server.Route("GET", "/away", Reply{302, "", "text/plain", {{"Location", other.Url("/hop")}}});
@@ -393,8 +393,8 @@ TEST_F(WebRequestTest, UntrustedTlsPeerIsRefused) {
     const auto key = folders.root() / "peer.key";
     std::ofstream(certificate) << kSelfSignedCertificate;
     std::ofstream(key) << kSelfSignedKey;
-    HttpTestServer tls(
-        HttpTestServer::Options{.certificateFile = certificate.string(), .privateKeyFile = key.string()});
+    HttpTestServer tls(HttpTestServer::Options{
+        .certificateFile = certificate.string(), .privateKeyFile = key.string(), .recordRequests = true});
     tls.Route("GET", "/secret", Reply{200, "should not arrive", "text/plain", {}});
     ASSERT_TRUE(tls.BaseUrl().starts_with("https://"));
 

@@ -44,7 +44,7 @@ protected:
             << R"({"projects":["stompwell"],"abtest_id":"ab-2",)"
                R"("variations":[{"abtest_variation":"B","patch_id":"patch-b"}],"patches":{"patch-b":"b.zip"}})";
         std::ofstream(backendData / "screens" / "b.zip", std::ios::binary) << AsText(served);
-        server = std::make_unique<backend::Backend>(backend::BackendOptions{backendData.string(), 0, {}},
+        server = std::make_unique<backend::Backend>(backend::BackendOptions{backendData.string(), 0, {}, true},
                                                     (folders.root() / "backend.sqlite3").string());
     }
 

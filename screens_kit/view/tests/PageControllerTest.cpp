@@ -215,7 +215,7 @@ struct FakeFacebook : FacebookLogin {
 };
 
 TEST_F(PageControllerTest, FacebookSignIn) {
-    HttpTestServer users;
+    HttpTestServer users({.recordRequests = true});
     platform::http::ScopedReachability reachable(true);
     const std::string path = "/users/user/me/provider/facebook/add";
     FakeFacebook facebook;
