@@ -141,6 +141,7 @@ void AccountRoutes::Register(Routes& routes) {
 }
 
 std::string AccountRoutes::HashPassword(const std::string& password) const {
+    if (_hashHook) _hashHook();
     char out[crypto_pwhash_STRBYTES];
     const auto ops = _fastHashes ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE;
     const auto mem = _fastHashes ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE;
@@ -230,6 +231,8 @@ Reply AccountRoutes::RegisterEmail(const Request& request) {
     auto password = TextMember(*doc, "password");
     if (doc->contains("password") && (!password || password->empty())) return Text(400, "invalid password");
     const std::string id = RandomHex(16);
+    // A hash takes a good part of a second: never under the store's lock, which every route shares.
+    const DbValue passwordHash = password ? DbValue(HashPassword(*password)) : DbValue(nullptr);
     json answer;
     bool taken = false;
     _db->Transaction([&] {
@@ -242,10 +245,8 @@ Reply AccountRoutes::RegisterEmail(const Request& request) {
             "lang, "
             "accept_terms, created_ms) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
             {id, *TextMember(*doc, "appKey"), *TextMember(*doc, "deviceType"),
-             *TextMember(*doc, "installationId"), email,
-             password ? DbValue(HashPassword(*password)) : DbValue(nullptr),
-             TextMember(*doc, "lang").value_or(""), std::int64_t{TermsFlag(*doc, "acceptTerms")},
-             NowMillis()});
+             *TextMember(*doc, "installationId"), email, passwordHash, TextMember(*doc, "lang").value_or(""),
+             std::int64_t{TermsFlag(*doc, "acceptTerms")}, NowMillis()});
         answer = IssueTokens(id).Answer(id);
     });
     if (taken) return Text(409, "an account already uses this e-mail address");
@@ -288,6 +289,7 @@ Reply AccountRoutes::AddEmail(const Request& request) {
     const std::string email = *TextMember(*doc, "email");
     if (!PlausibleEmail(email)) return Text(400, "invalid e-mail address");
     auto password = TextMember(*doc, "password");
+    const std::string passwordHash = password && !password->empty() ? HashPassword(*password) : "";
     bool taken = false;
     _db->Transaction([&] {
         if (!_db->Query("SELECT 1 FROM account_users WHERE email = ? AND id <> ?", {email, userId}).empty()) {
@@ -296,9 +298,8 @@ Reply AccountRoutes::AddEmail(const Request& request) {
         }
         _db->Run("UPDATE account_users SET email = ?, accept_terms = ? WHERE id = ?",
                  {email, std::int64_t{TermsFlag(*doc, "accept_terms")}, userId});
-        if (password && !password->empty())
-            _db->Run("UPDATE account_users SET password_hash = ? WHERE id = ?",
-                     {HashPassword(*password), userId});
+        if (!passwordHash.empty())
+            _db->Run("UPDATE account_users SET password_hash = ? WHERE id = ?", {passwordHash, userId});
     });
     if (taken) return Text(409, "an account already uses this e-mail address");
     return Json(json::object());

@@ -13,6 +13,7 @@
 //   curl -d '{"data":{"orvix_push_version":"1","orvix_push_content":"{...}"}}'
 //   http://127.0.0.1:8765/messaging/send
 #include <atomic>
+#include <functional>
 #include <string>
 
 #include "backend/Database.h"
@@ -30,6 +31,9 @@ public:
     void SetAccessTokenLifetime(int seconds) { _lifetime = seconds; }
     // The weakest Argon2id settings, for tests that register many users.
     void UseFastPasswordHashes(bool fast) { _fastHashes = fast; }
+    // Runs on the request's thread as each password hash starts, for tests that hold a sign-up
+    // inside its hash. Set before requests are served.
+    void SetPasswordHashHook(std::function<void()> hook) { _hashHook = std::move(hook); }
 
 private:
     using Request = Routes::Request;
@@ -56,6 +60,7 @@ private:
 
     std::atomic<int> _lifetime{DefaultAccessTokenLifetimeSeconds};
     std::atomic<bool> _fastHashes{false};
+    std::function<void()> _hashHook;
     Database* _db = nullptr;
 };
 

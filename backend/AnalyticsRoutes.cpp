@@ -1,5 +1,7 @@
 #include "backend/AnalyticsRoutes.h"
 
+#include "backend/JsonNesting.h"
+
 #include <nlohmann/json.hpp>
 #include <regex>
 
@@ -42,7 +44,10 @@ std::string CheckEvent(const json& event) {
         if (!value.is_string()) return "\"" + name + "\" is not a text";
     }
     if (event["event_type"] == "activity_report") {
-        const json report = json::parse(event["value"].get<std::string>(), nullptr, false);
+        // The events view decodes the value with SQLite's JSON functions, which refuse deep text.
+        const std::string& value = event["value"].get_ref<const std::string&>();
+        if (NestsDeeperThan(value)) return "an activity report's value nests too deep";
+        const json report = json::parse(value, nullptr, false);
         if (!report.is_object() || !report.contains("activity_report_kind") ||
             !report["activity_report_kind"].is_string() || !report.contains("activity_report_content") ||
             !report["activity_report_content"].is_string())

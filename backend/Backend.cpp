@@ -67,12 +67,13 @@ std::optional<std::pair<std::string, std::string>> ParseKitBody(const std::strin
 Backend::Backend(BackendOptions options, std::string databasePath) : options_(std::move(options)) {
     platform::http::testing::HttpTestServer::Options serverOptions;
     serverOptions.port = options_.port;
+    serverOptions.recordRequests = options_.recordRequests;
     server_ = std::make_unique<platform::http::testing::HttpTestServer>(serverOptions);
-    server_->Route("POST", "/v1", [this](const Request& r) { return Logged(r, AbTest(r)); });
-    server_->Route("POST", "/remote-config", [this](const Request& r) { return Logged(r, RemoteConfig(r)); });
     database_ = std::make_unique<Database>(databasePath.empty() ? options_.dataDir + "/backend.sqlite3"
                                                                 : databasePath);
     routes_ = std::make_unique<Routes>(*server_, *database_, options_.appKeys);
+    routes_->Post("/v1", [this](const Request& r) { return AbTest(r); });
+    routes_->Post("/remote-config", [this](const Request& r) { return RemoteConfig(r); });
     // Route modules over the database, one line each.
     Add<EventRoutes>();
     Add<PingRoutes>();
@@ -90,11 +91,6 @@ Backend::~Backend() {
     server_->Stop();
 }
 
-Reply Backend::Logged(const Request& request, Reply reply) const {
-    kLog.Info(request.method + " " + request.target + " -> " + std::to_string(reply.status));
-    return reply;
-}
-
 bool Backend::KeyAccepted(const Request& request) const {
     if (options_.appKeys.empty()) return true;
     auto key = request.Header("X-App-Key");
@@ -107,14 +103,14 @@ void Backend::Reload() {
     for (const std::string& name : File::ListFiles(folder)) {
         if (!File::IsPlainName(name)) continue;
         const std::string path = folder + "/" + name;
-        server_->Route("GET", "/v1/file/" + name + "/redirect", [this, name](const Request& r) {
-            if (!KeyAccepted(r)) return Logged(r, Text(401, "unknown application key"));
-            return Logged(r, {302, "", "text/plain", {{"Location", BaseUrl() + "/files/" + name}}});
+        routes_->Add("GET", "/v1/file/" + name + "/redirect", [this, name](const Request& r) {
+            if (!KeyAccepted(r)) return Text(401, "unknown application key");
+            return Reply{302, "", "text/plain", {{"Location", BaseUrl() + "/files/" + name}}};
         });
-        server_->Route("GET", "/files/" + name, [this, path](const Request& r) {
+        routes_->Add("GET", "/files/" + name, [path](const Request&) {
             auto bytes = File::ReadAllText(path);
-            if (!bytes) return Logged(r, Text(404, "not found"));
-            return Logged(r, {200, std::move(*bytes), "application/octet-stream", {}});
+            if (!bytes) return Text(404, "not found");
+            return Reply{200, std::move(*bytes), "application/octet-stream", {}};
         });
     }
 }

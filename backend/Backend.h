@@ -10,7 +10,8 @@
 //   <data>/backend.sqlite3       what the routes accepted, one table per route (Database.h)
 //
 // Every request is logged; the fault switches of the test server (delays, forced statuses,
-// truncated bodies, dropped connections) stay available through server().
+// truncated bodies, dropped connections) stay available through server(). Bodies over the test
+// server's bound, and bodies nesting deeper than kMaxJsonNesting, are refused.
 #include <memory>
 #include <mutex>
 #include <string>
@@ -28,6 +29,8 @@ struct BackendOptions {
     // Application keys accepted in "X-App-Key"; empty accepts any. Requests with a key that is
     // not listed are refused with 401.
     std::vector<std::string> appKeys;
+    // Keeps every request in memory, for tests that look at what was sent (server().Requests()).
+    bool recordRequests = false;
 };
 
 class Backend {
@@ -56,7 +59,6 @@ private:
     using Reply = platform::http::testing::Reply;
     using Request = platform::http::testing::RecordedRequest;
 
-    Reply Logged(const Request& request, Reply reply) const;
     bool KeyAccepted(const Request& request) const;
     Reply AbTest(const Request& request);
     Reply RemoteConfig(const Request& request);

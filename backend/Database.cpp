@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "backend/JsonNesting.h"
 #include "engine/core/Log.h"
 
 namespace backend {
@@ -158,15 +159,26 @@ std::int64_t DbInt(const DbValue& value) {
     return 0;
 }
 
+namespace {
+// A body nesting too deep is refused before any route parses it.
+Routes::Reply Answer(const Routes::Handler& handler, const Routes::Request& request) {
+    if (NestsDeeperThan(request.body))
+        return {400,
+                "the body nests deeper than " + std::to_string(kMaxJsonNesting) + " levels",
+                "text/plain",
+                {}};
+    try {
+        return handler(request);
+    } catch (const std::exception& e) {
+        kLog.Error(request.method + " " + request.path + " failed: " + e.what());
+        return {500, "internal error", "text/plain", {}};
+    }
+}
+}  // namespace
+
 void Routes::Add(std::string method, std::string path, Handler handler) {
     server_.Route(method, path, [handler = std::move(handler)](const Request& request) {
-        Reply reply;
-        try {
-            reply = handler(request);
-        } catch (const std::exception& e) {
-            kLog.Error(request.method + " " + request.path + " failed: " + e.what());
-            reply = {500, "internal error", "text/plain", {}};
-        }
+        Reply reply = Answer(handler, request);
         kLog.Info(request.method + " " + request.target + " -> " + std::to_string(reply.status));
         return reply;
     });

@@ -109,7 +109,8 @@ public:
     Database& database() { return database_; }
     platform::http::testing::HttpTestServer& server() { return server_; }
 
-    // Adds a logged route; a handler that throws answers 500 with the error text.
+    // Adds a logged route; a handler that throws answers 500. A body nesting deeper than
+    // kMaxJsonNesting (JsonNesting.h) is refused with 400 before the handler sees it.
     void Add(std::string method, std::string path, Handler handler);
     void Post(std::string path, Handler handler) { Add("POST", std::move(path), std::move(handler)); }
 
