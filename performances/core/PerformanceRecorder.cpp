@@ -270,6 +270,16 @@ bool PerformanceRecorderImpl::SavePendingPerformance(Completion completion) {
                 " cannot be created");
         return false;
     }
+    // The recorder unit dropped its recording once it was encoded: a take whose storing failed
+    // is stored again from its file.
+    if (_encoded && engine::io::File::Exists(path)) {
+        SetState(State::Saving);
+        std::weak_ptr<char> alive = _alive;
+        engine::Engine::Current().mainThread().Post([this, alive, completion] {
+            if (alive.lock()) OnEncoded(RecorderResult::Success, completion);
+        });
+        return true;
+    }
     // A completion arriving inside the call is held back to the next drain: the caller sees
     // Saving first, always.
     auto inside = std::make_shared<bool>(true);
@@ -297,19 +307,17 @@ void PerformanceRecorderImpl::OnEncoded(RecorderResult result, Completion comple
     if (_state != State::Saving || !_pendingPerformance) return;
     bool stored = false;
     if (result == RecorderResult::Success) {
+        _encoded = true;
         stored = _s.performanceRepository->SavePerformance(*_pendingPerformance) != nullptr;
-        if (!stored) {
+        if (!stored)
             LogBoth("The performance " + _pendingPerformance->GetId() +
-                    " was encoded but could not be stored");
-            // Unlisted, the encoded file would only take room.
-            engine::io::File::Delete(PerformanceUtils::BuildEncodedFilePath(
-                _s.deviceManager->GetDeviceTarget(), _pendingPerformance->GetId()));
-        }
+                    " was encoded but could not be stored: the take stays pending");
     } else {
         LogBoth("An error has occured when encoding the performance : " + ResultName(result));
     }
     if (stored) {
         _pendingPerformance.reset();
+        _encoded = false;
         SetState(State::Idle);
     } else {
         SetState(State::Pending);
@@ -321,7 +329,14 @@ void PerformanceRecorderImpl::DeletePendingPerformance() {
     Require(State::Pending, "DeletePendingPerformance");
     Take();
     StopPreviewPendingPerformance();
-    _recorderUnit->RemovePendingRecord();
+    if (_encoded) {
+        // Its recording is gone from the unit: the encoded file is all that is left of it.
+        engine::io::File::Delete(PerformanceUtils::BuildEncodedFilePath(_s.deviceManager->GetDeviceTarget(),
+                                                                        _pendingPerformance->GetId()));
+        _encoded = false;
+    } else {
+        _recorderUnit->RemovePendingRecord();
+    }
     _pendingPerformance.reset();
     SetState(State::Idle);
 }

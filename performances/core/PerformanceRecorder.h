@@ -129,6 +129,8 @@ private:
     Orvix::Audio::RecorderUnit* _recorderUnit;
     PerformanceRecorderState _state = PerformanceRecorderState::Idle;
     std::unique_ptr<PendingPerformance> _pendingPerformance;
+    // The take's audio file is written: the recorder unit holds no recording of it any more.
+    bool _encoded = false;
     std::shared_ptr<char> _alive = std::make_shared<char>(0);
     engine::Subscription _playerSubscription;
     engine::Subscription _errorSubscription;

@@ -110,8 +110,10 @@ private:
     Journal& _journal;
 };
 
-// A recorder unit whose answers and completions the test chooses. An encoding writes the file
-// when it completes with success; the completion is held until Complete().
+// A recorder unit whose answers and completions the test chooses, with the real recorder's
+// states: each call is accepted only in its state and answers BadStateIs<state> otherwise, and a
+// successful encoding drops the recording (Idle), so it can never be encoded twice. An encoding
+// writes the file when it completes with success; the completion is held until Complete().
 class FakeRecorderUnit final : public Orvix::Audio::RecorderUnit {
 public:
     explicit FakeRecorderUnit(Journal& journal) : _journal(journal) {}
@@ -127,22 +129,26 @@ public:
 
     RecorderResult StartRecord() override {
         _journal.push_back("unit:start");
+        if (state != RecorderState::Idle) return BadState();
         if (startResult == RecorderResult::Success) state = RecorderState::Recording;
         return startResult;
     }
     RecorderResult StopRecord() override {
         _journal.push_back("unit:stop");
-        if (stopResult == RecorderResult::Success) state = RecorderState::Pending;
+        if (state != RecorderState::Recording) return BadState();
+        // A refused stop leaves nothing to encode.
+        state = stopResult == RecorderResult::Success ? RecorderState::Pending : RecorderState::Idle;
         return stopResult;
     }
     float GetRecordDuration() const override { return duration; }
     void RemovePendingRecord() override {
         _journal.push_back("unit:remove");
-        state = RecorderState::Idle;
+        if (state == RecorderState::Pending) state = RecorderState::Idle;
     }
     RecorderResult EncodePendingRecord(const std::string& path,
                                        std::function<void(RecorderResult)> done) override {
         _journal.push_back("unit:encode " + engine::io::File::FileName(path));
+        if (state != RecorderState::Pending) return BadState();
         if (encodeResult != RecorderResult::Success) return encodeResult;
         encodePath = path;
         completion = std::move(done);
@@ -165,6 +171,11 @@ public:
     RecorderState GetState() const override { return state; }
 
 private:
+    RecorderResult BadState() const {
+        return static_cast<RecorderResult>(static_cast<int>(RecorderResult::BadStateIsIdle) +
+                                           static_cast<int>(state));
+    }
+
     Journal& _journal;
 };
 

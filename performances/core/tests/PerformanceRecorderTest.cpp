@@ -191,20 +191,53 @@ TEST_F(RecorderTest, FailedSavesKeepTheTakePending) {
     EXPECT_EQ(completions, std::vector<bool>{false});
     EXPECT_EQ(recorder->GetState(), State::Pending);
 
-    // Encoded, but the index cannot be written: nothing is listed and the file is not kept.
+    // Encoded, but the index cannot be written: nothing is listed, and the take stays pending
+    // with its file, which the next Save stores without encoding it again (the unit has dropped
+    // its recording by then).
+    const std::string audioFile = PerformanceUtils::BuildEncodedFilePath(DeviceTarget::Android, id);
     File::CreateDirectory(FilePerformanceStorage::IndexPath());
     ASSERT_TRUE(save());
     unit.Complete(RecorderResult::Success);
     EXPECT_EQ(completions, (std::vector<bool>{false, false}));
     EXPECT_EQ(recorder->GetState(), State::Pending);
     EXPECT_FALSE(repository->GetPerformanceById(id));
-    EXPECT_FALSE(File::Exists(PerformanceUtils::BuildEncodedFilePath(DeviceTarget::Android, id)));
+    EXPECT_TRUE(File::Exists(audioFile));
+    ASSERT_EQ(unit.state, RecorderState::Idle);
+    ASSERT_TRUE(save());  // still failing: stays pending again
+    EXPECT_EQ(recorder->GetState(), State::Saving);
+    Frame();
+    EXPECT_EQ(completions, (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(recorder->GetState(), State::Pending);
 
     File::DeleteDirectory(FilePerformanceStorage::IndexPath());
+    journal.clear();
     ASSERT_TRUE(save());
-    unit.Complete(RecorderResult::Success);
-    EXPECT_EQ(completions, (std::vector<bool>{false, false, true}));
+    Frame();
+    EXPECT_EQ(completions, (std::vector<bool>{false, false, false, true}));
     EXPECT_TRUE(repository->GetPerformanceById(id));
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "unit:encode " + id + ".aac"), 0);
+}
+
+TEST_F(RecorderTest, DeletingATakeEncodedButNotStoredRemovesItsFile) {
+    Take();
+    const std::string id = recorder->GetPendingPerformance().GetId();
+    const std::string audioFile = PerformanceUtils::BuildEncodedFilePath(DeviceTarget::Android, id);
+    File::CreateDirectory(FilePerformanceStorage::IndexPath());
+    ASSERT_TRUE(recorder->SavePendingPerformance([](bool) {}));
+    unit.Complete(RecorderResult::Success);
+    ASSERT_EQ(recorder->GetState(), State::Pending);
+    ASSERT_TRUE(File::Exists(audioFile));
+    recorder->DeletePendingPerformance();
+    EXPECT_EQ(recorder->GetState(), State::Idle);
+    EXPECT_FALSE(File::Exists(audioFile));
+    // The next take records and saves as usual.
+    File::DeleteDirectory(FilePerformanceStorage::IndexPath());
+    engine::WallClock::Advance(std::chrono::seconds(1));
+    Take();
+    ASSERT_TRUE(recorder->SavePendingPerformance([](bool) {}));
+    unit.Complete(RecorderResult::Success);
+    EXPECT_EQ(recorder->GetState(), State::Idle);
+    EXPECT_EQ(repository->GetPerformances().size(), 1u);
 }
 
 TEST_F(RecorderTest, ATakeWhoseIdIsNoPlainNameIsRefusedAtOnce) {
