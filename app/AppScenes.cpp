@@ -9,7 +9,9 @@
 #include "foundation/demo/EventKitDemo.h"
 #include "onboarding/OnboardingTemplate.h"
 #include "pad/content/SamplePackContentManager.h"
+#include "performances/core/PerformanceStorage.h"
 #include "platform/tonvex/Tonvex.h"
+#include "platform/zip/ZipArchive.h"
 #include "shell/launch/LaunchScene.h"
 #include "shell/launch/PatchLoadingScreen.h"
 
@@ -25,6 +27,9 @@ void RemoveLeftoversOfAnEarlierRun() {
     std::size_t removed = StompwellScripts::AdditionalContent::SamplePackContentManager::RemoveLeftovers();
     for (const auto& folder : {Paths::persistentDataPath(), Paths::temporaryCachePath(), Paths::configPath()})
         removed += File::RemoveWriteLeftovers(folder);
+    removed += StompwellScripts::Performances::FilePerformanceStorage::RemoveLeftovers();
+    // The screens package unpacks next to its folder there.
+    removed += platform::zip::RemoveLeftovers(Paths::persistentDataPath());
     if (removed > 0)
         engine::Log::Info("[App] removed " + std::to_string(removed) + " leftovers of an interrupted run");
 }

@@ -22,6 +22,7 @@
 #include "catalogue/SamplePackItem.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/io/File.h"
+#include "engine/io/Paths.h"
 #include "engine/io/PlayerPrefs.h"
 #include "engine/render/testing/UiShot.h"
 #include "engine/testing/EngineTest.h"
@@ -1308,6 +1309,28 @@ engine::GameObject* FindBelow(engine::GameObject* root, const std::string& name)
 
 // A take recorded on the pads goes through the recorder unit and its encoder, is named and saved
 // from the dialog, listed by the records tab, plays on player 1 and is deleted from its screens.
+// A run killed while it saved a take or unpacked the screens package leaves its temporary files:
+// the next start removes them, and lists the take whose record was written before the kill.
+TEST_F(AppEndToEndTest, AStartRemovesWhatAKilledSaveOrUnpackingLeft) {
+    using engine::io::File;
+    const std::string data = engine::io::Paths::persistentDataPath();
+    const std::string records = data + "/records/";
+    const std::string unpacking = data + "/..DynamicViewTemp.next.extract-a1b2c3";
+    ASSERT_TRUE(File::WriteAtomic(records + "devevuz_1.aac.part", std::string_view("half")));
+    ASSERT_TRUE(File::WriteAtomic(records + "devevuz_2.aac", std::string_view("encoded, never stored")));
+    ASSERT_TRUE(File::WriteAtomic(records + "devevuz_3.aac", std::string_view("stored")));
+    ASSERT_TRUE(File::WriteAtomic(records + "devevuz_3.json",
+                                  std::string_view(R"({"id":"devevuz_3","samplePackId":"Devevuz",)"
+                                                   R"("displayName":"kept","creationTimestamp":1,"duration":3})")));
+    ASSERT_TRUE(File::WriteAtomic(unpacking + "/patch_manifest.json", std::string_view("{}")));
+    StartAppOn(1);
+    ASSERT_TRUE(ReachPadScreen());
+    EXPECT_EQ(File::ListFiles(records), (std::vector<std::string>{"devevuz_3.aac", "devevuz_3.json"}));
+    EXPECT_FALSE(File::DirectoryExists(unpacking));
+    Performances::PerformanceRepository* repository = PadScene::PadSceneGraph::GetPerformanceRepository();
+    ASSERT_TRUE(repository && repository->GetPerformanceById("devevuz_3"));
+}
+
 TEST_F(AppEndToEndTest, ATakeIsRecordedNamedSavedListedPlayedAndDeleted) {
     StartOnLocalBackEnd();
     ASSERT_TRUE(ReachPadScreen());

@@ -16,24 +16,29 @@ PerformanceRepositoryImpl::PerformanceRepositoryImpl(PerformanceStorage* perform
     : _performanceStorage(performanceStorage), _deviceTarget(deviceTarget) {
     Precondition::CheckNotNull(_performanceStorage);
     std::set<std::string> seen;
-    for (const std::string& id : _performanceStorage->ReadPerformanceIds()) {
-        if (!seen.insert(id).second) continue;
-        PerformancePtr performance = _performanceStorage->ReadPerformance(id);
-        if (!performance) continue;
-        // The map's key names the files a delete removes: a record claiming another id is damage.
-        if (performance->GetId() != id) {
-            engine::Log::Error("[PerformanceRepository] the record of " + id + " names the id " +
-                               performance->GetId() + ": left out");
-            continue;
-        }
-        _performancesDict.emplace_back(id, std::move(performance));
-    }
+    for (const std::string& id : _performanceStorage->ReadPerformanceIds())
+        if (seen.insert(id).second) Load(id, false);
+    // Records the index does not name: a save ended before its index was written, or an index
+    // set aside as damaged.
+    for (const std::string& id : _performanceStorage->ReadRecordIds())
+        if (seen.insert(id).second) Load(id, true);
+}
+
+void PerformanceRepositoryImpl::Load(const std::string& id, bool recovered) {
+    StoredPerformance stored = _performanceStorage->ReadStoredPerformance(id);
+    if (stored.kind == StoredPerformance::Kind::Absent) return;
+    if (recovered) engine::Log::Info("[PerformanceRepository] the performance " + id + " is listed again");
+    if (stored.kind == StoredPerformance::Kind::PackNotListed)
+        _unlistedIds.push_back(id);
+    else
+        _performancesDict.emplace_back(id, std::move(stored.performance));
 }
 
 std::vector<std::string> PerformanceRepositoryImpl::Ids() const {
     std::vector<std::string> ids;
     ids.reserve(_performancesDict.size());
     for (const auto& entry : _performancesDict) ids.push_back(entry.first);
+    ids.insert(ids.end(), _unlistedIds.begin(), _unlistedIds.end());
     return ids;
 }
 
@@ -58,7 +63,11 @@ PerformancePtr PerformanceRepositoryImpl::SavePerformance(const PendingPerforman
     if (Find(id) == _performancesDict.end()) ids.push_back(id);
     // The record first: an index never lists an id whose record was not written.
     if (!_performanceStorage->WritePerformance(*performance)) return nullptr;
-    if (!_performanceStorage->WritePerformanceIds(ids)) return nullptr;
+    if (!_performanceStorage->WritePerformanceIds(ids)) {
+        // Left on disk, the record would list the take again at the next start.
+        _performanceStorage->DeletePerformanceRecord(id);
+        return nullptr;
+    }
     if (auto it = Find(id); it != _performancesDict.end())
         it->second = performance;
     else
@@ -97,21 +106,22 @@ bool PerformanceRepositoryImpl::RenamePerformance(const PerformancePtr& performa
     return true;
 }
 
-void PerformanceRepositoryImpl::DeletePerformance(const PerformancePtr& performance) {
-    if (!performance) return;
+bool PerformanceRepositoryImpl::DeletePerformance(const PerformancePtr& performance) {
+    if (!performance) return false;
     auto it = Find(performance->GetId());
-    if (it == _performancesDict.end()) return;
-    std::vector<std::string> remaining = Ids();
-    std::erase(remaining, performance->GetId());
-    // The files stay while the index still lists them: a listed id always has its files.
-    if (!_performanceStorage->WritePerformanceIds(remaining)) {
+    if (it == _performancesDict.end()) return false;
+    // Without its record nothing lists the performance again, whatever the index says.
+    if (!_performanceStorage->DeletePerformanceFiles(*performance)) {
         engine::Log::Error("[PerformanceRepository] the performance " + performance->GetId() +
-                           " was not deleted: the index could not be written");
-        return;
+                           " was not deleted: its record could not be removed");
+        return false;
     }
     _performancesDict.erase(it);
-    _performanceStorage->DeletePerformanceFiles(*performance);
+    if (!_performanceStorage->WritePerformanceIds(Ids()))
+        engine::Log::Error("[PerformanceRepository] the index still names the deleted performance " +
+                           performance->GetId() + "; the next write drops it");
     PerformancesChanged.Raise();
+    return true;
 }
 
 }  // namespace StompwellScripts::Performances

@@ -1,7 +1,9 @@
 #pragma once
 // The list of saved performances every screen shows, loaded from the files when the pad scene
 // starts and their only writer afterwards. A write that fails leaves the list and the files as
-// they were and is reported by the operation's result.
+// they were and is reported by the operation's result. A save writes the record, then the index;
+// a delete removes the record first: a run ended between two steps leaves either the whole
+// performance (listed again at the next start from its record) or nothing listed.
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,7 +25,9 @@ public:
     virtual PerformancePtr GetPerformanceById(const std::string& performanceId) const = 0;
     // False for an invalid name, an unlisted performance or a failed write; nothing changes then.
     virtual bool RenamePerformance(const PerformancePtr& performance, const std::string& newName) = 0;
-    virtual void DeletePerformance(const PerformancePtr& performance) = 0;
+    // False for an unlisted performance or when its record could not be removed (nothing
+    // changes then).
+    virtual bool DeletePerformance(const PerformancePtr& performance) = 0;
 };
 
 class PerformanceRepositoryImpl final : public PerformanceRepository {
@@ -35,9 +39,10 @@ public:
     std::vector<PerformancePtr> GetPerformances() const override;
     PerformancePtr GetPerformanceById(const std::string& performanceId) const override;
     bool RenamePerformance(const PerformancePtr& performance, const std::string& newName) override;
-    void DeletePerformance(const PerformancePtr& performance) override;
+    bool DeletePerformance(const PerformancePtr& performance) override;
 
 private:
+    void Load(const std::string& id, bool recovered);
     std::vector<std::string> Ids() const;
     std::vector<std::pair<std::string, PerformancePtr>>::iterator Find(const std::string& id);
 
@@ -45,6 +50,9 @@ private:
     DeviceTarget _deviceTarget;
     // Insertion ordered: index order at load, then save order.
     std::vector<std::pair<std::string, PerformancePtr>> _performancesDict;
+    // Stored with their files, but of a pack the catalogue of the moment does not list: not
+    // shown, yet kept in every index written.
+    std::vector<std::string> _unlistedIds;
 };
 
 }  // namespace StompwellScripts::Performances

@@ -165,7 +165,9 @@ std::vector<std::string> FilePerformanceStorage::ReadPerformanceIds() {
     std::optional<RawCatalogPerformances> raw =
         PerformanceParser::ReadIndex(std::string(bytes->begin(), bytes->end()), error);
     if (!raw) {
-        LogBoth("The performance index cannot be read, no performance listed : " + error);
+        bool setAside = false;
+        LogBoth("The performance index is damaged (" + error + "), " +
+                File::SetAsideForLog(_indexPath, setAside) + ": it is rebuilt from the records");
         return {};
     }
     std::vector<std::string> ids;
@@ -195,9 +197,14 @@ bool FilePerformanceStorage::WritePerformanceIds(const std::vector<std::string>&
 }
 
 PerformancePtr FilePerformanceStorage::ReadPerformance(const std::string& performanceId) {
+    StoredPerformance stored = ReadStoredPerformance(performanceId);
+    return stored.kind == StoredPerformance::Kind::Listed ? stored.performance : nullptr;
+}
+
+StoredPerformance FilePerformanceStorage::ReadStoredPerformance(const std::string& performanceId) {
     if (!IsValidPerformanceId(performanceId)) {
         LogBoth("Refused to read the performance \"" + performanceId + "\": not a plain name");
-        return nullptr;
+        return {};
     }
     const DeviceTarget target = _deviceManager->GetDeviceTarget();
     const std::string recordPath = _recordsFolder + "/" + performanceId + ".json";
@@ -206,16 +213,39 @@ PerformancePtr FilePerformanceStorage::ReadPerformance(const std::string& perfor
     std::optional<engine::io::Bytes> bytes = File::ReadAllBytes(recordPath, error);
     if (!bytes) {
         if (!error.empty()) LogBoth("IO Exception when try to Read a performance : " + error);
-        return nullptr;
+        return {};
     }
-    if (_deviceManager->GetRuntimeType() != RuntimeType::Editor && !File::Exists(audioPath)) return nullptr;
+    if (_deviceManager->GetRuntimeType() != RuntimeType::Editor && !File::Exists(audioPath)) return {};
+    error.clear();
     std::optional<RawPerformance> raw =
         PerformanceParser::ReadRecord(std::string(bytes->begin(), bytes->end()), error);
-    if (!raw) {
-        LogBoth("IO Exception when try to Read a performance : " + recordPath + ": " + error);
-        return nullptr;
+    // A record claiming another id would make a delete remove that one's files.
+    if (raw && raw->id != performanceId) error = "it names the id " + raw->id;
+    if (!raw || !error.empty()) {
+        bool setAside = false;
+        LogBoth("IO Exception when try to Read a performance : " + recordPath + ": " + error + ", " +
+                File::SetAsideForLog(recordPath, setAside));
+        return {};
     }
-    return PerformanceParser::ParsePerformanceRaw(raw, std::move(audioPath), *_sampleManager);
+    if (!_sampleManager->IsSamplePackAvailable(raw->samplePackId))
+        return {StoredPerformance::Kind::PackNotListed, nullptr};
+    return {StoredPerformance::Kind::Listed,
+            PerformanceParser::ParsePerformanceRaw(raw, std::move(audioPath), *_sampleManager)};
+}
+
+std::vector<std::string> FilePerformanceStorage::ReadRecordIds() {
+    std::optional<std::vector<std::string>> names = File::TryListFiles(_recordsFolder);
+    if (!names) {
+        LogBoth("The records folder cannot be listed: " + _recordsFolder);
+        return {};
+    }
+    std::vector<std::string> ids;
+    for (const std::string& name : *names) {
+        if (!name.ends_with(".json")) continue;
+        std::string id = name.substr(0, name.size() - 5);
+        if (IsValidPerformanceId(id)) ids.push_back(std::move(id));
+    }
+    return ids;
 }
 
 bool FilePerformanceStorage::WritePerformance(const Performance& performance) {
@@ -232,18 +262,55 @@ bool FilePerformanceStorage::WritePerformance(const Performance& performance) {
     return true;
 }
 
-void FilePerformanceStorage::DeletePerformanceFiles(const Performance& performance) {
-    if (!IsValidPerformanceId(performance.GetId())) {
-        LogBoth("Refused to delete the files of the performance \"" + performance.GetId() +
+bool FilePerformanceStorage::DeletePerformanceRecord(const std::string& performanceId) {
+    if (!IsValidPerformanceId(performanceId)) {
+        LogBoth("Refused to delete the record of the performance \"" + performanceId +
                 "\": not a plain name");
-        return;
+        return false;
     }
-    const std::string record = PerformanceUtils::BuildJsonFilePath(performance.GetId());
+    const std::string record = PerformanceUtils::BuildJsonFilePath(performanceId);
+    // Whatever stands at the path: a folder there is as much in the way as the file.
+    if ((File::Exists(record) || File::DirectoryExists(record)) && !File::Delete(record)) {
+        LogBoth("Could not delete " + record);
+        return false;
+    }
+    return true;
+}
+
+bool FilePerformanceStorage::DeletePerformanceFiles(const Performance& performance) {
+    // The record goes first: without it nothing lists the performance again, and an audio file
+    // left alone is swept at the next start.
+    if (!DeletePerformanceRecord(performance.GetId())) return false;
     const std::string audio =
         PerformanceUtils::BuildEncodedFilePath(_deviceManager->GetDeviceTarget(), performance.GetId());
-    for (const std::string& path : {record, audio}) {
-        if (File::Exists(path) && !File::Delete(path)) LogBoth("Could not delete " + path);
+    if (File::Exists(audio) && !File::Delete(audio)) LogBoth("Could not delete " + audio);
+    return true;
+}
+
+namespace {
+bool IsAudioName(const std::string& name) {
+    return name.ends_with(".aac") || name.ends_with(".m4a");
+}
+}  // namespace
+
+std::size_t FilePerformanceStorage::RemoveLeftovers() {
+    const std::string folder = PerformanceUtils::RecordsFolder();
+    std::optional<std::vector<std::string>> names = File::TryListFiles(folder);
+    if (!names) return 0;
+    const std::set<std::string> present(names->begin(), names->end());
+    std::size_t removed = 0;
+    for (const std::string& name : *names) {
+        bool leftover = name.ends_with(".aac.part") || name.ends_with(".m4a.part");
+        if (IsAudioName(name)) {
+            // Audio whose record was set aside as damaged is kept with it.
+            const std::string record = name.substr(0, name.size() - 4) + ".json";
+            auto aside = present.lower_bound(record + ".damaged");
+            const bool setAside = aside != present.end() && aside->starts_with(record + ".damaged");
+            leftover = present.count(record) == 0 && !setAside;
+        }
+        if (leftover && File::Delete(folder + "/" + name)) ++removed;
     }
+    return removed;
 }
 
 }  // namespace StompwellScripts::Performances

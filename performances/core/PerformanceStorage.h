@@ -1,8 +1,8 @@
 #pragma once
 // The performance files: the index of ids and one record per performance, written atomically
 // (temporary file renamed into place). Ids become file names, so an id that is not a plain name
-// is refused with an error logged and touches no file. A file that cannot be read or parsed is
-// logged and read as absent.
+// is refused with an error logged and touches no file. A file that cannot be read is logged and
+// read as absent; one that reads but is damaged is also set aside, kept for inspection.
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,17 +37,34 @@ public:
     static std::optional<RawCatalogPerformances> ReadIndex(const std::string& text, std::string& error);
 };
 
+// What one stored record gives: a performance to list, one to keep in the index without
+// listing it (its pack is not in the catalogue of the moment), or nothing.
+struct StoredPerformance {
+    enum class Kind { Absent, Listed, PackNotListed };
+    Kind kind = Kind::Absent;
+    PerformancePtr performance;
+};
+
 class PerformanceStorage {
 public:
     virtual ~PerformanceStorage() = default;
-    // In file order, each id once; ids that are not plain names are left out (logged).
+    // In file order, each id once; ids that are not plain names are left out (logged). A
+    // damaged index is set aside and reads empty.
     virtual std::vector<std::string> ReadPerformanceIds() = 0;
     // False when the index could not be written (the previous one is left as it was).
     virtual bool WritePerformanceIds(const std::vector<std::string>& performanceIds) = 0;
+    // The performance when it is listed, none otherwise.
     virtual PerformancePtr ReadPerformance(const std::string& performanceId) = 0;
+    // A damaged record (not such an object, or naming another id) is set aside and absent.
+    virtual StoredPerformance ReadStoredPerformance(const std::string& performanceId) = 0;
+    // The ids of the records on disk, sorted: what rebuilds an index that lost some.
+    virtual std::vector<std::string> ReadRecordIds() = 0;
     // False when the record could not be written.
     virtual bool WritePerformance(const Performance& performance) = 0;
-    virtual void DeletePerformanceFiles(const Performance& performance) = 0;
+    // False when the record is still there; the audio file is not touched.
+    virtual bool DeletePerformanceRecord(const std::string& performanceId) = 0;
+    // The record, then the audio file. False when the record is still there (nothing deleted).
+    virtual bool DeletePerformanceFiles(const Performance& performance) = 0;
 };
 
 class FilePerformanceStorage final : public PerformanceStorage {
@@ -57,12 +74,19 @@ public:
                            const ISamplePackManager* samplePackManager);
 
     static std::string IndexPath();
+    // What a run ended during a save leaves in the records folder: an encoding's ".part" file,
+    // and audio files without a record (encoded, never stored). Run at start, before anything
+    // records. Returns how many were removed.
+    static std::size_t RemoveLeftovers();
 
     std::vector<std::string> ReadPerformanceIds() override;
     bool WritePerformanceIds(const std::vector<std::string>& performanceIds) override;
     PerformancePtr ReadPerformance(const std::string& performanceId) override;
+    StoredPerformance ReadStoredPerformance(const std::string& performanceId) override;
+    std::vector<std::string> ReadRecordIds() override;
     bool WritePerformance(const Performance& performance) override;
-    void DeletePerformanceFiles(const Performance& performance) override;
+    bool DeletePerformanceRecord(const std::string& performanceId) override;
+    bool DeletePerformanceFiles(const Performance& performance) override;
 
 private:
     const DeviceManager* _deviceManager;

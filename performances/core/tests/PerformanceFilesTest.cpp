@@ -135,17 +135,34 @@ TEST_F(StorageTest, DamagedFilesReadAsAbsentWithAnError) {
                               R"({"id":"d_1","samplePackId":"Devevuz","creationTimestamp":1.5e300})",
                               R"({"id":"d_1","samplePackId":"Devevuz","duration":4294967296})",
                               R"({"id":"d_1","samplePackId":"Devevuz","displayName")"};
+    // Each is set aside, kept for inspection, none replacing an earlier one.
     for (const char* text : kDamaged) {
         log.Clear();
         WriteRecord("d_1", text);
         EXPECT_FALSE(storage->ReadPerformance("d_1")) << text;
         EXPECT_TRUE(log.ContainsError("IO Exception when try to Read a performance")) << text;
+        EXPECT_FALSE(File::Exists(data + "/records/d_1.json")) << text;
         ASSERT_TRUE(File::WriteAtomic(data + "/performance-ids-storage.json", std::string(text)));
         EXPECT_TRUE(storage->ReadPerformanceIds().empty()) << text;
     }
+    EXPECT_EQ(File::ReadAllText(data + "/records/d_1.json.damaged"), "");
+    EXPECT_EQ(File::ReadAllText(data + "/performance-ids-storage.json.damaged"), "");
     ASSERT_TRUE(File::WriteAtomic(data + "/performance-ids-storage.json",
                                   std::string(R"({"availablePerformancesIds":["a_1",7]})")));
     EXPECT_TRUE(storage->ReadPerformanceIds().empty());
+}
+
+// What a run ended during a save leaves, swept at the next start; what a save completed, or a
+// record set aside as damaged, keeps its files.
+TEST_F(StorageTest, LeftoversOfAnInterruptedSaveAreRemovedAtStart) {
+    const char* kKept[] = {"a_1.aac", "a_1.json", "d_1.aac", "d_1.json.damaged", "e_1.json", "notes.txt"};
+    const char* kRemoved[] = {"b_1.aac", "c_1.aac.part", "f_1.m4a"};
+    for (const char* name : kKept) ASSERT_TRUE(File::WriteAtomic(data + "/records/" + name, std::string("x")));
+    for (const char* name : kRemoved)
+        ASSERT_TRUE(File::WriteAtomic(data + "/records/" + name, std::string("x")));
+    EXPECT_EQ(FilePerformanceStorage::RemoveLeftovers(), std::size(kRemoved));
+    EXPECT_EQ(File::ListFiles(data + "/records"), std::vector<std::string>(std::begin(kKept), std::end(kKept)));
+    EXPECT_EQ(storage->ReadRecordIds(), (std::vector<std::string>{"a_1", "e_1"}));
 }
 
 TEST_F(StorageTest, IdsThatAreNotPlainNamesTouchNoFile) {

@@ -3,8 +3,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <map>
 #include <random>
+#include <set>
 
 #include "engine/core/WallClock.h"
 #include "engine/io/File.h"
@@ -44,9 +47,16 @@ protected:
         return repository;
     }
     // The encoder's file, as the recorder unit leaves it before the save.
-    PendingPerformance Encoded(const std::string& id, const std::string& name = "beat") {
+    PendingPerformance Encoded(const std::string& id, const std::string& name = "beat",
+                               const std::string& pack = "Devevuz") {
         File::WriteAtomic(data + "/records/" + id + ".aac", std::string("aac"));
-        return PendingPerformance(id, "Devevuz", name, 12, {});
+        return PendingPerformance(id, pack, name, 12, {});
+    }
+    std::vector<std::string> Ids(const PerformanceRepository& repository) {
+        std::vector<std::string> ids;
+        for (const auto& p : repository.GetPerformances()) ids.push_back(p->GetId());
+        std::sort(ids.begin(), ids.end());
+        return ids;
     }
     std::vector<std::string> Names(const PerformanceRepository& repository) {
         std::vector<std::string> names;
@@ -70,7 +80,7 @@ TEST_F(RepositoryTest, ListsNewestFirstAndKeepsSaveOrderOnEqualTimes) {
     EXPECT_EQ(Names(*Open()), (std::vector<std::string>{"newest", "first", "same time"}));
 }
 
-TEST_F(RepositoryTest, LoadingLeavesOutWhatCannotBeListedAndTheNextWriteForgetsIt) {
+TEST_F(RepositoryTest, LoadingLeavesOutWhatCannotBeListedAndSetsDamagedRecordsAside) {
     auto first = Open();
     first->SavePerformance(Encoded("a_1"));
     first->SavePerformance(Encoded("b_1"));
@@ -82,9 +92,47 @@ TEST_F(RepositoryTest, LoadingLeavesOutWhatCannotBeListedAndTheNextWriteForgetsI
     auto repository = Open();
     ASSERT_EQ(repository->GetPerformances().size(), 1u);
     EXPECT_TRUE(log.ContainsError("names the id a_1"));
+    EXPECT_FALSE(File::Exists(data + "/records/c_1.json"));
+    EXPECT_TRUE(File::Exists(data + "/records/c_1.json.damaged"));
     repository->SavePerformance(Encoded("d_1"));
     EXPECT_EQ(File::ReadAllText(indexPath), R"({"availablePerformancesIds":["a_1","d_1"]})");
-    EXPECT_TRUE(File::Exists(data + "/records/c_1.json"));
+}
+
+// An offline start may have a catalogue of fewer packs: their takes are not shown, but no write
+// drops them from the index, and they are listed again once their pack is back.
+TEST_F(RepositoryTest, TakesOfPacksOutOfTheCatalogueStayInTheIndex) {
+    samples.Add("Lumora");
+    auto first = Open();
+    first->SavePerformance(Encoded("a_1"));
+    first->SavePerformance(Encoded("b_1", "beat", "Lumora"));
+    samples.packs.erase("Lumora");
+    auto offline = Open();
+    EXPECT_EQ(Ids(*offline), std::vector<std::string>{"a_1"});
+    offline->SavePerformance(Encoded("c_1"));
+    ASSERT_TRUE(offline->DeletePerformance(offline->GetPerformanceById("a_1")));
+    EXPECT_EQ(File::ReadAllText(indexPath), R"({"availablePerformancesIds":["c_1","b_1"]})");
+    samples.Add("Lumora");
+    EXPECT_EQ(Ids(*Open()), (std::vector<std::string>{"b_1", "c_1"}));
+}
+
+// The records are what an index is rebuilt from: one set aside as damaged, or one that misses a
+// take whose record was written just before the run ended.
+TEST_F(RepositoryTest, AnIndexThatIsDamagedOrMissesARecordIsRebuiltFromTheRecords) {
+    auto first = Open();
+    first->SavePerformance(Encoded("a_1"));
+    first->SavePerformance(Encoded("b_1"));
+    for (const char* index : {"{", R"({"availablePerformancesIds":[7]})", R"({"availablePerformancesIds":["a_1"]})"}) {
+        SCOPED_TRACE(index);
+        ASSERT_TRUE(File::WriteAtomic(indexPath, std::string(index)));
+        auto repository = Open();
+        EXPECT_EQ(Ids(*repository), (std::vector<std::string>{"a_1", "b_1"}));
+        repository->SavePerformance(Encoded("c_1"));
+        EXPECT_EQ(File::ReadAllText(indexPath), R"({"availablePerformancesIds":["a_1","b_1","c_1"]})");
+        ASSERT_TRUE(repository->DeletePerformance(repository->GetPerformanceById("c_1")));
+    }
+    EXPECT_TRUE(File::Exists(indexPath + ".damaged"));
+    EXPECT_TRUE(File::Exists(indexPath + ".damaged.1"));
+    EXPECT_FALSE(File::Exists(indexPath + ".damaged.2"));  // a short index is no damage
 }
 
 TEST_F(RepositoryTest, RenameRewritesOnlyTheRecordAndMakesANewObject) {
@@ -129,17 +177,27 @@ TEST_F(RepositoryTest, AFailedWriteChangesNothingAndSaysSo) {
     auto repository = Open();
     ASSERT_TRUE(repository->SavePerformance(Encoded("a_1", "kept")));
     const auto index = File::ReadAllText(indexPath);
+    const std::string record = data + "/records/a_1.json";
+    const auto recordText = File::ReadAllText(record);
     changes = 0;
-    // The index cannot be replaced: a folder stands where it goes.
+    // The index cannot be replaced: a folder stands where it goes. The record written first is
+    // taken back, or the next start would list the take.
     File::Delete(indexPath);
     ASSERT_TRUE(File::CreateDirectory(indexPath));
     EXPECT_FALSE(repository->SavePerformance(Encoded("b_1")));
-    repository->DeletePerformance(repository->GetPerformanceById("a_1"));
-    EXPECT_TRUE(File::Exists(data + "/records/a_1.aac"));
-    EXPECT_EQ(Names(*repository), std::vector<std::string>{"kept"});
-    EXPECT_EQ(changes, 0);
+    EXPECT_FALSE(File::Exists(data + "/records/b_1.json"));
     File::DeleteDirectory(indexPath);
     File::WriteAtomic(indexPath, *index);
+    // The record cannot be removed: a folder with a file in it stands in its place.
+    File::Delete(record);
+    ASSERT_TRUE(File::WriteAtomic(record + "/x", std::string("x")));
+    EXPECT_FALSE(repository->DeletePerformance(repository->GetPerformanceById("a_1")));
+    EXPECT_TRUE(File::Exists(data + "/records/a_1.aac"));
+    EXPECT_EQ(Names(*repository), std::vector<std::string>{"kept"});
+    EXPECT_EQ(File::ReadAllText(indexPath), index);
+    EXPECT_EQ(changes, 0);
+    File::DeleteDirectory(record);
+    File::WriteAtomic(record, *recordText);
     // The record cannot be written: the records folder is a file now.
     File::DeleteDirectory(data + "/records");
     ASSERT_TRUE(File::WriteAtomic(data + "/records", std::string("x")));
@@ -150,11 +208,16 @@ TEST_F(RepositoryTest, AFailedWriteChangesNothingAndSaysSo) {
     EXPECT_EQ(changes, 0);
 }
 
-// The app killed at any point of repeated saves: every listed performance has its files, and
-// every save that completed is still listed.
-TEST_F(RepositoryTest, AKillDuringSavesNeverListsBrokenOrLosesSavedOnes) {
+// The app killed at any point of saves, renames and deletes, then started again (its start-up
+// sweep first): every file is whole, every listed performance has its files, and every operation
+// that completed holds: saved ones listed once with their last confirmed name, deleted ones gone.
+TEST_F(RepositoryTest, AKillAtAnyMomentOfSavesRenamesAndDeletesKeepsWhatWasConfirmed) {
+    struct Confirmed {
+        char operation;  // 'S'aved, 'R'enamed, 'D'eleted
+        int take;
+    };
     std::mt19937 random(2026);
-    int confirmed = 0;
+    std::map<std::string, char> confirmed;  // the last confirmed operation of each take
     for (int round = 0; round < 30; ++round) {
         int pipeFds[2];
         ASSERT_EQ(pipe(pipeFds), 0);
@@ -164,35 +227,68 @@ TEST_F(RepositoryTest, AKillDuringSavesNeverListsBrokenOrLosesSavedOnes) {
             close(pipeFds[0]);
             auto repository =
                 std::make_unique<PerformanceRepositoryImpl>(storage.get(), DeviceTarget::Android);
+            auto tell = [&](char operation, int take) {
+                const Confirmed message{operation, take};
+                if (write(pipeFds[1], &message, sizeof message) != sizeof message) _exit(1);
+            };
             for (int i = 0;; ++i) {
                 const std::string id = "r" + std::to_string(round) + "_" + std::to_string(i);
-                if (repository->SavePerformance(Encoded(id))) {
-                    const char done = 1;
-                    if (write(pipeFds[1], &done, 1) != 1) _exit(1);
-                }
+                if (!repository->SavePerformance(Encoded(id, "first"))) continue;
+                tell('S', i);
+                if (repository->RenamePerformance(repository->GetPerformanceById(id), "second")) tell('R', i);
+                if (i % 2 == 0 && repository->DeletePerformance(repository->GetPerformanceById(id)))
+                    tell('D', i);
             }
         }
         close(pipeFds[1]);
-        // Wait for a first save of this round, then kill at a random moment.
-        char byte = 0;
-        ASSERT_EQ(read(pipeFds[0], &byte, 1), 1);
-        int confirmedThisRound = 1;
+        Confirmed message{};
+        ASSERT_EQ(read(pipeFds[0], &message, sizeof message), static_cast<ssize_t>(sizeof message));
+        std::string last;  // the take the child was working on when it was killed
+        auto note = [&] {
+            last = "r" + std::to_string(round) + "_" + std::to_string(message.take);
+            confirmed[last] = message.operation;
+        };
+        note();
         usleep(std::uniform_int_distribution<int>(0, 3000)(random));
         kill(child, SIGKILL);
-        while (read(pipeFds[0], &byte, 1) == 1) ++confirmedThisRound;
+        while (read(pipeFds[0], &message, sizeof message) == static_cast<ssize_t>(sizeof message)) note();
         close(pipeFds[0]);
         int status = 0;
         waitpid(child, &status, 0);
-        confirmed += confirmedThisRound;
 
+        File::RemoveWriteLeftovers(data);
+        FilePerformanceStorage::RemoveLeftovers();
         auto repository = Open();
-        const auto listed = repository->GetPerformances();
-        ASSERT_GE(static_cast<int>(listed.size()), confirmed) << "round " << round;
-        for (const auto& p : listed) {
-            ASSERT_TRUE(File::Exists(data + "/records/" + p->GetId() + ".json")) << p->GetId();
+        for (auto& [id, operation] : confirmed) {
+            PerformancePtr listed = repository->GetPerformanceById(id);
+            if (operation == 'D') {
+                ASSERT_FALSE(listed) << id;
+                continue;
+            }
+            // A delete under way when the kill came may have gone through.
+            const bool deleting = id == last && std::stoi(id.substr(id.find('_') + 1)) % 2 == 0;
+            if (deleting && !listed) {
+                operation = 'D';
+                continue;
+            }
+            ASSERT_TRUE(listed) << id << " round " << round;
+            if (operation == 'R') {
+                EXPECT_EQ(listed->GetDisplayName(), "second") << id;
+            }
+        }
+        std::set<std::string> ids;
+        for (const auto& p : repository->GetPerformances()) {
+            ASSERT_TRUE(ids.insert(p->GetId()).second) << p->GetId() << " listed twice";
             ASSERT_TRUE(File::Exists(p->GetAudioFilePath())) << p->GetId();
         }
-        confirmed = static_cast<int>(listed.size());
+        for (const std::string& name : File::ListFiles(data + "/records")) {
+            ASSERT_FALSE(name.find(".damaged") != std::string::npos) << name;
+            if (name.ends_with(".aac")) {
+                ASSERT_TRUE(File::Exists(data + "/records/" + name.substr(0, name.size() - 4) + ".json"))
+                    << name << " left without its record";
+            }
+        }
+        ASSERT_FALSE(log.ContainsError("damaged")) << "round " << round;
     }
 }
 
