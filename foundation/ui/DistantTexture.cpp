@@ -112,7 +112,14 @@ bool DistantTextureStorage::TryGetTexture(const std::string& url, Sprite& sprite
     }
     if (!File::Exists(it->second)) return false;
     Sprite decoded = Utils::SpriteUtils::LoadSpriteFromFile(it->second);
-    if (!decoded) return false;
+    if (!decoded) {
+        // Forgotten, so the picture is downloaded again and stored in its place.
+        kStorageLog.Error("the stored picture " + it->second + " does not decode: it is downloaded again");
+        File::Delete(it->second);
+        _storedTexturesPath.erase(it);
+        WriteManifest();
+        return false;
+    }
     cache[it->second] = decoded;
     sprite = decoded;
     return true;

@@ -38,6 +38,10 @@ protected:
         server.Route("GET", "/html", Reply{200, "<html>nope</html>", "text/html", {}});
         executor = engine::GameObject::Create("executor")
                        ->AddComponent<Orvix::Kit::BaseKit::Async::AsyncJobExecutorBehaviour>();
+        Reopen();
+    }
+    // A new storage and displayer over the same disk cache, as the next start makes them.
+    void Reopen() {
         storage = std::make_shared<DistantTextureStorage>(3);
         displayer = std::make_unique<DistantTextureDisplayer>(
             std::make_shared<DistantTextureDownloader>(executor, 20), storage, nullptr,
@@ -68,6 +72,27 @@ TEST_F(DistantTextureTest, DownloadsOnceShowsThePlaceholderFirstAndDecodesOncePe
     ASSERT_EQ(again.size(), 1u) << "a cached picture answers during the call, without the placeholder";
     EXPECT_EQ(again[0], first[1]);
     EXPECT_EQ(server.RequestCount("/a.png"), 1u);
+}
+
+// A stored picture that no longer decodes is downloaded again once and replaced on disk.
+TEST_F(DistantTextureTest, AStoredPictureThatNoLongerDecodesIsReplaced) {
+    ASSERT_EQ(Show("/a.png").size(), 2u);
+    const std::vector<std::string> stored = File::ListFiles(storage->FolderPath());
+    ASSERT_EQ(stored.size(), 1u);
+    ASSERT_TRUE(File::WriteAtomic(storage->FolderPath() + "/" + stored[0], std::string_view("\x89PNG cut")));
+    Reopen();
+    auto again = Show("/a.png");
+    ASSERT_EQ(again.size(), 2u);
+    ASSERT_TRUE(again[1] && again[1]->texture);
+    EXPECT_EQ(server.RequestCount("/a.png"), 2u);
+    EXPECT_TRUE(log.ContainsError("does not decode"));
+    Reopen();
+    std::vector<Sprite> third;
+    displayer->DisplayTexture(
+        server.Url("/a.png"), [&](const Sprite& s) { third.push_back(s); }, placeholder, nullptr);
+    ASSERT_EQ(third.size(), 1u) << "the replacement decodes, from the disk";
+    EXPECT_EQ(server.RequestCount("/a.png"), 2u);
+    EXPECT_EQ(File::ListFiles(storage->FolderPath()).size(), 1u) << "the broken file is gone";
 }
 
 TEST_F(DistantTextureTest, CancelSuppressesTheDisplayButStoresThePicture) {
