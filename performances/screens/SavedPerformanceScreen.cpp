@@ -151,8 +151,12 @@ void RenamePerformancePresenter::OnCancelClicked() {
 
 void RenamePerformancePresenter::OnSaveClicked(const std::string& recordName) {
     RequireBound(_performance);
-    if (!_s.repository->RenamePerformance(_performance, recordName)) {
+    if (!PerformanceUtils::IsValidDisplayName(recordName)) {
         _view->ShowRecordNameNotValid();
+        return;
+    }
+    if (!_s.repository->RenamePerformance(_performance, recordName)) {
+        _view->ShowRenameFailed();
         return;
     }
     _s.eventManager->SendRecordRenamed(_performance->GetId());
@@ -190,10 +194,11 @@ void EditPerformancePresenter::OnCancelButtonClicked() {
     _s.screenManager->HideEditPerformanceScreen(ScreenNavigationEnum::RecordScreen, Orientation::FadeBottom);
 }
 
-DeletePerformancePresenter::DeletePerformancePresenter(NameView view,
+DeletePerformancePresenter::DeletePerformancePresenter(NameView view, FailureView deleteFailed,
                                                        const PerformanceScreenServices& services)
-    : _view(std::move(view)), _s(services) {
-    Precondition::CheckNotNull("DeletePerformancePresenter", _view, _s.screenManager, _s.repository);
+    : _view(std::move(view)), _deleteFailed(std::move(deleteFailed)), _s(services) {
+    Precondition::CheckNotNull("DeletePerformancePresenter", _view, _deleteFailed, _s.screenManager,
+                               _s.repository);
 }
 
 void DeletePerformancePresenter::BindPerformance(const std::string& performanceId) {
@@ -207,7 +212,10 @@ void DeletePerformancePresenter::Show() {
 
 void DeletePerformancePresenter::OnDeleteClicked() {
     RequireBound(_performance);
-    _s.repository->DeletePerformance(_performance);
+    if (!_s.repository->DeletePerformance(_performance)) {
+        _deleteFailed();
+        return;
+    }
     _s.screenManager->HideDeletePerformanceScreen(ScreenNavigationEnum::EditPerformance,
                                                   Orientation::FadeBottom);
 }
@@ -347,7 +355,7 @@ public:
         IconButton("ClearName", &_field->gameObject(), {1, 0.5f}, 90, {-20, 0}, "icon_close",
                    Call([](RenamePerformancePresenter& p) { p.OnResetPerformanceNameClicked(); }));
         engine::GameObject* invalid = Node("InvalidName", panel, {0.5f, 1}, {860, 120}, {0, -770});
-        Label(*invalid, Text("record_name_invalid"), 34, Danger);
+        _invalidText = Label(*invalid, Text("record_name_invalid"), 34, Danger);
         _shake = invalid->AddComponent<ShakeBehaviour>();
         _invalid = invalid;
         invalid->SetActive(false);
@@ -366,17 +374,14 @@ public:
     void SetInputFieldRecordName(const std::string& displayName) override {
         if (_field) _field->SetText(displayName);
     }
-    void ShowRecordNameNotValid() override {
-        if (!_invalid) return;
-        _invalid->SetActive(true);
-        if (_shake) _shake->Shake();
-    }
+    void ShowRecordNameNotValid() override { ShowMessage("record_name_invalid"); }
     void HideRecordNameNotValid() override {
         if (_invalid) _invalid->SetActive(false);
     }
     void HandlePreviewState(bool playing) override {
         if (_preview) _preview->SetSprite(engine::render::AppSprite(playing ? "icon_pause" : "icon_play"));
     }
+    void ShowRenameFailed() override { ShowMessage("record_rename_failed"); }
 
 protected:
     // The keyboard comes up as the screen shows.
@@ -392,7 +397,15 @@ private:
     engine::WeakRef<engine::ui::Image> _preview;
     engine::WeakRef<engine::ui::Text> _time;
     engine::WeakRef<engine::ui::InputField> _field;
+    void ShowMessage(const char* key) {
+        if (!_invalid) return;
+        if (_invalidText) _invalidText->SetText(Text(key));
+        _invalid->SetActive(true);
+        if (_shake) _shake->Shake();
+    }
+
     engine::WeakRef<engine::GameObject> _invalid;
+    engine::WeakRef<engine::ui::Text> _invalidText;
     engine::WeakRef<ShakeBehaviour> _shake;
 };
 
@@ -423,6 +436,10 @@ public:
     void Build(engine::GameObject* content) {
         engine::GameObject* panel = DialogPanel(content, {940, 640}, Text("delete_record_title"));
         _name = Label(*Node("Name", panel, {0.5f, 1}, {860, 120}, {0, -190}), "", 48, Secondary);
+        engine::GameObject* failed = Node("DeleteFailed", panel, {0.5f, 1}, {860, 120}, {0, -300});
+        Label(*failed, Text("record_delete_failed"), 34, Danger);
+        _failed = failed;
+        failed->SetActive(false);
         TextButton("Cancel", panel, {0, 0}, {400, 150}, {50, 60}, Text("record_cancel"), Field,
                    Call([](DeletePerformancePresenter& p) { p.OnCloseClicked(); }));
         TextButton("Delete", panel, {1, 0}, {400, 150}, {-50, 60}, Text("record_delete"), Danger,
@@ -434,12 +451,17 @@ protected:
         return std::make_unique<DeletePerformancePresenter>(
             [this](const std::string& name) {
                 if (_name) _name->SetText(name);
+                if (_failed) _failed->SetActive(false);
+            },
+            [this] {
+                if (_failed) _failed->SetActive(true);
             },
             s);
     }
 
 private:
     engine::WeakRef<engine::ui::Text> _name;
+    engine::WeakRef<engine::GameObject> _failed;
 };
 
 template <class T>

@@ -56,6 +56,8 @@ public:
         virtual void ShowRecordNameNotValid() = 0;
         virtual void HideRecordNameNotValid() = 0;
         virtual void HandlePreviewState(bool playing) = 0;
+        // A valid name the storage refused to write: said in place of the invalid-name message.
+        virtual void ShowRenameFailed() = 0;
     };
 };
 
@@ -94,7 +96,10 @@ private:
 class DeletePerformancePresenter {
 public:
     using NameView = std::function<void(const std::string& name)>;
-    DeletePerformancePresenter(NameView view, const PerformanceScreenServices& services);
+    // Told when the storage refused the delete; the confirmation then stays open.
+    using FailureView = std::function<void()>;
+    DeletePerformancePresenter(NameView view, FailureView deleteFailed,
+                               const PerformanceScreenServices& services);
     // Throws "Performance not found" for an unlisted one.
     void BindPerformance(const std::string& performanceId);
     void Show();
@@ -103,6 +108,7 @@ public:
 
 private:
     NameView _view;
+    FailureView _deleteFailed;
     PerformanceScreenServices _s;
     PerformancePtr _performance;
 };

@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/io/File.h"
 #include "engine/render/testing/UiShot.h"
+#include "engine/ui/Selectable.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Screen.h"
 #include "foundation/base/testing/FakeDeviceManager.h"
@@ -86,6 +88,47 @@ TEST_P(PerformanceRenderTest, SavedRecordScreen) {
     screen->BindPerformanceId(mine->GetId());
     screen->Show(Common::ScreenNavigationEnum::PendingPerformanceScreen, Screen::Orientation::NoTransition);
     Shoot("saved_screen");
+}
+
+engine::GameObject* Named(engine::GameObject* object, const std::string& name) {
+    if (object->name() == name) return object;
+    for (std::size_t i = 0; i < object->childCount(); ++i)
+        if (engine::GameObject* found = Named(object->GetChild(i), name)) return found;
+    return nullptr;
+}
+
+// A storage that refuses to write, as a read-only disk does: each screen says so, in English and
+// in French, and stays.
+TEST_P(PerformanceRenderTest, RefusedRenameAndDelete) {
+    PerformancePtr mine = Saved("Night drive");
+    const std::string record = PerformanceUtils::BuildJsonFilePath(mine->GetId());
+    ASSERT_TRUE(engine::io::File::Delete(record));
+    ASSERT_TRUE(engine::io::File::WriteAtomic(record + "/in-the-way", std::string_view("x")));
+    for (auto language : {platform::android::SystemLanguage::English, platform::android::SystemLanguage::French}) {
+        i18n::LocalizationManager::ChangeLanguage(language, false);
+        const std::string suffix = language == platform::android::SystemLanguage::English ? "_en" : "_fr";
+        engine::GameObject* scene = engine::GameObject::Create("Refused");
+        for (const char* name : {Screen::ScreenTemplateNames::RenamePerformance,
+                                 Screen::ScreenTemplateNames::DeletePerformance}) {
+            auto* screen = dynamic_cast<Screen::PerformanceScreenBase*>(BuildPerformanceScreen(name, scene));
+            ASSERT_TRUE(screen);
+            if (GetParam()) screen->CheckResolutionForTablet();
+            screen->BindPerformanceId(mine->GetId());
+            screen->Show(Common::ScreenNavigationEnum::RecordScreen, Screen::Orientation::NoTransition);
+            const bool rename = std::string(name) == Screen::ScreenTemplateNames::RenamePerformance;
+            engine::GameObject* button = Named(&screen->gameObject(), rename ? "Save" : "Delete");
+            ASSERT_TRUE(button);
+            button->GetComponent<engine::ui::Button>()->onClick.Raise();
+            engine::GameObject* message = Named(&screen->gameObject(), rename ? "InvalidName" : "DeleteFailed");
+            ASSERT_TRUE(message && message->activeSelf()) << name;
+            Shoot(std::string(rename ? "refused_rename" : "refused_delete") + suffix);
+            engine::GameObject::Destroy(&screen->gameObject());
+            Frame();
+        }
+        engine::GameObject::Destroy(scene);
+    }
+    EXPECT_TRUE(screens.calls.empty()) << "no screen hides";
+    EXPECT_EQ(repository->GetPerformanceById(mine->GetId())->GetDisplayName(), "Night drive");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, PerformanceRenderTest, ::testing::Values(false, true),

@@ -24,6 +24,7 @@ public:
     void HandlePreviewState(bool playing) override {
         calls.push_back(playing ? "pause picture" : "play picture");
     }
+    void ShowRenameFailed() override { calls.push_back("rename failed shown"); }
 };
 
 void ExpectThrows(const std::function<void()>& call, const std::string& text) {
@@ -45,7 +46,7 @@ TEST_F(SavedScreenTest, BindingAndShowingNeedAListedPerformance) {
     RenamePerformancePresenter rename(&view, services);
     ExpectThrows([&] { rename.Show(); }, "You have not bound performance!");
     ExpectThrows([&] { rename.BindPerformance("nope_1"); }, "Performance not found with this id : nope_1");
-    DeletePerformancePresenter remove([](const std::string&) {}, services);
+    DeletePerformancePresenter remove([](const std::string&) {}, [] {}, services);
     ExpectThrows([&] { remove.BindPerformance("nope_1"); }, "Performance not found");
     ExpectThrows([&] { remove.Show(); }, "You have not bound performance!");
 }
@@ -135,7 +136,8 @@ TEST_F(SavedScreenTest, RenameStoresOnlyValidNamesAndDeleteRemoves) {
 
     screens.calls.clear();
     std::string shownName;
-    DeletePerformancePresenter remove([&](const std::string& name) { shownName = name; }, services);
+    DeletePerformancePresenter remove([&](const std::string& name) { shownName = name; }, [] { ADD_FAILURE(); },
+                                      services);
     remove.BindPerformance(mine->GetId());
     remove.Show();
     EXPECT_EQ(shownName, "Mine");
@@ -143,6 +145,29 @@ TEST_F(SavedScreenTest, RenameStoresOnlyValidNamesAndDeleteRemoves) {
     EXPECT_FALSE(repository->GetPerformanceById(mine->GetId()));
     EXPECT_FALSE(engine::io::File::Exists(mine->GetAudioFilePath()));
     EXPECT_EQ(screens.calls, Journal{"HideDeletePerformanceScreen EditPerformance FadeBottom"});
+}
+
+// A storage that refuses to write (a read-only disk): the rename says its valid name could not
+// be saved, the delete says it failed, and both screens stay with the performance as it was.
+TEST_F(SavedScreenTest, ARefusedRenameOrDeleteSaysItFailedAndStays) {
+    PerformancePtr mine = Saved("Mine");
+    const std::string record = PerformanceUtils::BuildJsonFilePath(mine->GetId());
+    ASSERT_TRUE(engine::io::File::Delete(record));
+    ASSERT_TRUE(engine::io::File::WriteAtomic(record + "/in-the-way", std::string_view("x")));
+    FakeSavedView view;
+    RenamePerformancePresenter rename(&view, services);
+    rename.BindPerformance(mine->GetId());
+    view.calls.clear();
+    rename.OnSaveClicked("New name");
+    EXPECT_EQ(view.calls, Journal{"rename failed shown"});
+    int failures = 0;
+    DeletePerformancePresenter remove([](const std::string&) {}, [&] { ++failures; }, services);
+    remove.BindPerformance(mine->GetId());
+    remove.OnDeleteClicked();
+    EXPECT_EQ(failures, 1);
+    EXPECT_TRUE(screens.calls.empty());
+    EXPECT_EQ(repository->GetPerformanceById(mine->GetId())->GetDisplayName(), "Mine");
+    EXPECT_TRUE(engine::io::File::Exists(mine->GetAudioFilePath()));
 }
 
 TEST_F(SavedScreenTest, TheActionsMenuLeadsToRenameAndDelete) {
