@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "audio/android/AndroidTonvexAudioEngine.h"
 #include "audio/engine/EngineAudioFactory.h"
 
 #include "catalogue/CatalogueTemplates.h"
@@ -22,6 +23,7 @@
 #include "pad/screen/PadSprites.h"
 #include "pad/settings/SettingsScreen.h"
 #include "performances/screens/SavedPerformanceScreen.h"
+#include "platform/tonvex/AudioEngineObject.h"
 #include "services/ads/GdprDisplayer.h"
 #include "services/analytics/AnalyticsManager.h"
 #include "shell/devtools/FpsCounter.h"
@@ -290,6 +292,15 @@ PadSceneParts BuildPadScene() {
     Launch::PadSceneEntry::Register([] { return PadScene::PadSceneGraph::IsLive(); }, LaunchPadScene);
     engine::Log::Info("[App] pad scene built");
     return parts;
+}
+
+platform::tonvex::AudioEngineObject* NativeAudioEngine(const PadSceneParts& parts) {
+    if (!parts.services || !parts.services->nativeAudio()) return nullptr;
+    auto* android = dynamic_cast<Orvix::Audio::Internal::Android::AndroidTonvexAudioEngine*>(
+        &parts.services->nativeAudio()->GetTonvexAudioEngine());
+    if (!android) return nullptr;
+    return dynamic_cast<platform::tonvex::AudioEngineObject*>(
+        android->GetAudioEngine().GetAndroidJavaObject().GetRawObject());
 }
 
 bool PadScreenShown(engine::Engine& engine, const PadSceneParts& parts) {

@@ -17,6 +17,10 @@
 #include "pad/screen/PadScreen.h"
 #include "shell/screens/ScreenScene.h"
 
+namespace platform::tonvex {
+class AudioEngineObject;
+}
+
 namespace app {
 
 // Owns what the scene's services borrow. It sits on the scene's root object, whose children
@@ -49,6 +53,10 @@ struct PadSceneParts {
     StompwellScripts::PadScene::PadSceneGraph* graph = nullptr;
     StompwellScripts::Lessons::LessonResultScreen* resultScreen = nullptr;
 };
+
+// The native SDK stand-in's engine object that the scene's audio plays through; nullptr when
+// the scene plays through the engine's own audio.
+platform::tonvex::AudioEngineObject* NativeAudioEngine(const PadSceneParts& parts);
 
 // Builds the scene in the scene being loaded; the application root must be initialised.
 PadSceneParts BuildPadScene();

@@ -2,6 +2,7 @@
 // without one with --headless (or when there is no display).
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -21,7 +22,9 @@
 #include "engine/io/PlayerPrefs.h"
 #include "engine/ui/Screen.h"
 #include "platform/android/DeviceFacts.h"
+#include "platform/audio/Mixer.h"
 #include "platform/sdk/AdMediation.h"
+#include "platform/tonvex/AudioEngineObject.h"
 
 namespace {
 
@@ -37,14 +40,67 @@ struct ScreenCopy {
     }
 };
 
+// --press-on-pad-screen: presses the first pad at the pad screen's first frame and names, on
+// the steady clock, that frame and the first sounding sample of the press (for bench_launch).
+class FirstSoundProbe {
+public:
+    void Press(const app::PadSceneParts& parts) {
+        frameAt_ = SteadyNanos();
+        native_ = app::NativeAudioEngine(parts);
+        const auto& pads = parts.padScreen->parts().deckA->pads();
+        const auto* sample = pads.empty() ? nullptr : pads.front()->SampleToPlay();
+        if (!native_ || !sample) {
+            engine::Log::Error("[App] no pad to press on the pad screen");
+            failed_ = true;
+            return;
+        }
+        native_->WithMixer([](platform::audio::Mixer& m) { m.ArmOnsetWatch(); });
+        // Through the presenter, as the pad's press would go: the first start's guidance, which
+        // a returning user has closed, takes the pointer on a new installation.
+        parts.padScreen->GetPresenter().OnPadPressed(sample, {pads.front()});
+        engine::Log::Info("[App] the pad screen's first frame at " + std::to_string(frameAt_) +
+                          " ns, a pad pressed");
+    }
+    // True once the press sounded, or failed, or took too long.
+    bool Done() {
+        if (failed_) return true;
+        if (!native_) return false;
+        std::int64_t at = 0;
+        bool seen = false;
+        native_->WithMixer([&](platform::audio::Mixer& m) { seen = m.OnsetSeen(at); });
+        if (seen) {
+            engine::Log::Info("[App] the pad pressed at the first frame sounds at " + std::to_string(at) + " ns");
+            return true;
+        }
+        if (SteadyNanos() - frameAt_ > 20'000'000'000) {
+            engine::Log::Error("[App] the pad pressed at the first frame did not sound within 20 s");
+            failed_ = true;
+            return true;
+        }
+        return false;
+    }
+    bool failed() const { return failed_; }
+
+private:
+    static std::int64_t SteadyNanos() {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+    platform::tonvex::AudioEngineObject* native_ = nullptr;
+    std::int64_t frameAt_ = 0;
+    bool failed_ = false;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    // --ui-demo, --verbose (debug lines too), --quit-on-pad-screen, --scene NAME (a demo scene)
-    // and --audio engine (the same as ORVIX_AUDIO_ENGINE=engine) are the app's own; the rest are
-    // the host's.
+    // --ui-demo, --verbose (debug lines too), --quit-on-pad-screen, --press-on-pad-screen,
+    // --scene NAME (a demo scene) and --audio engine (the same as ORVIX_AUDIO_ENGINE=engine) are
+    // the app's own; the rest are the host's.
     bool demo = false;
     bool quitOnPadScreen = false;
+    bool pressOnPadScreen = false;
     std::string scene;
     std::vector<const char*> args;
     for (int i = 0; i < argc; ++i) {
@@ -55,6 +111,8 @@ int main(int argc, char** argv) {
             engine::Log::SetPrintLevel(engine::LogSeverity::Debug);
         else if (arg == "--quit-on-pad-screen")
             quitOnPadScreen = true;
+        else if (arg == "--press-on-pad-screen")
+            pressOnPadScreen = true;
         else if (arg == "--scene" && i + 1 < argc)
             scene = argv[++i];
         else if (arg == "--audio" && i + 1 < argc)
@@ -66,8 +124,8 @@ int main(int argc, char** argv) {
     if (auto error = engine::ParseHostArguments(static_cast<int>(args.size()), args.data(), options)) {
         if (*error == "help") {
             std::cout << engine::HostUsage()
-                      << "                  [--ui-demo] [--verbose] [--quit-on-pad-screen] [--scene NAME] "
-                         "[--audio engine]\n";
+                      << "                  [--ui-demo] [--verbose] [--quit-on-pad-screen] [--press-on-pad-screen]\n"
+                         "                  [--scene NAME] [--audio engine]\n";
             return 0;
         }
         std::cerr << *error << "\n" << engine::HostUsage();
@@ -93,14 +151,23 @@ int main(int argc, char** argv) {
     // comes before the host's drawing one, so that frame is still drawn and finished.
     std::optional<app::PadSceneParts> padScene;
     bool padScreenDrawn = false;
-    if (quitOnPadScreen) {
+    FirstSoundProbe probe;
+    if (quitOnPadScreen || pressOnPadScreen) {
         sceneOptions.padSceneBuilt = [&padScene](const app::PadSceneParts& parts) { padScene = parts; };
         engine.AddHook(engine::FrameHook::Render, [&] {
             if (!padScreenDrawn && padScene && app::PadScreenShown(engine, *padScene)) {
                 padScreenDrawn = true;
-                engine.Quit();
+                if (pressOnPadScreen)
+                    probe.Press(*padScene);
+                else
+                    engine.Quit();
             }
         });
+        // --press-on-pad-screen: a pad is pressed at that frame, and the app ends once it sounds.
+        if (pressOnPadScreen)
+            engine.AddHook(engine::FrameHook::Input, [&] {
+                if (padScreenDrawn && probe.Done()) engine.Quit();
+            });
     }
     app::RegisterAppScenes(engine, sceneOptions);
     engine::HostLoop::InstallSignalHandlers();
@@ -135,5 +202,6 @@ int main(int argc, char** argv) {
     platform::sdk::AdMediation::Shared().DetachOverlay();
     if (padScreenDrawn) engine::Log::Info("[App] the pad screen's first frame is drawn");
     engine::Log::Info("[App] stopped after " + std::to_string(frames) + " frames");
+    if (probe.failed()) return 1;
     return options.screenshotPath && !screenshotWritten ? 1 : 0;
 }

@@ -1,7 +1,8 @@
 // engine.update_ratio: one frame with 10,000 updating behaviours against a plain loop calling
 // the same virtual Update of the same objects.
 // engine.routine_ratio: resuming 10,000 routines that wait on the next frame against calling
-// 10,000 std::function objects.
+// 10,000 std::function objects; each the median of nine repetitions, as one run's figure
+// spreads with the machine's load.
 #include <benchmark/benchmark.h>
 
 #include <functional>
@@ -74,7 +75,7 @@ void BM_FrameRoutines(benchmark::State& state) {
     for (auto _ : state) e.Step();
     benchmark::DoNotOptimize(g_resumes);
 }
-BENCHMARK(BM_FrameRoutines);
+BENCHMARK(BM_FrameRoutines)->Repetitions(bench::Repetitions(9, 1));
 
 void BM_StdFunctions(benchmark::State& state) {
     long calls = 0;
@@ -84,7 +85,7 @@ void BM_StdFunctions(benchmark::State& state) {
         for (auto& f : fns) f();
     benchmark::DoNotOptimize(calls);
 }
-BENCHMARK(BM_StdFunctions);
+BENCHMARK(BM_StdFunctions)->Repetitions(bench::Repetitions(9, 1));
 
 }  // namespace
 

@@ -22,7 +22,7 @@ using ApplicationPackage::ApplicationGraph;
 using benchapp::Median;
 using benchapp::ThreadSeconds;
 
-constexpr int kRounds = 40;
+const int kRounds = bench::Repetitions(40, 3);
 constexpr int kPerRound = 100;
 constexpr int kOfflineWrites = 50;
 

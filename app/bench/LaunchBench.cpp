@@ -2,12 +2,18 @@
 // pad screen (headless, the default pack already installed by an earlier, untimed run into the
 // same data folders), against the headless host's process starting and drawing one frame over
 // no scene. Medians of processes run in turns, so both see the same machine load.
+// launch.first_sound_ratio: in processes run in the same turns, the app pressing a pad at the pad
+// screen's first frame: the process start to the press's first sounding sample (the null output
+// pacing the mixer) over the start to that frame; the median.
 // launch.press_to_sound_ms and launch.press_to_sound_p95_ms: in process, the app on a real-time
 // 60 Hz loop that draws off-screen and the null output at 256 frames; from a pointer-down on a
 // pad, sent from another thread at a random moment of a frame as the window system would, to the
 // first sounding sample of the mixer's output. The loop waits for input as the desktop host
-// does, so the press's frame runs at once. Median and 95th percentile over the presses; the log
-// also has the idle pad screen's CPU use with and without the wait for input.
+// does, so the press's frame runs at once. Median and 95th percentile over the presses.
+// launch.idle_cpu_percent: the same app's whole process CPU on the idle pad screen over 5 s, in
+// percent of one core, on that loop with no press coming.
+// launch.frame_draw_ms: the median time to draw one pad-screen frame off-screen (the frames
+// drawn while the presses above are made; frames that show nothing new are not drawn).
 //
 // Both run the app on the in-process back end, served from the generated back-end data.
 #include <fcntl.h>
@@ -37,7 +43,7 @@
 
 #include "app/AppScenes.h"
 #include "app/PadSceneBuild.h"
-#include "audio/android/AndroidTonvexAudioEngine.h"
+#include "app/bench/ReturningUser.h"
 #include "backend/Backend.h"
 #include "bench/BenchReport.h"
 #include "engine/core/Engine.h"
@@ -70,10 +76,12 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using namespace StompwellScripts;
 
-constexpr int kStartRuns = 11;
-constexpr int kPresses = 50;
+const int kStartRuns = bench::Repetitions(11, 2);
+const int kPresses = bench::Repetitions(50, 8);
 constexpr const char* kAppMarker = "[App] the pad screen's first frame is drawn";
 constexpr const char* kBaselineMarker = "[Baseline] the first frame is drawn";
+constexpr const char* kFrameLabel = "[App] the pad screen's first frame at ";
+constexpr const char* kSoundMarker = "[App] the pad pressed at the first frame sounds at ";
 
 double Median(std::vector<double> v) {
     if (v.empty()) return 0.0;
@@ -110,6 +118,7 @@ backend::Backend StartBackend(const fs::path& root) {
 
 struct Run {
     bool ok = false;
+    Clock::time_point start;  // just before the spawn
     double markerMs = 0.0;  // from just before the spawn to the marker line on the child's stderr
     std::string output;
 };
@@ -133,6 +142,7 @@ Run Spawn(const std::string& exe, const std::vector<std::string>& arguments,
     envp.push_back(nullptr);
 
     const auto start = Clock::now();
+    run.start = start;
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
@@ -206,18 +216,32 @@ std::string ErrorLines(const std::string& output) {
     return lines.empty() ? " none" : lines;
 }
 
-// The runs start past the onboarding a first start shows, which waits for the user.
-void MarkTheOnboardingSeen() {
-    engine::io::PlayerPrefs::Unload();
-    engine::io::PlayerPrefs::SetInt("DynamicView.hasDisplayedOnboarding", 1);
-    engine::io::PlayerPrefs::Save();
-    engine::io::PlayerPrefs::Unload();
+// The steady-clock nanoseconds the app names after `label` in its output.
+std::optional<std::int64_t> NamedNanos(const std::string& output, const std::string& label) {
+    const std::size_t at = output.find(label);
+    if (at == std::string::npos) return std::nullopt;
+    try {
+        return std::stoll(output.substr(at + label.size()));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+// A --press-on-pad-screen run: from the spawn to the press's first sounding sample, over the
+// spawn to the pad screen's first frame.
+std::optional<double> FirstSoundRatio(const Run& run) {
+    if (!run.ok) return std::nullopt;
+    const auto frame = NamedNanos(run.output, kFrameLabel);
+    const auto sound = NamedNanos(run.output, kSoundMarker);
+    const std::int64_t start = std::chrono::duration_cast<std::chrono::nanoseconds>(run.start.time_since_epoch()).count();
+    if (!frame || !sound || *frame <= start) return std::nullopt;
+    return static_cast<double>(*sound - start) / static_cast<double>(*frame - start);
 }
 
 bool StartRatio() {
     const fs::path root = MakeTempRoot("bench_launch_start");
     engine::io::Paths::Override({root / "data", root / "cache", root / "config", {}});
-    MarkTheOnboardingSeen();
+    benchapp::MarkTheOnboardingSeen();
     engine::io::Paths::Reset();
     backend::Backend server = StartBackend(root);
     const auto env = ChildEnvironment(root, server.port());
@@ -237,18 +261,21 @@ bool StartRatio() {
                  install.markerMs, packInstalled ? "yes" : "no", ErrorLines(install.output).c_str());
     server.server().ClearRequests();
 
-    std::vector<double> app, host;
+    std::vector<double> app, host, firstSound;
     std::string lastAppOutput;
     for (int i = 0; i < kStartRuns; ++i) {
         const Run a = Spawn(ORVIX_APP_EXE, appArgs, env, kAppMarker);
         const Run b = Spawn(ORVIX_BASELINE_EXE, {}, env, kBaselineMarker);
-        if (!a.ok || !b.ok) {
+        const Run c = Spawn(ORVIX_APP_EXE, {"--headless", "--press-on-pad-screen"}, env, kSoundMarker);
+        const std::optional<double> ratio = FirstSoundRatio(c);
+        if (!a.ok || !b.ok || !ratio) {
             std::fprintf(stderr, "launch: a timed run failed:\n%s\n",
-                         Tail(a.ok ? b.output : a.output).c_str());
+                         Tail(!a.ok ? a.output : !b.ok ? b.output : c.output).c_str());
             return false;
         }
         app.push_back(a.markerMs);
         host.push_back(b.markerMs);
+        firstSound.push_back(*ratio);
         lastAppOutput = a.output;
     }
     fs::remove_all(root);
@@ -263,6 +290,12 @@ bool StartRatio() {
         *std::max_element(host.begin(), host.end()), server.server().Requests().size() / kStartRuns,
         ErrorLines(lastAppOutput).c_str());
     bench::Figure("launch.start_ratio", appMs / hostMs, "x");
+    std::fprintf(stderr,
+                 "launch: a pad pressed at the first pad-screen frame, process start to its first sounding "
+                 "sample over start to that frame, over %d runs: median %.2f (min %.2f, max %.2f)\n",
+                 kStartRuns, Median(firstSound), *std::min_element(firstSound.begin(), firstSound.end()),
+                 *std::max_element(firstSound.begin(), firstSound.end()));
+    bench::Figure("launch.first_sound_ratio", Median(firstSound), "x");
     return true;
 }
 
@@ -281,9 +314,10 @@ public:
             ui_ = std::make_unique<engine::render::UiRenderer>(*renderer_);
             engine::render::UiRenderer::InstallFontMetrics();
             engine::ui::Screen::SetSize(renderer_->width(), renderer_->height());
+            // As the hosts do: a frame that shows nothing new is not drawn.
             drawHook_ = engine_.AddHook(engine::FrameHook::Render, [this] {
-                renderer_->BeginFrame(engine::render::Color::Black());
-                ui_->Draw();
+                drawStart_ = Clock::now();
+                drawn_ = ui_->DrawIfChanged(engine::render::Color::Black());
             });
         }
         app::AppSceneOptions options;
@@ -302,9 +336,16 @@ public:
     // Runs one frame; the next Pace waits for the following one's time.
     void Frame() {
         frameStart_ = Clock::now();
+        drawn_ = false;
         loop_->Frame();
-        if (renderer_) renderer_->EndFrame();
+        if (renderer_ && drawn_) {
+            renderer_->EndFrame();  // the software renderer draws what was asked here
+            if (timeDraws_) drawMs_.push_back(Ms(Clock::now() - drawStart_));
+        }
     }
+    // The frames drawn while timing is on: from the draw's start to its end.
+    void TimeDraws(bool on) { timeDraws_ = on; }
+    const std::vector<double>& drawMs() const { return drawMs_; }
     void Pace() { loop_->Pace(); }
     void Pace(const engine::HostLoop::InputWait& wait) { loop_->Pace(wait); }
     void Step() {
@@ -329,13 +370,7 @@ public:
     }
 
     const app::PadSceneParts& pad() const { return *pad_; }
-    platform::tonvex::AudioEngineObject* NativeEngine() const {
-        auto* android = dynamic_cast<Orvix::Audio::Internal::Android::AndroidTonvexAudioEngine*>(
-            &pad_->services->nativeAudio()->GetTonvexAudioEngine());
-        if (!android) return nullptr;
-        return dynamic_cast<platform::tonvex::AudioEngineObject*>(
-            android->GetAudioEngine().GetAndroidJavaObject().GetRawObject());
-    }
+    platform::tonvex::AudioEngineObject* NativeEngine() const { return app::NativeAudioEngine(*pad_); }
 
 private:
     engine::Engine engine_{std::make_unique<engine::SteadyClock>()};
@@ -346,6 +381,10 @@ private:
     std::optional<app::PadSceneParts> pad_;
     std::unique_ptr<engine::HostLoop> loop_;
     Clock::time_point frameStart_;
+    Clock::time_point drawStart_;
+    bool drawn_ = false;
+    bool timeDraws_ = false;
+    std::vector<double> drawMs_;
 };
 
 std::int64_t Nanos(Clock::time_point t) {
@@ -435,13 +474,13 @@ bool PressToSound() {
     ::unsetenv("ORVIX_AUDIO_BUFFER_FRAMES");
     const fs::path root = MakeTempRoot("bench_launch_press");
     engine::io::Paths::Override({root / "data", root / "cache", root / "config", {}});
-    MarkTheOnboardingSeen();
+    benchapp::MarkTheOnboardingSeen();
     platform::http::ScopedReachability reachable{true};
     platform::tonvex::Tonvex::SetSettings({platform::audio::OutputKind::Null, 256, 0});
     backend::Backend server = StartBackend(root);
     engine::LogCapture log;
 
-    std::vector<double> latencies;
+    std::vector<double> latencies, drawMs;
     int missed = 0;
     {
         PacedApp app(server.port());
@@ -491,43 +530,30 @@ bool PressToSound() {
         std::uniform_int_distribution<std::size_t> which(0, pads.size() - 1);
         const auto period = app.framePeriod();
         Presser presser;
-        // The idle pad screen's CPU use, paced by sleeping to each tick and by waiting for input
-        // up to it (no press comes), in alternating half seconds so that both see the same load.
-        std::vector<double> frameMs;
-        auto idleCpu = [&](const engine::HostLoop::InputWait& wait) {
-            const double cpu = ProcessCpuSeconds();
-            const auto start = Clock::now();
-            while (Clock::now() - start < std::chrono::milliseconds(500)) {
-                app.Frame();
-                frameMs.push_back(
-                    std::chrono::duration<double, std::milli>(Clock::now() - app.frameStart()).count());
-                if (wait)
-                    app.Pace(wait);
-                else
-                    app.Pace();
-            }
-            return std::make_pair(ProcessCpuSeconds() - cpu,
-                                  std::chrono::duration<double>(Clock::now() - start).count());
-        };
+        // The idle pad screen's CPU use, waiting for input up to each tick as the desktop host
+        // does (no press comes).
         const engine::HostLoop::InputWait noPress = [&](Clock::time_point deadline) {
             return presser.Wait(deadline, [] {});
         };
-        double sleepingCpu = 0, sleepingWall = 0, waitingCpu = 0, waitingWall = 0;
-        for (int round = 0; round < 4; ++round) {
-            const auto sleeping = idleCpu({});
-            const auto waiting = idleCpu(noPress);
-            sleepingCpu += sleeping.first;
-            sleepingWall += sleeping.second;
-            waitingCpu += waiting.first;
-            waitingWall += waiting.second;
+        {
+            const double idleSeconds = bench::Short() ? 1.0 : 5.0;
+            const double cpu = ProcessCpuSeconds();
+            const auto start = Clock::now();
+            long frames = 0;
+            while (Clock::now() - start < std::chrono::duration<double>(idleSeconds)) {
+                app.Frame();
+                app.Pace(noPress);
+                ++frames;
+            }
+            const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+            const double percent = 100.0 * (ProcessCpuSeconds() - cpu) / wall;
+            std::fprintf(stderr,
+                         "launch: idle pad screen, whole process, over %.1f s: %.1f%% of a core waiting for "
+                         "input up to each tick; %ld frames, %zu of them drawn\n",
+                         wall, percent, frames, app.drawMs().size());
+            bench::Figure("launch.idle_cpu_percent", percent, "%");
         }
-        std::fprintf(
-            stderr,
-            "launch: idle pad screen CPU, whole process, over 2 s each: %.1f%% of a core sleeping to each "
-            "tick (the loop before), %.1f%% waiting for input up to it; a frame's work (drawing included) "
-            "median %.2f ms, p95 %.2f ms\n",
-            100.0 * sleepingCpu / sleepingWall, 100.0 * waitingCpu / waitingWall, Median(frameMs),
-            Percentile(frameMs, 0.95));
+        app.TimeDraws(true);
         for (int press = 0; press < kPresses; ++press) {
             if (!waitQuiet()) {
                 // The presses not made count as missed: a short run is no figure to trust.
@@ -563,6 +589,7 @@ bool PressToSound() {
             events->PointerUp(0, at);
             app.Step();
         }
+        drawMs = app.drawMs();
     }
     engine::io::Paths::Reset();
     fs::remove_all(root);
@@ -582,6 +609,13 @@ bool PressToSound() {
         latencies.size(), missed, 256.0 * 1000.0 / platform::audio::kSampleRate, Median(latencies),
         Percentile(latencies, 0.95), *std::min_element(latencies.begin(), latencies.end()),
         *std::max_element(latencies.begin(), latencies.end()));
+    if (!drawMs.empty()) {
+        std::fprintf(stderr,
+                     "launch: %zu pad-screen frames drawn off-screen while pads were pressed: median %.2f ms, "
+                     "p95 %.2f ms\n",
+                     drawMs.size(), Median(drawMs), Percentile(drawMs, 0.95));
+        bench::Figure("launch.frame_draw_ms", Median(drawMs), "ms");
+    }
     bench::Figure("launch.press_to_sound_ms", Median(latencies), "ms");
     bench::Figure("launch.press_to_sound_p95_ms", Percentile(latencies, 0.95), "ms");
     return missed == 0;

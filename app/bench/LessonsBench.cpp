@@ -34,7 +34,7 @@ using benchapp::Median;
 using benchapp::OfflineApp;
 using benchapp::ThreadSeconds;
 
-constexpr int kJudgedPresses = 3000;
+const int kJudgedPresses = bench::Repetitions(3000, 100);
 
 struct Onset {
     std::string name;
@@ -178,10 +178,12 @@ FrameCosts LessonFrameCosts(OfflineApp& app, Lessons::LessonManager& lessons, co
         lessons.ClearCurrentLesson();
         for (int f = 0; f < 30; ++f) app.Frame();
     };
-    for (int round = 0; round < 3; ++round)
-        for (const auto& lesson : all) {
-            play(lesson, true, costs.lesson);
-            play(lesson, false, costs.free);
+    const int rounds = bench::Repetitions(3, 1);
+    const std::size_t played = bench::Short() ? std::min<std::size_t>(2, all.size()) : all.size();
+    for (int round = 0; round < rounds; ++round)
+        for (std::size_t i = 0; i < played; ++i) {
+            play(all[i], true, costs.lesson);
+            play(all[i], false, costs.free);
         }
     return costs;
 }

@@ -16,7 +16,7 @@
 
 #include "app/AppScenes.h"
 #include "app/PadSceneBuild.h"
-#include "audio/android/AndroidTonvexAudioEngine.h"
+#include "app/bench/ReturningUser.h"
 #include "backend/Backend.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -85,13 +85,7 @@ public:
     const app::PadSceneParts& pad() const { return *pad_; }
 
 private:
-    platform::tonvex::AudioEngineObject* NativeEngine() const {
-        auto* android = dynamic_cast<Orvix::Audio::Internal::Android::AndroidTonvexAudioEngine*>(
-            &pad_->services->nativeAudio()->GetTonvexAudioEngine());
-        if (!android) return nullptr;
-        return dynamic_cast<platform::tonvex::AudioEngineObject*>(
-            android->GetAudioEngine().GetAndroidJavaObject().GetRawObject());
-    }
+    platform::tonvex::AudioEngineObject* NativeEngine() const { return app::NativeAudioEngine(*pad_); }
 
     engine::Engine engine_;
     std::optional<app::PadSceneParts> pad_;
@@ -123,7 +117,7 @@ inline double ClockOverhead() {
     return Median(empty);
 }
 
-// A data folder of its own and the back end, for as long as the benchmark runs.
+// A data folder of its own, as a returning user's, and the back end, for as long as the benchmark runs.
 class Sandbox {
 public:
     explicit Sandbox(const std::string& name)
@@ -131,6 +125,7 @@ public:
         std::filesystem::remove_all(_root);
         std::filesystem::create_directories(_root);
         engine::io::Paths::Override({_root / "data", _root / "cache", _root / "config", {}});
+        MarkTheOnboardingSeen();
         platform::tonvex::Tonvex::SetSettings({platform::audio::OutputKind::Offline, kBlock, 2});
         _server.emplace(backend::BackendOptions{std::string(ORVIX_GENERATED_DIR) + "/backend", 0, {}},
                         (_root / "backend.sqlite3").string());

@@ -127,9 +127,9 @@ int main() {
         Performances::FilePerformanceStorage storage(device, app.pad().sampleFront,
                                                      PadScene::PadSceneGraph::GetSamplePackManager());
         WriteList(1);
-        const double one = LoadSeconds(storage, 301, 1, ok);
+        const double one = LoadSeconds(storage, bench::Repetitions(301, 11), 1, ok);
         WriteList(1000);
-        const double thousand = LoadSeconds(storage, 31, 1000, ok);
+        const double thousand = LoadSeconds(storage, bench::Repetitions(31, 3), 1000, ok);
         std::fprintf(stderr, "performances: loading the list, medians: 1 performance %.1f us, 1000 %.1f us\n",
                      one * 1e6, thousand * 1e6);
         bench::Figure("performances.list_ratio_1000", thousand / one, "x");

@@ -1,5 +1,7 @@
 #include "audio/android/AndroidSampler.h"
 
+#include <algorithm>
+
 #include "audio/android/SyncContext.h"
 #include "audio/android/tonvex/ExtractorImpl.h"
 #include "engine/core/GameObject.h"
@@ -84,6 +86,8 @@ engine::Routine AndroidSampler::LoadRoutine(SamplerConfiguration configuration,
                                             LoadingCompletion completion) {
     engine::Log::Breadcrumb("AndroidSampler : Loading started");
     _loadedSampleIds.clear();
+    _heldStarts.clear();
+    _loadingSampleIds.clear();
 
     std::vector<std::string> assetPaths;
     std::vector<std::string> diskPaths;
@@ -104,6 +108,7 @@ engine::Routine AndroidSampler::LoadRoutine(SamplerConfiguration configuration,
             newIds.push_back(id);
             holder->AddDiskPath(diskPath);
         }
+        _loadingSampleIds = newIds;
         Tonvex::ExtractorImpl extractor;
         Tonvex::ExtractorRequest request = extractor.CreateRequestForSamplerFiles(assetPaths, diskPaths);
         extractor.RemoveUnusedFiles(request);
@@ -114,6 +119,9 @@ engine::Routine AndroidSampler::LoadRoutine(SamplerConfiguration configuration,
 
     Tonvex::ExtractorStatus status = Tonvex::ExtractorStatus::Error;
     if (job) co_await Tonvex::AwaitExtractorJob(*job, status, "AndroidSampler");
+    _loadingSampleIds.clear();
+    std::vector<std::string> held;
+    held.swap(_heldStarts);
 
     if (status != Tonvex::ExtractorStatus::Success) {
         if (!failure.empty()) engine::Log::Error("AndroidSampler : " + failure);
@@ -131,6 +139,7 @@ engine::Routine AndroidSampler::LoadRoutine(SamplerConfiguration configuration,
     }
     _loadedSampleIds.insert(_loadedSampleIds.end(), newIds.begin(), newIds.end());
     engine::Log::Breadcrumb("AndroidSampler : Loading finished");
+    for (const std::string& id : held) Start(id);
     if (completion) completion(LoadingResult::Ok());
 }
 
@@ -141,10 +150,18 @@ int AndroidSampler::IndexOf(const std::string& sampleId) const {
 }
 
 void AndroidSampler::Start(const std::string& sampleId) {
-    if (int index = IndexOf(sampleId); index >= 0) _samplerUnit->PlaySample(index);
+    if (int index = IndexOf(sampleId); index >= 0) {
+        _samplerUnit->PlaySample(index);
+        return;
+    }
+    const bool coming =
+        std::find(_loadingSampleIds.begin(), _loadingSampleIds.end(), sampleId) != _loadingSampleIds.end();
+    if (coming && std::find(_heldStarts.begin(), _heldStarts.end(), sampleId) == _heldStarts.end())
+        _heldStarts.push_back(sampleId);
 }
 
 void AndroidSampler::Stop(const std::string& sampleId) {
+    std::erase(_heldStarts, sampleId);
     if (int index = IndexOf(sampleId); index >= 0) _samplerUnit->StopSample(index);
 }
 
@@ -154,6 +171,7 @@ float AndroidSampler::GetTotalTime(const std::string& sampleId) {
 }
 
 void AndroidSampler::StopAll() {
+    _heldStarts.clear();
     const int count = static_cast<int>(_loadedSampleIds.size());
     for (int i = 0; i < count; ++i) _samplerUnit->StopSample(i);
 }

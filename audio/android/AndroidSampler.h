@@ -59,6 +59,8 @@ public:
     // A load that starts while another waits for its extraction replaces it: the earlier one
     // never loads and never completes.
     void Load(const SamplerConfiguration& configuration, LoadingCompletion completion) override;
+    // A start of a sample that the running load brings is held, once, and played when the load
+    // has finished (a press while the sounds decode is not lost); a stop lets go of it.
     void Start(const std::string& sampleId) override;
     void Stop(const std::string& sampleId) override;
     float GetTotalTime(const std::string& sampleId) override;
@@ -78,6 +80,8 @@ private:
     engine::WeakRef<engine::Behaviour> _host;
     std::shared_ptr<Tonvex::SamplerUnitImpl> _samplerUnit;
     std::vector<std::string> _loadedSampleIds;
+    std::vector<std::string> _loadingSampleIds;  // what the running load brings
+    std::vector<std::string> _heldStarts;        // asked for while it runs, in order
     std::shared_ptr<MainThreadDispatcher::Messages> _messages;
     engine::WeakRef<engine::GameObject> _dispatcherObject;
     engine::RoutineHandle _loadRoutine;

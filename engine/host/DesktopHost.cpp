@@ -226,6 +226,15 @@ void DesktopHost::HandleEvent(const SDL_Event& e) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                 case SDL_WINDOWEVENT_DISPLAY_CHANGED:
                     UpdateScreen();
+                    if (ui_) ui_->Invalidate();
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                    // The window system may have lost what was shown.
+                    if (ui_) ui_->Invalidate();
+                    if (e.window.event != SDL_WINDOWEVENT_EXPOSED) SetPaused(false);
                     break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
                     if (!engine_.hasFocus()) engine_.SetApplicationFocus(true);
@@ -236,11 +245,6 @@ void DesktopHost::HandleEvent(const SDL_Event& e) {
                 case SDL_WINDOWEVENT_MINIMIZED:
                 case SDL_WINDOWEVENT_HIDDEN:
                     SetPaused(true);
-                    break;
-                case SDL_WINDOWEVENT_RESTORED:
-                case SDL_WINDOWEVENT_SHOWN:
-                case SDL_WINDOWEVENT_MAXIMIZED:
-                    SetPaused(false);
                     break;
                 default:
                     break;
@@ -308,16 +312,25 @@ long DesktopHost::Run(const HostOptions& options) {
     if (!Open(options)) return 0;
     // Window events are queued before the frame, whose Input phase drains them; the frame is
     // shown after the screenshot had its chance to read it.
-    const int draw = engine_.AddHook(FrameHook::Render, [this] {
-        renderer_->BeginFrame(render::Color::Black());
-        ui_->Draw();
+    // A frame that would show nothing new is neither drawn nor presented: the window keeps the
+    // last one.
+    bool drawn = false;
+    const int draw = engine_.AddHook(FrameHook::Render, [this, &drawn] {
+        drawn = ui_->DrawIfChanged(render::Color::Black());
     });
     HostLoop loop(engine_, options);
     while (loop.Continue()) {
         PumpEvents();
         if (!loop.Continue()) break;
+        drawn = false;
         loop.Frame();
         if (loop.ScreenshotDue()) {
+            // What a window presented cannot be read back: the screenshot's frame is drawn.
+            if (!drawn) {
+                renderer_->BeginFrame(render::Color::Black());
+                ui_->Draw();
+                drawn = true;
+            }
             screenshotWritten_ = renderer_->SavePng(*options.screenshotPath);
             if (screenshotWritten_)
                 Log::Info("[Host] screenshot written to " + *options.screenshotPath);
@@ -329,7 +342,10 @@ long DesktopHost::Run(const HostOptions& options) {
 #if defined(__SANITIZE_ADDRESS__)
             __lsan::ScopedDisabler keptByTheSystem;  // the display libraries' buffers, as at Open
 #endif
-            renderer_->EndFrame();
+            if (drawn) {
+                renderer_->EndFrame();
+                ++framesPresented_;
+            }
         }
         loop.Pace([this](std::chrono::steady_clock::time_point deadline) { return WaitForInput(deadline); });
     }

@@ -36,6 +36,8 @@ public:
     // Open was not called.
     long Run(const HostOptions& options);
     bool screenshotWritten() const { return screenshotWritten_; }
+    // Frames drawn and presented over all runs: those that showed nothing new are not.
+    long framesPresented() const { return framesPresented_; }
 
     // Handles every pending window event, or one event as the loop would.
     void PumpEvents();
@@ -63,6 +65,7 @@ private:
     float mouseX_ = 0, mouseY_ = 0;
     bool videoStarted_ = false;
     bool screenshotWritten_ = false;
+    long framesPresented_ = 0;
     bool paused_ = false;
 };
 

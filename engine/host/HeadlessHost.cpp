@@ -25,18 +25,18 @@ long HeadlessHost::Run(const Options& options) {
         else
             renderer_->ResizeOffscreen(options.width, options.height);
         if (renderer_) {
-            ui_ = std::make_unique<render::UiRenderer>(*renderer_);
+            // Kept from run to run with the surface, which still shows its last frame.
+            if (!ui_) ui_ = std::make_unique<render::UiRenderer>(*renderer_);
             render::UiRenderer::InstallFontMetrics();
             ui::Screen::SetSize(renderer_->width(), renderer_->height());
-            // The frame is finished after the screenshot had its chance to read it.
-            hook = engine_.AddHook(FrameHook::Render, [this] {
-                renderer_->BeginFrame(render::Color::Black());
-                ui_->Draw();
-            });
+            // The frame is finished after the screenshot had its chance to read it. A frame
+            // that would show nothing new is not drawn: the surface keeps the last one.
+            hook = engine_.AddHook(FrameHook::Render, [this] { drawn_ = ui_->DrawIfChanged(render::Color::Black()); });
         }
     }
     HostLoop loop(engine_, options);
     while (loop.Continue()) {
+        drawn_ = false;
         loop.Frame();
         if (loop.ScreenshotDue()) {
             screenshotWritten_ = renderer_ && renderer_->SavePng(*options.screenshotPath);
@@ -46,7 +46,10 @@ long HeadlessHost::Run(const Options& options) {
                 Log::Error("[Host] screenshot not written to " + *options.screenshotPath);
             engine_.Quit();
         }
-        if (renderer_ && hook) renderer_->EndFrame();
+        if (renderer_ && hook && drawn_) {
+            renderer_->EndFrame();
+            ++framesDrawn_;
+        }
         loop.Pace();
     }
     if (hook) engine_.RemoveHook(hook);

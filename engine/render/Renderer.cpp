@@ -147,6 +147,45 @@ void Renderer::BeginFrame(Color clear) {
     if (frame_ % 30 == 0) Sweep();
 }
 
+void Renderer::BeginProbe(Color clear) {
+    probing_ = true;
+    fingerprint_ = 1469598103934665603ull;  // FNV-1a offset basis
+    clips_.clear();
+    alphas_.clear();
+    alpha_ = 1.0f;
+    Fold(clear);
+    Fold(width());
+    Fold(height());
+}
+
+std::uint64_t Renderer::EndProbe() {
+    probing_ = false;
+    clips_.clear();
+    alphas_.clear();
+    alpha_ = 1.0f;
+    return fingerprint_;
+}
+
+void Renderer::Fold(const void* bytes, std::size_t size) {
+    const auto* b = static_cast<const unsigned char*>(bytes);
+    for (std::size_t i = 0; i < size; ++i) fingerprint_ = (fingerprint_ ^ b[i]) * 1099511628211ull;
+}
+
+// A new picture may come at the address of one let go, with the same revision and size: a few of
+// its pixels tell them apart without reading them all every frame.
+void Renderer::FoldSampledPixels(const ImageRef& image) {
+    if (!image.valid()) return;
+    const std::size_t pixels = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
+    constexpr std::size_t kSamples = 32;
+    for (std::size_t i = 0; i < kSamples; ++i) Fold(image.rgba + (pixels * i / kSamples) * 4, 4);
+}
+
+void Renderer::FoldClip() {
+    const bool clipped = !clips_.empty();
+    Fold(clipped);
+    if (clipped) Fold(clips_.back());
+}
+
 void Renderer::EndFrame() {
     if (surface_)
         SDL_RenderFlush(renderer_);
@@ -298,6 +337,23 @@ void Renderer::DrawMesh(const ImageRef& image, const std::optional<RectF>& sourc
     if (mesh.empty() || ClippedAway()) return;
     const Color c = tint.WithAlpha(tint.a * alpha_);
     if (c.a <= 0.0f) return;
+    if (probing_) {
+        // The picture by its owner and revision, as the upload cache tells pictures apart.
+        Fold(image.owner.get());
+        Fold(image.revision);
+        Fold(image.width);
+        Fold(image.height);
+        FoldSampledPixels(image);
+        Fold(source.has_value());
+        if (source) Fold(*source);
+        Fold(quad);
+        Fold(c);
+        Fold(mesh.cells);
+        Fold(mesh.vertices.data(), mesh.vertices.size() * sizeof(MeshVertex));
+        Fold(mesh.indices.data(), mesh.indices.size() * sizeof(int));
+        FoldClip();
+        return;
+    }
     SDL_Texture* texture = image.valid() ? TextureFor(image) : nullptr;
     RectF src{0, 0, static_cast<float>(image.width), static_cast<float>(image.height)};
     if (source) src = *source;
@@ -384,6 +440,16 @@ void Renderer::DrawTextRun(const std::string& utf8, Point topLeft, const std::st
     if (utf8.empty() || pixelSize <= 0 || ClippedAway()) return;
     const Color c = color.WithAlpha(color.a * alpha_);
     if (c.a <= 0.0f) return;
+    if (probing_) {
+        Fold(utf8.data(), utf8.size() + 1);
+        Fold(fontPath.data(), fontPath.size() + 1);
+        Fold(topLeft);
+        Fold(pixelSize);
+        Fold(style);
+        Fold(c);
+        FoldClip();
+        return;
+    }
     const CachedText* text = TextFor(utf8, fontPath, pixelSize, style);
     if (!text) return;
     SDL_SetTextureColorMod(text->texture, Channel(c.r), Channel(c.g), Channel(c.b));
@@ -492,6 +558,7 @@ bool Renderer::ClippedAway() const {
 }
 
 void Renderer::ApplyClip() {
+    if (probing_) return;
     if (clips_.empty()) {
         SDL_RenderSetClipRect(renderer_, nullptr);
         return;

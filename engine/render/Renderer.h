@@ -53,6 +53,13 @@ public:
     // Shows the frame on a window; off-screen it only finishes the drawing.
     void EndFrame();
 
+    // A probe instead of a frame: until EndProbe, drawing calls reach neither SDL nor the
+    // caches, and only fold what they would show into a fingerprint, which EndProbe returns.
+    // Two probes with the same fingerprint would draw the same pixels.
+    void BeginProbe(Color clear);
+    std::uint64_t EndProbe();
+    bool probing() const { return probing_; }
+
     void FillRect(const RectF& rect, Color color);
     void FillQuad(const Quad& quad, Color color);
     // An image (or, without one, the colour alone) over the quad with the style's kind.
@@ -116,6 +123,13 @@ private:
     void ApplyClip();
     bool ClippedAway() const;
     void Sweep();
+    void Fold(const void* bytes, std::size_t size);
+    template <class T>
+    void Fold(const T& value) {
+        Fold(&value, sizeof value);
+    }
+    void FoldClip();
+    void FoldSampledPixels(const ImageRef& image);
 
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* surface_ = nullptr;
@@ -129,6 +143,8 @@ private:
     std::uint64_t frame_ = 0;
     Stats stats_;
     bool reportedOversize_ = false;
+    bool probing_ = false;
+    std::uint64_t fingerprint_ = 0;
 };
 
 }  // namespace engine::render

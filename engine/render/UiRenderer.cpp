@@ -137,6 +137,18 @@ void UiRenderer::Draw() {
     for (const ui::DrawItem& item : ui::Canvas::BuildDrawList()) DrawItem(item);
 }
 
+bool UiRenderer::DrawIfChanged(Color clear) {
+    const std::vector<ui::DrawItem> items = ui::Canvas::BuildDrawList();
+    renderer_.BeginProbe(clear);
+    for (const ui::DrawItem& item : items) DrawItem(item);
+    const std::uint64_t fingerprint = renderer_.EndProbe();
+    if (shown_ == fingerprint) return false;
+    renderer_.BeginFrame(clear);
+    for (const ui::DrawItem& item : items) DrawItem(item);
+    shown_ = fingerprint;
+    return true;
+}
+
 void UiRenderer::DrawItem(const ui::DrawItem& item) {
     if (!item.visible || !item.graphic) return;
     // A material draws its picture and border whatever the image's own colour.

@@ -6,6 +6,7 @@
 // input field shows a blinking caret after its text.
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/render/ImageDecoder.h"
@@ -56,6 +57,13 @@ public:
     void Draw();
     // A whole frame: clear, draw, finish.
     void RenderFrame(Color clear = Color::Black());
+    // Begins a frame and draws it only when it would show something else than the last one this
+    // renderer drew (or after Invalidate); answers whether it drew, so that the caller shows
+    // (EndFrame) only a frame that changed. What is on screen is then still the last one drawn.
+    bool DrawIfChanged(Color clear = Color::Black());
+    // The next DrawIfChanged draws whatever it finds: what was shown is gone (a window exposed
+    // or resized), or a frame is wanted anyway.
+    void Invalidate() { shown_.reset(); }
 
     void DrawItem(const ui::DrawItem& item);
 
@@ -68,6 +76,7 @@ private:
     Point ToScreen(ui::Vector2 world) const;
 
     Renderer& renderer_;
+    std::optional<std::uint64_t> shown_;  // the fingerprint of the frame last drawn
 };
 
 }  // namespace engine::render

@@ -167,6 +167,33 @@ TEST_F(SamplerTest, OverlappingLoadsEndWithTheLaterLoadOnly) {
     EXPECT_EQ(IntArgs("SamplerUnit.stopSample"), (std::vector<int>{0}));
 }
 
+TEST_F(SamplerTest, StartsWhileTheSoundsLoadPlayOnceTheLoadEnds) {
+    sdk.ScriptExtraction({"InProgress", "InProgress", "Success"});
+    sampler.Load(AppLoad(), Keep());
+    Frame();
+    sampler.Start("E0");
+    sampler.Start("E0");  // a second press before the sound is there plays it once
+    sampler.Start("I3");
+    sampler.Stop("I3");  // let go of before it could play
+    sampler.Start("E5");
+    sampler.StopAll();
+    sampler.Start("E1");
+    sampler.Start("unknown");
+    EXPECT_TRUE(IntArgs("SamplerUnit.playSample").empty());
+    Frames(5);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(IntArgs("SamplerUnit.playSample"), (std::vector<int>{29})) << "E1 only, once";
+
+    // A failed load plays nothing of what was held.
+    sdk.ClearCalls();
+    sdk.ScriptExtraction({"InProgress", "Error"});
+    sampler.Load(AppLoad(), Keep());
+    Frame();
+    sampler.Start("E2");
+    Frames(5);
+    EXPECT_TRUE(IntArgs("SamplerUnit.playSample").empty());
+}
+
 // --- players -------------------------------------------------------------------------------
 
 class PlayersTest : public ScriptedAudioTest {

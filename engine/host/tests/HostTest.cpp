@@ -5,10 +5,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/anim/Tween.h"
 #include "engine/core/Time.h"
+#include "engine/fx/ParticleSystem.h"
 #include "engine/host/DesktopHost.h"
 #include "engine/host/HeadlessHost.h"
 #include "engine/host/HostLoop.h"
@@ -20,6 +24,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
 
 namespace engine {
 namespace {
@@ -137,6 +142,76 @@ TEST_F(HostTest, HeadlessScreenshotShowsTheUiAfterItsDelay) {
     failing.Run(bad);
     EXPECT_FALSE(failing.screenshotWritten());
     EXPECT_TRUE(log.ContainsError("screenshot not written"));
+}
+
+// The host draws a frame only when it would show something new; each kind of change on screen
+// draws, and once it has settled nothing is drawn again.
+TEST_F(HostTest, HeadlessHostDrawsOnlyFramesThatChanged) {
+    ui::RectTransform& canvas = ui::RectTransform::Of(*button->gameObject().parent());
+    ui::RectTransform* label = ui::CreateRect("Label", &canvas);
+    label->SetSizeDelta({150, 40});
+    auto* text = label->gameObject().AddComponent<ui::Text>();
+    text->SetText("one");
+    ui::RectTransform* picture = ui::CreateRect("Picture", &canvas);
+    picture->SetAnchors({1, 1}, {1, 1});
+    picture->SetPivot({1, 1});
+    picture->SetSizeDelta({50, 50});
+    auto frame = std::make_shared<ui::Texture2D>();
+    frame->width = frame->height = 2;
+    auto paint = [&](std::uint8_t green) {
+        frame->rgba.clear();
+        for (int i = 0; i < 4; ++i) frame->rgba.insert(frame->rgba.end(), {0, green, 0, 255});
+        ++frame->revision;
+    };
+    paint(40);
+    picture->gameObject().AddComponent<ui::Image>()->SetSprite(ui::Sprite::Create(frame, {0, 0, 2, 2}));
+    auto* sparks = ui::CreateRect("Sparks", &canvas)->gameObject().AddComponent<fx::ParticleSystem>();
+    fx::ParticleSettings burst;
+    burst.burst = 4;
+    burst.duration = 0.1f;
+    burst.lifetimeMin = burst.lifetimeMax = 0.1f;
+    sparks->settings() = burst;
+    button->SetTargetGraphic(button->gameObject().GetComponent<ui::Image>());
+
+    struct Change {
+        const char* kind;
+        std::function<void()> apply;
+        long frames;  // long enough for it to end
+    };
+    const std::vector<Change> changes{
+        {"text", [&] { text->SetText("two"); }, 2},
+        {"layout", [&] { label->SetSizeDelta({160, 40}); }, 2},
+        {"input", [&] { events->PointerDown(0, {50, 50}); }, 15},  // the press tint fades in
+        {"tween", [&] {
+             anim::Tweens::To<float>([&] { return label->anchoredPosition().x; },
+                                     [&](float x) { label->SetAnchoredPosition({x, 0}); }, 30.0f, 0.05f);
+         }, 6},
+        {"particles", [&] { sparks->Play(); }, 15},
+        {"video frame", [&] { paint(200); }, 2},
+        {"screen size", [&] { ui::Screen::SetSize(220, 400); }, 2},
+    };
+    // One change every 30 frames from frame 30; the frames drawn before each frame.
+    HeadlessHost host(*engine);
+    std::vector<long> drawnBefore;
+    const int hook = engine->AddHook(FrameHook::Input, [&] {
+        drawnBefore.push_back(host.framesDrawn());
+        const std::size_t at = drawnBefore.size() - 1;
+        if (at >= 30 && at % 30 == 0 && at / 30 - 1 < changes.size()) changes[at / 30 - 1].apply();
+    });
+    options.maxFrames = static_cast<long>(30 * (changes.size() + 1));
+    host.Run(options);
+    engine->RemoveHook(hook);
+    drawnBefore.push_back(host.framesDrawn());
+    auto drawnIn = [&](std::size_t from, std::size_t to) { return drawnBefore[to] - drawnBefore[from]; };
+
+    EXPECT_EQ(drawnIn(0, 1), 1) << "the first frame";
+    EXPECT_EQ(drawnIn(1, 30), 0) << "nothing changed";
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        const std::size_t at = 30 * (i + 1);
+        EXPECT_GE(drawnIn(at, at + changes[i].frames), 1) << changes[i].kind;
+        EXPECT_EQ(drawnIn(at + changes[i].frames, at + 30), 0) << changes[i].kind << " settled";
+    }
+    EXPECT_EQ(host.renderer()->ReadPixel(190, 10).g, 200) << "the last frame drawn stays on the surface";
 }
 
 // The window on SDL's dummy video driver: no display is needed.
@@ -311,6 +386,24 @@ TEST_F(DesktopHostTest, WindowSizeChangesReachTheScreen) {
     EXPECT_EQ(ui::Screen::width(), host->renderer()->width());
     EXPECT_EQ(ui::Screen::height(), host->renderer()->height());
     EXPECT_GT(ui::Screen::dpi(), 0.0f);
+}
+
+TEST_F(DesktopHostTest, AnExposedWindowIsDrawnAgain) {
+    std::vector<long> presentedBefore;
+    engine->AddHook(FrameHook::Input, [&] {
+        presentedBefore.push_back(host->framesPresented());
+        if (presentedBefore.size() == 5) {
+            SDL_Event exposed = Window(SDL_WINDOWEVENT_EXPOSED);
+            SDL_PushEvent(&exposed);
+        }
+    });
+    options.maxFrames = 10;
+    host->Run(options);
+    presentedBefore.push_back(host->framesPresented());
+    ASSERT_EQ(presentedBefore.size(), 11u);
+    EXPECT_EQ(presentedBefore[1], 1) << "the first frame";
+    EXPECT_EQ(presentedBefore[5], 1) << "nothing changed";
+    EXPECT_EQ(presentedBefore[10], 2) << "what the window showed may be lost once exposed";
 }
 
 TEST_F(DesktopHostTest, RunDrawsFramesAndWritesTheScreenshot) {

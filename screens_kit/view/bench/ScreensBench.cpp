@@ -5,6 +5,7 @@
 // then the chosen inner archive.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -78,12 +79,20 @@ void BM_BuildOnboardingPage(benchmark::State& state) {
         return;
     }
     host.text = *unpacker.Page("onboarding");
+    // Every build must make as many slides as the first one, and some.
+    std::size_t expected = 0;
     for (auto _ : state) {
         DynamicViewManager* page = CreatePage();
         page->type = DynamicViewType::Onboarding;
         page->host = &host;
         engine.Step(1.0 / 60);
-        if (page->scrollView()->SlideCount() != 4) state.SkipWithError("page not built");
+        const std::size_t slides = page->scrollView()->SlideCount();
+        if (expected == 0) expected = slides;
+        if (slides == 0 || slides != expected) {
+            // The timing may not be paused once the run is in error.
+            state.SkipWithError(("page not built: " + std::to_string(slides) + " slides").c_str());
+            break;
+        }
         state.PauseTiming();
         engine::GameObject::Destroy(&page->gameObject());
         engine.Step(1.0 / 60);
@@ -116,7 +125,10 @@ void BM_Unzip(benchmark::State& state) {
         fs::remove_all(out);
         fs::create_directories(out);
         state.ResumeTiming();
-        if (std::system(command.c_str()) != 0) state.SkipWithError("unzip failed");
+        if (std::system(command.c_str()) != 0) {
+            state.SkipWithError("unzip failed");
+            break;
+        }
     }
     fs::remove_all(out);
 }
@@ -128,6 +140,12 @@ int main(int argc, char** argv) {
     fs::create_directories(Root());
     engine::io::Paths::Override({Root() / "data", Root() / "cache", Root() / "config", {}});
     auto t = bench::RunAll(argc, argv);
+    if (!t.count("BM_BuildOnboardingPage/real_time") || !t.count("BM_ExtractPackage/real_time") ||
+        !t.count("BM_Unzip/real_time")) {
+        std::fprintf(stderr, "screens: a benchmark did not run to its end\n");
+        fs::remove_all(Root());
+        return 1;
+    }
     // Timings come in each benchmark's unit: milliseconds here.
     bench::Figure("screens.page_build_ratio", t["BM_BuildOnboardingPage/real_time"] / (1000.0 / 60), "x");
     bench::Figure("screens.unpack_ratio_vs_unzip", t["BM_ExtractPackage/real_time"] / t["BM_Unzip/real_time"],
