@@ -138,6 +138,9 @@ void AccountRoutes::Register(Routes& routes) {
     routes.Add("GET", "/api/me/email", [this](const Request& r) { return MyEmail(r); });
     routes.Post("/messaging/send", [this](const Request& r) { return SendMessage(r); });
     routes.Post("/messaging/receive", [this](const Request& r) { return ReceiveMessages(r); });
+    // Each hashes or checks a password.
+    for (const char* path : {"/auth/user/mail/register", "/auth/user/mail/login", "/auth/user/me/mail/add"})
+        routes.server().SetHeavy("POST", path);
 }
 
 std::string AccountRoutes::HashPassword(const std::string& password) const {

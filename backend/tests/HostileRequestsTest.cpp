@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -276,23 +277,33 @@ TEST_F(HostileRequestsTest, AnEventBatchIsAnsweredWhileSignUpsHashTheirPasswords
     server->accounts().UseFastPasswordHashes(true);
     server->accounts().SetPasswordHashHook([gate] { gate->Enter(); });
     const std::string device = R"("appKey":"stompwell","deviceType":"android","installationId":"i")";
+    auto signUpBody = [&](int i) {
+        return "{" + device + R"(,"email":"u)" + std::to_string(i) + R"(@example.org","password":"pw-1"})";
+    };
     auto anonymousSignUp = Start("/auth/user/anonymous/register", {}, "{" + device + "}");
     ASSERT_TRUE(PumpUntil([&] { return anonymousSignUp->isDone(); }));
     const auto anonymous = nlohmann::json::parse(std::string(*anonymousSignUp->text()), nullptr, false);
     ASSERT_TRUE(anonymous.contains("accessToken"));
 
-    auto signUp = Start("/auth/user/mail/register", {},
-                        "{" + device + R"(,"email":"ann@example.org","password":"pw-1"})");
-    auto addEmail =
-        Start("/auth/user/me/mail/add", {{"Authorization", anonymous["accessToken"].get<std::string>()}},
-              R"({"email":"bob@example.org","password":"pw-2"})");
+    std::vector<std::unique_ptr<WebRequest>> hashing;
+    hashing.push_back(Start("/auth/user/mail/register", {}, signUpBody(0)));
+    hashing.push_back(Start("/auth/user/me/mail/add",
+                            {{"Authorization", anonymous["accessToken"].get<std::string>()}},
+                            R"({"email":"bob@example.org","password":"pw-2"})"));
     ASSERT_TRUE(PumpUntil([&] { return gate->inside() == 2; }));
-    EXPECT_EQ(PostEvents(Batch()), 200) << "answered while both hashes run";
+    EXPECT_EQ(PostEvents(Batch()), 200) << "answered while two hashes run";
+
+    // More sign-ups at once than the server has workers.
+    for (int i = 1; i < 40; ++i) hashing.push_back(Start("/auth/user/mail/register", {}, signUpBody(i)));
+    PumpUntil([] { return false; }, 1.0);
+    EXPECT_EQ(PostEvents(Batch()), 200) << "answered while 40 sign-ups wait for their hashes";
+    EXPECT_LE(gate->inside(), 4) << "a few hashes at a time";
+
     gate->Open();
-    ASSERT_TRUE(PumpUntil([&] { return signUp->isDone() && addEmail->isDone(); }));
-    EXPECT_EQ(signUp->responseCode(), 200);
-    EXPECT_EQ(addEmail->responseCode(), 200);
-    EXPECT_EQ(Post("/auth/user/mail/login", {}, R"({"email":"ann@example.org","password":"pw-1"})"), 200);
+    ASSERT_TRUE(
+        PumpUntil([&] { return std::ranges::all_of(hashing, [](auto& r) { return r->isDone(); }); }, 60.0));
+    for (const auto& r : hashing) EXPECT_EQ(r->responseCode(), 200);
+    EXPECT_EQ(Post("/auth/user/mail/login", {}, R"({"email":"u39@example.org","password":"pw-1"})"), 200);
     EXPECT_EQ(Post("/auth/user/mail/login", {}, R"({"email":"bob@example.org","password":"pw-2"})"), 200);
 }
 

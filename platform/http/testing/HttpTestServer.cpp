@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <stdexcept>
 
 #include "platform/http/testing/RequestGate.h"
@@ -242,7 +243,18 @@ struct HttpTestServer::Impl {
     bool stopping = false;
     std::map<std::pair<std::string, std::string>, Handler> routes;
     std::map<std::pair<std::string, std::string>, RouteFaults> faults;
+    std::set<std::pair<std::string, std::string>> heavy;
     std::vector<RecordedRequest> requests;
+
+    // By the request line: "<method> <path>[?query] HTTP/1.1".
+    bool IsHeavy(const std::string& head) const {
+        const auto space = head.find(' ');
+        if (space == std::string::npos) return false;
+        const auto end = head.find_first_of(" ?\r", space + 1);
+        if (end == std::string::npos) return false;
+        std::lock_guard lock(mutex);
+        return heavy.contains({head.substr(0, space), head.substr(space + 1, end - space - 1)});
+    }
 
     // Waits the given time unless the server stops first; false when it stopped.
     bool Pause(double seconds) {
@@ -361,8 +373,9 @@ HttpTestServer::HttpTestServer(Options options) : impl_(std::make_unique<Impl>(o
     const int threads = std::max(1, options.threads);
     if (impl.gated) {
         impl.gate = std::make_unique<RequestGate>(
-            threads, RequestGate::Limits{},
-            [&impl](RequestGate::Connection& connection) { return impl.ServeConnection(connection); });
+            RequestGate::Workers{threads, std::max(1, options.heavyThreads)}, RequestGate::Limits{},
+            [&impl](RequestGate::Connection& connection) { return impl.ServeConnection(connection); },
+            [&impl](const std::string& head) { return impl.IsHeavy(head); });
         impl.gated->gate = impl.gate.get();
         impl.server.new_task_queue = [] { return new InlineQueue; };
     } else {
@@ -464,6 +477,11 @@ void HttpTestServer::Route(std::string method, std::string path, Reply reply) {
 void HttpTestServer::SetFaults(const std::string& method, const std::string& path, RouteFaults faults) {
     std::lock_guard lock(impl_->mutex);
     impl_->faults[{method, path}] = faults;
+}
+
+void HttpTestServer::SetHeavy(std::string method, std::string path) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->heavy.emplace(std::move(method), std::move(path));
 }
 
 void HttpTestServer::ClearFaults() {

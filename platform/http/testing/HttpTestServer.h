@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -64,7 +65,8 @@ public:
     using Handler = std::function<Reply(const RecordedRequest&)>;
 
     struct Options {
-        int threads = 32;  // requests served at once (with TLS, connections: each holds one)
+        int threads = 32;      // requests served at once (with TLS, connections: each holds one)
+        int heavyThreads = 4;  // requests to heavy routes (SetHeavy) served at once, apart
         // PEM files; when set the server speaks HTTPS.
         std::string certificateFile;
         std::string privateKeyFile;
@@ -87,6 +89,10 @@ public:
     void Route(std::string method, std::string path, Handler handler);
     void Route(std::string method, std::string path, Reply reply);
     void SetFaults(const std::string& method, const std::string& path, RouteFaults faults);
+    // Marks a route whose requests run long on the CPU (password hashing): a few workers of their
+    // own serve them, so a flood of them never holds the workers every other route needs. Plain
+    // HTTP only.
+    void SetHeavy(std::string method, std::string path);
     void ClearFaults();
 
     // Throw std::logic_error unless the server records requests.

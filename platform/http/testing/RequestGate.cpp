@@ -29,12 +29,13 @@ std::chrono::steady_clock::duration Seconds(double seconds) {
 }
 }  // namespace
 
-RequestGate::RequestGate(int workers, Limits limits, Serve serve)
-    : limits_(limits), serve_(std::move(serve)) {
+RequestGate::RequestGate(Workers workers, Limits limits, Serve serve, IsHeavy isHeavy)
+    : limits_(limits), serve_(std::move(serve)), isHeavy_(std::move(isHeavy)) {
     wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (wakeFd_ < 0) throw std::runtime_error("RequestGate: no eventfd");
     poller_ = std::thread([this] { Run(); });
-    for (int i = 0; i < std::max(1, workers); ++i) workers_.emplace_back([this] { Work(); });
+    for (int i = 0; i < std::max(1, workers.ordinary); ++i) workers_.emplace_back([this] { Work(0); });
+    for (int i = 0; i < std::max(1, workers.heavy); ++i) workers_.emplace_back([this] { Work(1); });
 }
 
 RequestGate::~RequestGate() {
@@ -57,7 +58,7 @@ void RequestGate::Stop() {
         stopping_ = true;
     }
     Wake();
-    jobsReady_.notify_all();
+    for (auto& ready : jobsReady_) ready.notify_all();
     poller_.join();
     for (auto& worker : workers_) worker.join();
 }
@@ -173,26 +174,28 @@ void RequestGate::Expire(const Waiting& waiting) const {
 }
 
 void RequestGate::Dispatch(Connection connection) {
+    const int lane = isHeavy_ && isHeavy_(connection.pending) ? 1 : 0;
     {
         std::lock_guard lock(mutex_);
         if (!stopping_) {
-            jobs_.push_back(std::move(connection));
-            jobsReady_.notify_one();
+            jobs_[lane].push_back(std::move(connection));
+            jobsReady_[lane].notify_one();
             return;
         }
     }
     ::close(connection.fd);
 }
 
-void RequestGate::Work() {
+void RequestGate::Work(int lane) {
+    auto& jobs = jobs_[lane];
     for (;;) {
         Connection connection;
         {
             std::unique_lock lock(mutex_);
-            jobsReady_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
-            if (jobs_.empty()) return;
-            connection = std::move(jobs_.front());
-            jobs_.pop_front();
+            jobsReady_[lane].wait(lock, [&] { return stopping_ || !jobs.empty(); });
+            if (jobs.empty()) return;
+            connection = std::move(jobs.front());
+            jobs.pop_front();
         }
         connection.lastRequest = connection.served + 1 >= limits_.maxRequestsPerConnection;
         const bool keep = serve_(connection);

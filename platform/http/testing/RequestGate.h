@@ -3,7 +3,10 @@
 // arrived, then hands each to a bounded pool of workers. A client that sends its head slowly (or
 // not at all) costs a file descriptor, never a worker, and is cut off at a deadline.
 //
-//   RequestGate gate(32, {}, [](RequestGate::Connection& c) { /* answer one request */ return true; });
+// Requests the caller calls heavy (long on the CPU) go to a few workers of their own, so a flood
+// of them never holds the workers the others need.
+//
+//   RequestGate gate({32, 4}, {}, [](RequestGate::Connection& c) { /* answer one request */ return true; });
 //   gate.Admit(acceptedSocket);
 //
 // Thread-safe: Admit() may be called from any thread.
@@ -40,8 +43,15 @@ public:
     // Answers the request at the front of `pending`, leaving unconsumed bytes there; false closes
     // the connection. Runs on a worker.
     using Serve = std::function<bool(Connection&)>;
+    // Whether the request whose head starts `pending` is heavy.
+    using IsHeavy = std::function<bool(const std::string& pending)>;
 
-    RequestGate(int workers, Limits limits, Serve serve);
+    struct Workers {
+        int ordinary = 32;
+        int heavy = 4;
+    };
+
+    RequestGate(Workers workers, Limits limits, Serve serve, IsHeavy isHeavy = {});
     ~RequestGate();
     RequestGate(const RequestGate&) = delete;
     RequestGate& operator=(const RequestGate&) = delete;
@@ -65,18 +75,19 @@ private:
     Outcome Receive(Waiting& waiting);
     void Expire(const Waiting& waiting) const;
     void Dispatch(Connection connection);
-    void Work();
+    void Work(int lane);
     void Wake() const;
 
     const Limits limits_;
     const Serve serve_;
+    const IsHeavy isHeavy_;
     int wakeFd_ = -1;
 
     std::mutex mutex_;
-    std::condition_variable jobsReady_;
+    std::condition_variable jobsReady_[2];  // per lane: ordinary, heavy
     bool stopping_ = false;
     std::vector<Waiting> arriving_;
-    std::deque<Connection> jobs_;
+    std::deque<Connection> jobs_[2];
     std::atomic<std::size_t> held_{0};  // connections waiting for a head
 
     std::vector<Waiting> waiting_;  // the poll thread's own
