@@ -209,7 +209,8 @@ TEST_F(HostileRequestsTest, BodiesOverTheBoundAreRefusedWithoutBeingRead) {
 
 TEST_F(HostileRequestsTest, ClientsDrippingTheirHeadsAreCutOffWhileOthersAreAnswered) {
     std::vector<std::unique_ptr<RawClient>> drippers;
-    for (int i = 0; i < 40; ++i) {
+    // More than the server has workers, and more than it holds waiting for their heads.
+    for (int i = 0; i < 600; ++i) {
         drippers.push_back(std::make_unique<RawClient>(server->port()));
         ASSERT_TRUE(drippers.back()->connected());
         drippers.back()->Send("GET /v1 HTTP/1.1\r\nX-Drip: ");
@@ -235,9 +236,9 @@ TEST_F(HostileRequestsTest, ClientsDrippingTheirHeadsAreCutOffWhileOthersAreAnsw
         }
     });
 
-    EXPECT_EQ(PostEvents(Batch()), 200) << "answered while 40 clients drip";
+    EXPECT_EQ(PostEvents(Batch()), 200) << "answered while 600 clients drip";
     EXPECT_TRUE(PumpUntil([&] { return cut == static_cast<int>(drippers.size()); }, 20.0))
-        << cut << " of 40 cut off";
+        << cut << " of 600 cut off";
     done = true;
     drip.join();
     for (const auto& answer : answers) EXPECT_EQ(answer.substr(0, 12), "HTTP/1.1 408");

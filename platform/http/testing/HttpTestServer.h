@@ -3,8 +3,9 @@
 // benchmarks and the local back end. Routes answer by method and exact path; each route can be
 // switched to misbehave (delay, forced status, truncated body, dropped connection, slow trickle).
 // A server asked to (Options::recordRequests) records every request before answering it.
-// Request heads are awaited on one thread with a deadline, so slow clients hold no worker; bodies
-// above Options::maxBodyBytes are refused with 413 and the connection closed.
+// Over plain HTTP, request heads are awaited on one thread with a deadline, so slow clients hold
+// no worker (the TLS server gives each connection a thread). Bodies above Options::maxBodyBytes
+// are refused with 413 and the connection closed.
 //
 //   HttpTestServer server({.recordRequests = true});
 //   server.Route("GET", "/hello", {200, "hi"});

@@ -44,10 +44,6 @@ RequestGate::~RequestGate() {
 }
 
 void RequestGate::Admit(int fd) {
-    if (held_.load() >= limits_.maxWaiting) {
-        ::close(fd);
-        return;
-    }
     Enter(Connection{fd, {}, 0, false});
 }
 
@@ -84,7 +80,6 @@ void RequestGate::Enter(Connection connection) {
             ::close(waiting.connection.fd);
             return;
         }
-        ++held_;
         arriving_.push_back(std::move(waiting));
     }
     Wake();
@@ -99,6 +94,7 @@ void RequestGate::Run() {
             for (auto& w : arriving_) waiting_.push_back(std::move(w));
             arriving_.clear();
         }
+        while (waiting_.size() > limits_.maxWaiting) EvictOldest();
         auto now = Clock::now();
         auto next = now + std::chrono::seconds(1);
         fds.assign(1, pollfd{wakeFd_, POLLIN, 0});
@@ -128,7 +124,6 @@ void RequestGate::Run() {
                 still.push_back(std::move(w));
                 continue;
             }
-            --held_;
             if (outcome == Outcome::Ready)
                 Dispatch(std::move(w.connection));
             else if (outcome == Outcome::Close)
@@ -141,7 +136,17 @@ void RequestGate::Run() {
     for (auto& w : arriving_) ::close(w.connection.fd);
     waiting_.clear();
     arriving_.clear();
-    held_ = 0;
+}
+
+// A flood of clients that never finish their heads pushes out the one nearest its deadline, so
+// that a newcomer, which most likely sends its head at once, always gets its turn.
+void RequestGate::EvictOldest() {
+    auto oldest = std::min_element(waiting_.begin(), waiting_.end(), [](const Waiting& a, const Waiting& b) {
+        return a.deadline < b.deadline;
+    });
+    Expire(*oldest);
+    ::close(oldest->connection.fd);
+    waiting_.erase(oldest);
 }
 
 RequestGate::Outcome RequestGate::Receive(Waiting& waiting) {

@@ -10,7 +10,6 @@
 //   gate.Admit(acceptedSocket);
 //
 // Thread-safe: Admit() may be called from any thread.
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -29,7 +28,7 @@ public:
         double headSeconds = 5.0;  // a request head must be complete this long after it began
         double idleSeconds = 2.0;  // a kept-alive connection may wait this long for its next request
         std::size_t maxHeadBytes = 64 * 1024;
-        std::size_t maxWaiting = 512;  // connections held at once; more are closed on arrival
+        std::size_t maxWaiting = 512;  // connections held at once; beyond, the oldest is closed
         int maxRequestsPerConnection = 1000;
     };
 
@@ -72,6 +71,7 @@ private:
 
     void Enter(Connection connection);
     void Run();
+    void EvictOldest();
     Outcome Receive(Waiting& waiting);
     void Expire(const Waiting& waiting) const;
     void Dispatch(Connection connection);
@@ -88,7 +88,6 @@ private:
     bool stopping_ = false;
     std::vector<Waiting> arriving_;
     std::deque<Connection> jobs_[2];
-    std::atomic<std::size_t> held_{0};  // connections waiting for a head
 
     std::vector<Waiting> waiting_;  // the poll thread's own
     std::thread poller_;
