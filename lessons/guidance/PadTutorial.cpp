@@ -75,13 +75,13 @@ PadTutorialScreen* PadTutorialScreen::Build(engine::GameObject* parent, float to
     // The start button sits at the right edge, just below the lesson bar and its preview control.
     RectTransform* group = Ui::Rect("StartLessonGroup", root, {1, 1}, {1, 1});
     group->SetPivot({1, 1});
-    group->SetSizeDelta({680, 170});
+    group->SetSizeDelta({720, 170});
     group->SetAnchoredPosition(PhoneStartButtonPosition);
     RectTransform* frame = Ui::Rect("Frame", &group->gameObject(), {0, 0}, {1, 1}, {-14, -14}, {14, 14});
     Ui::AddImage(frame, {1, 1, 1, 0.9f}, "rounded_rect")->SetRaycastTarget(false);
     RectTransform* buttonRect = Ui::Rect("StartButton", &group->gameObject(), {0, 0}, {1, 1});
     Button* start =
-        Ui::AddButton(buttonRect, {1.0f, 0.55f, 0.16f, 1}, "pad_tutorial_start_lesson", 48, Color::white());
+        Ui::AddButton(buttonRect, {1.0f, 0.55f, 0.16f, 1}, "pad_tutorial_start_lesson", 44, Color::white());
 
     Parts parts{&group->gameObject(), group, background, start};
     auto* screen = root->AddComponent<PadTutorialScreen>(parts, std::move(lessonManager), std::move(padsOpen));
