@@ -32,6 +32,7 @@
 #include "foundation/base/testing/FakeDeviceManager.h"
 #include "lessons/guidance/IncentiveLessonPopup.h"
 #include "lessons/guidance/PadTutorial.h"
+#include "lessons/list/HeaderVideo.h"
 #include "lessons/list/LessonListScreen.h"
 #include "lessons/progress/ProgressScreen.h"
 #include "lessons/progress/TrophyUnlockedScreen.h"
@@ -1664,6 +1665,9 @@ TEST_F(AppEndToEndTest, InThePreviewVariationEveryForcedPreviewShowsItsButtonAnd
             ->parts()
             .launchButton;
     };
+    // A first tap closes the tooltip over the header's video.
+    ASSERT_TRUE(list->parts().videoTooltip->parts().tooltipGroup->activeInHierarchy());
+    Tap(list->parts().videoTooltip->parts().overlayTransform->worldRect().center());
     TapAndSettle(row(0));
     ASSERT_EQ(lessons->GetCurrentLesson(), all.at(0));
     ASSERT_TRUE(PreviewPointerWithItsButton());
@@ -1684,4 +1688,69 @@ TEST_F(AppEndToEndTest, InThePreviewVariationEveryForcedPreviewShowsItsButtonAnd
     Tap(CentreOf(PreviewPointer()->parts().startButton));
     EXPECT_EQ(lessons->GetCurrentMode(), Lessons::LessonMode::Demo);
     EXPECT_FALSE(PreviewPointerDimming());
+}
+
+// The default pack's list as a user with three lessons passed opens it: the header's video shows
+// its play button and the tooltip over it; the list holds still under the tooltip, a tap on the
+// dimming closes it for good, and from then on the list opens on the fourth lesson.
+TEST_F(AppEndToEndTest, TheDefaultPacksListShowsItsVideoTooltipOnceAndThenOpensOnTheNextLesson) {
+    engine::ui::Screen::SetSize(405, 720);
+    Lessons::ScoreMap scores{{"Devevuz1", 0.95f}, {"Devevuz2", 0.9f}, {"Devevuz3", 0.8f}};
+    std::filesystem::create_directories(
+        std::filesystem::path(Lessons::FileLessonScoreStorage::BestScoresPath()).parent_path());
+    Lessons::FileLessonScoreStorage().WriteBestScores(scores);
+    StartAppOn(1);
+    ASSERT_TRUE(ReachPadScreen());
+    PlayAsAReturningUser();
+    Pad::PadNavBarBehavior* bar = pad.padScreen->parts().navBar;
+    TapAndSettle(bar->parts().lessonsButton);
+    auto* list = dynamic_cast<Lessons::LessonListScreen*>(
+        pad.screens->screenManager->GetCreated(Screen::ScreenManagerBehavior::Slot::LessonList));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetCurrentVisibility(), Screen::ScreenBehaviour::Visibility::Shown);
+    ASSERT_TRUE(PumpUntil([&] { return list->header() && list->header()->view(); }, 5.0));
+    auto* header = dynamic_cast<Lessons::SamplePackDetailsViewBehaviour*>(list->header()->view());
+    auto* video = header->gameObject().GetComponentInChildren<Lessons::VideoPlayerBehaviour>();
+    ASSERT_NE(video, nullptr);
+    engine::ui::CanvasGroup* play = video->parts().playButtonGroup;
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            video->player().WaitUntilBuffered();
+            return play->gameObject().activeInHierarchy();
+        },
+        10.0))
+        << video->player().error();
+    EXPECT_FLOAT_EQ(play->alpha(), 1.0f);
+
+    Tutorial::VideoTooltipView* tooltip = list->parts().videoTooltip;
+    ASSERT_TRUE(tooltip->parts().tooltipGroup->activeInHierarchy());
+    EXPECT_FALSE(list->parts().scroll->vertical);
+    EXPECT_EQ(tooltip->parts().tooltipLabel->text(), "Watch how this pack is played");
+    // The dimming leaves the video and its play button uncovered.
+    EXPECT_GE(video->parts().playButton->rectTransform().worldRect().yMin(),
+              tooltip->parts().overlayTransform->worldRect().yMax() - 0.5f);
+    engine::render::testing::UiShot shot(engine::ui::Screen::width(), engine::ui::Screen::height());
+    ASSERT_TRUE(shot.ok());
+    shot.Draw();
+    ASSERT_TRUE(shot.Save((std::filesystem::path(folders.root()) / "lesson_list_tooltip.png").string(),
+                          "APP_LESSON_LIST_PNG"));
+    Tap(tooltip->parts().overlayTransform->worldRect().center());
+    EXPECT_FALSE(tooltip->parts().tooltipGroup->activeInHierarchy());
+    EXPECT_TRUE(list->parts().scroll->vertical);
+    auto* discovery = PadScene::PadSceneGraph::GetFeatureDiscoveryManager();
+    EXPECT_EQ(discovery->GetDiscoveryState(Lessons::Feature::PlayVideo), Lessons::DiscoveryState::Discovered);
+
+    // Back on the pads and in again: no tooltip, and the fourth lesson is in view.
+    TapAndSettle(list->parts().backButton);
+    Frames(30);
+    TapAndSettle(bar->parts().lessonsButton);
+    Frames(30);
+    ASSERT_EQ(list->GetCurrentVisibility(), Screen::ScreenBehaviour::Visibility::Shown);
+    EXPECT_FALSE(tooltip->parts().tooltipGroup->activeInHierarchy());
+    ASSERT_GT(list->rows().size(), 3u);
+    ASSERT_NE(list->rows()[3]->view(), nullptr) << "the fourth lesson's row is on screen";
+    const auto row = RectOf(dynamic_cast<Lessons::LessonListItemViewBehaviour*>(list->rows()[3]->view()));
+    const auto window = RectOf(list->parts().scroll);
+    EXPECT_GE(row.yMin(), window.yMin() - 0.5f);
+    EXPECT_LE(row.yMax(), window.yMax() + 0.5f);
 }

@@ -20,10 +20,10 @@ void VideoTooltipView::Show(Lessons::Feature feature, VideoTooltipSource* detail
     Forget();
     _detailsPresenter = detailsPresenter;
     if (_detailsPresenter) {
-        _playingSubscription = _detailsPresenter->VideoPlayingChanged.Scoped([this](bool playing) {
+        _playingSubscription = _detailsPresenter->OnVideoPlayingStateChange.Scoped([this](bool playing) {
             if (playing) Hide();
         });
-        _clickSubscription = _detailsPresenter->VideoBackgroundClicked.Scoped([this] { Hide(); });
+        _clickSubscription = _detailsPresenter->OnVideoBackgroundClicked.Scoped([this] { Hide(); });
     }
     if (Button* dismiss = _dismissButton.Get())
         _dismissSubscription = dismiss->onClick.Scoped([this] { Hide(); });
@@ -91,7 +91,7 @@ VideoTooltipView* VideoTooltipView::Build(engine::GameObject* parent,
     labelRect.SetOffsetMin({40, 10});
     labelRect.SetOffsetMax({-40, -10});
     auto* label = labelObject->AddComponent<Text>();
-    label->SetFontSize(52);
+    label->SetFontSize(44);
     label->SetFontStyle(FontStyle::Bold);
     label->SetAlignment(TextAnchor::MiddleCenter);
     label->SetColor({0.10f, 0.10f, 0.14f, 1});

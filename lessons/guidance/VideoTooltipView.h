@@ -20,8 +20,8 @@ class VideoTooltipSource {
 public:
     virtual ~VideoTooltipSource() = default;
     // True when the video starts playing, false when it pauses.
-    engine::Event<bool> VideoPlayingChanged;
-    engine::Event<> VideoBackgroundClicked;
+    engine::Event<bool> OnVideoPlayingStateChange;
+    engine::Event<> OnVideoBackgroundClicked;
 };
 
 class VideoTooltipView final : public engine::Behaviour {

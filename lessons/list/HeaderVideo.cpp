@@ -24,13 +24,20 @@ void VideoPlayerBehaviour::Awake() {
         return;
     }
     _player.Prepare(_clipPath);
-    StartRoutine(ShowFirstFrame());
+}
+
+void VideoPlayerBehaviour::OnEnable() {
+    // Each time the header comes on screen: the list builds a header once to measure it and
+    // switches it off, which ends its routines, and uses it later as a row.
+    if (!_clipPath.empty()) StartRoutine(ShowFirstFrame());
 }
 
 engine::Routine VideoPlayerBehaviour::ShowFirstFrame() {
     while (!_player.isPrepared() && !_player.failed()) co_await engine::WaitForNextFrame{};
     if (_player.failed()) {
-        engine::Log::Error("[VideoPlayerBehaviour] the header clip cannot be played: " + _player.error());
+        if (!_failureLogged)
+            engine::Log::Error("[VideoPlayerBehaviour] the header clip cannot be played: " + _player.error());
+        _failureLogged = true;
         co_return;
     }
     // The first frame shows, frozen.

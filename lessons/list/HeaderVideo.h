@@ -40,6 +40,7 @@ public:
 
 protected:
     void Awake() override;
+    void OnEnable() override;
     void Update() override;
     void OnDisable() override;
     void OnDestroy() override;
@@ -51,6 +52,7 @@ private:
     std::string _clipPath;
     platform::video::VideoPlayer _player;
     engine::Subscription _end, _play, _background;
+    bool _failureLogged = false;
 };
 
 }  // namespace StompwellScripts::Lessons

@@ -16,6 +16,7 @@
 #include "engine/ui/Text.h"
 #include "foundation/ui/DistantTexture.h"
 #include "foundation/ui/RecyclerView.h"
+#include "lessons/guidance/VideoTooltipView.h"
 #include "lessons/services/FeatureDiscoveryManager.h"
 #include "lessons/services/LessonManager.h"
 #include "pad/content/SamplePackManager.h"
@@ -189,13 +190,11 @@ public:
     virtual void SetPreviewPlaying(bool playing) = 0;
 };
 
-class SamplePackDetailsPresenter : public RecyclableEntry {
+// Also what the list's video tooltip follows: its video's playing changes and background taps.
+class SamplePackDetailsPresenter : public RecyclableEntry, public Tutorial::VideoTooltipSource {
 public:
     using PreviewStatus = Audio::Preview::PreviewStatus;
     ~SamplePackDetailsPresenter() override;
-
-    engine::Event<bool> OnVideoPlayingStateChange;
-    engine::Event<> OnVideoBackgroundClicked;
 
     void HandlePreviewClicked();
     void HandlePreviewStatusChange(const Content::Data::SamplePack& pack, PreviewStatus status);

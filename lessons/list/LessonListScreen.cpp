@@ -55,6 +55,10 @@ void LessonListPresenter::SetupScreen() {
     _view->DisplayList(packId, cancelAutoCenter);
 }
 
+void LessonListPresenter::ManageTutorialTooltips() {
+    if (ShouldShowVideo()) ShowVideoTooltip(Feature::PlayVideo, VideoTooltipKey);
+}
+
 bool LessonListPresenter::ShouldShowVideo() const {
     return _samplePack && _samplePack->Id == _services.defaultSamplePackId &&
            _services.defaultSamplePackId == "Devevuz" &&
@@ -95,6 +99,7 @@ bool LessonListPresenter::OnBackPressed() {
 
 void LessonListPresenter::OnBackClicked() {
     _services.sampleManager->PlaySample(Audio::ApplicationSoundUI::PlayerClose);
+    HideVideoTooltip();
     _services.screenManager->ShowPadScreen(ScreenNavigationEnum::LessonList,
                                            static_cast<int>(PadScreenArrivedFromDetail::LessonList),
                                            Orientation::Left, false);
@@ -133,6 +138,11 @@ void LessonListScreen::Awake() {
     ScreenBehaviour::Awake();
     Precondition::CheckNotNull(_parts.recycler);
     if (_parts.backButton) _backClick = _parts.backButton->onClick.Scoped([this] { OnBackClicked(); });
+    // The list holds still under the tooltip.
+    if (_parts.videoTooltip)
+        _tooltipVisibility = _parts.videoTooltip->OnVideoTooltipVisibilityChange.Scoped([this](bool visible) {
+            if (_parts.scroll) _parts.scroll->vertical = !visible;
+        });
 }
 
 void LessonListScreen::Start() {
@@ -175,10 +185,13 @@ void LessonListScreen::OnDestroy() {
         _visibility.Reset();
     }
     _backClick.Reset();
+    _tooltipVisibility.Reset();
 }
 
 void LessonListScreen::CheckReady() {
-    if (_started && _showAsked) _presenter->SetupScreen();
+    if (!_started || !_showAsked) return;
+    _presenter->SetupScreen();
+    _presenter->ManageTutorialTooltips();
 }
 
 void LessonListScreen::Show(ScreenNavigationEnum origin, Screen::PadScreenArrivedFromDetail originDetail,
@@ -269,6 +282,15 @@ void LessonListScreen::DisplayList(const std::string& samplePackId, bool cancelA
     if (latest > 0 && !cancelAutoCenter) _recyclerView->CenterOnEntry(latest + 1, true);
 }
 
+void LessonListScreen::ShowVideoTooltip(Feature feature, const std::string& key) {
+    if (!_parts.videoTooltip) return;
+    _parts.videoTooltip->Show(feature, _header.get(), key);
+}
+
+void LessonListScreen::HideVideoTooltip() {
+    if (_parts.videoTooltip) _parts.videoTooltip->Hide();
+}
+
 engine::ui::Button* LessonListScreen::Get1stLessonButtonReference() const {
     if (_rows.empty() || !_rows.front()) return nullptr;
     auto* view = dynamic_cast<LessonListItemViewBehaviour*>(_rows.front()->view());
@@ -320,6 +342,11 @@ engine::GameObject* BuildLessonListScreen(engine::GameObject* parent) {
     settings._mask = mask;
     settings._scrollRect = scroll;
     parts.recycler = view->AddComponent<Orvix::Kit::UIKit::RecyclerViewBehaviour>(settings);
+    parts.scroll = scroll;
+    // Over the list, leaving its video strip at the top uncovered.
+    parts.videoTooltip = Tutorial::VideoTooltipView::Build(list, [] {
+        return LessonScreenServices::Ready() ? LessonScreenServices::Get().featureDiscoveryManager : nullptr;
+    });
     return &s.Finish<LessonListScreen>(parts)->gameObject();
 }
 

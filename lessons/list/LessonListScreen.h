@@ -27,16 +27,25 @@ public:
                                 const LessonList& lessons) = 0;
     virtual void PrepareLessons(const LessonList& lessons) = 0;
     virtual void DisplayList(const std::string& samplePackId, bool cancelAutoCenter) = 0;
+    // The hint over the pack header's video; it marks the feature discovered when it closes.
+    virtual void ShowVideoTooltip(Feature feature, const std::string& key) = 0;
+    virtual void HideVideoTooltip() = 0;
     virtual PadScreenArrivedFromDetail GetOriginDetail() const = 0;
 };
 
 class LessonListPresenter final : public GlobalInput::OnBackPressedListener {
 public:
+    static constexpr const char* VideoTooltipKey = "first_xp_video_description";
+
     // Every service the list uses must be set ("Object is null").
     LessonListPresenter(LessonListView* view, LessonScreenServices& services);
 
     void SetupScreen();
     bool ShouldShowVideo() const;
+    // The video tooltip, while the default pack's video is still to be discovered.
+    void ManageTutorialTooltips();
+    void ShowVideoTooltip(Feature feature, const std::string& key) { _view->ShowVideoTooltip(feature, key); }
+    void HideVideoTooltip() { _view->HideVideoTooltip(); }
     void OnViewVisibilityChanged(const Screen::ScreenVisibilityData& data);
     bool OnBackPressed() override;
     void OnBackClicked();
@@ -62,6 +71,8 @@ public:
         Orvix::Kit::UIKit::RecyclerViewBehaviour* recycler = nullptr;
         engine::ui::Button* backButton = nullptr;
         engine::ui::RectTransform* list = nullptr;
+        engine::ui::ScrollRect* scroll = nullptr;
+        Tutorial::VideoTooltipView* videoTooltip = nullptr;
     };
     explicit LessonListScreen(Parts parts) : _parts(parts) {}
 
@@ -75,6 +86,8 @@ public:
                         const LessonList& lessons) override;
     void PrepareLessons(const LessonList& lessons) override;
     void DisplayList(const std::string& samplePackId, bool cancelAutoCenter) override;
+    void ShowVideoTooltip(Feature feature, const std::string& key) override;
+    void HideVideoTooltip() override;
     PadScreenArrivedFromDetail GetOriginDetail() const override { return _originDetail; }
     // The button of the first row's view; null while that row has no view.
     engine::ui::Button* Get1stLessonButtonReference() const;
@@ -106,6 +119,7 @@ private:
     PadScreenArrivedFromDetail _originDetail = PadScreenArrivedFromDetail::Unspecified;
     engine::Subscription _visibility;
     engine::Subscription _backClick;
+    engine::Subscription _tooltipVisibility;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
     bool _started = false;
     bool _showAsked = false;

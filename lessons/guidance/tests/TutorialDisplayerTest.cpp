@@ -193,15 +193,15 @@ TEST_F(VideoTooltipTest, HidesOnPlayOrTapButNotOnPauseAndMarksItsFeatureOnce) {
     EXPECT_TRUE(Shown());
     EXPECT_EQ(tooltip->parts().tooltipLabel->text(), "Watch how this pack is played");
     EXPECT_EQ(tooltip->parts().overlayTransform->offsetMax(), (Vector2{0, -700}));
-    header.VideoPlayingChanged.Raise(false);
+    header.OnVideoPlayingStateChange.Raise(false);
     EXPECT_TRUE(Shown());
-    header.VideoPlayingChanged.Raise(true);
+    header.OnVideoPlayingStateChange.Raise(true);
     EXPECT_FALSE(Shown());
     EXPECT_EQ(discovery.GetDiscoveryState(Feature::PlayVideo), DiscoveryState::Discovered);
-    EXPECT_EQ(header.VideoPlayingChanged.Count(), 0u) << "the header is forgotten";
+    EXPECT_EQ(header.OnVideoPlayingStateChange.Count(), 0u) << "the header is forgotten";
 
     tooltip->Show(Feature::StartLesson, &header, "first_xp_video_description");
-    header.VideoBackgroundClicked.Raise();
+    header.OnVideoBackgroundClicked.Raise();
     EXPECT_FALSE(Shown());
     tooltip->Show(Feature::LessonDemoFirstTime, &header, "first_xp_video_description");
     tooltip->parts().backgroundDismissButton->Press();

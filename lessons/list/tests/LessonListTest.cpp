@@ -169,6 +169,12 @@ TEST_F(LessonListTest, CentresOnTheFirstLessonToPlayUnlessTheVideoHeaderIsDue) {
     EXPECT_NE(dynamic_cast<SamplePackDetailsVideoPresenter*>(screen->header()), nullptr);
     // A refilled list starts one unit from its top.
     EXPECT_LE(screen->recycler()->GetScrollPosition(), 1.0f);
+    // Once the tooltip over the video has gone, the default pack's list centres as well.
+    screen->parts().videoTooltip->parts().backgroundDismissButton->onClick.Raise();
+    EXPECT_EQ(discovery.GetDiscoveryState(Feature::PlayVideo), DiscoveryState::Discovered);
+    screen->Show(Nav::FreePad, 0, Orientation::NoTransition);
+    Frames(2);
+    EXPECT_GT(screen->recycler()->GetScrollPosition(), 0);
     samples.current = "Lumora";
     screen->Show(Nav::FreePad, 0, Orientation::NoTransition);
     Frames(2);
@@ -235,8 +241,17 @@ TEST_F(LessonListTest, TheVideoHeaderPlaysItsClipOverTheThumbnailUntilItEnds) {
         Frame();
     }
     ASSERT_TRUE(video->player().isPrepared()) << video->player().error();
+    // The header the list measured first still shows its play button.
+    EXPECT_TRUE(video->parts().playButtonGroup->gameObject().activeInHierarchy());
     EXPECT_EQ(video->parts().video->sprite(), video->player().sprite());
+    // The tooltip over the video goes when it starts playing; the video is discovered.
+    const Tutorial::VideoTooltipView* tooltip = screen->parts().videoTooltip;
+    ASSERT_TRUE(tooltip->parts().tooltipGroup->activeInHierarchy());
+    EXPECT_FALSE(screen->parts().scroll->vertical);
     video->parts().playButton->onClick.Raise();
+    EXPECT_FALSE(tooltip->parts().tooltipGroup->activeInHierarchy());
+    EXPECT_TRUE(screen->parts().scroll->vertical);
+    EXPECT_EQ(discovery.GetDiscoveryState(Feature::PlayVideo), DiscoveryState::Discovered);
     EXPECT_FALSE(video->parts().thumbnail->gameObject().activeSelf());
     for (int i = 0; i < 90; ++i) {
         video->player().WaitUntilBuffered();
