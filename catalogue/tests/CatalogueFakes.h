@@ -231,13 +231,21 @@ public:
     void ShowInterstitialIfAppropriate(Common::ButtonNavigationEnum source,
                                        std::function<void(bool)> done) override {
         _journal.push_back("interstitial " + std::to_string(static_cast<int>(source)));
+        Answer(std::move(done));
+    }
+    void ShowForcedInterstitial(Common::ButtonNavigationEnum source,
+                                std::function<void(bool)> done) override {
+        _journal.push_back("forced interstitial " + std::to_string(static_cast<int>(source)));
+        Answer(std::move(done));
+    }
+
+private:
+    void Answer(std::function<void(bool)> done) {
         if (immediate)
             done(false);
         else
             pending = std::move(done);
     }
-
-private:
     Journal& _journal;
 };
 

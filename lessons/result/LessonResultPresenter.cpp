@@ -190,25 +190,30 @@ void LessonResultPresenter::OnNextClicked() {
     _services.eventManager->SendUiClickEvent("lesson_result_btn_next");
     LessonPtr lesson = _model->lesson;
     std::weak_ptr<bool> alive = _alive;
-    // The forced form of the advert is not offered by the ads service: both branches go
-    // through its interval rule.
-    _services.interstitialManager->ShowInterstitialIfAppropriate(
-        Common::ButtonNavigationEnum::LessonResultNext, [this, alive, lesson](bool) {
-            if (auto a = alive.lock(); !a || !*a) return;
-            const LessonPtr next = GetNextLesson(*lesson);
-            if (!next)
-                throw engine::Exception(
-                    "There is no next lesson as the lesson was the last one. The next button should not be "
-                    "visible. "
-                    "Current LessonId: " +
-                    lesson->Id);
-            _view->HideView(ScreenNavigationEnum::LessonPad);
-            _services.screenManager->ShowPadScreen(
-                ScreenNavigationEnum::LessonResult,
-                static_cast<int>(EventEnums::PadScreenArrivedFromDetail::Unspecified),
-                Orientation::NoTransition, false);
-            _services.lessonManager->StartLesson(next, ScreenNavigationEnum::LessonResultNext, std::nullopt);
-        });
+    auto goOn = [this, alive, lesson](bool) {
+        if (auto a = alive.lock(); !a || !*a) return;
+        const LessonPtr next = GetNextLesson(*lesson);
+        if (!next)
+            throw engine::Exception(
+                "There is no next lesson as the lesson was the last one. The next button should not be "
+                "visible. "
+                "Current LessonId: " +
+                lesson->Id);
+        _view->HideView(ScreenNavigationEnum::LessonPad);
+        _services.screenManager->ShowPadScreen(
+            ScreenNavigationEnum::LessonResult,
+            static_cast<int>(EventEnums::PadScreenArrivedFromDetail::Unspecified), Orientation::NoTransition,
+            false);
+        _services.lessonManager->StartLesson(next, ScreenNavigationEnum::LessonResultNext, std::nullopt);
+    };
+    // Installs shown an advert before the result keep to the interval here; the others always
+    // get one.
+    if (_services.abTestManager && _services.abTestManager->InterstitialBeforeResult())
+        _services.interstitialManager->ShowInterstitialIfAppropriate(
+            Common::ButtonNavigationEnum::LessonResultNext, std::move(goOn));
+    else
+        _services.interstitialManager->ShowForcedInterstitial(Common::ButtonNavigationEnum::LessonResultNext,
+                                                              std::move(goOn));
 }
 
 void LessonResultPresenter::SendResultScreenDismissedEvent(Reason reason) {

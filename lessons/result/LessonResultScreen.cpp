@@ -129,10 +129,10 @@ void LessonResultScreen::OnLessonFinished(const LessonScoreResult& result, Lesso
         _presenter->SetModel(result);
         return;
     }
-    _services->interstitialManager->ShowInterstitialIfAppropriate(
-        Common::ButtonNavigationEnum::ABTESTlessonEnded, [this, result](bool) {
-            if (_presenter) _presenter->SetModel(result);
-        });
+    _services->interstitialManager->ShowForcedInterstitial(Common::ButtonNavigationEnum::ABTESTlessonEnded,
+                                                           [this, result](bool) {
+                                                               if (_presenter) _presenter->SetModel(result);
+                                                           });
 }
 
 void LessonResultScreen::KillTweens() {

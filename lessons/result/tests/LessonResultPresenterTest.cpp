@@ -145,6 +145,16 @@ TEST_F(LessonResultPresenterTest, RetryAndNextLeadBackToThePads) {
     EXPECT_EQ(screens.calls, (std::vector<std::string>{"ShowPadScreen LessonResult NoTransition 0"}));
     EXPECT_EQ(Take(),
               (Journal{"event:result_dismissed Lumora Lumora1 next", "event:click lesson_result_btn_next",
+                       "forced interstitial 4", "start Lumora2 LessonResultNext"}));
+
+    // Installs shown an advert before the result keep to the advert interval on Next.
+    abTests.interstitialBeforeResult = true;
+    Finish(0, 0.8f);
+    ReleaseButtons();
+    Take();
+    presenter->OnNextClicked();
+    EXPECT_EQ(Take(),
+              (Journal{"event:result_dismissed Lumora Lumora1 next", "event:click lesson_result_btn_next",
                        "interstitial 4", "start Lumora2 LessonResultNext"}));
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -136,6 +137,26 @@ TEST_F(LessonResultScreenTest, HidingMidwayStopsTheSequenceAndLeavesNoTweenBehin
     lessons.Finish(LessonScoreResult(packs.lessons[0], "", 1, 1, 0, 0, 0, 0, 0, 0), LessonMode::Demo, false);
     Frames(10);
     EXPECT_TRUE(Sounds().empty());
+}
+
+// In the A/B branch with an advert before the result, the advert always shows (whatever the
+// interval since the last one), and the result follows its end.
+TEST_F(LessonResultScreenTest, TheAdvertBeforeTheResultIsTheForcedOne) {
+    Build();
+    abTests.interstitialBeforeResult = true;
+    interstitial.immediate = false;
+    journal.clear();
+    Finish(0, 0.93f, true);
+    Frames(2);
+    const std::string forced =
+        "forced interstitial " +
+        std::to_string(static_cast<int>(Common::ButtonNavigationEnum::ABTESTlessonEnded));
+    EXPECT_NE(std::find(journal.begin(), journal.end(), forced), journal.end());
+    EXPECT_NE(screen->GetCurrentVisibility(), Screen::ScreenBehaviour::Visibility::Shown);
+    ASSERT_TRUE(interstitial.pending);
+    interstitial.pending(false);
+    Frames(60 * 8);
+    EXPECT_TRUE(screen->sequenceEnded());
 }
 
 struct TabletDevice : Orvix::Kit::BaseKit::Devices::testing::FakeDeviceManager {

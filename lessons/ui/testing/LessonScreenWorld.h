@@ -1,6 +1,7 @@
 #pragma once
 // The lesson screens over recording stand-ins, on the manual clock: one pack "Lumora" of 12 pads
 // and its lessons, a journal of every call that crosses to another service.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,6 +77,19 @@ struct SwitchableAdmin final : Admin::IAdminPanel {
     bool ShouldUseLongestLocalization() const override { return false; }
 };
 
+// The advert-before-the-result flag of the lesson A/B test, off unless the test turns it on.
+struct SwitchableAbTest final : ABTest::IAbTestManager {
+    bool interstitialBeforeResult = false;
+    std::string label = "not_set_yet";
+    bool AmplitudeTracking() const override { return false; }
+    bool NewFtue() const override { return false; }
+    bool InterstitialBeforeResult() const override { return interstitialBeforeResult; }
+    const std::string& LessonOptiEvent() const override { return label; }
+    void ResolveAbTests(std::function<void()> onFinished) override {
+        if (onFinished) onFinished();
+    }
+};
+
 class LessonScreenWorld : public engine::testing::EngineTest {
 protected:
     Journal journal;
@@ -90,6 +104,7 @@ protected:
     ScreenEvents events{journal};
     Sample::testing::RecordingAmplitude amplitude{journal};
     SwitchableAdmin switches;
+    SwitchableAbTest abTests;
     HeldTrophies trophies;
     PadScene::testing::RecordingRatingManager rating;
     PadScene::testing::FakeStatistics statistics;
@@ -132,6 +147,7 @@ protected:
         services.ratingManager = &rating;
         services.statistics = &statistics;
         services.adminPanel = &switches;
+        services.abTestManager = &abTests;
         services.trophyManager = &trophies;
         services.coverPlaceholder = CoverPlaceholder();
         LessonScreenServices::Override(&services);
