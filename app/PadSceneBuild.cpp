@@ -282,6 +282,7 @@ PadSceneParts BuildPadScene() {
         s.screenManager = PadSceneGraph::GetScreenManager();
         s.sampleManager = front;
         s.hapticsManager = ApplicationGraph::GetHapticsManager();
+        s.tutorialDisplayer = PadSceneGraph::GetTutorialDisplayer();
         return s;
     };
     Progress::ProgressScreenBehaviour::RegisterTemplate(progress);

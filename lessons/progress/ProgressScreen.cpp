@@ -282,11 +282,10 @@ void StatTabBehaviour::Awake() {
     for (auto* tooltip : r.vinylTooltips) Precondition::CheckNotNull(tooltip);
     Precondition::CheckNotNull(r.scrollRect);
     Precondition::CheckNotNull(r.mainLayout);
-    if (_tutorialDisplayer == nullptr) {
-        auto* own = CardTooltip::Build(&gameObject());
-        _tutorialDisplayer = own;
-    }
     const ProgressServices s = _services ? _services() : ProgressServices{};
+    _tutorialDisplayer = s.tutorialDisplayer;
+    if (!_tutorialDisplayer)
+        engine::Log::Error("[StatTabBehaviour] no tutorial displayer; the cards show no tooltip");
     _presenter = std::make_unique<StatTabPresenter>(this, s.statisticsManager);
     const StatisticCard cards[4] = {StatisticCard::Stars, StatisticCard::SamplePacks, StatisticCard::Vinyls,
                                     StatisticCard::Accuracy};
@@ -305,6 +304,13 @@ void StatTabBehaviour::Awake() {
 
 void StatTabBehaviour::Start() {
     _presenter->Start();
+}
+
+void StatTabBehaviour::OnDisable() {
+    // The displayer is the app's: a card's tooltip goes with the tab, and never calls back into
+    // a tab that is gone.
+    if (_presenter && _presenter->highlightedCard() != StatisticCard::None && _tutorialDisplayer)
+        _tutorialDisplayer->Dismiss();
 }
 
 void StatTabBehaviour::OnDestroy() {
@@ -366,24 +372,23 @@ void StatTabBehaviour::DisplayPerfectPercent(float fraction) {
 }
 
 void StatTabBehaviour::HighlightCard(StatisticCard card, const std::string& tipContent) {
+    using Tutorial::TutorialTipAlignment;
     const bool tablet = Screen::ScreenDevice::IsTablet();
-    TutorialConfig config;
-    config.key = tipContent;
-    config.tipOffset = 75;
+    TutorialTipAlignment alignment = TutorialTipAlignment::BottomMiddle;
+    float arrowOffset = 0;
     engine::ui::Vector2 scroll{1, 1};
     switch (card) {
         case StatisticCard::Stars:
-            config.alignment = TooltipAlignment::BottomMiddle;
             break;
         case StatisticCard::SamplePacks:
-            config.alignment = tablet ? TooltipAlignment::BottomMiddle : TooltipAlignment::BottomRight;
-            config.arrowOffset = tablet ? 0.0f : -80.0f;
+            alignment = tablet ? TutorialTipAlignment::BottomMiddle : TutorialTipAlignment::BottomRight;
+            arrowOffset = tablet ? 0.0f : -80.0f;
             break;
         case StatisticCard::Vinyls:
-            config.alignment = TooltipAlignment::TopMiddle;
+            alignment = TutorialTipAlignment::TopMiddle;
             break;
         case StatisticCard::Accuracy:
-            config.alignment = TooltipAlignment::TopMiddle;
+            alignment = TutorialTipAlignment::TopMiddle;
             scroll = {0, 0};
             break;
         case StatisticCard::None:
@@ -391,16 +396,18 @@ void StatTabBehaviour::HighlightCard(StatisticCard card, const std::string& tipC
     }
     const int index = static_cast<int>(card) - 1;
     engine::ui::Button* button = _refs.cardButtons[static_cast<std::size_t>(index)];
-    config.button = button ? &button->rectTransform() : nullptr;
     _refs.scrollRect->SetNormalizedPosition(scroll);
+    if (!_tutorialDisplayer) return;
     StatTabPresenter* presenter = _presenter.get();
-    _tutorialDisplayer->DisplayTutorial(config, false, true,
-                                        [presenter, card] { presenter->OnCardCLicked(card); });
+    _tutorialDisplayer->DisplayTutorial(Tutorial::TutorialDisplayer::TutorialConfig(
+                                            button, tipContent, alignment, std::nullopt, 75, arrowOffset),
+                                        false, true,
+                                        [presenter, card](bool) { presenter->OnCardCLicked(card); });
 }
 
 void StatTabBehaviour::UnHighlightCards() {
     ToggleVinylTooltip(false);
-    _tutorialDisplayer->DismissTutorial();
+    if (_tutorialDisplayer) _tutorialDisplayer->Dismiss();
 }
 
 void StatTabBehaviour::ToggleVinylTooltip(bool state) {

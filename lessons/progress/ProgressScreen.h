@@ -15,7 +15,6 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
-#include "lessons/progress/CardTooltip.h"
 #include "lessons/progress/ProgressServices.h"
 #include "services/events/EventEnums.h"
 #include "shell/screens/ScreenBehaviour.h"
@@ -250,9 +249,9 @@ public:
         engine::ui::RectTransform* packsLayout = nullptr;
         engine::ui::RectTransform* starsLayout = nullptr;
     };
-    // The tooltip displayer may be null: the tab then uses its own.
-    StatTabBehaviour(Refs refs, ProgressServicesProvider services, CardTooltipDisplayer* tooltips)
-        : _refs(refs), _services(std::move(services)), _tutorialDisplayer(tooltips) {}
+    // The card tooltips show through the services' tutorial displayer.
+    StatTabBehaviour(Refs refs, ProgressServicesProvider services)
+        : _refs(refs), _services(std::move(services)) {}
 
     void Show() override;
     void DisplayStars(int starsUnlocked, int totalStars) override;
@@ -276,17 +275,18 @@ public:
 
     const Refs& refs() const { return _refs; }
     StatTabPresenter* presenter() const { return _presenter.get(); }
-    CardTooltipDisplayer* tutorialDisplayer() const { return _tutorialDisplayer; }
+    Tutorial::TutorialDisplayer* tutorialDisplayer() const { return _tutorialDisplayer; }
 
 protected:
     void Awake() override;
     void Start() override;
+    void OnDisable() override;
     void OnDestroy() override;
 
 private:
     Refs _refs;
     ProgressServicesProvider _services;
-    CardTooltipDisplayer* _tutorialDisplayer;
+    Tutorial::TutorialDisplayer* _tutorialDisplayer = nullptr;
     std::unique_ptr<StatTabPresenter> _presenter;
     std::vector<engine::Subscription> _clicks;
 };
@@ -323,9 +323,8 @@ public:
     const Refs& refs() const { return _refs; }
     ProgressScreenPresenter* presenter() const { return _presenter.get(); }
 
-    // The screen's tree under the parent, hidden until shown; the tooltip displayer may be null.
-    static ProgressScreenBehaviour* Build(engine::GameObject* parent, ProgressServicesProvider services,
-                                          CardTooltipDisplayer* tooltips = nullptr);
+    // The screen's tree under the parent, hidden until shown.
+    static ProgressScreenBehaviour* Build(engine::GameObject* parent, ProgressServicesProvider services);
     static void RegisterTemplate(ProgressServicesProvider services);
 
 protected:

@@ -62,8 +62,7 @@ RectTransform* Icon(RectTransform* card, const std::string& sprite, Color color,
     return icon;
 }
 
-StatTabBehaviour* BuildStatTab(RectTransform* body, const ProgressServicesProvider& services,
-                               CardTooltipDisplayer* tooltips, float scale) {
+StatTabBehaviour* BuildStatTab(RectTransform* body, const ProgressServicesProvider& services, float scale) {
     RectTransform* tab = Rect("StatTab", body, {0, 0}, {1, 1});
     StatTabBehaviour::Refs refs;
     RectTransform* viewport = Rect("Viewport", tab, {0, 0}, {1, 1});
@@ -151,7 +150,7 @@ StatTabBehaviour* BuildStatTab(RectTransform* body, const ProgressServicesProvid
         RectTransform* bar = Rect("Bar", row, {0.3f, 0.5f}, {0.8f, 0.5f}, {0, 28 * scale});
         refs.bars[static_cast<std::size_t>(i)] = Ui::AddBar(bar, kBarColours[i], value);
     }
-    return tab->gameObject().AddComponent<StatTabBehaviour>(refs, services, tooltips);
+    return tab->gameObject().AddComponent<StatTabBehaviour>(refs, services);
 }
 
 TrophyBehaviour* BuildTrophyCard(RectTransform* grid, TrophyTypeEnum kind,
@@ -205,8 +204,7 @@ TrophyTabBehaviour* BuildTrophyTab(RectTransform* body, const ProgressServicesPr
 }  // namespace
 
 ProgressScreenBehaviour* ProgressScreenBehaviour::Build(engine::GameObject* parent,
-                                                        ProgressServicesProvider services,
-                                                        CardTooltipDisplayer* tooltips) {
+                                                        ProgressServicesProvider services) {
     const bool tablet = Screen::ScreenDevice::IsTablet();
     const float scale = tablet ? 1.6f : 1.0f;
     const float width = tablet ? 2484 : 1242;
@@ -238,7 +236,7 @@ ProgressScreenBehaviour* ProgressScreenBehaviour::Build(engine::GameObject* pare
 
     RectTransform* body = Rect("Body", content, {0, 0}, {1, 1}, {0, -(kHeader + kBottomBar) * scale},
                                {0, (kBottomBar - kHeader) * scale / 2});
-    refs.statTab = BuildStatTab(body, services, tooltips, scale);
+    refs.statTab = BuildStatTab(body, services, scale);
     refs.trophyTab = BuildTrophyTab(body, services, scale, width);
     return s.Finish<ProgressScreenBehaviour>(refs, std::move(services));
 }

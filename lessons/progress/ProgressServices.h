@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "lessons/guidance/TutorialDisplayer.h"
 #include "lessons/progress/TrophyAssets.h"
 #include "lessons/progression/Statistics.h"
 #include "lessons/progression/Trophies.h"
@@ -28,6 +29,8 @@ struct ProgressServices {
     Sample::ISampleManager* sampleManager = nullptr;
     // Null where no haptics are asked for.
     Haptics::HapticsManager* hapticsManager = nullptr;
+    // The pad scene's hints; the statistics cards' tooltips show through it.
+    Tutorial::TutorialDisplayer* tutorialDisplayer = nullptr;
 };
 using ProgressServicesProvider = std::function<ProgressServices()>;
 

@@ -12,6 +12,7 @@
 #include "engine/testing/EngineTest.h"
 #include "engine/ui/Screen.h"
 #include "foundation/base/testing/FakeDeviceManager.h"
+#include "lessons/guidance/TutorialDisplayer.h"
 #include "lessons/progress/tests/ProgressFakes.h"
 #include "pad/scene/tests/RecordingScreenManager.h"
 #include "shell/i18n/LocalizationManager.h"
@@ -42,6 +43,8 @@ protected:
     Lessons::TrophyRepositoryImpl repository{nullptr};
     Lessons::TrophyAssetManagerImpl assets{&Lessons::DrawnTrophyAssets()};
     std::unique_ptr<Lessons::TrophyManagerImpl> trophies;
+    Lessons::FeatureDiscoveryManagerInMemory discovery;
+    Tutorial::TutorialDisplayerBehaviour* hints = nullptr;
     ProgressScreenBehaviour* screen = nullptr;
 
     void SetUp() override {
@@ -55,6 +58,7 @@ protected:
     // The trophy manager over the stored record, then the screen.
     void Open() {
         trophies = std::make_unique<Lessons::TrophyManagerImpl>(&stats, &screens, &storage, &repository);
+        hints = Tutorial::TutorialDisplayerBehaviour::Build(nullptr, [this] { return &discovery; });
         screen = ProgressScreenBehaviour::Build(nullptr, [this] {
             ProgressServices s;
             s.eventManager = &events;
@@ -63,6 +67,7 @@ protected:
             s.trophyManager = trophies.get();
             s.trophyRepository = &repository;
             s.trophyAssetManager = &assets;
+            s.tutorialDisplayer = hints;
             return s;
         });
         Frame();  // the tabs start
@@ -191,29 +196,45 @@ TEST_F(ProgressScreenTest, StatisticsTabShowsTheFiguresAndTheCardTooltips) {
     };
     for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(valueText(i), percents[i]) << i;
 
-    auto* tooltip = dynamic_cast<CardTooltip*>(screen->refs().statTab->tutorialDisplayer());
-    ASSERT_NE(tooltip, nullptr);
     auto vinylTipsShown = [&] {
         int shown = 0;
         for (auto* tip : tab.vinylTooltips) shown += tip->activeSelf() ? 1 : 0;
         return shown;
     };
-    // The vinyls card: the four tier tips and its description; a second tap takes them away.
+    // The vinyls card: the four tier tips and its description through the app's tutorial
+    // displayer, on a copy of the card; a tap on the dark layer takes them away.
     tab.cardButtons[2]->Press();
     EXPECT_EQ(vinylTipsShown(), 4);
-    EXPECT_TRUE(tooltip->IsShown());
-    EXPECT_EQ(tooltip->refs().text->text(), "Vinyls earned with your best lesson scores");
-    tooltip->refs().overlay->Press();  // the tap lands on the tooltip's veil
+    ASSERT_EQ(hints->hintCount(), 1u);
+    EXPECT_TRUE(hints->overlayShown());
+    EXPECT_EQ(hints->toolTipOf(0)->text()->text(), "Vinyls earned with your best lesson scores");
+    hints->parts().bgButton->Press();
     EXPECT_EQ(vinylTipsShown(), 0);
-    EXPECT_FALSE(tooltip->IsShown());
+    EXPECT_EQ(hints->hintCount(), 0u);
     EXPECT_EQ(screen->refs().statTab->presenter()->highlightedCard(), StatisticCard::None);
 
-    // The accuracy card scrolls to the bottom first; a tap on another card clears it.
+    // The accuracy card scrolls to the bottom first; a tap on its copy clears it, without the
+    // card's own click running again.
     tab.cardButtons[3]->Press();
-    EXPECT_EQ(tooltip->shownKey(), "statistic_screen_accuracy_description");
+    ASSERT_EQ(hints->hintCount(), 1u);
+    EXPECT_EQ(hints->toolTipOf(0)->text()->text(), "How precisely you hit the pads, over all your lessons");
     EXPECT_FLOAT_EQ(tab.scrollRect->verticalNormalizedPosition(), 0);
-    tab.cardButtons[0]->Press();
+    hints->highlightedCopy(0)->Press();
+    EXPECT_EQ(hints->hintCount(), 0u);
     EXPECT_EQ(screen->refs().statTab->presenter()->highlightedCard(), StatisticCard::None);
+
+    // Leaving the tab, or destroying it, takes its tooltip along.
+    tab.cardButtons[0]->Press();
+    ASSERT_EQ(hints->hintCount(), 1u);
+    screen->refs().trophyTabButton->Press();
+    EXPECT_EQ(hints->hintCount(), 0u);
+    EXPECT_EQ(screen->refs().statTab->presenter()->highlightedCard(), StatisticCard::None);
+    screen->refs().statTabButton->Press();
+    tab.cardButtons[0]->Press();
+    ASSERT_EQ(hints->hintCount(), 1u);
+    engine::GameObject::Destroy(&screen->gameObject());
+    Frame();
+    EXPECT_EQ(hints->hintCount(), 0u);
 }
 
 TEST_F(ProgressScreenTest, DestroyedScreenLeavesNoSubscriptionBehind) {
