@@ -39,6 +39,9 @@ std::string CheckEvent(const json& event) {
     if (!event.contains("local_ts_millis") || !event["local_ts_millis"].is_number_integer())
         return "\"local_ts_millis\" is not an integer";
     if (!event.contains("online") || !event["online"].is_boolean()) return "\"online\" is not a boolean";
+    if (event.contains("event_id") &&
+        (!event["event_id"].is_string() || event["event_id"].get<std::string>().empty()))
+        return "\"event_id\" is not a text";
     for (const auto& [name, value] : event.items()) {
         if (name == "local_ts_millis" || name == "online") continue;
         if (!value.is_string()) return "\"" + name + "\" is not a text";
@@ -72,10 +75,22 @@ Reply AcceptEvents(Routes& routes, const Request& r) {
         return Bad(400, "expected {\"events\": [...]}");
     for (const json& event : body["events"])
         if (auto why = CheckEvent(event); !why.empty()) return Bad(400, why);
-    routes.database().Run(
-        "INSERT INTO event_batches (received_ms, app_id, device_type, app_version, event_count, body) "
-        "VALUES (?, ?, ?, ?, ?, ?)",
-        {NowMillis(), appId, device, version, static_cast<std::int64_t>(body["events"].size()), r.body});
+    // The batch is kept as it came; an event id seen before is not counted again, so a batch sent
+    // a second time after a lost answer adds no event.
+    Database& db = routes.database();
+    db.Transaction([&] {
+        const std::int64_t batch = db.Run(
+            "INSERT INTO event_batches (received_ms, app_id, device_type, app_version, event_count, body) "
+            "VALUES (?, ?, ?, ?, ?, ?)",
+            {NowMillis(), appId, device, version, static_cast<std::int64_t>(body["events"].size()), r.body});
+        std::int64_t position = 0;
+        for (const json& event : body["events"]) {
+            if (event.contains("event_id"))
+                db.Run("INSERT OR IGNORE INTO event_ids (event_id, batch_id, position) VALUES (?, ?, ?)",
+                       {event["event_id"].get<std::string>(), batch, position});
+            ++position;
+        }
+    });
     return Ok();
 }
 
@@ -134,7 +149,12 @@ void EventRoutes::Register(Routes& routes) {
     routes.database().Execute(
         "CREATE TABLE IF NOT EXISTS event_batches (id INTEGER PRIMARY KEY, received_ms INTEGER NOT NULL, "
         "app_id TEXT, device_type TEXT, app_version TEXT, event_count INTEGER, body TEXT NOT NULL);"
-        "CREATE VIEW IF NOT EXISTS events AS SELECT b.id AS batch_id, b.received_ms, "
+        "CREATE TABLE IF NOT EXISTS event_ids (event_id TEXT PRIMARY KEY, batch_id INTEGER NOT NULL, "
+        "position INTEGER NOT NULL);"
+        // One row per event: an event with an id shows in the first batch that brought it only.
+        "DROP VIEW IF EXISTS events;"
+        "CREATE VIEW events AS SELECT b.id AS batch_id, b.received_ms, "
+        "json_extract(e.value, '$.event_id') AS event_id, "
         "json_extract(e.value, '$.event_type') AS event_type, json_extract(e.value, '$.value') AS value, "
         "json_extract(e.value, '$.installation_id') AS installation_id, "
         "json_extract(e.value, '$.local_ts_millis') AS local_ts_millis, json_extract(e.value, '$.online') AS "
@@ -145,7 +165,10 @@ void EventRoutes::Register(Routes& routes) {
         "CASE WHEN json_extract(e.value, '$.event_type') = 'activity_report' "
         "THEN json_extract(json_extract(e.value, '$.value'), '$.activity_report_content') END "
         "AS activity_report_content, e.value AS event "
-        "FROM event_batches b, json_each(b.body, '$.events') e");
+        "FROM event_batches b, json_each(b.body, '$.events') e "
+        "WHERE json_extract(e.value, '$.event_id') IS NULL OR EXISTS (SELECT 1 FROM event_ids i "
+        "WHERE i.event_id = json_extract(e.value, '$.event_id') AND i.batch_id = b.id AND i.position = "
+        "e.key)");
     routes.Post("/ev", [&routes](const Request& r) { return AcceptEvents(routes, r); });
 }
 

@@ -84,6 +84,25 @@ TEST_F(AnalyticsRoutesTest, EventBatchesAreCheckedStoredRawAndReadableEventByEve
     EXPECT_EQ(DbText(rows[1][4]), "play");
 }
 
+TEST_F(AnalyticsRoutesTest, AnEventSentAgainIsCountedOnce) {
+    auto withId = [&](const std::string& value, const std::string& id) {
+        std::string event = Event("t", value);
+        return event.substr(0, event.size() - 1) + R"(,"event_id":)" + id + "}";
+    };
+    const std::string first = R"({"events":[)" + withId("a", "\"id-a\"") + "," + Event("t", "no id") + "]}";
+    const std::string again = R"({"events":[)" + withId("b", "\"id-b\"") + "," + withId("a", "\"id-a\"") +
+                              "," + withId("b", "\"id-b\"") + "]}";
+    EXPECT_EQ(Post("/ev", EventHeaders(), first), 200);
+    EXPECT_EQ(Post("/ev", EventHeaders(), again), 200);
+    EXPECT_EQ(Post("/ev", EventHeaders(), again), 200);
+    EXPECT_EQ(Post("/ev", EventHeaders(), R"({"events":[)" + withId("c", "1") + "]}"), 400);
+    EXPECT_EQ(Count("event_batches"), 3u);
+    std::vector<std::string> values;
+    for (const auto& row : server->database().Query("SELECT value FROM events ORDER BY batch_id, value"))
+        values.push_back(DbText(row[0]));
+    EXPECT_EQ(values, (std::vector<std::string>{"a", "no id", "b"}));
+}
+
 TEST_F(AnalyticsRoutesTest, PingsProductEventsAndSocialEventsAreCheckedAndKept) {
     const Headers ping = {{"X-Installation-Id", "i"},
                           {"X-Server-App-Key", "stompwell"},

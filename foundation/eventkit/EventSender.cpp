@@ -1,6 +1,7 @@
 #include "foundation/eventkit/EventSender.h"
 
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "engine/core/Application.h"
 #include "engine/core/Exception.h"
@@ -8,6 +9,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/WallClock.h"
 #include "foundation/eventkit/AdvertisingIdUtils.h"
+#include "platform/guid/Guid.h"
 #include "platform/http/NetworkReachability.h"
 #include "platform/sdk/Sdks.h"
 
@@ -28,7 +30,30 @@ EventSender::~EventSender() {
     *self_ = nullptr;
     sendJob_.Stop();
     for (auto& post : posts_) post.Stop();
+    // What waits for its debounce goes to the file, to leave with the next run's first batch.
+    if (storage_ && !pendingEvents_.empty()) PersistEvents(std::move(pendingEvents_));
 }
+
+namespace {
+const std::string* EventId(const Event& event) {
+    const FieldValue* id = event.Find(EventSender::EventIdColumn);
+    return id ? std::get_if<std::string>(id) : nullptr;
+}
+
+// Events stored by an older version have no id: they get one, so that a resend is told apart.
+bool GiveIds(std::vector<Event>& events) {
+    bool changed = false;
+    for (Event& event : events) {
+        if (EventId(event)) continue;
+        Fields fields = event.fields();
+        std::erase_if(fields, [](const auto& field) { return field.first == EventSender::EventIdColumn; });
+        fields.emplace_back(EventSender::EventIdColumn, platform::guid::NewGuidV4());
+        event = Event(std::move(fields));
+        changed = true;
+    }
+    return changed;
+}
+}  // namespace
 
 void EventSender::Initialize(const BaseKit::InstallationIdProvider* installationIdProvider, bool prod,
                              bool wwConfig, std::string appsFlyerId, std::string eventUrl,
@@ -47,6 +72,7 @@ void EventSender::Initialize(const BaseKit::InstallationIdProvider* installation
             persistedEvents_.begin(),
             persistedEvents_.end() - static_cast<std::ptrdiff_t>(MaximumNumberOfEventsPersisted));
     }
+    if (GiveIds(persistedEvents_)) SavePersisted();
     pendingEvents_.clear();
     StartAttribution(appsFlyerId_);
     if (!prod_) kLog.Info("Game Event Sender URL: " + eventUrl_);
@@ -90,7 +116,8 @@ Event EventSender::BuildEvent(const std::string& eventType, const std::string& e
         .Put("online", online)
         .Put("vendor_id", GetVendorId())
         .Put("apps_flyer_id", platform::sdk::Attribution::Shared().GetAppsFlyerId())
-        .Put("os_version", deviceManager_ ? deviceManager_->GetDeviceVersion() : std::string());
+        .Put("os_version", deviceManager_ ? deviceManager_->GetDeviceVersion() : std::string())
+        .Put(EventIdColumn, platform::guid::NewGuidV4());
     for (EventInterceptor* interceptor : interceptors_) interceptor->Intercept(builder);
     return std::move(builder).Build();
 }
@@ -108,7 +135,7 @@ void EventSender::SendEvent(const std::string& eventType, const std::string& eve
     } else {
         std::vector<Event> one;
         one.push_back(std::move(event));
-        PersistEvents(std::move(one), false);
+        PersistEvents(std::move(one));
     }
 }
 
@@ -148,52 +175,54 @@ engine::Routine EventSender::SendJob() {
         co_await engine::WaitForSeconds(left);
     if (!IsNetworkReachable()) {
         // Kept in the file rather than in memory, so that they survive the end of the process.
-        PersistEvents(std::move(pendingEvents_), false);
+        PersistEvents(std::move(pendingEvents_));
         pendingEvents_.clear();
         co_return;
     }
     std::vector<Event> batch = std::move(pendingEvents_);
     pendingEvents_.clear();
-    if (!persistedEvents_.empty()) {
-        batch.insert(batch.end(), std::make_move_iterator(persistedEvents_.begin()),
-                     std::make_move_iterator(persistedEvents_.end()));
-        persistedEvents_.clear();
-        SavePersisted();
-    }
+    // The whole batch is in the file before it leaves, and stays there until the back end has
+    // taken it: a quit or a crash while it travels loses nothing, and the ids let the back end
+    // keep one copy of what arrives twice.
+    const std::size_t pending = batch.size();
+    for (const Event& event : persistedEvents_)
+        if (!inFlight_.contains(*EventId(event))) batch.push_back(event);
     if (batch.empty()) co_return;
+    PersistEvents(std::vector<Event>(batch.begin(), batch.begin() + static_cast<std::ptrdiff_t>(pending)));
+    std::vector<std::string> ids;
+    for (const Event& event : batch) ids.push_back(*EventId(event));
+    inFlight_.insert(ids.begin(), ids.end());
     std::string body = Event::ToJson(batch);
     std::weak_ptr<EventSender*> self = self_;
-    auto shared = std::make_shared<std::vector<Event>>(std::move(batch));
     std::erase_if(posts_, [](const engine::RoutineHandle& h) { return !h.IsRunning(); });
     posts_.push_back(host_->StartRoutine(
-        Query::POST(eventUrl_, std::move(body), xAppKey_, [self, shared](const QueryResult& r) {
-            if (auto sender = self.lock(); sender && *sender) (*sender)->OnPosted(std::move(*shared), r);
+        Query::POST(eventUrl_, std::move(body), xAppKey_, [self, ids](const QueryResult& r) {
+            if (auto sender = self.lock(); sender && *sender) (*sender)->OnPosted(ids, r);
         })));
 }
 
-void EventSender::OnPosted(std::vector<Event> batch, const QueryResult& result) {
+void EventSender::OnPosted(const std::vector<std::string>& ids, const QueryResult& result) {
     using Failure = QueryResult::Failure;
-    if (result.IsSuccess) return;
-    if (result.failure == Failure::NoAnswer || result.failure == Failure::ServerError) {
-        kLog.Warning("a batch of " + std::to_string(batch.size()) + " events was not delivered (" +
+    for (const std::string& id : ids) inFlight_.erase(id);
+    if (!result.IsSuccess &&
+        (result.failure == Failure::NoAnswer || result.failure == Failure::ServerError)) {
+        kLog.Warning("a batch of " + std::to_string(ids.size()) + " events was not delivered (" +
                      result.ErrorString + "); it is kept for the next batch");
-        PersistEvents(std::move(batch), true);
         return;
     }
-    kLog.Error("the event back end refused a batch of " + std::to_string(batch.size()) + " events (" +
-               std::to_string(result.StatusCode) + " " + result.ErrorString + "); it is dropped");
+    if (!result.IsSuccess)
+        kLog.Error("the event back end refused a batch of " + std::to_string(ids.size()) + " events (" +
+                   std::to_string(result.StatusCode) + " " + result.ErrorString + "); it is dropped");
+    const std::set<std::string> done(ids.begin(), ids.end());
+    const auto before = persistedEvents_.size();
+    std::erase_if(persistedEvents_, [&](const Event& e) { return done.contains(*EventId(e)); });
+    if (persistedEvents_.size() != before) SavePersisted();
 }
 
-void EventSender::PersistEvents(std::vector<Event> events, bool front) {
+void EventSender::PersistEvents(std::vector<Event> events) {
     if (events.empty()) return;
-    if (front) {
-        events.insert(events.end(), std::make_move_iterator(persistedEvents_.begin()),
-                      std::make_move_iterator(persistedEvents_.end()));
-        persistedEvents_ = std::move(events);
-    } else {
-        persistedEvents_.insert(persistedEvents_.end(), std::make_move_iterator(events.begin()),
-                                std::make_move_iterator(events.end()));
-    }
+    persistedEvents_.insert(persistedEvents_.end(), std::make_move_iterator(events.begin()),
+                            std::make_move_iterator(events.end()));
     if (persistedEvents_.size() > MaximumNumberOfEventsPersisted) {
         persistedEvents_.erase(
             persistedEvents_.begin(),

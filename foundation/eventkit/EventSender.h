@@ -4,16 +4,19 @@
 // file (offline, at most 300, oldest dropped). A batch goes out 1.5 s after the last online event
 // and carries the pending events first, then the stored ones.
 //
-// Delivery: a batch whose POST gets no answer (refused, dropped, timed out) or a 5xx answer goes
-// back into the offline file, under the same bound, and leaves with the next batch; a 4xx answer
-// is logged and the batch dropped. Pending events are moved into the offline file when the
-// debounce ends without a network. A failed write of the file is logged and the events stay in
+// Delivery: every event carries a random "event_id", by which the back end keeps one copy of an
+// event that arrives twice. A batch is written into the offline file (under the same bound)
+// before it is posted and leaves the file only once the back end has answered 2xx, or 4xx (logged
+// and dropped); without an answer or on a 5xx it stays and leaves again with the next batch.
+// Pending events are moved into the offline file when the debounce ends without a network, and
+// when the sender goes. A failed write of the file is logged and the events stay in
 // memory. The app token travels only in "X-App-Key" and is never logged.
 //
 // Main thread only; the debounce and the posts are routines of the host given at construction.
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,6 +35,7 @@ class EventSender {
 public:
     static constexpr std::size_t MaximumNumberOfEventsPersisted = 300;
     static constexpr double SendJobDebounceTime = 1.5;
+    static constexpr const char* EventIdColumn = "event_id";
 
     // Both must outlive the sender.
     EventSender(engine::Behaviour* host, const BaseKit::Devices::DeviceManager* deviceManager);
@@ -73,9 +77,9 @@ private:
     Event BuildEvent(const std::string& eventType, const std::string& eventValue, bool online);
     void ScheduleSendJob();
     engine::Routine SendJob();
-    void PersistEvents(std::vector<Event> events, bool front);
+    void PersistEvents(std::vector<Event> events);
     void SavePersisted();
-    void OnPosted(std::vector<Event> batch, const QueryResult& result);
+    void OnPosted(const std::vector<std::string>& ids, const QueryResult& result);
     void StartAttribution(const std::string& devKey);
 
     engine::Behaviour* host_;
@@ -94,6 +98,7 @@ private:
     engine::RoutineHandle sendJob_;
     double sendDue_ = 0.0;  // scaled time at which the waiting batch leaves
     std::vector<engine::RoutineHandle> posts_;
+    std::set<std::string> inFlight_;  // ids of the stored events a post carries
     std::shared_ptr<EventSender*> self_ = std::make_shared<EventSender*>(this);
 };
 

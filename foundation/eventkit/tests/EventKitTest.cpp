@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <set>
 
+#include "backend/Backend.h"
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/WallClock.h"
@@ -11,6 +13,7 @@
 #include "foundation/eventkit/AdvertisingIdUtils.h"
 #include "foundation/eventkit/EventSender.h"
 #include "foundation/eventkit/SessionPinger.h"
+#include "platform/guid/Guid.h"
 #include "platform/http/NetworkReachability.h"
 #include "platform/http/WebRequest.h"
 #include "platform/http/testing/HttpTestServer.h"
@@ -75,9 +78,10 @@ protected:
         engine::WallClock::Set(std::nullopt);
         EXPECT_FALSE(log.Contains(appToken));
     }
-    void Start() {
+    void Start(std::string url = {}) {
         sender = std::make_unique<EventSender>(host, &device);
-        sender->Initialize(ids.get(), false, true, "dev-key", server.Url("/ev"), appToken, "", storagePath);
+        sender->Initialize(ids.get(), false, true, "dev-key", url.empty() ? server.Url("/ev") : url, appToken,
+                           "", storagePath);
         sender->AddInterceptor(&configs);
     }
     // The events of every batch received so far, batch by batch.
@@ -177,7 +181,8 @@ TEST_F(EventKitTest, TheGoldenBatchKeepsItsHeadersColumnsAndTypes) {
     for (const auto& [column, value] : ordered["events"][0].items()) columns.push_back(column);
     EXPECT_EQ(columns, (std::vector<std::string>{"event_type", "value", "installation_id", "local_ts_millis",
                                                  "online", "vendor_id", "apps_flyer_id", "os_version",
-                                                 "configs", "dynamic_screens"}));
+                                                 "event_id", "configs", "dynamic_screens"}));
+    EXPECT_TRUE(platform::guid::IsGuidText(event["event_id"].get<std::string>()));
     EXPECT_EQ(event["event_type"], "activity_report");
     EXPECT_TRUE(event["local_ts_millis"].is_number_integer());
     EXPECT_EQ(event["local_ts_millis"], 1766793600123);
@@ -209,7 +214,7 @@ TEST_F(EventKitTest, TheOfflineFileKeepsTheNewest300AndSurvivesARestart) {
     Start();
     ASSERT_EQ(sender->persistedEvents().size(), 300u);
     EXPECT_EQ(std::get<std::string>(*sender->persistedEvents().back().Find("value")), "300");
-    EXPECT_EQ(sender->persistedEvents().front().fields().size(), 9u);
+    EXPECT_EQ(sender->persistedEvents().front().fields().size(), 10u);
     EXPECT_EQ(*sender->persistedEvents().front().Find("online"), FieldValue(false));
 }
 
@@ -263,6 +268,59 @@ TEST_F(EventKitTest, ABatchThatGetsNoAnswerOrA5xxIsStoredAgainWhileA4xxIsDropped
         server.ClearFaults();
     }
     EXPECT_TRUE(log.ContainsError("refused a batch"));
+}
+
+// A batch stays in the file while it travels, so a quit then loses nothing; a batch the back end
+// stored but whose answer was lost goes again, and the back end keeps one copy of each event.
+TEST_F(EventKitTest, EventsStayStoredUntilTheBackEndHasTakenThemAndArriveThereOnce) {
+    backend::Backend events(
+        backend::BackendOptions{folders.root().string() + "/backend", 0, {appToken}, true});
+    const std::string url = events.BaseUrl() + "/ev";
+    auto& faults = events.server();
+    // Stored by an older version, without an id.
+    EventStorage(storagePath)
+        .SaveEvents({Event({{"event_type", std::string("t")},
+                            {"value", std::string("legacy")},
+                            {"installation_id", std::string("i")},
+                            {"local_ts_millis", std::int64_t{1}},
+                            {"online", false},
+                            {"vendor_id", std::string("v")},
+                            {"apps_flyer_id", std::string()},
+                            {"os_version", std::string("14")}})});
+    auto stored = [&] { return EventStorage(storagePath).GetSavedEvents().size(); };
+    auto waitPosts = [&](std::size_t n) {
+        return PumpUntil([&] { return faults.RequestCount("/ev") >= n && sender->postsInFlight() == 0; },
+                         20.0, 0.1);
+    };
+
+    faults.SetFaults("POST", "/ev", {.delaySeconds = 60});
+    Start(url);
+    sender->SendEvent("t", "online");
+    Frames(20, 0.1);
+    ASSERT_TRUE(PumpUntil([&] { return faults.RequestCount("/ev") == 1; }, 20.0));
+    EXPECT_EQ(stored(), 2u);
+    sender.reset();  // quit while the answer is awaited
+    EXPECT_EQ(stored(), 2u);
+
+    faults.SetFaults("POST", "/ev", {.truncateBody = true});  // stored there, answer lost
+    Start(url);
+    sender->SendEvent("t", "after");
+    Frames(20, 0.1);
+    ASSERT_TRUE(waitPosts(2));
+    EXPECT_EQ(stored(), 3u);
+
+    faults.ClearFaults();
+    sender->SendEvent("t", "waiting");
+    sender.reset();  // quit during the debounce
+    Start(url);
+    sender->SendEvent("t", "last");
+    Frames(20, 0.1);
+    ASSERT_TRUE(waitPosts(3));
+    EXPECT_EQ(stored(), 0u);
+    std::multiset<std::string> values;
+    for (const auto& row : events.database().Query("SELECT value FROM events"))
+        values.insert(backend::DbText(row[0]));
+    EXPECT_EQ(values, (std::multiset<std::string>{"legacy", "online", "after", "waiting", "last"}));
 }
 
 TEST_F(EventKitTest, PendingEventsMoveIntoTheFileWhenTheNetworkGoesDuringTheDebounce) {
