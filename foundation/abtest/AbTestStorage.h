@@ -23,7 +23,8 @@ public:
 };
 
 // Stored as an MS-NRBF stream of the platform's Dictionary<string, AbTestValue>. A file that
-// cannot be read as one is logged and read as empty; the next save replaces it.
+// is not one is logged, set aside and read as empty; a file that cannot be read at all is logged
+// and left as it is, the run's values then staying in memory.
 class AbTestStorageFile final : public AbTestStorage {
 public:
     static std::string AbTestStorageDataPath();
@@ -41,6 +42,7 @@ private:
     void Write() const;
 
     std::string _filePath;
+    bool _keepStoredFile = false;  // it exists but could not be read
     // Kept in insertion order, as the platform's dictionary enumerates it.
     std::vector<AbTestValue> _abTestValues;
 };

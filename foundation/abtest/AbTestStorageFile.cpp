@@ -23,7 +23,15 @@ std::string AbTestStorageFile::AbTestStorageDataPath() {
 
 AbTestStorageFile::AbTestStorageFile(const std::string& storageVersion)
     : _filePath(AbTestStorageDataPath() + storageVersion) {
-    auto bytes = engine::io::File::ReadAllBytes(_filePath);
+    std::string error;
+    auto bytes = engine::io::File::ReadAllBytes(_filePath, error);
+    if (!error.empty()) {
+        // Says nothing of its contents: the file stays, and this run keeps its values in memory.
+        _keepStoredFile = true;
+        kLog.Error("cannot read the state file " + _filePath + " (" + error +
+                   "); starting empty and leaving the file as it is");
+        return;
+    }
     if (!bytes) return;
     try {
         for (const auto& [key, value] : nrbf::ReadStringDictionary(nrbf::Read(*bytes))) {
@@ -73,6 +81,7 @@ bool AbTestStorageFile::DeleteValue(const std::string& key) {
 }
 
 void AbTestStorageFile::Write() const {
+    if (_keepStoredFile) return;
     nrbf::StringDictionaryEntries entries;
     for (const auto& v : _abTestValues) {
         nrbf::ClassObject c(kValueClass, kLibrary);

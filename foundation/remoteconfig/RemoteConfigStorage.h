@@ -22,7 +22,9 @@ public:
     virtual bool DeleteValue(const std::string& key) = 0;
 };
 
-// Stored as one compact JSON object of key to {"key","value","updateDate","local"}.
+// Stored as one compact JSON object of key to {"key","value","updateDate","local"}. A file that
+// cannot be parsed is logged, set aside and read as empty; one that cannot be read at all is
+// logged and left as it is, the run's values then staying in memory.
 class RemoteConfigStorageFile final : public RemoteConfigStorage {
 public:
     static std::string RemoteConfigStorageDataPath();
@@ -40,6 +42,7 @@ private:
     void Write() const;
 
     std::string _filePath;
+    bool _keepStoredFile = false;  // it exists but could not be read
     std::map<std::string, RemoteConfigValue> _remoteConfigValues;
 };
 

@@ -17,10 +17,18 @@ std::string RemoteConfigStorageFile::RemoteConfigStorageDataPath() {
 
 RemoteConfigStorageFile::RemoteConfigStorageFile(const std::string& storageVersion)
     : _filePath(RemoteConfigStorageDataPath() + storageVersion) {
-    auto text = engine::io::File::ReadAllText(_filePath);
-    if (!text) return;
+    std::string error;
+    auto bytes = engine::io::File::ReadAllBytes(_filePath, error);
+    if (!error.empty()) {
+        // Says nothing of its contents: the file stays, and this run keeps its values in memory.
+        _keepStoredFile = true;
+        kLog.Error("cannot read the state file " + _filePath + " (" + error +
+                   "); starting empty and leaving the file as it is");
+        return;
+    }
+    if (!bytes) return;
     try {
-        auto doc = nlohmann::json::parse(*text);
+        auto doc = nlohmann::json::parse(bytes->begin(), bytes->end());
         if (!doc.is_object()) throw std::runtime_error("not an object");
         for (auto& [name, entry] : doc.items()) {
             RemoteConfigValue v{entry.at("key").get<std::string>(), entry.at("value").get<std::string>(),
@@ -61,6 +69,7 @@ bool RemoteConfigStorageFile::DeleteValue(const std::string& key) {
 }
 
 void RemoteConfigStorageFile::Write() const {
+    if (_keepStoredFile) return;
     nlohmann::ordered_json doc = nlohmann::ordered_json::object();
     for (const auto& [name, v] : _remoteConfigValues) {
         nlohmann::ordered_json entry;

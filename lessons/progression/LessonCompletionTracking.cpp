@@ -28,7 +28,7 @@ T& Checked(T* service) {
 PackCompletionTrackingStorageFile::PackCompletionTrackingStorageFile(std::string storageVersion)
     : _filePath(engine::io::Paths::persistentDataPath() + "/completed_packs_storage" + storageVersion +
                 ".json") {
-    const auto document = ProgressionFiles::ReadJson(_filePath, "completed packs");
+    const auto document = ProgressionFiles::ReadJson(_filePath, "completed packs", _keepStoredFile);
     if (!document) return;
     try {
         for (const auto& id : document->get<std::vector<std::string>>())
@@ -42,7 +42,7 @@ PackCompletionTrackingStorageFile::PackCompletionTrackingStorageFile(std::string
 void PackCompletionTrackingStorageFile::AddSamplePack(const std::string& packId) {
     if (IsSamplePackAlreadyValidated(packId)) return;
     _samplePackCompleted.push_back(packId);
-    ProgressionFiles::Write(_filePath, nlohmann::json(_samplePackCompleted).dump());
+    if (!_keepStoredFile) ProgressionFiles::Write(_filePath, nlohmann::json(_samplePackCompleted).dump());
 }
 
 bool PackCompletionTrackingStorageFile::IsSamplePackAlreadyValidated(const std::string& packId) const {

@@ -36,7 +36,8 @@ public:
 };
 
 // A JSON array of pack ids in completion order. A file that cannot be parsed is logged, set
-// aside and read as empty; a failed write is logged and the list in memory stays.
+// aside and read as empty; one that cannot be read is logged and left as it is, the run's
+// completions then staying in memory; a failed write is logged and the list in memory stays.
 class PackCompletionTrackingStorageFile final : public PackCompletionTrackingStorage {
 public:
     explicit PackCompletionTrackingStorageFile(std::string storageVersion);
@@ -46,6 +47,7 @@ public:
 
 private:
     std::string _filePath;
+    bool _keepStoredFile = false;  // it exists but could not be read
     std::vector<std::string> _samplePackCompleted;
 };
 

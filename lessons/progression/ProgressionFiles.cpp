@@ -22,15 +22,18 @@ std::string PathOf(const std::string& name) {
     return Directory() + "/" + name;
 }
 
-std::optional<nlohmann::json> ReadJson(const std::string& path, const std::string& what) {
-    if (!engine::io::File::Exists(path)) return std::nullopt;
-    const auto text = engine::io::File::ReadAllText(path);
-    if (!text) {
+std::optional<nlohmann::json> ReadJson(const std::string& path, const std::string& what, bool& unreadable) {
+    std::string error;
+    const auto bytes = engine::io::File::ReadAllBytes(path, error);
+    unreadable = !error.empty();
+    if (unreadable) {
         // Unreadable is not damaged: leave the file for a later run.
-        kLog.Error("the " + what + " file " + path + " cannot be read; defaults are used for this run");
+        kLog.Error("the " + what + " file " + path + " cannot be read (" + error +
+                   "); defaults are used for this run and nothing is saved over the file");
         return std::nullopt;
     }
-    auto document = nlohmann::json::parse(*text, nullptr, false);
+    if (!bytes) return std::nullopt;
+    auto document = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
     if (document.is_discarded()) {
         SetAsideDamaged(path, what, "not JSON");
         return std::nullopt;

@@ -12,9 +12,11 @@ namespace StompwellScripts::Lessons::ProgressionFiles {
 
 std::string Directory();
 std::string PathOf(const std::string& name);
-// The file's JSON document; none when it is missing, unreadable (left for a later run) or not
-// JSON (set aside). The caller sets aside a document of the wrong shape with SetAsideDamaged.
-std::optional<nlohmann::json> ReadJson(const std::string& path, const std::string& what);
+// The file's JSON document; none when it is missing, unreadable or not JSON (set aside). An
+// unreadable file (an I/O or permission error says nothing of its contents) sets `unreadable`:
+// the caller then writes nothing over it for the run. The caller sets aside a document of the
+// wrong shape with SetAsideDamaged.
+std::optional<nlohmann::json> ReadJson(const std::string& path, const std::string& what, bool& unreadable);
 // Logs why the stored file is unusable and sets it aside.
 void SetAsideDamaged(const std::string& path, const std::string& what, const std::string& reason);
 // Creates the file's folder when missing; a failed write is logged and returns false.

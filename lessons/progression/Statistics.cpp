@@ -64,7 +64,7 @@ std::string StatisticsStorageImpl::FilePath() {
 }
 
 StatisticsStorageImpl::StatisticsStorageImpl() {
-    const auto object = ProgressionFiles::ReadJson(FilePath(), "statistics");
+    const auto object = ProgressionFiles::ReadJson(FilePath(), "statistics", _keepStoredFile);
     if (!object) return;
     try {
         _stats =
@@ -84,7 +84,7 @@ void StatisticsStorageImpl::WriteStatistics(const StatisticsData& data) {
     object[kLate] = data.TotalLate();
     object[kGood] = data.TotalGood();
     object[kPerfect] = data.TotalPerfect();
-    ProgressionFiles::Write(FilePath(), object.dump());
+    if (!_keepStoredFile) ProgressionFiles::Write(FilePath(), object.dump());
 }
 
 StatisticsManagerImpl::StatisticsManagerImpl(LessonManager& lessonManager,

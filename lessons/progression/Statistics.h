@@ -62,8 +62,9 @@ public:
     virtual void WriteStatistics(const StatisticsData& data) = 0;
 };
 
-// The five totals as one JSON object. A file that cannot be read or parsed is logged, set aside
-// (".damaged") and counts as absent; a failed write is logged and the totals in memory stay.
+// The five totals as one JSON object. A file that cannot be parsed is logged, set aside
+// (".damaged") and counts as absent; one that cannot be read is logged and left as it is, the
+// run's totals then staying in memory; a failed write is logged and the totals in memory stay.
 class StatisticsStorageImpl final : public StatisticsStorage {
 public:
     StatisticsStorageImpl();
@@ -74,6 +75,7 @@ public:
     void WriteStatistics(const StatisticsData& data) override;
 
 private:
+    bool _keepStoredFile = false;  // it exists but could not be read
     std::optional<StatisticsData> _stats;
 };
 

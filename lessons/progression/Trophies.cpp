@@ -179,7 +179,7 @@ std::string TrophyStorageImpl::FilePath() {
 }
 
 TrophyStorageImpl::TrophyStorageImpl() {
-    const auto object = ProgressionFiles::ReadJson(FilePath(), "trophy");
+    const auto object = ProgressionFiles::ReadJson(FilePath(), "trophy", _keepStoredFile);
     if (!object) return;
     try {
         TrophyUnlockedData record;
@@ -211,7 +211,7 @@ void TrophyStorageImpl::WriteTrophyData(const TrophyUnlockedData& data) {
     nlohmann::ordered_json object;
     object["bestUnlockedTrophy"] = best;
     object["HasUserSeenChange"] = data.hasUserSeenChange;
-    ProgressionFiles::Write(FilePath(), object.dump());
+    if (!_keepStoredFile) ProgressionFiles::Write(FilePath(), object.dump());
 }
 
 namespace {

@@ -189,7 +189,8 @@ public:
 
 // "bestUnlockedTrophy" (kind names to tier values) and "HasUserSeenChange". A file that cannot be
 // parsed, or holds a tier that forms no trophy with its kind, is logged, set aside and replaced
-// by a fresh record; nothing is written before the first unlock.
+// by a fresh record; one that cannot be read is left as it is for the run; nothing is written
+// before the first unlock.
 class TrophyStorageImpl final : public TrophyStorage {
 public:
     TrophyStorageImpl();
@@ -198,6 +199,7 @@ public:
     void WriteTrophyData(const TrophyUnlockedData& data) override;
 
 private:
+    bool _keepStoredFile = false;  // it exists but could not be read
     TrophyUnlockedData _record;
 };
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "backend/Backend.h"
 #include "engine/core/GameObject.h"
 #include "engine/io/File.h"
@@ -105,6 +107,23 @@ TEST_F(AbTestKitTest, DamagedStateFileIsSetAsideReportedOnceAndReplaced) {
         EXPECT_EQ(reread.GetAllSavedValues(),
                   (std::vector<AbTestValue>{{"k", "A", false}, {"j", "B", true}}));
     }
+}
+
+// A read that fails says nothing of what is stored: the file stays, and the run's values are kept
+// in memory.
+TEST_F(AbTestKitTest, AStateFileThatCannotBeReadIsLeftAsItIs) {
+    const std::string path = AbTestStorageFile::AbTestStorageDataPath() + "_v3";
+    std::filesystem::create_directories(folders.data());
+    // Reading /proc/self/mem from its start fails with an I/O error, even for root.
+    std::filesystem::create_symlink("/proc/self/mem", path);
+    AbTestStorageFile storage("_v3");
+    EXPECT_TRUE(log.ContainsError("cannot read the state file " + path));
+    storage.SaveValue({"k", "A", false});
+    EXPECT_TRUE(storage.DeleteValue("k"));
+    storage.SaveValue({"j", "B", true});
+    EXPECT_EQ(storage.GetAllSavedValues(), (std::vector<AbTestValue>{{"j", "B", true}}));
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    EXPECT_FALSE(File::Exists(path + ".damaged"));
 }
 
 }  // namespace

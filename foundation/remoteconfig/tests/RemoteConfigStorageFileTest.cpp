@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/io/File.h"
 #include "engine/testing/EngineTest.h"
 #include "foundation/remoteconfig/RemoteConfigStorage.h"
@@ -44,6 +46,23 @@ TEST_F(RemoteConfigStorageFileTest, DamagedFilesAreSetAsideAndReportedOnce) {
         EXPECT_TRUE(RemoteConfigStorageFile("v1").GetSavedValue("k"));
         EXPECT_EQ(log.Errors().size(), 1u);
     }
+}
+
+// A read that fails says nothing of what is stored: the file stays, and the run's values are kept
+// in memory.
+TEST_F(RemoteConfigStorageFileTest, AFileThatCannotBeReadIsLeftAsItIs) {
+    const std::string path = RemoteConfigStorageFile::RemoteConfigStorageDataPath() + "v1";
+    // Reading /proc/self/mem from its start fails with an I/O error, even for root.
+    std::filesystem::create_directories(folders.data());
+    std::filesystem::create_symlink("/proc/self/mem", path);
+    RemoteConfigStorageFile storage("v1");
+    EXPECT_TRUE(log.ContainsError("cannot read the state file " + path));
+    storage.SaveValue({"k", "v", "2026-12-25T10:00:00+00:00", false});
+    EXPECT_TRUE(storage.DeleteValue("k"));
+    storage.SaveValue({"j", "w", "2026-12-25T10:00:00+00:00", false});
+    EXPECT_EQ(storage.GetSavedValue("j")->value, "w");
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    EXPECT_FALSE(File::Exists(path + ".damaged"));
 }
 
 }  // namespace

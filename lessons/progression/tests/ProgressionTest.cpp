@@ -2,11 +2,14 @@
 // stored files across a restart, damaged files, the unlock pass, the popup queue and the seen flag.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "engine/core/Log.h"
 #include "engine/io/File.h"
 #include "engine/testing/TestFolders.h"
+#include "lessons/progression/LessonCompletionTracking.h"
 #include "lessons/progression/Statistics.h"
 #include "lessons/progression/Trophies.h"
 #include "lessons/services/tests/FakeLessonManager.h"
@@ -137,6 +140,32 @@ TEST_F(ProgressionTest, DamagedStoredFilesAreSetAsideAndReplacedByFreshRecords) 
               TrophyRarenessEnum::None);
     EXPECT_TRUE(storage.ReadTrophyData().hasUserSeenChange);
     EXPECT_FALSE(File::Exists(TrophyStorageImpl::FilePath()));
+}
+
+// A read that fails says nothing of what is stored: the file is neither set aside nor written over.
+TEST_F(ProgressionTest, AStoredFileThatCannotBeReadIsLeftAsItIs) {
+    std::unique_ptr<PackCompletionTrackingStorageFile> packs;
+    struct Case {
+        std::string path;
+        std::function<void()> openAndSave;
+    };
+    const Case cases[] = {
+        {StatisticsStorageImpl::FilePath(),
+         [] { StatisticsStorageImpl().WriteStatistics(StatisticsData(1, 2, 3, 4, 5)); }},
+        {TrophyStorageImpl::FilePath(), [] { TrophyStorageImpl().WriteTrophyData({}); }},
+        {PackCompletionTrackingStorageFile("_t").FilePath(),
+         [] { PackCompletionTrackingStorageFile("_t").AddSamplePack("A"); }},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::create_directories(std::filesystem::path(c.path).parent_path());
+        // Reading /proc/self/mem from its start fails with an I/O error, even for root.
+        std::filesystem::create_symlink("/proc/self/mem", c.path);
+        engine::LogCapture log;
+        c.openAndSave();
+        EXPECT_TRUE(log.ContainsError("cannot be read")) << c.path;
+        EXPECT_TRUE(std::filesystem::is_symlink(c.path)) << c.path;
+        EXPECT_FALSE(File::Exists(c.path + ".damaged")) << c.path;
+    }
 }
 
 TEST(TrophyTest, ValuesNamesAndTheTwoTables) {
