@@ -121,7 +121,7 @@ std::vector<Planned> Plan(zip_t* za, const ExtractLimits& limits) {
     if (entries.size() > limits.maxEntries)
         throw ZipError("zip archive has too many entries (" + std::to_string(entries.size()) + ")");
     std::vector<Planned> plan;
-    std::uint64_t total = 0;
+    std::uint64_t total = 0, compressed = 0;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const ZipEntry& e = entries[i];
         if (e.isSymlink) throw ZipError("zip entry \"" + e.name + "\" is a symbolic link");
@@ -135,9 +135,15 @@ std::vector<Planned> Plan(zip_t* za, const ExtractLimits& limits) {
             if (e.size > limits.maxTotalBytes - total)
                 throw ZipError("zip archive expands past its size limit");
             total += e.size;
+            compressed += e.compressedSize;
         }
         plan.push_back({static_cast<zip_uint64_t>(i), std::move(path), e});
     }
+    // Many entries each under the size where the ratio is checked add up to a bomb as well.
+    if (total > limits.ratioCheckedFromBytes &&
+        total / std::max<std::uint64_t>(compressed, 1) > limits.maxRatio)
+        throw ZipError("zip archive inflates " +
+                       std::to_string(total / std::max<std::uint64_t>(compressed, 1)) + " times its size");
     return plan;
 }
 

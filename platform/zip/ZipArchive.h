@@ -31,7 +31,9 @@ struct ZipEntry {
 // The defaults fit sample packs and screen packages: a few hundred files of tens of megabytes
 // at most. An entry that would inflate past `maxEntryBytes`, or that is larger than
 // `ratioCheckedFromBytes` and more than `maxRatio` times its compressed size (a zip bomb), refuses
-// the archive; sizes are checked as declared and again as the bytes are inflated.
+// the archive; so do files adding up to more than `maxTotalBytes`, or to more than
+// `ratioCheckedFromBytes` and `maxRatio` times their compressed sizes. Sizes are checked as
+// declared and again as the bytes are inflated.
 struct ExtractLimits {
     std::size_t maxEntries = 4096;
     std::uint64_t maxTotalBytes = std::uint64_t{512} << 20;

@@ -176,6 +176,15 @@ TEST_F(ZipArchiveTest, ZipBombsAreRefusedByTheDefaultLimits) {
     EXPECT_THROW(Extract(archive, dest), ZipError);
     ExpectUntouched();
 
+    // The same bomb cut into entries each below the size where an entry's ratio is checked.
+    std::vector<EntrySpec> pieces;
+    for (int i = 0; i < 64; ++i)
+        pieces.push_back(
+            {"s" + std::to_string(i) + ".opus", std::string(128u << 10, '\0'), EntrySpec::Kind::File, true});
+    MakeZip(archive, pieces);
+    EXPECT_THROW(Extract(archive, dest), ZipError);
+    ExpectUntouched();
+
     // Text compresses well and stays accepted below the size where the ratio is checked.
     MakeZip(archive, {{"layout.json", std::string(512u << 10, ' '), EntrySpec::Kind::File, true}});
     EXPECT_EQ(Extract(archive, dest), (std::vector<std::string>{"layout.json"}));
