@@ -1,6 +1,7 @@
 #include "platform/os/LocalNotifications.h"
 
 #include <algorithm>
+#include <limits>
 #include <set>
 #include <stdexcept>
 #include <type_traits>
@@ -18,13 +19,24 @@ namespace {
 const engine::Logger kLog("LocalNotifications");
 using Json = nlohmann::json;
 
+constexpr int kLastId = std::numeric_limits<int>::max();
+
 std::int64_t ToMillis(WallClock::time_point t) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
 }
-WallClock::time_point FromMillis(std::int64_t ms) {
-    return WallClock::time_point(
-        std::chrono::duration_cast<WallClock::duration>(std::chrono::milliseconds(ms)));
+// None for a time the clock cannot hold.
+std::optional<WallClock::time_point> FromMillis(std::int64_t ms) {
+    using std::chrono::milliseconds;
+    constexpr auto lowest = std::chrono::duration_cast<milliseconds>(WallClock::duration::min()).count();
+    constexpr auto highest = std::chrono::duration_cast<milliseconds>(WallClock::duration::max()).count();
+    if (ms < lowest || ms > highest) return std::nullopt;
+    return WallClock::time_point(std::chrono::duration_cast<WallClock::duration>(milliseconds(ms)));
 }
+
+// Thrown for a value of the right type that the app cannot hold: only its entry is refused.
+struct OutOfRange : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 template <class T>
 T Member(const Json& object, const char* key) {
@@ -32,10 +44,30 @@ T Member(const Json& object, const char* key) {
     if (it == object.end()) throw std::runtime_error(std::string("no ") + key);
     if constexpr (std::is_same_v<T, std::string>) {
         if (!it->is_string()) throw std::runtime_error(std::string(key) + " is not a text");
+        return it->template get<T>();
     } else {
         if (!it->is_number_integer()) throw std::runtime_error(std::string(key) + " is not a whole number");
+        const bool fits = it->is_number_unsigned()
+                              ? it->template get<std::uint64_t>() <=
+                                    static_cast<std::uint64_t>(std::numeric_limits<T>::max())
+                              : it->template get<std::int64_t>() >= std::numeric_limits<T>::min() &&
+                                    it->template get<std::int64_t>() <= std::numeric_limits<T>::max();
+        if (!fits) throw OutOfRange(std::string(key) + " is out of range");
+        return static_cast<T>(it->template get<std::int64_t>());
     }
-    return it->template get<T>();
+}
+
+Notification ParseEntry(const Json& entry) {
+    if (!entry.is_object()) throw std::runtime_error("an entry is not an object");
+    Notification n;
+    n.id = Member<int>(entry, "id");
+    n.channelId = Member<std::string>(entry, "channel");
+    n.title = Member<std::string>(entry, "title");
+    n.text = Member<std::string>(entry, "text");
+    const auto fireTime = FromMillis(Member<std::int64_t>(entry, "fireTime"));
+    if (!fireTime) throw OutOfRange("fireTime is out of range");
+    n.fireTime = *fireTime;
+    return n;
 }
 
 // Throws on anything but a whole, well-formed schedule.
@@ -43,7 +75,12 @@ void Parse(const std::string& text, std::vector<Notification>& scheduled, int& n
            std::map<std::string, NotificationChannel>& channels) {
     const Json root = Json::parse(text);
     if (!root.is_object()) throw std::runtime_error("not an object");
-    nextId = Member<int>(root, "nextId");
+    try {
+        nextId = Member<int>(root, "nextId");
+    } catch (const OutOfRange&) {
+        kLog.Error("the reminder schedule's next id is out of range; the ids in use decide it");
+        nextId = 1;
+    }
     const auto channelList = root.find("channels");
     if (channelList != root.end()) {
         if (!channelList->is_array()) throw std::runtime_error("no channel list");
@@ -64,19 +101,19 @@ void Parse(const std::string& text, std::vector<Notification>& scheduled, int& n
     if (list == root.end() || !list->is_array()) throw std::runtime_error("no scheduled list");
     std::set<int> ids;
     for (const Json& entry : *list) {
-        if (!entry.is_object()) throw std::runtime_error("an entry is not an object");
         Notification n;
-        n.id = Member<int>(entry, "id");
-        n.channelId = Member<std::string>(entry, "channel");
-        n.title = Member<std::string>(entry, "title");
-        n.text = Member<std::string>(entry, "text");
-        n.fireTime = FromMillis(Member<std::int64_t>(entry, "fireTime"));
+        try {
+            n = ParseEntry(entry);
+        } catch (const OutOfRange& e) {
+            kLog.Error(std::string("a stored reminder is refused: ") + e.what());
+            continue;
+        }
         if (n.id <= 0 || !ids.insert(n.id).second) throw std::runtime_error("bad or repeated id");
         scheduled.push_back(std::move(n));
     }
-    // Ids are never given twice, even when the counter was written behind.
-    if (!ids.empty()) nextId = std::max(nextId, *ids.rbegin() + 1);
+    // Ids are not given twice, even when the counter was written behind.
     nextId = std::max(nextId, 1);
+    if (!ids.empty() && *ids.rbegin() >= nextId) nextId = *ids.rbegin() == kLastId ? 1 : *ids.rbegin() + 1;
 }
 
 void SortByFireTime(std::vector<Notification>& list) {
@@ -166,15 +203,31 @@ int LocalNotifications::SendNotification(const LocalNotification& notification,
                                          const std::string& channelId) {
     if (!_channels.count(channelId))
         throw std::runtime_error("no notification channel \"" + channelId + "\" is registered");
-    Notification n{_nextId, channelId, notification.title, notification.text, notification.fireTime};
+    const int id = FreeId();
+    const int nextId = id == kLastId ? 1 : id + 1;
+    Notification n{id, channelId, notification.title, notification.text, notification.fireTime};
     std::vector<Notification> scheduled = _scheduled;
     scheduled.push_back(n);
     SortByFireTime(scheduled);
-    if (!Store(scheduled, _nextId + 1))
+    if (!Store(scheduled, nextId))
         throw std::runtime_error("the reminder schedule " + _schedulePath + " cannot be written");
     _scheduled = std::move(scheduled);
-    ++_nextId;
+    _nextId = nextId;
     return n.id;
+}
+
+// The counter's id, or the next one after it that no notification holds; past the last id the
+// count starts again at 1.
+int LocalNotifications::FreeId() const {
+    auto inUse = [this](int id) {
+        auto holds = [id](const std::vector<Notification>& list) {
+            return std::any_of(list.begin(), list.end(), [id](const Notification& n) { return n.id == id; });
+        };
+        return holds(_scheduled) || holds(_displayed) || holds(_waitingForPresenter);
+    };
+    int id = _nextId;
+    while (inUse(id)) id = id == kLastId ? 1 : id + 1;
+    return id;
 }
 
 void LocalNotifications::CancelNotification(int id) {

@@ -3,7 +3,9 @@
 // sent for a fire time, cancels, and the notification whose tap opened the app.
 //
 // The schedule is kept in one JSON file (written atomically), so it survives a restart; a damaged
-// file is set aside and logged, and the schedule starts empty. Poll(), once a frame on the main
+// file is set aside and logged, and the schedule starts empty; a stored value of the right kind
+// that the app cannot hold (a fire time past the clock's range, an id past int) refuses its
+// reminder alone. Poll(), once a frame on the main
 // thread, shows what fell due: through the desktop's notification service when there is one, else
 // through the in-app presenter (the app's toast) and a log line. A notification that fell due
 // while the app was closed is shown at the first Poll() after the next start, as a phone would
@@ -82,7 +84,8 @@ public:
 
     // Channels are kept with the schedule, as the phone keeps them across restarts.
     void RegisterNotificationChannel(const NotificationChannel& channel);
-    // The new notification's id, never one given before. Throws std::runtime_error when the
+    // The new notification's id, none that a scheduled or shown notification holds (ids count up
+    // and start again at 1 past the largest int). Throws std::runtime_error when the
     // channel is not registered or the schedule cannot be stored; nothing is scheduled then.
     int SendNotification(const LocalNotification& notification, const std::string& channelId);
     // Scheduled or shown: either way it goes.
@@ -108,6 +111,7 @@ public:
 
 private:
     void Load();
+    int FreeId() const;
     bool Store(const std::vector<Notification>& scheduled, int nextId) const;
     void Deliver(const Notification& notification);
     void ShowInApp(const Notification& notification);

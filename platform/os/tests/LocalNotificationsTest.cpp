@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <set>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -162,6 +163,45 @@ TEST_F(LocalNotificationsTest, ADamagedScheduleIsSetAsideAndTheScheduleStartsEmp
         EXPECT_EQ(File::ReadAllText(path + ".damaged"), text) << "kept for inspection";
         s->SendNotification({"T", "t", now + 1h}, "C");
         EXPECT_EQ(Service()->Scheduled().size(), 1u);
+    }
+}
+
+// A value of the right kind that the app cannot hold refuses its own reminder, not the schedule;
+// ids at the end of their range go on without overflowing.
+TEST_F(LocalNotificationsTest, OutOfRangeValuesAreRefusedOneByOneAndIdsNeverOverflow) {
+    auto entry = [](const std::string& id, const std::string& fireTime) {
+        return R"({"id": )" + id + R"(, "channel": "C", "title": "T", "text": "t", "fireTime": )" + fireTime +
+               "}";
+    };
+    const std::string good = entry("5", "1000");
+    struct Case {
+        std::string nextId;
+        std::string entry;
+        std::size_t kept;
+    };
+    const Case cases[] = {
+        {"6", entry("6", "9223372036854775807"), 1}, {"6", entry("6", "-9223372036854775808"), 1},
+        {"6", entry("2147483648", "2000"), 1},       {"6", entry("18446744073709551615", "2000"), 1},
+        {"2147483647", entry("6", "2000"), 2},       {"4294967296", entry("2147483647", "2000"), 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry + " next " + c.nextId);
+        File::Delete(path + ".damaged");
+        ASSERT_TRUE(File::WriteAtomic(
+            path, R"({"nextId": )" + c.nextId + R"(, "scheduled": [)" + good + ", " + c.entry + "]}"));
+        auto s = Service();
+        EXPECT_EQ(s->Scheduled().size(), c.kept);
+        EXPECT_EQ(s->Scheduled().front().id, 5);
+        EXPECT_FALSE(File::Exists(path + ".damaged"));
+        std::set<int> ids;
+        for (const auto& n : s->Scheduled()) ids.insert(n.id);
+        for (int i = 0; i < 3; ++i) {
+            const int id = s->SendNotification({"N", "n", now + 1h}, "C");
+            EXPECT_GT(id, 0);
+            EXPECT_TRUE(ids.insert(id).second) << id;
+        }
+        s.reset();
+        EXPECT_EQ(Service()->Scheduled().size(), c.kept + 3) << "the next start keeps them all";
     }
 }
 
