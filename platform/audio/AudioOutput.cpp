@@ -166,15 +166,16 @@ private:
                          "); playing on the null device");
             return;
         }
-        // On the null device: back to the card once it opens again. The null renderer stops
-        // first, and the card only starts rendering once it is open.
+        // On the null device: back to the card once it opens again. The null renderer has
+        // stopped before the card is opened, since an opened card renders at once: one thread
+        // renders the mixer at any time. A refused open starts a null renderer again.
         std::string error;
-        auto null = TakeNull();
+        TakeNull().reset();
         if (Reopen(error)) {
             kLog.Info("The audio device is back: " + Name());
             return;
         }
-        SetNull(std::move(null));
+        SetNull(nullptr);
     }
 
     bool Reopen(std::string& error) {

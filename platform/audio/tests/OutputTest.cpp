@@ -75,7 +75,9 @@ public:
         std::atomic<bool> available{true};
         std::atomic<bool> unplugged{false};
         std::atomic<int> opens{0};
-        std::atomic<int> rendering{0};  // open devices calling into the mixer
+        std::atomic<int> rendering{0};                      // open devices calling into the mixer
+        std::atomic<int> openMilliseconds{0};               // how long a successful open takes
+        std::atomic<std::uint64_t> renderedDuringOpens{0};  // by anything else
     };
     explicit FakeCard(std::shared_ptr<State> state) : state_(std::move(state)) {}
     ~FakeCard() override { Close(1); }
@@ -86,6 +88,9 @@ public:
             return 0;
         }
         ++state_->opens;
+        const std::uint64_t before = mixer.FrameClock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(state_->openMilliseconds.load()));
+        state_->renderedDuringOpens += mixer.FrameClock() - before;
         state_->unplugged = false;
         running_ = true;
         ++state_->rendering;
@@ -143,10 +148,12 @@ TEST(AudioOutputs, ALostCardIsReopenedElseTheNullDeviceTakesOverUntilItIsBack) {
     EXPECT_EQ(Warnings(log), 2);
     EXPECT_TRUE(log.Contains("cannot be reopened (refused); playing on the null device"));
 
+    card->openMilliseconds = 40;
     card->available = true;  // plugged back in
     ASSERT_TRUE(WaitUntil([&] { return log.Contains("The audio device is back: fake"); }));
     EXPECT_EQ(output->Name(), "fake");
     EXPECT_EQ(card->rendering, 1);
+    EXPECT_EQ(card->renderedDuringOpens, 0u) << "the null device rendered while the card opened";
     output.reset();
     EXPECT_EQ(card->rendering, 0);
 }
