@@ -239,7 +239,7 @@ Reply AccountRoutes::RegisterEmail(const Request& request) {
     json answer;
     bool taken = false;
     _db->Transaction([&] {
-        if (!_db->Query("SELECT 1 FROM account_users WHERE email = ?", {email}).empty()) {
+        if (!_db->Query("SELECT 1 FROM account_users WHERE email = ? COLLATE NOCASE", {email}).empty()) {
             taken = true;
             return;
         }
@@ -260,12 +260,18 @@ Reply AccountRoutes::LoginEmail(const Request& request) {
     auto doc = Object(request);
     if (!doc || !HasTexts(*doc, {"email", "password"}))
         return Text(400, "expected {\"email\", \"password\"}");
-    auto rows = _db->Query("SELECT id, password_hash FROM account_users WHERE email = ?",
-                           {*TextMember(*doc, "email")});
-    if (rows.empty() || !PasswordMatches(DbText(rows[0][1]), *TextMember(*doc, "password")))
-        return Text(401, "wrong e-mail address or password");
-    const std::string id = DbText(rows[0][0]);
-    return Json(IssueTokens(id).Answer(id));
+    // Addresses compare without case. Accounts stored before that may differ by case alone: the
+    // one written exactly as given is tried first, and each keeps its own password.
+    const std::string email = *TextMember(*doc, "email");
+    auto rows = _db->Query(
+        "SELECT id, password_hash FROM account_users WHERE email = ? COLLATE NOCASE ORDER BY email = ? DESC",
+        {email, email});
+    for (const auto& row : rows) {
+        if (!PasswordMatches(DbText(row[1]), *TextMember(*doc, "password"))) continue;
+        const std::string id = DbText(row[0]);
+        return Json(IssueTokens(id).Answer(id));
+    }
+    return Text(401, "wrong e-mail address or password");
 }
 
 Reply AccountRoutes::LinkProvider(const Request& request, const std::string& provider) {
@@ -295,7 +301,9 @@ Reply AccountRoutes::AddEmail(const Request& request) {
     const std::string passwordHash = password && !password->empty() ? HashPassword(*password) : "";
     bool taken = false;
     _db->Transaction([&] {
-        if (!_db->Query("SELECT 1 FROM account_users WHERE email = ? AND id <> ?", {email, userId}).empty()) {
+        if (!_db->Query("SELECT 1 FROM account_users WHERE email = ? COLLATE NOCASE AND id <> ?",
+                        {email, userId})
+                 .empty()) {
             taken = true;
             return;
         }
@@ -326,8 +334,14 @@ Reply AccountRoutes::SavePushId(const Request& request) {
     auto doc = Object(request);
     if (!doc || !HasTexts(*doc, {"push_id"}) || TextMember(*doc, "push_id")->empty())
         return Text(400, "expected {\"push_id\"}");
-    _db->Run("INSERT OR REPLACE INTO account_push_ids (push_id, user_id, received_ms) VALUES (?, ?, ?)",
-             {*TextMember(*doc, "push_id"), userId, NowMillis()});
+    // One push id per account, which is the installation's own: a new one replaces the old, so
+    // that a message is not queued for tokens no device fetches any more.
+    const std::string pushId = *TextMember(*doc, "push_id");
+    _db->Transaction([&] {
+        _db->Run("DELETE FROM account_push_ids WHERE user_id = ? AND push_id <> ?", {userId, pushId});
+        _db->Run("INSERT OR REPLACE INTO account_push_ids (push_id, user_id, received_ms) VALUES (?, ?, ?)",
+                 {pushId, userId, NowMillis()});
+    });
     return Json(json::object());
 }
 

@@ -6,6 +6,8 @@
 #include <random>
 
 #include "engine/core/Log.h"
+#include "engine/io/File.h"
+#include "engine/io/Paths.h"
 
 namespace platform::sdk {
 
@@ -19,6 +21,16 @@ std::string NewToken() {
     std::string token = "push-";
     for (int i = 0; i < 40; ++i) token += hex[random() % 16];
     return token;
+}
+
+bool IsToken(const std::string& text) {
+    return text.size() == 45 && text.rfind("push-", 0) == 0 &&
+           text.find_first_not_of("0123456789abcdef", 5) == std::string::npos;
+}
+
+// Where the installation's token is kept, as the real SDK keeps it in the app's data.
+std::string TokenPath() {
+    return engine::io::Paths::persistentDataPath() + "/messaging-token";
 }
 
 // "http://host:port/path" into "http://host:port" and "/path".
@@ -36,7 +48,22 @@ Messaging& Messaging::Shared() {
     return instance;
 }
 
-Messaging::Messaging() : SdkStandIn("Messaging"), token_(NewToken()) {}
+Messaging::Messaging() : SdkStandIn("Messaging") {}
+
+// The installation's token: the stored one, else a new one stored for the next launches (kept
+// in memory alone when it cannot be stored). Its own lock, so that the file's I/O never holds up
+// a thread that only subscribes.
+std::string Messaging::InstallationToken() {
+    std::lock_guard lock(tokenMutex_);
+    if (!token_.empty()) return token_;
+    const std::string path = TokenPath();
+    if (auto stored = engine::io::File::ReadAllText(path); stored && IsToken(*stored))
+        return token_ = *stored;
+    token_ = NewToken();
+    if (!engine::io::File::WriteAtomic(path, token_))
+        kLog.Warning("the push token cannot be kept; the next launch gets a new one");
+    return token_;
+}
 
 Messaging::~Messaging() {
     StopPolling();
@@ -76,15 +103,15 @@ void Messaging::UnsubscribeMessageReceived(int id) {
     std::erase_if(messageHandlers_, [id](const auto& h) { return h.first == id; });
 }
 
-std::string Messaging::Token() const {
-    std::lock_guard lock(handlersMutex_);
-    return token_;
+std::string Messaging::Token() {
+    return InstallationToken();
 }
 
 void Messaging::InjectToken(std::string token) {
     {
-        std::lock_guard lock(handlersMutex_);
+        std::lock_guard lock(tokenMutex_);
         token_ = std::move(token);
+        engine::io::File::WriteAtomic(TokenPath(), token_);
     }
     DeliverToken();
 }
@@ -97,12 +124,11 @@ void Messaging::DeliverToken() {
     Answer([this](bool failed) {
         if (failed) return;
         std::vector<TokenHandler> handlers;
-        std::string token;
         {
             std::lock_guard lock(handlersMutex_);
             for (const auto& h : tokenHandlers_) handlers.push_back(h.second);
-            token = token_;
         }
+        const std::string token = InstallationToken();
         for (const auto& handler : handlers) handler(token);
     });
 }
@@ -179,7 +205,8 @@ void Messaging::Reset() {
     std::lock_guard lock(handlersMutex_);
     tokenHandlers_.clear();
     messageHandlers_.clear();
-    token_ = NewToken();
+    std::lock_guard tokenLock(tokenMutex_);
+    token_.clear();
 }
 
 }  // namespace platform::sdk

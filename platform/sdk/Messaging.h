@@ -6,6 +6,8 @@
 // ("POST <messaging url>/receive") every poll interval from a thread of its own. Like the real
 // SDK, it calls the token and message handlers from its own thread: receivers that touch
 // main-thread services post to the main thread first. The token is never recorded or logged.
+// As the real SDK, it keeps one token per installation: made at the first use and kept in the
+// persistent data folder ("messaging-token"), so every launch hears the same one.
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -39,17 +41,19 @@ public:
     // Starts fetching the messages queued for the token at "<messagingUrl>/receive"; an empty
     // URL stops. A fetch that fails is logged once and tried again at the next interval.
     void Connect(const std::string& messagingUrl, double pollSeconds = 1.0);
-    std::string Token() const;
+    std::string Token();
 
     // Test and tool side: a new token delivered to every token handler, a message delivered to
     // every message handler.
     void InjectToken(std::string token);
     void InjectMessage(MessageData data);
 
-    // Stops fetching, forgets the handlers and makes a new token.
+    // Stops fetching and forgets the handlers and the token in memory: the next use reads the
+    // token of the data folder of the moment.
     void Reset() override;
 
 private:
+    std::string InstallationToken();
     void DeliverToken();
     void Deliver(MessageData data);
     void StopPolling();
@@ -58,6 +62,7 @@ private:
 
     mutable std::mutex handlersMutex_;
     int lastId_ = 0;
+    std::mutex tokenMutex_;  // the token and its file
     std::string token_;
     std::vector<std::pair<int, TokenHandler>> tokenHandlers_;
     std::vector<std::pair<int, MessageHandler>> messageHandlers_;

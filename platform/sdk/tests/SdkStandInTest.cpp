@@ -1,6 +1,8 @@
 #include "platform/sdk/Sdks.h"
 
+#include "engine/testing/TestFolders.h"
 #include "platform/sdk/InAppReview.h"
+#include "platform/sdk/Messaging.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +115,23 @@ TEST_F(SdkStandInTest, FailuresAndMissingKeysAreReportedAsFailures) {
     std::this_thread::sleep_for(50ms);
     EXPECT_FALSE(completed);
     EXPECT_FALSE(social.IsInitialized());
+}
+
+// As the real SDK, one token per installation: every launch hears the same one.
+TEST_F(SdkStandInTest, MessagingKeepsOneTokenPerInstallationAcrossLaunches) {
+    std::string first;
+    {
+        engine::testing::TestFolders installation;
+        first = Messaging().Token();
+        Messaging relaunched;
+        std::promise<std::string> heard;
+        relaunched.SubscribeTokenReceived([&](const std::string& token) { heard.set_value(token); });
+        auto future = heard.get_future();
+        ASSERT_EQ(future.wait_for(5s), std::future_status::ready);
+        EXPECT_EQ(future.get(), first);
+    }
+    engine::testing::TestFolders another;
+    EXPECT_NE(Messaging().Token(), first);
 }
 
 TEST_F(SdkStandInTest, InAppReviewHandsOutFreshInfosAndAlwaysClosesALaunchedFlow) {
