@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <random>
 #include <set>
+#include <sstream>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "backend/Backend.h"
 #include "engine/core/Application.h"
@@ -321,6 +327,64 @@ TEST_F(EventKitTest, EventsStayStoredUntilTheBackEndHasTakenThemAndArriveThereOn
     for (const auto& row : events.database().Query("SELECT value FROM events"))
         values.insert(backend::DbText(row[0]));
     EXPECT_EQ(values, (std::multiset<std::string>{"legacy", "online", "after", "waiting", "last"}));
+}
+
+// The app killed at any moment of its posts: the offline file stays whole, and every event that
+// was stored reaches the back end once in the end.
+TEST_F(EventKitTest, AKillDuringPostsLeavesTheFileWholeAndEveryStoredEventArrivesOnce) {
+    backend::Backend events(backend::BackendOptions{folders.root().string() + "/backend", 0, {appToken}});
+    const std::string url = events.BaseUrl() + "/ev";
+    std::mt19937 random(2026);
+    std::multiset<std::string> stored;
+    for (int round = 0; round < 20; ++round) {
+        int pipeFds[2];
+        ASSERT_EQ(pipe(pipeFds), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(pipeFds[0]);
+            // As the app at its start (a forked child draws the same temporary names as the last).
+            File::RemoveWriteLeftovers(folders.data());
+            Start(url);
+            for (int i = 0;; ++i) {
+                const std::string value = "r" + std::to_string(round) + "_" + std::to_string(i);
+                network.Set(false);
+                sender->SendEvent("t", value);  // in the file once it returns
+                const std::string line = value + "\n";
+                if (write(pipeFds[1], line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+                    _exit(1);
+                network.Set(true);
+                sender->SendEvent("t", "online_" + value);
+                Frames(20, 0.1);
+                PumpUntil([&] { return sender->postsInFlight() == 0; }, 5.0, 0.001);
+            }
+        }
+        close(pipeFds[1]);
+        char byte = 0;
+        ASSERT_EQ(read(pipeFds[0], &byte, 1), 1);
+        std::string reported(1, byte);
+        usleep(std::uniform_int_distribution<int>(0, 200000)(random));
+        kill(child, SIGKILL);
+        char buffer[4096];
+        for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) reported.append(buffer, n);
+        close(pipeFds[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        std::istringstream lines(reported);
+        for (std::string line; std::getline(lines, line);) stored.insert(line);
+        ASSERT_FALSE(File::Exists(storagePath + ".damaged")) << "round " << round;
+    }
+    ASSERT_GT(stored.size(), 20u);
+
+    Start(url);
+    sender->SendEvent("t", "last");
+    Frames(20, 0.1);
+    ASSERT_TRUE(PumpUntil([&] { return sender->postsInFlight() == 0 && sender->persistedEvents().empty(); }));
+    std::multiset<std::string> received;
+    for (const auto& row : events.database().Query("SELECT value FROM events"))
+        received.insert(backend::DbText(row[0]));
+    for (const std::string& value : received) EXPECT_EQ(received.count(value), 1u) << value;
+    for (const std::string& value : stored) EXPECT_EQ(received.count(value), 1u) << value;
 }
 
 TEST_F(EventKitTest, PendingEventsMoveIntoTheFileWhenTheNetworkGoesDuringTheDebounce) {
