@@ -1,5 +1,6 @@
 #include "foundation/eventkit/EventSender.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -30,8 +31,13 @@ EventSender::~EventSender() {
     *self_ = nullptr;
     sendJob_.Stop();
     for (auto& post : posts_) post.Stop();
-    // What waits for its debounce goes to the file, to leave with the next run's first batch.
-    if (storage_ && !pendingEvents_.empty()) PersistEvents(std::move(pendingEvents_));
+    // What waits for its debounce or for an answer goes to the file, to leave with the next
+    // run's first batch.
+    if (!storage_) return;
+    std::vector<Event> unsent = std::move(travelling_);
+    unsent.insert(unsent.end(), std::make_move_iterator(pendingEvents_.begin()),
+                  std::make_move_iterator(pendingEvents_.end()));
+    PersistEvents(std::move(unsent));
 }
 
 namespace {
@@ -179,16 +185,17 @@ engine::Routine EventSender::SendJob() {
         pendingEvents_.clear();
         co_return;
     }
-    std::vector<Event> batch = std::move(pendingEvents_);
+    // Stored events stay in the file until the back end has taken them, so that a quit or a
+    // crash while they travel loses none; the ids let the back end keep one copy of what arrives
+    // twice. The pending ones travel from memory, as they waited, and are stored if the post
+    // fails or the sender goes first.
+    std::vector<Event> batch = pendingEvents_;
+    travelling_.insert(travelling_.end(), std::make_move_iterator(pendingEvents_.begin()),
+                       std::make_move_iterator(pendingEvents_.end()));
     pendingEvents_.clear();
-    // The whole batch is in the file before it leaves, and stays there until the back end has
-    // taken it: a quit or a crash while it travels loses nothing, and the ids let the back end
-    // keep one copy of what arrives twice.
-    const std::size_t pending = batch.size();
     for (const Event& event : persistedEvents_)
         if (!inFlight_.contains(*EventId(event))) batch.push_back(event);
     if (batch.empty()) co_return;
-    PersistEvents(std::vector<Event>(batch.begin(), batch.begin() + static_cast<std::ptrdiff_t>(pending)));
     std::vector<std::string> ids;
     for (const Event& event : batch) ids.push_back(*EventId(event));
     inFlight_.insert(ids.begin(), ids.end());
@@ -203,17 +210,23 @@ engine::Routine EventSender::SendJob() {
 
 void EventSender::OnPosted(const std::vector<std::string>& ids, const QueryResult& result) {
     using Failure = QueryResult::Failure;
+    const std::set<std::string> done(ids.begin(), ids.end());
     for (const std::string& id : ids) inFlight_.erase(id);
+    const auto mine = std::stable_partition(travelling_.begin(), travelling_.end(),
+                                            [&](const Event& e) { return !done.contains(*EventId(e)); });
+    std::vector<Event> sentFromMemory(std::make_move_iterator(mine),
+                                      std::make_move_iterator(travelling_.end()));
+    travelling_.erase(mine, travelling_.end());
     if (!result.IsSuccess &&
         (result.failure == Failure::NoAnswer || result.failure == Failure::ServerError)) {
         kLog.Warning("a batch of " + std::to_string(ids.size()) + " events was not delivered (" +
                      result.ErrorString + "); it is kept for the next batch");
+        PersistEvents(std::move(sentFromMemory));
         return;
     }
     if (!result.IsSuccess)
         kLog.Error("the event back end refused a batch of " + std::to_string(ids.size()) + " events (" +
                    std::to_string(result.StatusCode) + " " + result.ErrorString + "); it is dropped");
-    const std::set<std::string> done(ids.begin(), ids.end());
     const auto before = persistedEvents_.size();
     std::erase_if(persistedEvents_, [&](const Event& e) { return done.contains(*EventId(e)); });
     if (persistedEvents_.size() != before) SavePersisted();

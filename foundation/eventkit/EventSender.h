@@ -5,12 +5,12 @@
 // and carries the pending events first, then the stored ones.
 //
 // Delivery: every event carries a random "event_id", by which the back end keeps one copy of an
-// event that arrives twice. A batch is written into the offline file (under the same bound)
-// before it is posted and leaves the file only once the back end has answered 2xx, or 4xx (logged
-// and dropped); without an answer or on a 5xx it stays and leaves again with the next batch.
-// Pending events are moved into the offline file when the debounce ends without a network, and
-// when the sender goes. A failed write of the file is logged and the events stay in
-// memory. The app token travels only in "X-App-Key" and is never logged.
+// event that arrives twice. A stored event leaves the offline file only once the back end has
+// answered its batch 2xx, or 4xx (logged and dropped). A batch without an answer or with a 5xx
+// one is stored (under the same bound) and leaves again with the next batch. Pending events, and
+// those of a batch still awaiting its answer, are moved into the offline file when the debounce
+// ends without a network, and when the sender goes. A failed write of the file is logged and the events stay
+// in memory. The app token travels only in "X-App-Key" and is never logged.
 //
 // Main thread only; the debounce and the posts are routines of the host given at construction.
 #include <functional>
@@ -98,7 +98,8 @@ private:
     engine::RoutineHandle sendJob_;
     double sendDue_ = 0.0;  // scaled time at which the waiting batch leaves
     std::vector<engine::RoutineHandle> posts_;
-    std::set<std::string> inFlight_;  // ids of the stored events a post carries
+    std::set<std::string> inFlight_;  // ids of the events the posts carry
+    std::vector<Event> travelling_;   // events the posts carry that are not in the file
     std::shared_ptr<EventSender*> self_ = std::make_shared<EventSender*>(this);
 };
 

@@ -78,12 +78,16 @@ std::vector<Event> EventStorage::Decode(std::span<const std::uint8_t> bytes) {
 }
 
 std::vector<Event> EventStorage::GetSavedEvents() const {
-    if (!engine::io::File::Exists(path_)) return {};
-    auto bytes = engine::io::File::ReadAllBytes(path_);
-    if (!bytes) {
-        kLog.Error("the offline events could not be read from " + path_ + "; starting without them");
+    std::string error;
+    auto bytes = engine::io::File::ReadAllBytes(path_, error);
+    if (!error.empty()) {
+        // Says nothing of the events in it: the file stays, and this run keeps its own in memory.
+        keepStoredFile_ = true;
+        kLog.Error("the offline events could not be read from " + path_ + " (" + error +
+                   "); starting without them and leaving the file as it is");
         return {};
     }
+    if (!bytes) return {};
     try {
         return Decode(*bytes);
     } catch (const std::exception& e) {
@@ -95,6 +99,13 @@ std::vector<Event> EventStorage::GetSavedEvents() const {
 }
 
 bool EventStorage::SaveEvents(const std::vector<Event>& events) const {
+    if (keepStoredFile_) {
+        if (!refusalLogged_)
+            kLog.Error("the offline events are not written over " + path_ +
+                       ", which could not be read; they stay in memory");
+        refusalLogged_ = true;
+        return false;
+    }
     try {
         if (engine::io::File::WriteAtomic(path_, Encode(events))) return true;
     } catch (const std::exception& e) {

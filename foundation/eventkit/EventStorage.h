@@ -4,8 +4,10 @@
 // "Orvix.Kit.EventKit.Event" objects, each with the column names ("names", string[]) and their
 // values ("values", object[] of strings, Int64 and Boolean).
 //
-// A file that cannot be read is logged, set aside and read as an empty list; a write that fails
-// is logged and reported as false, the caller keeping its events in memory.
+// A file that cannot be decoded is logged, set aside and read as an empty list. One that exists
+// but cannot be read is logged and left as it is: nothing is written over it by this object,
+// whose saves then report false. A write that fails is logged and reported as false; the caller
+// keeps its events in memory either way.
 #include <cstdint>
 #include <span>
 #include <string>
@@ -32,6 +34,8 @@ public:
 
 private:
     std::string path_;
+    mutable bool keepStoredFile_ = false;  // it exists but could not be read
+    mutable bool refusalLogged_ = false;
 };
 
 }  // namespace Orvix::Kit::EventKit

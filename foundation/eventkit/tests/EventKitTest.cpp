@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <set>
@@ -243,6 +244,22 @@ TEST_F(EventKitTest, ADamagedFileIsReadAsEmptyAndAFailedWriteKeepsTheEventsInMem
     EXPECT_NO_THROW(sender->SendEvent("t", "kept"));
     EXPECT_EQ(sender->persistedEvents().size(), 1u);
     EXPECT_TRUE(log.ContainsError("they stay in memory"));
+
+    // A file that cannot be read says nothing of its events: it is neither set aside nor replaced.
+    sender.reset();
+    std::filesystem::remove_all(storagePath);
+    std::filesystem::create_symlink("/proc/self/mem", storagePath);  // an I/O error, even for root
+    auto files = [&] {
+        const auto folder = std::filesystem::path(storagePath).parent_path();
+        return std::distance(std::filesystem::directory_iterator(folder), {});
+    };
+    const auto before = files();
+    Start();
+    EXPECT_TRUE(log.ContainsError("leaving the file as it is"));
+    sender->SendEvent("t", "in memory");
+    EXPECT_EQ(sender->persistedEvents().size(), 1u);
+    EXPECT_TRUE(std::filesystem::is_symlink(storagePath));
+    EXPECT_EQ(files(), before) << "nothing set aside";
 }
 
 TEST_F(EventKitTest, ABatchThatGetsNoAnswerOrA5xxIsStoredAgainWhileA4xxIsDropped) {
@@ -304,7 +321,7 @@ TEST_F(EventKitTest, EventsStayStoredUntilTheBackEndHasTakenThemAndArriveThereOn
     sender->SendEvent("t", "online");
     Frames(20, 0.1);
     ASSERT_TRUE(PumpUntil([&] { return faults.RequestCount("/ev") == 1; }, 20.0));
-    EXPECT_EQ(stored(), 2u);
+    EXPECT_EQ(stored(), 1u) << "a stored event stays stored while it travels";
     sender.reset();  // quit while the answer is awaited
     EXPECT_EQ(stored(), 2u);
 
