@@ -21,6 +21,7 @@
 #include "engine/render/UiRenderer.h"
 #include "engine/ui/Screen.h"
 #include "platform/os/Browser.h"
+#include "platform/video/VideoPlayer.h"
 #include "screens_kit/view/ActionsManager.h"
 #include "screens_kit/view/PageController.h"
 #include "screens_kit/view/Slides.h"
@@ -153,10 +154,34 @@ std::shared_ptr<ui::Texture2D> BoxTexture(bool ticked) {
     return t;
 }
 
-// Shows the clip's first frame, or a dark picture with a play sign, and keeps the playing time.
-class FirstFramePlayer final : public VideoPlayer {
+// A dark picture with a play sign, for a clip that has nothing to show.
+std::shared_ptr<ui::Texture2D> VideoPlaceholder() {
+    constexpr int w = 160, h = 90;
+    auto t = std::make_shared<ui::Texture2D>();
+    t->width = w;
+    t->height = h;
+    t->name = "video_placeholder";
+    t->rgba.resize(w * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            // A play triangle in the middle.
+            const int dx = x - 68, dy = std::abs(y - 45);
+            const bool sign = dx >= 0 && dx < 30 && dy < 17 - dx * 17 / 30;
+            const std::uint8_t v = sign ? 230 : 30;
+            std::uint8_t* px = &t->rgba[(y * w + x) * 4];
+            px[0] = v;
+            px[1] = v;
+            px[2] = sign ? 230 : 40;
+            px[3] = 255;
+        }
+    return t;
+}
+
+// A clip given as its first frame alone: shows that picture and keeps the playing time, so loop
+// counts and resuming behave as they would.
+class StillPlayer final : public VideoPlayer {
 public:
-    void SetClip(const VideoClip& clip) override { _picture = clip.poster ? clip.poster : Placeholder(); }
+    void SetClip(const VideoClip& clip) override { _picture = clip.poster ? clip.poster : VideoPlaceholder(); }
     std::shared_ptr<ui::Texture2D> Picture() const override { return _picture; }
     void Prepare() override {}
     void Play() override {
@@ -177,30 +202,67 @@ public:
     bool IsPlaying() const override { return _playing; }
 
 private:
-    static std::shared_ptr<ui::Texture2D> Placeholder() {
-        constexpr int w = 160, h = 90;
-        auto t = std::make_shared<ui::Texture2D>();
-        t->width = w;
-        t->height = h;
-        t->name = "video_placeholder";
-        t->rgba.resize(w * h * 4);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                // A play triangle in the middle.
-                const int dx = x - 68, dy = std::abs(y - 45);
-                const bool sign = dx >= 0 && dx < 30 && dy < 17 - dx * 17 / 30;
-                const std::uint8_t v = sign ? 230 : 30;
-                std::uint8_t* px = &t->rgba[(y * w + x) * 4];
-                px[0] = v;
-                px[1] = v;
-                px[2] = sign ? 230 : 40;
-                px[3] = 255;
-            }
-        return t;
-    }
     std::shared_ptr<ui::Texture2D> _picture;
     double _time = 0, _startedAt = 0;
     bool _playing = false, _looping = true;
+};
+
+// Decodes the clip's file on the video player's worker into its texture, of the clip's size. Play
+// and seek asked before the clip is open are kept and applied once its first frame is in; a clip
+// that does not decode is logged and shows its first-frame picture, or the stand-in.
+class ClipPlayer final : public VideoPlayer {
+public:
+    ClipPlayer() {
+        _player.SetLooping(true);
+        _end = _player.LoopPointReached.Scoped([this] { loopPointReached.Raise(); });
+    }
+    void SetClip(const VideoClip& clip) override {
+        _clip = clip;
+        _stillPicture = clip.poster ? clip.poster : VideoPlaceholder();
+    }
+    // The first-frame picture, when the bundle has one, shows until the decoder's first frame.
+    std::shared_ptr<ui::Texture2D> Picture() const override {
+        if (_player.isPrepared()) return _player.texture();
+        return _player.failed() || _clip.poster ? _stillPicture : _player.texture();
+    }
+    void Prepare() override { _player.Prepare(_clip.path); }
+    void Update(double deltaSeconds) override {
+        const bool wasOpen = _player.isPrepared() || _player.failed();
+        _player.Update(deltaSeconds);
+        if (wasOpen) return;
+        if (_player.failed()) {
+            kLog.Error("Video cannot be played (" + _clip.name + "): " + _player.error());
+        } else if (_player.isPrepared()) {
+            if (_seek && *_seek > 0) _player.Seek(*_seek);
+            if (_wantsPlay) _player.Play();
+        }
+    }
+    void Play() override {
+        _wantsPlay = true;
+        _player.Play();
+    }
+    void Pause() override {
+        _wantsPlay = false;
+        _player.Pause();
+    }
+    double Time() const override { return _player.isPrepared() ? _player.time() : _seek.value_or(0); }
+    void Seek(double seconds) override {
+        if (_player.isPrepared())
+            _player.Seek(seconds);
+        else
+            _seek = seconds;
+    }
+    bool IsLooping() const override { return _player.isLooping(); }
+    void SetLooping(bool looping) override { _player.SetLooping(looping); }
+    bool IsPlaying() const override { return _player.isPrepared() ? _player.isPlaying() : _wantsPlay; }
+
+private:
+    VideoClip _clip;
+    std::shared_ptr<ui::Texture2D> _stillPicture;
+    platform::video::VideoPlayer _player;
+    std::optional<double> _seek;
+    bool _wantsPlay = false;
+    engine::Subscription _end;
 };
 
 }  // namespace
@@ -632,7 +694,12 @@ bool VideoView::Setup(const ViewDescription& view, const ViewElementsAsset& asse
         kLog.Error("Video not found (" + *name + ")");
         return false;
     }
-    _player = assets.videoPlayers ? assets.videoPlayers() : std::make_unique<FirstFramePlayer>();
+    if (assets.videoPlayers)
+        _player = assets.videoPlayers();
+    else if (!clip->path.empty())
+        _player = std::make_unique<ClipPlayer>();
+    else
+        _player = std::make_unique<StillPlayer>();
     _player->SetClip(*clip);
     material->mainTex = _player->Picture();
     if (!p.contains("tintColor")) material->tint = ui::Color::white();
@@ -655,6 +722,14 @@ void VideoView::OnViewDidShow() {
     _currentLoop = 0;
     _player->Seek(_videoTime);
     _player->Play();
+}
+
+void VideoView::Update() {
+    View::Update();
+    if (!_player) return;
+    _player->Update(engine::Time::deltaTime());
+    // The picture is the decoder's texture, or a stand-in once the clip fails to open.
+    if (auto picture = _player->Picture(); picture != _material->mainTex) _material->mainTex = picture;
 }
 
 void VideoView::OnViewDidHide() {

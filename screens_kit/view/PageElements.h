@@ -40,13 +40,16 @@ struct VideoClip {
     std::shared_ptr<engine::ui::Texture2D> poster;
 };
 
-// Plays a clip into the element's picture. This build has no video decoder: the default player
-// shows the clip's first frame and keeps time, so loop counts and resuming behave as they would.
+// Plays a clip into the element's picture. The default player decodes the clip's file into a
+// texture of the clip's size; a clip given as its first frame alone shows that picture.
 class VideoPlayer {
 public:
     virtual ~VideoPlayer() = default;
     virtual void SetClip(const VideoClip& clip) = 0;
+    // May change once the clip is opened (a clip that does not decode shows a stand-in).
     virtual std::shared_ptr<engine::ui::Texture2D> Picture() const = 0;
+    // Main thread, once a frame: moves the clock and shows the frame due.
+    virtual void Update(double /*deltaSeconds*/) {}
     virtual void Prepare() = 0;
     virtual void Play() = 0;
     virtual void Pause() = 0;
@@ -204,6 +207,9 @@ public:
     void OnViewDidHide() override;
     VideoPlayer* player() const { return _player.get(); }
     int currentLoop() const { return _currentLoop; }
+
+protected:
+    void Update() override;
 
 private:
     std::unique_ptr<VideoPlayer> _player;

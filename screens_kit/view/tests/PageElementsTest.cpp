@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <thread>
 
+#include "engine/render/testing/UiShot.h"
+#include "platform/video/VideoClip.h"
 #include "screens_kit/view/tests/PageFixture.h"
 
 namespace screens_view_testing {
@@ -167,6 +172,52 @@ TEST_F(PageElementsTest, VideosCountLoopsAndResumeWhereTheyPaused) {
     EXPECT_TRUE(twice.playing);
     EXPECT_EQ(twice.time, 7) << "resumed where it paused";
     EXPECT_EQ(Nth<VideoView>(1).currentLoop(), 0) << "the count restarts";
+    AssetsHelper::UnloadBundle();
+}
+
+// The default player decodes the bundle's clip into the element's picture at the clip's size and
+// plays it while the slide shows, "loop" 2 stopping it after its second run; a file that does not
+// decode is logged and shows the stand-in picture.
+TEST_F(PageElementsTest, VideosPlayTheBundlesClipWithTheDefaultPlayer) {
+    const fs::path bundle = folders.root() / "bundle";
+    fs::create_directories(bundle);
+    std::string error;
+    ASSERT_TRUE(platform::video::WriteTestPatternClip((bundle / "intro.mp4").string(), 64, 48, 20, 0.5, &error))
+        << error;
+    std::ofstream(bundle / "broken.mp4") << "not a clip";
+    ASSERT_TRUE(AssetsHelper::LoadBundle(bundle.string()));
+    const auto video = [](const char* place, const char* file, int loop) {
+        return std::string(R"(,{"type":"video","viewParameters":{"size":[0.8,0.3],"position":)") + place +
+               R"(,"alpha":1},"typeParameters":{"contentMode":"scaleAspectFit","videoFileName":")" + file +
+               R"(","loop":)" + std::to_string(loop) + "}}";
+    };
+    Build(Slides(1, {}, {video("[0.1,0.05]", "intro.mp4", 2) + video("[0.1,0.6]", "broken.mp4", -1)}),
+          DynamicViewType::Custom);
+    auto& clip = Nth<VideoView>(1);
+    auto& broken = Nth<VideoView>(2);
+    // The decoder works on its own thread: frames of the manual clock go by until it has.
+    auto until = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 2000 && !done(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            Frame(0.01);
+        }
+        return done();
+    };
+    const auto picture = [&] { return clip.material().mainTex; };
+    ASSERT_TRUE(until([&] { return picture() && picture()->width == 64; }));
+    EXPECT_EQ(picture()->height, 48);
+    EXPECT_TRUE(clip.player()->IsPlaying()) << "asked to play before the clip was open";
+    const auto firstFrame = picture()->revision;
+    EXPECT_TRUE(until([&] { return picture()->revision > firstFrame + 3; })) << "the frames move on";
+    EXPECT_TRUE(until([&] { return broken.material().mainTex && broken.material().mainTex->name == "video_placeholder"; }));
+    EXPECT_TRUE(log.ContainsError("Video cannot be played (broken)"));
+    engine::render::testing::UiShot shot(width, height);
+    ASSERT_TRUE(shot.ok());
+    shot.Draw();
+    EXPECT_TRUE(shot.Save((folders.root() / "page_video.png").string(), "SCREENS_VIDEO_PNG"));
+
+    EXPECT_TRUE(until([&] { return !clip.player()->IsPlaying(); }));
+    EXPECT_EQ(clip.currentLoop(), 2);
     AssetsHelper::UnloadBundle();
 }
 
