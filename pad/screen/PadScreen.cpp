@@ -111,6 +111,16 @@ PadScreen* PadScreen::Build(engine::GameObject* parent) {
     scaler->uiScaleMode = engine::ui::CanvasScaler::ScaleMode::ScaleWithScreenSize;
     scaler->SetReferenceResolution({1242, 2208});
     safeArea->SetCanvasScaler(scaler);
+    // Before the screen, so that the screen's first deck switch finds the decks in place.
+    parts.tabletAdapter = root->gameObject().AddComponent<PadScreenTabletAdapter>(PadScreenTabletAdapter::Parts{
+        .gridContainer = parts.gridDecksContainer,
+        .deckAContainer = &parts.deckA->rectTransform(),
+        .deckBContainer = &parts.deckB->rectTransform(),
+        .marbleContainer = parts.marbleLayer,
+        .handsContainer = parts.handsLayer,
+        .deckALayout = parts.deckA->gameObject().GetComponent<engine::ui::GridLayoutGroup>(),
+        .deckBLayout = parts.deckB->gameObject().GetComponent<engine::ui::GridLayoutGroup>(),
+    });
     auto* screen = root->gameObject().AddComponent<PadScreen>(parts);
     screen->SetInternalCanvas(canvas);
     // The screen's transitions end its shows and hides (its pads stay in place meanwhile).
@@ -130,6 +140,7 @@ PadScreen::~PadScreen() {
 void PadScreen::Awake() {
     _screenName = Common::ScreenNavigationEnum::FreePad;
     Screen::PadScreenBase::Awake();
+    _isTablet = Screen::ScreenDevice::IsTablet();
     ShowDeck(Deck::Deck::DeckA);
     PlaceGridContainerForFreePad();
 }
@@ -267,6 +278,7 @@ void PadScreen::ShowDeck(Deck::Deck deck) {
     _deckSwitchState = deck == Deck::Deck::DeckB ? "SwitchToDeckB" : "SwitchToDeckA";
     _parts.deckA->gameObject().SetActive(deck != Deck::Deck::DeckB);
     _parts.deckB->gameObject().SetActive(deck == Deck::Deck::DeckB);
+    if (_parts.tabletAdapter) _parts.tabletAdapter->ShowDeck(deck);
 }
 
 void PadScreen::SetScreenName(Common::ScreenNavigationEnum name) {

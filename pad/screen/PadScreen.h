@@ -17,6 +17,7 @@
 #include "pad/screen/PadGridView.h"
 #include "pad/screen/PadLessonWidgets.h"
 #include "pad/screen/PadPresenter.h"
+#include "pad/screen/PadScreenTabletAdapter.h"
 #include "pad/screen/PadScreenView.h"
 #include "shell/screens/ScreenManager.h"
 
@@ -47,6 +48,8 @@ public:
         engine::GameObject* clickInterceptor = nullptr;
         engine::GameObject* opaqueLoaderContainer = nullptr;
         engine::anim::Animator* opaqueLoaderAnimator = nullptr;
+        // Lays the decks side by side on 4:3 screens and slides between them.
+        PadScreenTabletAdapter* tabletAdapter = nullptr;
     };
 
     explicit PadScreen(Parts parts);

@@ -1,9 +1,12 @@
 #include "platform/sdk/AdOverlay.h"
 
+#include <algorithm>
+
 #include "engine/core/Engine.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Screen.h"
 #include "engine/ui/Text.h"
 
 namespace platform::sdk {
@@ -60,6 +63,12 @@ const Color kAdYellow{1.0f, 0.8f, 0.16f, 1};
 
 }  // namespace
 
+float AdOverlay::BannerHeightFor(int width, int height) {
+    const int shortSide = std::min(width, height), longSide = std::max(width, height);
+    if (shortSide <= 0) return kBannerHeight;
+    return static_cast<float>(longSide) / static_cast<float>(shortSide) < 1.7f ? kBannerHeight4_3 : kBannerHeight;
+}
+
 void AdOverlay::SetBannerVisible(bool visible) {
     if (!visible) {
         if (engine::GameObject* banner = banner_.Get()) banner->SetActive(false);
@@ -67,7 +76,8 @@ void AdOverlay::SetBannerVisible(bool visible) {
     }
     if (!banner_) {
         engine::GameObject* root = OverlayRoot("TestAdsBanner", 0);
-        RectTransform& strip = Place(root, "Strip", {0, 0}, {1, 0}, {0, 0}, {0, kBannerHeight});
+        RectTransform& strip = Place(root, "Strip", {0, 0}, {1, 0}, {0, 0},
+                                     {0, BannerHeightFor(Screen::width(), Screen::height())});
         Fill(strip, kAdBlue, true);
         RectTransform& badge =
             Place(&strip.gameObject(), "Badge", {0, 0.5f}, {0, 0.5f}, {30, -45}, {290, 45});

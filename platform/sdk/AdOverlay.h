@@ -17,6 +17,12 @@ public:
     static constexpr int kSortingOrder = 29000;
     // The strip's height in the pad screen's 1242 x 2208 reference, the room it keeps free.
     static constexpr float kBannerHeight = 200.0f;
+    // On 4:3 windows the pad screen keeps 280 units of its 2484-wide reference free: the same
+    // height in this reference.
+    static constexpr float kBannerHeight4_3 = 140.0f;
+    // The strip's height for a window of that size: a window whose long side is less than 1.7
+    // times its short side is a 4:3 screen, as the device facts tell it.
+    static float BannerHeightFor(int width, int height);
 
     void SetBannerVisible(bool visible);
     // onClose hears whether the reward was claimed (always false for interstitials).

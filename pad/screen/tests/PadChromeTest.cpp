@@ -18,6 +18,7 @@
 #include "pad/screen/PadScreen.h"
 #include "platform/os/HapticFeedback.h"
 #include "platform/os/NativeAlertDialog.h"
+#include "services/ads/AdsBannerUiResizer.h"
 #include "screens_kit/bridge/tests/EmptyPackageScreensHelper.h"
 #include "shell/i18n/LocalizationManager.h"
 #include "shell/screens/ScreenScene.h"
@@ -99,6 +100,7 @@ struct RecordingToasts final : Toasts::ToastManager {
 class PadChromeTest : public engine::testing::EngineTest, protected PadScene::testing::SceneFakes {
 protected:
     virtual bool Tablet() const { return false; }
+    virtual bool Portrait() const { return false; }
 
     IosDevice device;
     std::unique_ptr<Haptics::HapticsManager> haptics;
@@ -119,10 +121,11 @@ protected:
 
     void SetUp() override {
         if (Tablet()) {
-            width = 2048;
-            height = 1536;
+            width = Portrait() ? 1536 : 2048;
+            height = Portrait() ? 2048 : 1536;
             device.ratio = Orvix::Kit::BaseKit::ScreenRatio::ratio_4_3;
         }
+        Ads::AdsBannerUiResizer::Provide(&ads, &device);
         engine::ui::Screen::SetSize(width, height);
         Screen::ScreenDevice::Set(&device);
         i18n::LocalizationManager::LoadLanguageFile(i18n::LocalizationManager::Language::English, false);
@@ -175,6 +178,7 @@ protected:
         engine::GameObject::Destroy(root);
         Frame();
         Screen::ScreenDevice::Set(nullptr);
+        Ads::AdsBannerUiResizer::Provide(nullptr, nullptr);
         engine::ui::Screen::Reset();
     }
 
@@ -582,6 +586,20 @@ TEST_F(PadChromeTest, OffscreenRenderAtPhoneSize) {
     CheckRenders("phone");
 }
 
+TEST_F(PadChromeTest, OnAPhoneTheTabletAdapterLeavesTheDecksStretched) {
+    const PadScreen::Parts& p = screen->parts();
+    EXPECT_FALSE(p.tabletAdapter->adapted());
+    for (engine::ui::RectTransform* r :
+         {p.gridDecksContainer, &p.deckA->rectTransform(), &p.deckB->rectTransform(), p.marbleLayer}) {
+        EXPECT_EQ(r->anchorMin().x, 0);
+        EXPECT_EQ(r->anchorMax().x, 1);
+        EXPECT_EQ(r->anchoredPosition().x, 0);
+    }
+    PadSceneGraph::GetDeckManager()->SetCurrentDeck(Deck::Deck::DeckB);
+    EXPECT_EQ(p.gridDecksContainer->anchoredPosition().x, 0) << "the switch only shows the other deck";
+    PadSceneGraph::GetDeckManager()->SetCurrentDeck(Deck::Deck::DeckA);
+}
+
 class PadChromeTabletTest : public PadChromeTest {
 protected:
     bool Tablet() const override { return true; }
@@ -599,6 +617,58 @@ TEST_F(PadChromeTabletTest, TheBarTakesItsTabletLayout) {
     EXPECT_EQ(Bar().lessonRemainingTimeText->fontSize(), 55);
 
     CheckRenders("tablet");
+}
+
+class PadChromeTabletPortraitTest : public PadChromeTabletTest {
+protected:
+    bool Portrait() const override { return true; }
+};
+
+// The decks stand side by side in a container twice the canvas' width, deck A on the left, and
+// the switch slides the chosen deck onto the screen; with the banner open every pad of it stays
+// above the room kept for the banner. Landscape and portrait.
+void CheckDecksOnATablet(PadScreen& screen, Ads::LoggingAdsManager& ads, int width, int height,
+                         Deck::IDeckManager& decks) {
+    const PadScreen::Parts& p = screen.parts();
+    using engine::ui::RectTransform;
+    EXPECT_EQ(p.gridDecksContainer->size().x, 4968);
+    for (RectTransform* column : {&p.deckA->rectTransform(), p.marbleLayer, p.handsLayer}) {
+        EXPECT_EQ(column->size().x, 2484);
+        EXPECT_EQ(column->anchorMin().x, 0);
+        EXPECT_EQ(column->anchoredPosition().x, 1242);
+    }
+    EXPECT_EQ(p.deckB->rectTransform().size().x, 2484);
+    EXPECT_EQ(p.deckB->rectTransform().anchorMin().x, 1);
+    EXPECT_EQ(p.deckB->rectTransform().anchoredPosition().x, -1242);
+
+    const auto onScreen = [&](PadGridView* deck) {
+        for (PadView* pad : deck->pads()) {
+            const auto r = RectTransform::Of(pad->gameObject()).worldRect();
+            if (r.xMin() < 0 || r.xMax() > static_cast<float>(width)) return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(onScreen(p.deckA));
+    decks.SetCurrentDeck(Deck::Deck::DeckB);
+    engine::ui::Canvas::ForceUpdateCanvases();
+    EXPECT_TRUE(onScreen(p.deckB)) << "the switch slides deck B in";
+    decks.SetCurrentDeck(Deck::Deck::DeckA);
+
+    ads.BannerDisplayStateChanged.Raise(true);
+    engine::ui::Canvas::ForceUpdateCanvases();
+    // 280 units of the 2484-wide tablet canvas, in pixels.
+    const float banner = 280.0f * static_cast<float>(width) / 2484.0f;
+    for (PadView* pad : p.deckA->pads())
+        EXPECT_GT(RectTransform::Of(pad->gameObject()).worldRect().yMin(), banner) << width << "x" << height;
+    ads.BannerDisplayStateChanged.Raise(false);
+}
+
+TEST_F(PadChromeTabletTest, DecksStandSideBySideAndClearTheBanner) {
+    CheckDecksOnATablet(*screen, ads, width, height, *PadSceneGraph::GetDeckManager());
+}
+
+TEST_F(PadChromeTabletPortraitTest, DecksStandSideBySideAndClearTheBanner) {
+    CheckDecksOnATablet(*screen, ads, width, height, *PadSceneGraph::GetDeckManager());
 }
 
 }  // namespace

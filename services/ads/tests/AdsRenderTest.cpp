@@ -82,6 +82,12 @@ TEST_P(AdsRenderTest, BannerStrip) {
     Shoot("test_banner", shot);
     EXPECT_TRUE(Near(shot.Pixel({width - 5.0f, 5}), 28, 92, 219)) << "the strip along the bottom";
     EXPECT_TRUE(Near(shot.Pixel({width / 2.0f, height / 2.0f}), 41, 31, 77)) << "the screen above it";
+    // The strip is as high as the room the screens keep for it: 200 units of the 1242-wide phone
+    // canvas, 280 of the 2484-wide one on 4:3 screens.
+    const float top = GetParam() ? 280.0f * static_cast<float>(width) / 2484.0f
+                                 : 200.0f * static_cast<float>(width) / 1242.0f;
+    EXPECT_TRUE(Near(shot.Pixel({width - 5.0f, top - 2}), 28, 92, 219)) << top;
+    EXPECT_TRUE(Near(shot.Pixel({width - 5.0f, top + 2}), 41, 31, 77)) << top;
 }
 
 TEST_P(AdsRenderTest, Interstitial) {
