@@ -254,6 +254,31 @@ protected:
         StartAppOn(port);
     }
 
+    // One sample of the installed default pack damaged, with the back end down: the next start
+    // finds it unplayable, the one after sounds again from the reinstalled embedded copy.
+    void ExpectInstalledAgainAfter(const std::function<std::string(const std::string&)>& damage) {
+        StartAppOn(1);
+        ASSERT_TRUE(ReachPadScreen());
+        const std::string damaged = DeckAPad(5)->GetModel()->FullPath();
+        const auto whole = engine::io::File::ReadAllText(damaged);
+        ASSERT_TRUE(whole && whole->size() > 100);
+        ASSERT_TRUE(engine::io::File::WriteAtomic(damaged, damage(*whole)));
+        log.Clear();
+        RestartApp(1);
+        ASSERT_TRUE(PumpUntil(
+            [&] { return built && app::PadScreenShown(*engine, pad) && log.Contains("cannot be played"); },
+            60.0));
+        EXPECT_TRUE(log.ContainsError("the pack counts as not up to date"));
+        log.Clear();
+        RestartApp(1);
+        ASSERT_TRUE(ReachPadScreen());
+        DeclineTheInvitation();
+        EXPECT_EQ(pad.sampleFront->GetCurrentSamplePackId(), "Devevuz");
+        EXPECT_GT(PressAndListen(DeckAPad(5)), 0.001f) << "the pads sound again";
+        EXPECT_FALSE(log.ContainsError("could not be loaded"));
+        EXPECT_EQ(engine::io::File::ReadAllText(damaged), whole);
+    }
+
     // The loudest sample of the mixer's output once a press on the pad has reached the sampler.
     float PressAndListen(Pad::PadView* target) {
         pad.screens->eventSystem->PointerDown(0, Centre(target));
@@ -909,24 +934,14 @@ TEST_F(AppEndToEndTest, ADemoSceneOpensInPlaceOfTheLaunch) {
     EXPECT_EQ(app::DemoSceneNames(), (std::vector<std::string>{"base-kit-demo", "event-kit-demo"}));
 }
 
+// Offline, so only the app's own embedded copy of the pack can mend it: a sample that is not
+// audio, or one cut short, is installed again from it.
 TEST_F(AppEndToEndTest, ADamagedSampleOfTheDefaultPackIsInstalledAgainSoTheNextStartSounds) {
-    StartAppOn(1);
-    ASSERT_TRUE(ReachPadScreen());
-    const std::string damaged = DeckAPad(5)->GetModel()->FullPath();
-    ASSERT_TRUE(engine::io::File::WriteAtomic(damaged, std::string_view("OggS but not audio")));
-    log.Clear();
-    RestartApp(1);
-    ASSERT_TRUE(PumpUntil(
-        [&] { return built && app::PadScreenShown(*engine, pad) && log.Contains("cannot be played"); },
-        60.0));
-    EXPECT_TRUE(log.ContainsError("the pack counts as not up to date"));
-    log.Clear();
-    RestartApp(1);
-    ASSERT_TRUE(ReachPadScreen());
-    DeclineTheInvitation();
-    EXPECT_EQ(pad.sampleFront->GetCurrentSamplePackId(), "Devevuz");
-    EXPECT_GT(PressAndListen(DeckAPad(5)), 0.001f) << "the pads sound again";
-    EXPECT_FALSE(log.ContainsError("could not be loaded"));
+    ExpectInstalledAgainAfter([](const std::string&) { return std::string("OggS but not audio"); });
+}
+
+TEST_F(AppEndToEndTest, ASampleOfTheDefaultPackCutShortIsInstalledAgainSoTheNextStartSounds) {
+    ExpectInstalledAgainAfter([](const std::string& whole) { return whole.substr(0, whole.size() / 2); });
 }
 
 TEST_F(AppEndToEndTest, TheDebugPanelOfADevelopmentBuildShowsTheFrameRateAndTheTouchIndicator) {
