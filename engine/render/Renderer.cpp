@@ -180,6 +180,20 @@ void Renderer::FoldSampledPixels(const ImageRef& image) {
     for (std::size_t i = 0; i < kSamples; ++i) Fold(image.rgba + (pixels * i / kSamples) * 4, 4);
 }
 
+// What every drawing call shows: its kind, its picture (by owner and revision, as the upload
+// cache tells pictures apart), where, in which colour under the pushed alphas, and the clip.
+void Renderer::FoldDraw(std::uint8_t kind, const ImageRef& image, const Quad& quad, Color tint) {
+    Fold(kind);
+    Fold(image.owner.get());
+    Fold(image.revision);
+    Fold(image.width);
+    Fold(image.height);
+    FoldSampledPixels(image);
+    Fold(quad);
+    Fold(tint.WithAlpha(tint.a * alpha_));
+    FoldClip();
+}
+
 void Renderer::FoldClip() {
     const bool clipped = !clips_.empty();
     Fold(clipped);
@@ -255,10 +269,29 @@ void Renderer::FillRect(const RectF& rect, Color color) {
 }
 
 void Renderer::FillQuad(const Quad& quad, Color color) {
+    if (probing_) {
+        FoldDraw(1, {}, quad, color);
+        return;
+    }
     DrawMesh(ImageRef{}, std::nullopt, quad, SimpleMesh(), color);
 }
 
 void Renderer::DrawImage(const ImageRef& image, const Quad& quad, Color tint, const ImageStyle& style) {
+    if (probing_) {
+        // What the style shapes, without making its mesh.
+        FoldDraw(2, image, quad, tint);
+        Fold(style.kind);
+        Fold(style.source.has_value());
+        if (style.source) Fold(*style.source);
+        Fold(style.borders);
+        Fold(style.pixelScale);
+        Fold(style.fillCenter);
+        Fold(style.fillMethod);
+        Fold(style.fillOrigin);
+        Fold(style.fillAmount);
+        Fold(style.fillClockwise);
+        return;
+    }
     const float srcW = style.source ? style.source->w : static_cast<float>(image.width);
     const float srcH = style.source ? style.source->h : static_cast<float>(image.height);
     switch (style.kind) {
@@ -293,6 +326,14 @@ void Renderer::DrawImage(const ImageRef& image, const Quad& quad, Color tint, co
 }
 
 void Renderer::DrawRounded(const ImageRef& image, const Quad& quad, Color tint, const RoundedStyle& style) {
+    if (probing_) {
+        FoldDraw(3, image, quad, tint);
+        Fold(style.cornerRadius);
+        Fold(style.borderWidth);
+        Fold(style.borderColor);
+        Fold(style.fit);
+        return;
+    }
     const float w = quad.width(), h = quad.height();
     if (w <= 0 || h <= 0) return;
     Quad target = quad;
@@ -338,20 +379,12 @@ void Renderer::DrawMesh(const ImageRef& image, const std::optional<RectF>& sourc
     const Color c = tint.WithAlpha(tint.a * alpha_);
     if (c.a <= 0.0f) return;
     if (probing_) {
-        // The picture by its owner and revision, as the upload cache tells pictures apart.
-        Fold(image.owner.get());
-        Fold(image.revision);
-        Fold(image.width);
-        Fold(image.height);
-        FoldSampledPixels(image);
+        FoldDraw(4, image, quad, tint);
         Fold(source.has_value());
         if (source) Fold(*source);
-        Fold(quad);
-        Fold(c);
         Fold(mesh.cells);
         Fold(mesh.vertices.data(), mesh.vertices.size() * sizeof(MeshVertex));
         Fold(mesh.indices.data(), mesh.indices.size() * sizeof(int));
-        FoldClip();
         return;
     }
     SDL_Texture* texture = image.valid() ? TextureFor(image) : nullptr;

@@ -129,6 +129,7 @@ private:
         Fold(&value, sizeof value);
     }
     void FoldClip();
+    void FoldDraw(std::uint8_t kind, const ImageRef& image, const Quad& quad, Color tint);
     void FoldSampledPixels(const ImageRef& image);
 
     SDL_Renderer* renderer_ = nullptr;

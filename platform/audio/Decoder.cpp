@@ -25,7 +25,7 @@ namespace platform::audio {
 namespace libav {
 void QuietLogs() {
     static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
+    std::call_once(once, [] { LIBAV(av_log_set_level)(AV_LOG_QUIET); });
 }
 }  // namespace libav
 
@@ -108,23 +108,23 @@ DecodeResult DecodeMediaFile(const std::string& path, const std::atomic<bool>* c
     if (auto why = CheckReadable(path); !why.empty()) return Fail(path, why);
 
     AVFormatContext* raw = nullptr;
-    if (int rc = avformat_open_input(&raw, path.c_str(), nullptr, nullptr); rc < 0)
+    if (int rc = LIBAV(avformat_open_input)(&raw, path.c_str(), nullptr, nullptr); rc < 0)
         return Fail(path, "not a known media file (" + ErrorText(rc) + ")");
     Input input(raw);
-    if (int rc = avformat_find_stream_info(input.get(), nullptr); rc < 0)
+    if (int rc = LIBAV(avformat_find_stream_info)(input.get(), nullptr); rc < 0)
         return Fail(path, "cannot read its streams (" + ErrorText(rc) + ")");
     const AVCodec* decoder = nullptr;
-    const int stream = av_find_best_stream(input.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
+    const int stream = LIBAV(av_find_best_stream)(input.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
     if (stream < 0 || decoder == nullptr) return Fail(path, "no audio stream");
 
-    Codec codec(avcodec_alloc_context3(decoder));
+    Codec codec(LIBAV(avcodec_alloc_context3)(decoder));
     if (!codec) return Fail(path, "out of memory");
-    if (avcodec_parameters_to_context(codec.get(), input->streams[stream]->codecpar) < 0 ||
-        avcodec_open2(codec.get(), decoder, nullptr) < 0)
+    if (LIBAV(avcodec_parameters_to_context)(codec.get(), input->streams[stream]->codecpar) < 0 ||
+        LIBAV(avcodec_open2)(codec.get(), decoder, nullptr) < 0)
         return Fail(path, "cannot open its decoder");
 
-    Packet packet(av_packet_alloc());
-    Frame frame(av_frame_alloc());
+    Packet packet(LIBAV(av_packet_alloc)());
+    Frame frame(LIBAV(av_frame_alloc)());
     Resampler resampler;
     auto buffer = std::make_shared<AudioBuffer>();
     std::vector<float> converted;
@@ -135,25 +135,25 @@ DecodeResult DecodeMediaFile(const std::string& path, const std::atomic<bool>* c
         if (!resampler) {
             AVChannelLayout layout{};
             if (in->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || in->ch_layout.nb_channels == 0)
-                av_channel_layout_default(&layout, std::max(1, in->ch_layout.nb_channels));
+                LIBAV(av_channel_layout_default)(&layout, std::max(1, in->ch_layout.nb_channels));
             else
-                av_channel_layout_copy(&layout, &in->ch_layout);
+                LIBAV(av_channel_layout_copy)(&layout, &in->ch_layout);
             SwrContext* swr = nullptr;
             const int rc =
-                swr_alloc_set_opts2(&swr, &stereo, AV_SAMPLE_FMT_FLT, kSampleRate, &layout,
+                LIBAV(swr_alloc_set_opts2)(&swr, &stereo, AV_SAMPLE_FMT_FLT, kSampleRate, &layout,
                                     static_cast<AVSampleFormat>(in->format), in->sample_rate, 0, nullptr);
-            av_channel_layout_uninit(&layout);
+            LIBAV(av_channel_layout_uninit)(&layout);
             resampler.reset(swr);
-            if (rc < 0 || swr_init(resampler.get()) < 0) {
+            if (rc < 0 || LIBAV(swr_init)(resampler.get()) < 0) {
                 failure = "cannot convert its sample format";
                 return false;
             }
         }
-        const int capacity = swr_get_out_samples(resampler.get(), in ? in->nb_samples : 0);
+        const int capacity = LIBAV(swr_get_out_samples)(resampler.get(), in ? in->nb_samples : 0);
         if (capacity <= 0) return true;
         converted.resize(static_cast<std::size_t>(capacity) * kChannels);
         auto* out = reinterpret_cast<uint8_t*>(converted.data());
-        const int frames = swr_convert(resampler.get(), &out, capacity,
+        const int frames = LIBAV(swr_convert)(resampler.get(), &out, capacity,
                                        in ? const_cast<const uint8_t**>(in->extended_data) : nullptr,
                                        in ? in->nb_samples : 0);
         if (frames < 0) {
@@ -167,35 +167,35 @@ DecodeResult DecodeMediaFile(const std::string& path, const std::atomic<bool>* c
 
     auto drain = [&]() -> bool {
         for (;;) {
-            const int rc = avcodec_receive_frame(codec.get(), frame.get());
+            const int rc = LIBAV(avcodec_receive_frame)(codec.get(), frame.get());
             if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
             if (rc < 0) {
                 failure = "corrupt audio data (" + ErrorText(rc) + ")";
                 return false;
             }
             const bool ok = convert(frame.get());
-            av_frame_unref(frame.get());
+            LIBAV(av_frame_unref)(frame.get());
             if (!ok) return false;
         }
     };
 
     for (;;) {
         if (Cancelled(cancel)) return Fail(path, "cancelled");
-        const int rc = av_read_frame(input.get(), packet.get());
+        const int rc = LIBAV(av_read_frame)(input.get(), packet.get());
         if (rc == AVERROR_EOF) break;
         if (rc < 0) return Fail(path, "read error (" + ErrorText(rc) + ")");
         if (packet->stream_index != stream) {
-            av_packet_unref(packet.get());
+            LIBAV(av_packet_unref)(packet.get());
             continue;
         }
         if ((packet->flags & AV_PKT_FLAG_CORRUPT) != 0) return Fail(path, "the file is truncated");
-        const int sent = avcodec_send_packet(codec.get(), packet.get());
-        av_packet_unref(packet.get());
+        const int sent = LIBAV(avcodec_send_packet)(codec.get(), packet.get());
+        LIBAV(av_packet_unref)(packet.get());
         if (sent < 0 && sent != AVERROR(EAGAIN))
             return Fail(path, "corrupt audio data (" + ErrorText(sent) + ")");
         if (!drain()) return Fail(path, failure);
     }
-    avcodec_send_packet(codec.get(), nullptr);
+    LIBAV(avcodec_send_packet)(codec.get(), nullptr);
     if (!drain()) return Fail(path, failure);
     if (resampler && !convert(nullptr)) return Fail(path, failure);
     // Raw ADTS carries no encoder delay, and AAC encoders (libavcodec's among them) prime with

@@ -21,8 +21,8 @@ namespace fs = std::filesystem;
 
 struct OutputCloser {
     void operator()(AVFormatContext* c) const {
-        if (c->pb != nullptr) avio_closep(&c->pb);
-        avformat_free_context(c);
+        if (c->pb != nullptr) LIBAV(avio_closep)(&c->pb);
+        LIBAV(avformat_free_context)(c);
     }
 };
 
@@ -78,15 +78,15 @@ EncodeOutcome Encode(const PcmSource& source, long totalFrames, const std::strin
                      const EncodeSettings& settings, const EncodeProgress& progress,
                      const std::atomic<bool>* cancel) {
     using namespace libav;
-    const AVCodec* encoder = avcodec_find_encoder_by_name(settings.codec.c_str());
+    const AVCodec* encoder = LIBAV(avcodec_find_encoder_by_name)(settings.codec.c_str());
     if (encoder == nullptr) return Failure(EncodeError::Codec, "no encoder \"" + settings.codec + "\"");
     AVFormatContext* rawOut = nullptr;
-    if (avformat_alloc_output_context2(&rawOut, nullptr, settings.container.c_str(), tempPath.c_str()) < 0 ||
+    if (LIBAV(avformat_alloc_output_context2)(&rawOut, nullptr, settings.container.c_str(), tempPath.c_str()) < 0 ||
         rawOut == nullptr)
         return Failure(EncodeError::Codec, "no muxer \"" + settings.container + "\"");
     std::unique_ptr<AVFormatContext, OutputCloser> output(rawOut);
 
-    Codec codec(avcodec_alloc_context3(encoder));
+    Codec codec(LIBAV(avcodec_alloc_context3)(encoder));
     if (!codec) return Failure(EncodeError::Unknown, "out of memory");
     codec->sample_fmt = PickFormat(encoder);
     if (codec->sample_fmt == AV_SAMPLE_FMT_NONE)
@@ -94,44 +94,44 @@ EncodeOutcome Encode(const PcmSource& source, long totalFrames, const std::strin
                        "encoder \"" + settings.codec + "\" takes no float or 16-bit input");
     codec->sample_rate = kSampleRate;
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-    av_channel_layout_copy(&codec->ch_layout, &stereo);
+    LIBAV(av_channel_layout_copy)(&codec->ch_layout, &stereo);
     codec->bit_rate = settings.bitRate;
     codec->time_base = AVRational{1, kSampleRate};
     if ((output->oformat->flags & AVFMT_GLOBALHEADER) != 0) codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if (int rc = avcodec_open2(codec.get(), encoder, nullptr); rc < 0)
+    if (int rc = LIBAV(avcodec_open2)(codec.get(), encoder, nullptr); rc < 0)
         return Failure(EncodeError::Codec, "cannot open the encoder (" + ErrorText(rc) + ")");
 
-    AVStream* stream = avformat_new_stream(output.get(), nullptr);
-    if (stream == nullptr || avcodec_parameters_from_context(stream->codecpar, codec.get()) < 0)
+    AVStream* stream = LIBAV(avformat_new_stream)(output.get(), nullptr);
+    if (stream == nullptr || LIBAV(avcodec_parameters_from_context)(stream->codecpar, codec.get()) < 0)
         return Failure(EncodeError::Codec, "cannot add the audio stream");
     stream->time_base = codec->time_base;
 
-    if (int rc = avio_open(&output->pb, tempPath.c_str(), AVIO_FLAG_WRITE); rc < 0)
+    if (int rc = LIBAV(avio_open)(&output->pb, tempPath.c_str(), AVIO_FLAG_WRITE); rc < 0)
         return Failure(EncodeError::CreateOutputFile,
                        "cannot create \"" + tempPath + "\" (" + ErrorText(rc) + ")");
-    if (int rc = avformat_write_header(output.get(), nullptr); rc < 0)
+    if (int rc = LIBAV(avformat_write_header)(output.get(), nullptr); rc < 0)
         return Failure(EncodeError::Codec, "cannot write the header (" + ErrorText(rc) + ")");
 
     const bool variable = (encoder->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) != 0;
     const bool shortLast = variable || (encoder->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME) != 0;
     const int frameSize = codec->frame_size > 0 ? codec->frame_size : 1024;
 
-    Frame frame(av_frame_alloc());
-    Packet packet(av_packet_alloc());
+    Frame frame(LIBAV(av_frame_alloc)());
+    Packet packet(LIBAV(av_packet_alloc)());
     frame->format = codec->sample_fmt;
     frame->sample_rate = kSampleRate;
     frame->nb_samples = frameSize;
-    av_channel_layout_copy(&frame->ch_layout, &stereo);
-    if (av_frame_get_buffer(frame.get(), 0) < 0) return Failure(EncodeError::Unknown, "out of memory");
+    LIBAV(av_channel_layout_copy)(&frame->ch_layout, &stereo);
+    if (LIBAV(av_frame_get_buffer)(frame.get(), 0) < 0) return Failure(EncodeError::Unknown, "out of memory");
 
     auto writePackets = [&]() -> int {
         for (;;) {
-            const int rc = avcodec_receive_packet(codec.get(), packet.get());
+            const int rc = LIBAV(avcodec_receive_packet)(codec.get(), packet.get());
             if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return 0;
             if (rc < 0) return rc;
-            av_packet_rescale_ts(packet.get(), codec->time_base, stream->time_base);
+            LIBAV(av_packet_rescale_ts)(packet.get(), codec->time_base, stream->time_base);
             packet->stream_index = stream->index;
-            const int written = av_interleaved_write_frame(output.get(), packet.get());
+            const int written = LIBAV(av_interleaved_write_frame)(output.get(), packet.get());
             if (written < 0) return written;
         }
     };
@@ -149,11 +149,11 @@ EncodeOutcome Encode(const PcmSource& source, long totalFrames, const std::strin
             got += n;
         }
         if (got == 0) break;
-        if (av_frame_make_writable(frame.get()) < 0) return Failure(EncodeError::Unknown, "out of memory");
+        if (LIBAV(av_frame_make_writable)(frame.get()) < 0) return Failure(EncodeError::Unknown, "out of memory");
         frame->nb_samples = shortLast ? static_cast<int>(got) : frameSize;
         Fill(frame.get(), chunk.data(), static_cast<int>(got), frame->nb_samples);
         frame->pts = encoded;
-        if (int rc = avcodec_send_frame(codec.get(), frame.get()); rc < 0)
+        if (int rc = LIBAV(avcodec_send_frame)(codec.get(), frame.get()); rc < 0)
             return Failure(EncodeError::Codec, "the encoder failed (" + ErrorText(rc) + ")");
         if (int rc = writePackets(); rc < 0)
             return Failure(EncodeError::Codec, "writing failed (" + ErrorText(rc) + ")");
@@ -161,12 +161,12 @@ EncodeOutcome Encode(const PcmSource& source, long totalFrames, const std::strin
         if (progress && totalFrames > 0) progress(std::min(1.0, static_cast<double>(encoded) / totalFrames));
         if (got < frameSize) break;
     }
-    avcodec_send_frame(codec.get(), nullptr);
+    LIBAV(avcodec_send_frame)(codec.get(), nullptr);
     if (int rc = writePackets(); rc < 0)
         return Failure(EncodeError::Codec, "writing failed (" + ErrorText(rc) + ")");
-    if (int rc = av_write_trailer(output.get()); rc < 0)
+    if (int rc = LIBAV(av_write_trailer)(output.get()); rc < 0)
         return Failure(EncodeError::Codec, "cannot finish the file (" + ErrorText(rc) + ")");
-    if (int rc = avio_closep(&output->pb); rc < 0)
+    if (int rc = LIBAV(avio_closep)(&output->pb); rc < 0)
         return Failure(EncodeError::CreateOutputFile,
                        "cannot write \"" + tempPath + "\" (" + ErrorText(rc) + ")");
     if (progress) progress(1.0);

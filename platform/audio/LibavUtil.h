@@ -3,29 +3,24 @@
 #include <memory>
 #include <string>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/error.h>
-#include <libswresample/swresample.h>
-}
+#include "platform/libav/Libav.h"
 
 namespace platform::audio::libav {
 
 struct InputCloser {
-    void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
+    void operator()(AVFormatContext* c) const { LIBAV(avformat_close_input)(&c); }
 };
 struct CodecFreer {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+    void operator()(AVCodecContext* c) const { LIBAV(avcodec_free_context)(&c); }
 };
 struct PacketFreer {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
+    void operator()(AVPacket* p) const { LIBAV(av_packet_free)(&p); }
 };
 struct FrameFreer {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
+    void operator()(AVFrame* f) const { LIBAV(av_frame_free)(&f); }
 };
 struct SwrFreer {
-    void operator()(SwrContext* s) const { swr_free(&s); }
+    void operator()(SwrContext* s) const { LIBAV(swr_free)(&s); }
 };
 
 using Input = std::unique_ptr<AVFormatContext, InputCloser>;
@@ -36,7 +31,7 @@ using Resampler = std::unique_ptr<SwrContext, SwrFreer>;
 
 inline std::string ErrorText(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
+    LIBAV(av_strerror)(code, text, sizeof text);
     return text;
 }
 

@@ -4,19 +4,14 @@
 #include <cmath>
 #include <filesystem>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/error.h>
-#include <libavutil/imgutils.h>
-}
+#include "platform/libav/Libav.h"
 
 namespace platform::video {
 
 namespace {
 std::string AvError(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
+    LIBAV(av_strerror)(code, text, sizeof text);
     return text;
 }
 
@@ -75,10 +70,10 @@ struct VideoDecoder::State {
     double timeBase = 0;
     bool drained = false;
     ~State() {
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        avcodec_free_context(&codec);
-        if (input) avformat_close_input(&input);
+        LIBAV(av_frame_free)(&frame);
+        LIBAV(av_packet_free)(&packet);
+        LIBAV(avcodec_free_context)(&codec);
+        if (input) LIBAV(avformat_close_input)(&input);
     }
 };
 
@@ -100,30 +95,30 @@ bool VideoDecoder::Open(const std::string& path) {
         _state.reset();
         return false;
     }
-    av_log_set_level(AV_LOG_ERROR);
+    LIBAV(av_log_set_level)(AV_LOG_ERROR);
     State& s = *_state;
     auto fail = [this](std::string why) {
         _error = std::move(why);
         _state.reset();
         return false;
     };
-    if (int r = avformat_open_input(&s.input, path.c_str(), nullptr, nullptr); r < 0)
+    if (int r = LIBAV(avformat_open_input)(&s.input, path.c_str(), nullptr, nullptr); r < 0)
         return fail("cannot open " + path + ": " + AvError(r));
-    if (int r = avformat_find_stream_info(s.input, nullptr); r < 0)
+    if (int r = LIBAV(avformat_find_stream_info)(s.input, nullptr); r < 0)
         return fail("no stream info: " + AvError(r));
     const AVCodec* decoder = nullptr;
-    s.stream = av_find_best_stream(s.input, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+    s.stream = LIBAV(av_find_best_stream)(s.input, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
     if (s.stream < 0 || !decoder) return fail("no video stream in " + path);
     AVStream* stream = s.input->streams[s.stream];
-    s.codec = avcodec_alloc_context3(decoder);
-    if (!s.codec || avcodec_parameters_to_context(s.codec, stream->codecpar) < 0)
+    s.codec = LIBAV(avcodec_alloc_context3)(decoder);
+    if (!s.codec || LIBAV(avcodec_parameters_to_context)(s.codec, stream->codecpar) < 0)
         return fail("no decoder context");
-    if (int r = avcodec_open2(s.codec, decoder, nullptr); r < 0)
+    if (int r = LIBAV(avcodec_open2)(s.codec, decoder, nullptr); r < 0)
         return fail("cannot open the decoder: " + AvError(r));
     if (s.codec->pix_fmt != AV_PIX_FMT_YUV420P && s.codec->pix_fmt != AV_PIX_FMT_YUVJ420P)
         return fail("unsupported pixel format in " + path);
-    s.packet = av_packet_alloc();
-    s.frame = av_frame_alloc();
+    s.packet = LIBAV(av_packet_alloc)();
+    s.frame = LIBAV(av_frame_alloc)();
     s.timeBase = av_q2d(stream->time_base);
     _duration = stream->duration > 0 ? stream->duration * s.timeBase
                                      : (s.input->duration > 0 ? s.input->duration / double(AV_TIME_BASE) : 0);
@@ -134,7 +129,7 @@ bool VideoDecoder::Next(VideoFrame& out) {
     if (!_state) return false;
     State& s = *_state;
     while (true) {
-        const int got = avcodec_receive_frame(s.codec, s.frame);
+        const int got = LIBAV(avcodec_receive_frame)(s.codec, s.frame);
         if (got == 0) {
             const std::int64_t pts =
                 s.frame->best_effort_timestamp != AV_NOPTS_VALUE ? s.frame->best_effort_timestamp : 0;
@@ -150,22 +145,22 @@ bool VideoDecoder::Next(VideoFrame& out) {
             return false;
         }
         if (s.drained) return false;
-        const int read = av_read_frame(s.input, s.packet);
+        const int read = LIBAV(av_read_frame)(s.input, s.packet);
         if (read < 0) {
             s.drained = true;
-            avcodec_send_packet(s.codec, nullptr);
+            LIBAV(avcodec_send_packet)(s.codec, nullptr);
             continue;
         }
-        if (s.packet->stream_index == s.stream) avcodec_send_packet(s.codec, s.packet);
-        av_packet_unref(s.packet);
+        if (s.packet->stream_index == s.stream) LIBAV(avcodec_send_packet)(s.codec, s.packet);
+        LIBAV(av_packet_unref)(s.packet);
     }
 }
 
 bool VideoDecoder::Rewind() {
     if (!_state) return false;
     State& s = *_state;
-    if (av_seek_frame(s.input, s.stream, 0, AVSEEK_FLAG_BACKWARD) < 0) return false;
-    avcodec_flush_buffers(s.codec);
+    if (LIBAV(av_seek_frame)(s.input, s.stream, 0, AVSEEK_FLAG_BACKWARD) < 0) return false;
+    LIBAV(avcodec_flush_buffers)(s.codec);
     s.drained = false;
     return true;
 }
@@ -177,18 +172,18 @@ bool WriteClip(const std::string& path, int width, int height, int fps, double s
         return false;
     };
     AVFormatContext* output = nullptr;
-    if (avformat_alloc_output_context2(&output, nullptr, nullptr, path.c_str()) < 0 || !output)
+    if (LIBAV(avformat_alloc_output_context2)(&output, nullptr, nullptr, path.c_str()) < 0 || !output)
         return fail("no container for " + path);
     std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> outputGuard(output, [](AVFormatContext* c) {
-        if (c->pb) avio_closep(&c->pb);
-        avformat_free_context(c);
+        if (c->pb) LIBAV(avio_closep)(&c->pb);
+        LIBAV(avformat_free_context)(c);
     });
-    const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
+    const AVCodec* encoder = LIBAV(avcodec_find_encoder)(AV_CODEC_ID_MPEG4);
     if (!encoder) return fail("no MPEG-4 encoder");
-    AVStream* stream = avformat_new_stream(output, nullptr);
-    AVCodecContext* codec = avcodec_alloc_context3(encoder);
+    AVStream* stream = LIBAV(avformat_new_stream)(output, nullptr);
+    AVCodecContext* codec = LIBAV(avcodec_alloc_context3)(encoder);
     std::unique_ptr<AVCodecContext, void (*)(AVCodecContext*)> codecGuard(
-        codec, [](AVCodecContext* c) { avcodec_free_context(&c); });
+        codec, [](AVCodecContext* c) { LIBAV(avcodec_free_context)(&c); });
     codec->width = width;
     codec->height = height;
     codec->time_base = {1, fps};
@@ -197,44 +192,44 @@ bool WriteClip(const std::string& path, int width, int height, int fps, double s
     codec->gop_size = fps;
     codec->bit_rate = 800000;
     if (output->oformat->flags & AVFMT_GLOBALHEADER) codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if (int r = avcodec_open2(codec, encoder, nullptr); r < 0)
+    if (int r = LIBAV(avcodec_open2)(codec, encoder, nullptr); r < 0)
         return fail("cannot open the encoder: " + AvError(r));
-    avcodec_parameters_from_context(stream->codecpar, codec);
+    LIBAV(avcodec_parameters_from_context)(stream->codecpar, codec);
     stream->time_base = codec->time_base;
-    if (!(output->oformat->flags & AVFMT_NOFILE) && avio_open(&output->pb, path.c_str(), AVIO_FLAG_WRITE) < 0)
+    if (!(output->oformat->flags & AVFMT_NOFILE) && LIBAV(avio_open)(&output->pb, path.c_str(), AVIO_FLAG_WRITE) < 0)
         return fail("cannot write " + path);
-    if (avformat_write_header(output, nullptr) < 0) return fail("cannot write the header of " + path);
-    AVFrame* frame = av_frame_alloc();
-    AVPacket* packet = av_packet_alloc();
-    std::unique_ptr<AVFrame, void (*)(AVFrame*)> frameGuard(frame, [](AVFrame* f) { av_frame_free(&f); });
+    if (LIBAV(avformat_write_header)(output, nullptr) < 0) return fail("cannot write the header of " + path);
+    AVFrame* frame = LIBAV(av_frame_alloc)();
+    AVPacket* packet = LIBAV(av_packet_alloc)();
+    std::unique_ptr<AVFrame, void (*)(AVFrame*)> frameGuard(frame, [](AVFrame* f) { LIBAV(av_frame_free)(&f); });
     std::unique_ptr<AVPacket, void (*)(AVPacket*)> packetGuard(packet,
-                                                               [](AVPacket* p) { av_packet_free(&p); });
+                                                               [](AVPacket* p) { LIBAV(av_packet_free)(&p); });
     frame->format = codec->pix_fmt;
     frame->width = width;
     frame->height = height;
-    av_frame_get_buffer(frame, 0);
+    LIBAV(av_frame_get_buffer)(frame, 0);
     auto drain = [&]() {
-        while (avcodec_receive_packet(codec, packet) == 0) {
+        while (LIBAV(avcodec_receive_packet)(codec, packet) == 0) {
             // Each frame lasts one frame time, the last one too (the muxer would cut it otherwise).
             packet->duration = 1;
-            av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+            LIBAV(av_packet_rescale_ts)(packet, codec->time_base, stream->time_base);
             packet->stream_index = stream->index;
-            av_interleaved_write_frame(output, packet);
+            LIBAV(av_interleaved_write_frame)(output, packet);
         }
     };
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
     const int frames = static_cast<int>(std::lround(seconds * fps));
     for (int i = 0; i < frames; ++i) {
-        av_frame_make_writable(frame);
+        LIBAV(av_frame_make_writable)(frame);
         paint(i, rgba);
         RgbaToYuv(rgba, *frame);
         frame->pts = i;
-        if (avcodec_send_frame(codec, frame) < 0) return fail("encoding failed");
+        if (LIBAV(avcodec_send_frame)(codec, frame) < 0) return fail("encoding failed");
         drain();
     }
-    avcodec_send_frame(codec, nullptr);
+    LIBAV(avcodec_send_frame)(codec, nullptr);
     drain();
-    av_write_trailer(output);
+    LIBAV(av_write_trailer)(output);
     return true;
 }
 
