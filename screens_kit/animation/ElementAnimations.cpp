@@ -158,12 +158,14 @@ engine::Routine ElementAnimator::Run(AnimationParameters animation) {
     const Offset start = target.GetOffset();
     for (int cycle = 1;; ++cycle) {
         if (cycle > 1 && animation.loopDelay > 0) co_await engine::WaitForSeconds(animation.loopDelay);
+        // Every cycle takes at least its first frame, so a zero duration with endless loops
+        // and no delay still yields to the frame loop.
         float time = 0;
-        while (time < duration) {
-            Apply(style, target, time, duration, border, start);
+        do {
+            if (time < duration) Apply(style, target, time, duration, border, start);
             co_await engine::WaitForNextFrame{};
             time += engine::Time::deltaTime();
-        }
+        } while (time < duration);
         End(style, target, border);
         if (!(animation.loop < 0 || animation.loop >= cycle)) break;
     }

@@ -284,16 +284,31 @@ DynamicViewController* DynamicViewService::Show(DynamicViewType type, const std:
         kLog.Error("the package has no page for " + name + ": nothing is shown");
         return nullptr;
     }
+    BeginPageTrial();
     std::string error;
     const bool landscape = engine::ui::Screen::width() > engine::ui::Screen::height();
-    if (!PageReader::Read(*text, landscape, error)) {
+    const auto page = PageReader::Read(*text, landscape, error);
+    if (page && !OffersAction(*page, accountStates(), _isSubscriptionOnboardingRegistered))
+        error = "it gives nothing to act on";
+    if (!page || !error.empty()) {
         kLog.Error("the page of " + name + " is refused, nothing is shown: " + error);
+        EndPageTrial();
+        if (cachedPackageInUse()) SetCachedPackageAside("its page of " + name + " is refused");
         return nullptr;
     }
     DynamicViewController* screen = SceneCreator::CreateDynamicViewScene(
         *this, type, 100 + static_cast<int>(_viewStack.size()), elementsAsset, customViewName, source);
     _viewStack.push_back(screen);
+    StartRoutine(EndTrialOnceShown(engine::WeakRef<DynamicViewController>(screen)));
     return screen;
+}
+
+engine::Routine DynamicViewService::EndTrialOnceShown(engine::WeakRef<DynamicViewController> screen) {
+    // Built, then drawn with its first animation steps: the package got past what kills a start.
+    auto built = [screen] { return !screen || screen->ViewManager()->built(); };
+    co_await engine::WaitUntil(built);
+    for (int frame = 0; frame < kTrialFrames && screen; ++frame) co_await engine::WaitForNextFrame{};
+    EndPageTrial();
 }
 
 void DynamicViewService::SendDisplayEvent(DynamicViewType type, const std::string& source,

@@ -70,6 +70,8 @@ public:
 class DynamicViewService : public DynamicViewSceneManager, public PageHost {
 public:
     static constexpr const char* HasDisplayedOnboardingKey = "DynamicView.hasDisplayedOnboarding";
+    // Frames a new screen is drawn, once built, before its package counts as sound.
+    static constexpr int kTrialFrames = 3;
 
     // Loads the bundle of packaged assets and calls done with the outcome, now or on a later
     // frame. The default one reads the app's assets.
@@ -187,9 +189,11 @@ private:
     engine::Routine WaitForBundle();
     engine::Routine DisplayRoutine(DynamicViewType type, std::string source, std::string customViewName);
     engine::Routine OnboardingRoutine(bool isAlreadySubscribed, bool enabledScroll);
-    // Builds the screen when its page can be shown, else logs why and returns null.
+    // Builds the screen when its page can be shown (it is read whole and gives the user something
+    // to act on), else logs why, sets a cached package aside, and returns null.
     DynamicViewController* Show(DynamicViewType type, const std::string& source,
                                 const std::string& customViewName);
+    engine::Routine EndTrialOnceShown(engine::WeakRef<DynamicViewController> screen);
     void StartDisplay(DynamicViewType type, const std::string& source);
     void SendDisplayEvent(DynamicViewType type, const std::string& source, const std::string& name);
     bool TopIs(DynamicViewType type) const;

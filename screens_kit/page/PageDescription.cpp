@@ -235,6 +235,30 @@ OrientationDescription ReadOrientation(const json& o, const std::string& path) {
     return page;
 }
 
+// Whether objects and lists nest deeper than the limit, read before parsing: the JSON library
+// parses any depth, but copying, comparing and writing its values recurse once per level.
+bool NestsDeeperThan(std::string_view text, int limit) {
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            if (++depth > limit) return true;
+        } else if (c == '}' || c == ']') {
+            --depth;
+        }
+    }
+    return false;
+}
+
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -301,6 +325,10 @@ bool PageReader::UsesLandscape(ScreenOrientation orientation) {
 std::optional<OrientationDescription> PageReader::Read(std::string_view text, bool landscape,
                                                        std::string& error) {
     error.clear();
+    if (NestsDeeperThan(text, MaxNesting)) {
+        error = "the page nests deeper than " + std::to_string(MaxNesting) + " levels";
+        return std::nullopt;
+    }
     json doc;
     try {
         doc = json::parse(text.begin(), text.end());
@@ -337,6 +365,22 @@ bool IsDisplayed(const ViewParameters& parameters, const AccountStates& states) 
     };
     std::stable_sort(kept.begin(), kept.end(), [&](auto* a, auto* b) { return zeros(a) < zeros(b); });
     return kept.front()->displayed;
+}
+
+bool OffersAction(const OrientationDescription& page, const AccountStates& states, bool registered) {
+    auto actionable = [&states](const SlideDescription& slide) {
+        return std::any_of(slide.views.begin(), slide.views.end(), [&states](const ViewDescription& view) {
+            return (view.type == "button" || view.type == "customView") &&
+                   IsDisplayed(view.viewParameters, states);
+        });
+    };
+    bool anySlide = false, anyAction = actionable(page.backgroundElements) || actionable(page.foregroundElements);
+    for (const SlideDescription& slide : page.slides) {
+        if (slide.hideIfRegistered && registered) continue;
+        anySlide = true;
+        anyAction = anyAction || actionable(slide);
+    }
+    return anySlide && anyAction;
 }
 
 double SlideHeight(const SlideDescription& slide, const AccountStates& states) {

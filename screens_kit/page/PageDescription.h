@@ -98,11 +98,14 @@ public:
     // upside down) or its orientation is unknown.
     enum class ScreenOrientation { Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight, Unknown };
     static bool UsesLandscape(ScreenOrientation orientation);
+    // Far more levels of objects and lists than any page needs (about ten).
+    static constexpr int MaxNesting = 64;
 
     // Reads the chosen orientation of a page text. The whole of it is checked first: text that is
     // not JSON, a missing orientation, slides or layer, an element without geometry, a required
-    // type parameter missing, or any member of the wrong JSON type refuses the page, with the
-    // first problem's path in `error`. Elements of unknown kinds are skipped without checks.
+    // type parameter missing, any member of the wrong JSON type, or nesting deeper than
+    // MaxNesting refuses the page, with the first problem's path in `error`. Elements of unknown
+    // kinds are skipped without checks.
     static std::optional<OrientationDescription> Read(std::string_view text, bool landscape,
                                                       std::string& error);
 };
@@ -116,6 +119,10 @@ struct AccountStates {
 
 // Whether an element is built, by its hidden flag and its visibility rules.
 bool IsDisplayed(const ViewParameters& parameters, const AccountStates& states);
+// Whether a page gives the user something to act on: a slide is left once slides with
+// `hideIfRegistered` are dropped (when `registered`), and a button or a host-filled element is
+// built on a slide or a layer. A page without one would strand the user on it.
+bool OffersAction(const OrientationDescription& page, const AccountStates& states, bool registered);
 // One screen, or the lowest edge of the built elements when it lies below the screen.
 double SlideHeight(const SlideDescription& slide, const AccountStates& states);
 

@@ -1,5 +1,7 @@
 #include "screens_kit/supply/DynamicViewSceneManager.h"
 
+#include <filesystem>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Application.h"
@@ -156,9 +158,17 @@ void DynamicViewSceneManager::Awake() {
     _variationID = PlayerPrefs::GetString(VariationIdKey);
 
     if (File::Exists(CachePath())) {
-        if (auto cached = File::ReadAllBytes(CachePath()); cached && Unpack(*cached)) return;
-        kLog.Error("the cached screen package cannot be used; the built-in one is unpacked");
+        if (PlayerPrefs::GetInt(OnTrialKey, 0) != 0) {
+            SetCachedPackageAside("the last start ended while one of its pages was being shown");
+        } else if (auto cached = File::ReadAllBytes(CachePath()); cached && Unpack(*cached)) {
+            _cacheInUse = true;
+            return;
+        } else {
+            kLog.Error("the cached screen package cannot be used; the built-in one is unpacked");
+            SetCachedPackageAside("it cannot be unpacked");
+        }
     }
+    ForgetIds();
     auto builtIn = AccountKit::AccountKitUtils::DecodeFromBase64(_config.DefaultZip);
     if (!builtIn) {
         kLog.Error("the built-in screen package is not Base64");
@@ -169,6 +179,54 @@ void DynamicViewSceneManager::Awake() {
 
 void DynamicViewSceneManager::OnDestroy() {
     if (_isInstance && gInstance == this) gInstance = nullptr;
+}
+
+void DynamicViewSceneManager::ForgetStoredIds() {
+    bool stored = false;
+    for (const char* key : {AbtestIdKey, PatchIdKey, VariationIdKey, OnTrialKey}) {
+        stored = stored || PlayerPrefs::HasKey(key);
+        PlayerPrefs::DeleteKey(key);
+    }
+    if (stored) PlayerPrefs::Save();
+}
+
+void DynamicViewSceneManager::ForgetIds() {
+    _abtestID.clear();
+    _patchID.clear();
+    _variationID.clear();
+    ForgetStoredIds();
+}
+
+void DynamicViewSceneManager::StoreIds() {
+    PlayerPrefs::SetString(AbtestIdKey, _abtestID);
+    PlayerPrefs::SetString(PatchIdKey, _patchID);
+    PlayerPrefs::SetString(VariationIdKey, _variationID);
+    PlayerPrefs::DeleteKey(OnTrialKey);
+    PlayerPrefs::Save();
+}
+
+void DynamicViewSceneManager::BeginPageTrial() {
+    if (!_cacheInUse || _openTrials++ > 0) return;
+    PlayerPrefs::SetInt(OnTrialKey, 1);
+    PlayerPrefs::Save();
+}
+
+void DynamicViewSceneManager::EndPageTrial() {
+    if (_openTrials == 0 || --_openTrials > 0 || !_cacheInUse) return;
+    PlayerPrefs::DeleteKey(OnTrialKey);
+    PlayerPrefs::Save();
+}
+
+void DynamicViewSceneManager::SetCachedPackageAside(const std::string& why) {
+    if (!File::Exists(CachePath())) return;
+    // One copy is kept for inspection; a later one replaces it.
+    std::error_code ec;
+    std::filesystem::rename(CachePath(), CachePath() + ".refused", ec);
+    if (ec) File::Delete(CachePath());
+    kLog.Error("the cached screen package is set aside (" + why +
+               "); the next start uses the built-in one and fetches the package again");
+    ForgetStoredIds();
+    _cacheInUse = false;
 }
 
 std::string DynamicViewSceneManager::Locale() const {
@@ -273,7 +331,13 @@ engine::Routine DynamicViewSceneManager::AbTestRoutine(std::shared_ptr<Chain> ch
             chain->broken = true;
             co_return;
         }
-        if (*id == _abtestID) _shouldFetchNewViews = false;
+        if (*id == _abtestID) {
+            _shouldFetchNewViews = false;
+        } else {
+            // The patch of another A/B test is never fetched, nor stored, under this one.
+            _patchID.clear();
+            _variationID.clear();
+        }
         _abtestID = *id;
         co_return;
     }
@@ -333,12 +397,15 @@ engine::Routine DynamicViewSceneManager::DownloadRoutine(std::shared_ptr<Chain> 
             kLog.Warning("Vanto zip request failed: the package is refused");
             continue;
         }
-        PlayerPrefs::SetString(AbtestIdKey, _abtestID);
-        PlayerPrefs::SetString(PatchIdKey, _patchID);
-        PlayerPrefs::SetString(VariationIdKey, _variationID);
-        PlayerPrefs::Save();
-        if (!File::WriteAtomic(CachePath(), bytes->data(), bytes->size()))
+        // The stored ids name the cached package: they change only once it is written.
+        _openTrials = 0;
+        if (!File::WriteAtomic(CachePath(), bytes->data(), bytes->size())) {
             kLog.Error("the screen package cannot be cached; it is used for this run only");
+            _cacheInUse = false;
+            co_return;
+        }
+        StoreIds();
+        _cacheInUse = true;
         co_return;
     }
 }

@@ -2,7 +2,9 @@
 // The screens kit's service, supply side: at start-up it unpacks the package it has (the last
 // one downloaded, else the built-in one); InitDynamicView then asks the screens back end which
 // A/B test, variation and patch apply and downloads that patch's package, all within a
-// deadline. A downloaded package replaces the cached one only once it has been unpacked.
+// deadline. A downloaded package replaces the cached one only once it has been unpacked, and the
+// stored ids always name the cached package: a cached package that is refused, or whose page a
+// start never got to show, is set aside and fetched again.
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -75,6 +77,9 @@ public:
     static constexpr const char* AbtestIdKey = "DynamicView.abtestID";
     static constexpr const char* PatchIdKey = "DynamicView.patchID";
     static constexpr const char* VariationIdKey = "DynamicView.variationID";
+    // 1 while a page of the cached package is being built and shown for the first time in a run;
+    // a start that finds it still set knows the last one died there.
+    static constexpr const char* OnTrialKey = "DynamicView.packageOnTrial";
     static constexpr const char* SdkVersion = "DynamicView-4.00.02";
 
     DynamicViewSceneManager(DynamicScreenInternalConfig config, SupplyDevice device);
@@ -121,6 +126,16 @@ public:
 
     const ZipHandler& zipHandler() const { return *_zipHandler; }
 
+    // Whether the pages in use come from the cached package (the last download).
+    bool cachedPackageInUse() const { return _cacheInUse; }
+    // Around the building of a page until it has been shown: while one is open the cached
+    // package is on trial, so that a start ended by a crash or a freeze there sets it aside.
+    void BeginPageTrial();
+    void EndPageTrial();
+    // The cached package is moved aside and the stored ids forgotten, so the next start uses the
+    // built-in package and fetches the patch again; the pages in use stay for this run.
+    void SetCachedPackageAside(const std::string& why);
+
 protected:
     void Awake() override;
     void OnDestroy() override;
@@ -138,6 +153,10 @@ private:
                                                            const char* method, bool withAppId) const;
     bool Succeeded(const Chain& chain, const platform::http::WebRequest& request) const;
     bool Unpack(std::span<const std::uint8_t> bytes);
+    // The built-in package has no ids: none stay stored or reported for it.
+    void ForgetIds();
+    void ForgetStoredIds();
+    void StoreIds();
     std::string Locale() const;
 
     DynamicScreenInternalConfig _config;
@@ -145,6 +164,8 @@ private:
     std::unique_ptr<ZipHandler> _zipHandler;
     std::string _abtestID, _patchID, _variationID, _installationID;
     bool _shouldFetchNewViews = true;
+    bool _cacheInUse = false;
+    int _openTrials = 0;
     bool _isInstance = false;
 };
 

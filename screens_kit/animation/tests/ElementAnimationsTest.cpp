@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "engine/core/GameObject.h"
 #include "engine/testing/EngineTest.h"
 #include "screens_kit/animation/KitEasing.h"
@@ -135,6 +137,34 @@ TEST_F(ElementAnimationsTest, SlidesEnterFromTheirEdgeAndHidingRestoresTheRestin
     target = Target{};
     Animate({{"spin", 1.0, 0, 0, 0}});
     EXPECT_FALSE(animator->HasRoutines()) << "an unknown style starts nothing";
+}
+
+TEST_F(ElementAnimationsTest, ZeroDurationCyclesTakeOneFrameEach) {
+    // Counts the cycles' end values per frame, and ends a routine that spins within one.
+    struct Counting : Target {
+        int ends = 0, endsThisFrame = 0;
+        void SetOpacity(float o) override {
+            Target::SetOpacity(o);
+            ++ends;
+            if (++endsThisFrame > 1000) throw std::runtime_error("the cycles never yield");
+        }
+    };
+    struct Case {
+        double loop, loopDelay;
+        int cycles;  // in 100 frames
+    };
+    for (const Case c : {Case{-1, 0, 100}, Case{2, 0, 3}, Case{-1, 2 * kFrame, 34}}) {
+        Counting counting;
+        ElementAnimator zero(host, counting, {{"fadeOut", 0, 0, c.loopDelay, c.loop}});
+        zero.StartOwnAnimations();
+        for (int frame = 0; frame < 100; ++frame) {
+            counting.endsThisFrame = 0;
+            Frame(kFrame);
+        }
+        EXPECT_NEAR(counting.ends, c.cycles, 1) << "loop " << c.loop << ", delay " << c.loopDelay;
+        EXPECT_EQ(counting.opacity, 0.0f) << "each cycle ends at the style's end value";
+        zero.OnViewDidHide();
+    }
 }
 
 TEST(KitEasingTest, ValuesAtTheirPoints) {

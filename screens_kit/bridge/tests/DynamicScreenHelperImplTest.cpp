@@ -113,12 +113,14 @@ protected:
         platform::sdk::CrashReporting::Shared().Reset();
     }
     void Start(const std::string& onboardingExtra = "") {
-        const std::string onboarding = screens_view_testing::Slides(2, {}, {onboardingExtra});
+        using screens_view_testing::kLeaveButton;
+        const std::string onboarding = screens_view_testing::Slides(2, {}, {onboardingExtra}, "", kLeaveButton);
+        const std::string myApps = screens_view_testing::Slides(1, {}, {}, "", kLeaveButton);
         DynamicScreenInternalConfig config;
         config.DefaultZip = Package({{"onboarding", onboarding},
                                      {"subscriptionOnboarding", onboarding},
-                                     {"MyApps", screens_view_testing::Slides(1)},
-                                     {"MyAppsRegistered", screens_view_testing::Slides(1)}});
+                                     {"MyApps", myApps},
+                                     {"MyAppsRegistered", myApps}});
         kit = engine::GameObject::Create("DynamicViewSceneManager")
                   ->AddComponent<DynamicViewService>(std::move(config), SupplyDevice{});
         kit->bundleLoader = [](std::function<void(bool)> done) { done(true); };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/io/File.h"
 #include "engine/io/PlayerPrefs.h"
 #include "engine/testing/EngineTest.h"
 #include "engine/ui/Canvas.h"
@@ -16,14 +17,18 @@ using namespace Orvix::Kit::DynamicView;
 using engine::io::PlayerPrefs;
 using screens_testing::EntrySpec;
 
-// A package whose named pages each hold a valid page of two slides; "broken" holds no JSON.
+// A package whose named pages each hold a valid page of two slides with a leave button; "broken"
+// holds no JSON and "empty" nothing to act on.
 std::string PackageBase64(const std::vector<std::string>& pages) {
     std::string files;
     std::vector<EntrySpec> entries;
     for (const auto& page : pages) {
         files += (files.empty() ? "" : ",") + ("\"" + page + "\":\"" + page + ".json\"");
         entries.push_back(
-            {page + ".json", page == "broken" ? "not a page" : screens_view_testing::Slides(2)});
+            {page + ".json", page == "broken"  ? "not a page"
+                             : page == "empty" ? screens_view_testing::Slides(2)
+                                               : screens_view_testing::Slides(2, {}, {}, "",
+                                                                              screens_view_testing::kLeaveButton)});
     }
     entries.insert(entries.begin(),
                    {"patch_manifest.json", "{\"patch_id\":\"p\",\"dynamicFiles\":{" + files + "}}"});
@@ -222,6 +227,76 @@ TEST_F(DynamicViewDisplayTest, PagesTheScreenCannotShowShowNothing) {
     EXPECT_TRUE(log.ContainsError("the page of broken is refused"));
     EXPECT_THROW(service->onExit(), engine::ArgumentOutOfRangeException);
     EXPECT_THROW(service->UnloadScene(3), engine::ArgumentOutOfRangeException);
+}
+
+// A page read whole that still gives the user nothing to act on is refused as a broken one is:
+// the onboarding ends at once instead of stranding the user on a blank screen.
+TEST_F(DynamicViewDisplayTest, PagesWithNothingToActOnAreRefused) {
+    const std::string noSlides =
+        R"({"portrait":{"slides":[],"backgroundElements":{"views":[]},"foregroundElements":{"views":[)" +
+        screens_view_testing::kLeaveButton + "]}}}";
+    const std::string unknownKinds =
+        R"({"portrait":{"slides":[{"views":[{"type":"custom_view","viewParameters":{"size":[1,1],)"
+        R"("position":[0,0]}}]}],"backgroundElements":{"views":[]},"foregroundElements":{"views":[]}}})";
+    for (const std::string& onboarding : {noSlides, unknownKinds, screens_view_testing::Slides(2)}) {
+        SCOPED_TRACE(onboarding);
+        DynamicScreenInternalConfig config;
+        config.DefaultZip = Orvix::Kit::AccountKit::AccountKitUtils::EncoreToBase64(screens_testing::AsText(
+            screens_testing::ZipBytes({{"patch_manifest.json",
+                                        R"({"dynamicFiles":{"subscriptionOnboarding":"o.json"}})"},
+                                       {"o.json", onboarding}})));
+        auto* kit = engine::GameObject::Create("kit")->AddComponent<DynamicViewService>(std::move(config),
+                                                                                         SupplyDevice{});
+        kit->bundleLoader = [](std::function<void(bool)> done) { done(true); };
+        kit->OnRequestMailStatus.Subscribe([](std::function<void(bool, bool)> done) { done(false, false); });
+        int finished = 0;
+        kit->OnOnboardingFinished.Subscribe([&finished] { ++finished; });
+        kit->DisplayOnboarding(true, true);
+        Frames(3);
+        EXPECT_TRUE(kit->ViewStack().empty());
+        EXPECT_EQ(finished, 1) << "on to the pad screen";
+        EXPECT_TRUE(kit->ShouldDisplayOnboarding()) << "offered again at the next start";
+        EXPECT_TRUE(log.ContainsError("the page of SubscriptionOnboarding is refused, nothing is shown: it gives "
+                                      "nothing to act on"));
+        engine::GameObject::Destroy(&kit->gameObject());
+        Frame();
+    }
+}
+
+// The cached package is on trial while its page is built and first drawn, and set aside when a
+// page of it is refused.
+TEST_F(DynamicViewDisplayTest, CachedPackageIsConfirmedByAShownPageAndSetAsideByARefusedOne) {
+    auto cache = [this](const std::string& page) {
+        engine::io::File::WriteAtomic(
+            folders.data() + "/DynamicView.dat",
+            screens_testing::ZipBytes({{"patch_manifest.json",
+                                        R"({"dynamicFiles":{"store":"s.json","broken":"b.json"}})"},
+                                       {"s.json", page},
+                                       {"b.json", "{"}}));
+        PlayerPrefs::SetString(DynamicViewSceneManager::AbtestIdKey, "ab-1");
+    };
+    cache(screens_view_testing::Slides(1, {}, {}, "", screens_view_testing::kLeaveButton));
+    Start();
+    ASSERT_TRUE(service->cachedPackageInUse());
+    service->DisplayView(DynamicViewType::Store, "s", "");
+    bool onTrial = false;
+    for (int frame = 0; frame < 8; ++frame) {
+        Frame();
+        onTrial = onTrial || PlayerPrefs::GetInt(DynamicViewSceneManager::OnTrialKey, 0) == 1;
+    }
+    EXPECT_EQ(Depth(), 1u);
+    EXPECT_TRUE(onTrial) << "on trial while the page is built";
+    EXPECT_FALSE(PlayerPrefs::HasKey(DynamicViewSceneManager::OnTrialKey)) << "confirmed once shown";
+    EXPECT_TRUE(engine::io::File::Exists(folders.data() + "/DynamicView.dat"));
+
+    service->DisplayView(DynamicViewType::Custom, "s", "broken");
+    Frames(3);
+    EXPECT_EQ(Depth(), 1u);
+    EXPECT_FALSE(service->cachedPackageInUse());
+    EXPECT_FALSE(engine::io::File::Exists(folders.data() + "/DynamicView.dat")) << "set aside";
+    EXPECT_TRUE(engine::io::File::Exists(folders.data() + "/DynamicView.dat.refused"));
+    EXPECT_FALSE(PlayerPrefs::HasKey(DynamicViewSceneManager::AbtestIdKey)) << "fetched again next start";
+    EXPECT_FALSE(PlayerPrefs::HasKey(DynamicViewSceneManager::OnTrialKey));
 }
 
 TEST_F(DynamicViewDisplayTest, AccountStateIsAskedOnlyWhileUnknown) {

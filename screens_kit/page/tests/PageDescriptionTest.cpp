@@ -39,6 +39,15 @@ TEST(PageDescriptionTest, DocumentsAreReadWholeOrRefusedWithThePlaceOfTheirFirst
         return page.dump();
     };
     auto view = [](json& page) -> json& { return page["portrait"]["slides"][0]["views"][0]; };
+    // A label whose type parameters hold lists nested n deep; the label itself sits 7 levels in.
+    auto nested = [&](std::size_t n, const std::string& text = "Hello") {
+        std::string page = with([&](json& p) {
+            view(p)["typeParameters"]["extra"] = "NEST";
+            view(p)["typeParameters"]["text"] = text;
+        });
+        page.replace(page.find("\"NEST\""), 6, std::string(n, '[') + std::string(n, ']'));
+        return page;
+    };
     struct Case {
         const char* name;
         std::string text;
@@ -90,6 +99,10 @@ TEST(PageDescriptionTest, DocumentsAreReadWholeOrRefusedWithThePlaceOfTheirFirst
              p["portrait"]["translations"] = {{"a", 1}};
          }),
          "portrait.translations.a: not a text"},
+        {"200,000 levels in a type parameter", nested(200000), "nests deeper than 64 levels"},
+        {"one level too many", nested(58), "nests deeper than 64 levels"},
+        {"64 levels, brackets and escaped quotes in texts",
+         nested(57, std::string(100, '[') + "\"{{" + std::string(100, '{')), nullptr},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -172,6 +185,53 @@ TEST(PageDescriptionTest, VisibilityRulesPickTheMostSpecificMatchingRule) {
         {"subscribed 2 never matches", rules({{0, 0, 2, false}}), anonymous, true},
     };
     for (const auto& c : cases) EXPECT_EQ(IsDisplayed(c.parameters, c.states), c.displayed) << c.name;
+}
+
+TEST(PageDescriptionTest, PagesOfferAnActionOnlyWithABuiltButtonOrCustomElementAndASlide) {
+    const json button = {{"type", "button"}, {"viewParameters", Geometry()}, {"typeParameters", {{"action", "continue"}}}};
+    const json custom = {{"type", "customView"}, {"viewParameters", Geometry()}, {"typeParameters", {{"id", "c"}}}};
+    json hiddenForRegistered = button;
+    hiddenForRegistered["viewParameters"]["conditionalParameters"] = {{{"registered", 1}, {"displayed", false}}};
+    auto edited = [](json page, auto edit) {
+        edit(page["portrait"]);
+        return page;
+    };
+    const AccountStates anonymous{false, false, true}, registered{true, true, true};
+    struct Case {
+        const char* name;
+        json page;
+        AccountStates states;
+        bool registeredFlag;
+        bool offers;
+    };
+    const Case cases[] = {
+        {"a button", Page({Label(), button}), anonymous, false, true},
+        {"a host-filled element", Page({custom}), anonymous, false, true},
+        {"labels only", Page({Label()}), anonymous, false, false},
+        {"every element of an unknown kind",
+         Page({{{"type", "hologram"}, {"viewParameters", Geometry()}}, {{"type", "customview"}}}), anonymous,
+         false, false},
+        {"no slides, a button in the foreground",
+         edited(Page({}), [&](json& o) {
+             o["slides"] = json::array();
+             o["foregroundElements"]["views"] = {button};
+         }),
+         anonymous, false, false},
+        {"a button in the foreground over a slide of labels",
+         edited(Page({Label()}), [&](json& o) { o["foregroundElements"]["views"] = {button}; }), anonymous,
+         false, true},
+        {"the only button hidden by its rule", Page({hiddenForRegistered}), registered, false, false},
+        {"the same button for an anonymous user", Page({hiddenForRegistered}), anonymous, false, true},
+        {"the only slide left out for a registered user",
+         edited(Page({button}), [](json& o) { o["slides"][0]["hideIfRegistered"] = true; }), anonymous, true,
+         false},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        auto page = PageReader::Read(c.page.dump(), false, error);
+        ASSERT_TRUE(page) << c.name << ": " << error;
+        EXPECT_EQ(OffersAction(*page, c.states, c.registeredFlag), c.offers) << c.name;
+    }
 }
 
 TEST(PageDescriptionTest, SlidesGrowBelowTheScreenOnlyForBuiltElementsAndFamiliesFollowTheRatio) {

@@ -174,6 +174,66 @@ TEST_F(DynamicViewChainTest, DamagedCacheFallsBackToTheBuiltInPackage) {
     EXPECT_EQ(service->OnboardingConfig(), "builtin:onboarding");
     EXPECT_TRUE(log.ContainsError("the cached screen package cannot be used"));
     EXPECT_FALSE(fs::exists(fs::path(folders.data()).parent_path() / "escaped.json"));
+    EXPECT_FALSE(Cache()) << "set aside";
+    EXPECT_FALSE(PlayerPrefs::HasKey(DynamicViewSceneManager::PatchIdKey)) << "no ids for the built-in package";
+    EXPECT_EQ(service->BuildEventColumn(),
+              R"([{"patch_id":"","abtest_id":"","abtest_variation":"","version":"3"}])");
+    ASSERT_TRUE(Init());
+    EXPECT_EQ(Paths(), (std::vector<std::string>{"abtest", "dynamic-screen", "download"})) << "fetched again";
+    EXPECT_EQ(Cache(), served);
+}
+
+// A page of the cached package is on trial from its building until it has been shown: a start
+// that ended in between (a crash, a freeze the user ended) has the next one set the package aside
+// and fetch it again, though the A/B test is the same.
+TEST_F(DynamicViewChainTest, PackageWhosePageAStartNeverGotToShowIsSetAsideAndFetchedAgain) {
+    const Bytes cached = SinglePackage({"onboarding"}, "cached");
+    StoreCache("ab-2", cached);
+    Start();
+    ASSERT_TRUE(service->cachedPackageInUse());
+    service->BeginPageTrial();
+    service->BeginPageTrial();
+    service->EndPageTrial();
+    EXPECT_EQ(PlayerPrefs::GetInt(DynamicViewSceneManager::OnTrialKey, 0), 1) << "one page still on trial";
+    service->EndPageTrial();
+    EXPECT_FALSE(PlayerPrefs::HasKey(DynamicViewSceneManager::OnTrialKey));
+    engine::GameObject::Destroy(&service->gameObject());
+    Frame();
+
+    Start();
+    EXPECT_EQ(service->OnboardingConfig(), "cached:onboarding") << "a confirmed package stays";
+    service->BeginPageTrial();
+    engine::GameObject::Destroy(&service->gameObject());  // the run ends there
+    Frame();
+
+    Start();
+    EXPECT_EQ(service->OnboardingConfig(), "builtin:onboarding");
+    EXPECT_FALSE(service->cachedPackageInUse());
+    EXPECT_FALSE(Cache());
+    EXPECT_EQ(File::ReadAllBytes(folders.data() + "/DynamicView.dat.refused"), cached) << "kept aside";
+    EXPECT_TRUE(log.ContainsError("the cached screen package is set aside"));
+    ASSERT_TRUE(Init());
+    EXPECT_EQ(Paths(), (std::vector<std::string>{"abtest", "dynamic-screen", "download"}));
+    EXPECT_EQ(service->OnboardingConfig(), "served:onboarding");
+    EXPECT_EQ(PlayerPrefs::GetString(DynamicViewSceneManager::AbtestIdKey), "ab-2");
+    EXPECT_FALSE(PlayerPrefs::HasKey(DynamicViewSceneManager::OnTrialKey)) << "the new package starts untried";
+}
+
+// After a new A/B test id, the stored patch belongs to the old test: when the variation request
+// fails nothing is downloaded or stored, and the next start asks again.
+TEST_F(DynamicViewChainTest, FailedVariationForANewAbTestStoresNothing) {
+    StoreCache("ab-1", SinglePackage({"onboarding"}, "cached"));
+    server->server().SetFaults("POST", std::string(kBase) + "dynamic-screen", {.status = 500});
+    server->server().Route("POST", std::string(kBase) + "download",
+                           Reply{200, AsText(served), "application/zip", {}});
+    Start();
+    ASSERT_TRUE(Init());
+    EXPECT_EQ(Paths(), (std::vector<std::string>{"abtest", "dynamic-screen", "dynamic-screen"}));
+    EXPECT_EQ(service->OnboardingConfig(), "cached:onboarding");
+    EXPECT_EQ(PlayerPrefs::GetString(DynamicViewSceneManager::AbtestIdKey), "ab-1");
+    EXPECT_EQ(PlayerPrefs::GetString(DynamicViewSceneManager::PatchIdKey), "patch-old");
+    EXPECT_EQ(service->BuildEventColumn(),
+              R"([{"patch_id":"","abtest_id":"ab-2","abtest_variation":"","version":"3"}])");
 }
 
 TEST_F(DynamicViewChainTest, NewAbTestReplacesTheCachedPackage) {

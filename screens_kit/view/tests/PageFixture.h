@@ -130,6 +130,11 @@ protected:
     ScrollView& pager() const { return *page->scrollView(); }
 };
 
+// A button that closes its page, for a layer: a page needs one to give the user a way on.
+inline const std::string kLeaveButton =
+    R"({"type":"button","viewParameters":{"size":[0.8,0.08],"position":[0.1,0.85],"alpha":1},)"
+    R"("typeParameters":{"action":"leave"}})";
+
 // A page of n slides, each with one label "slide <i>"; transitions[i] is slide i's transition,
 // slideViews[i] more elements of slide i (JSON, each starting with ",").
 inline std::string Slides(int n, std::vector<std::string> transitions = {},
