@@ -3,16 +3,31 @@
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
 #include "foundation/base/Precondition.h"
+#include "shell/i18n/LocalizationManager.h"
 
 namespace StompwellScripts::DynamicScreens {
 
 namespace {
 
 using Orvix::Kit::BaseKit::Network::RequestError;
+using Orvix::Kit::BaseKit::Network::RequestErrorStatus;
 using Orvix::Kit::BaseKit::Utils::Precondition;
 
 std::function<void(const RequestError&)> FailTo(const GlobalOffer::IAccountManager::Callback& callback) {
     return [callback](const RequestError& error) { callback(false, error.ToString()); };
+}
+
+// A sign-up that finds its address taken (a retry after a lost answer among others) tells the
+// user the account exists and to sign in, rather than a bare request error.
+std::function<void(const RequestError&)> SignUpFailTo(const GlobalOffer::IAccountManager::Callback& callback) {
+    return [callback](const RequestError& error) {
+        if (error.errorStatus == RequestErrorStatus::HttpError && error.httpError == 409) {
+            callback(false, StompwellScripts::i18n::LocalizationManager::GetLocalizedValue(
+                                AccountDynamicScreenKitBridge::AccountExistsKey));
+            return;
+        }
+        callback(false, error.ToString());
+    };
 }
 
 }  // namespace
@@ -59,9 +74,9 @@ void AccountDynamicScreenKitBridge::AttachEmailAndOrPasswordToAnonymousUser(cons
                                                                             Callback callback) {
     auto done = [callback] { callback(true, ""); };
     if (password.empty()) {
-        _accountManager->AddEmailToAnonymousUser(email, isRGPD.value_or(false), done, FailTo(callback));
+        _accountManager->AddEmailToAnonymousUser(email, isRGPD.value_or(false), done, SignUpFailTo(callback));
     } else {
-        _accountManager->AddEmailAndPasswordToAnonymousUser(email, password, done, FailTo(callback));
+        _accountManager->AddEmailAndPasswordToAnonymousUser(email, password, done, SignUpFailTo(callback));
     }
 }
 
@@ -69,7 +84,7 @@ void AccountDynamicScreenKitBridge::SignUpEmailUser(const std::string& email, co
                                                     std::optional<bool> isRGPD, Callback callback) {
     _accountManager->RegisterUserWithEmail(
         email, password, isRGPD.value_or(false),
-        [callback](const AccountKit::EmailUser&) { callback(true, ""); }, FailTo(callback));
+        [callback](const AccountKit::EmailUser&) { callback(true, ""); }, SignUpFailTo(callback));
 }
 
 void AccountDynamicScreenKitBridge::SignInEmailUser(const std::string& email, const std::string& password,

@@ -22,6 +22,9 @@ namespace GlobalOffer = Orvix::Kit::DynamicView::GlobalOffer;
 
 class AccountDynamicScreenKitBridge final : public GlobalOffer::IAccountManager {
 public:
+    // What a sign-up answers when the address already has an account (HTTP 409).
+    static constexpr const char* AccountExistsKey = "account_exists_sign_in";
+
     // Throws when either is null; both must outlive the bridge.
     AccountDynamicScreenKitBridge(AccountKit::OrvixAccountManager* accountManager,
                                   Orvix::Kit::BaseKit::Devices::DeviceManager* deviceManager);

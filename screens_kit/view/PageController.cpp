@@ -23,10 +23,10 @@ constexpr const char* kCheckConnection =
     "An error occured, please check that you are connected to the internet, restart the application, and try "
     "again";
 
-// What a page may show of a host's failure text: its first line, which holds the status and the
-// detail; the server's answer that may follow never reaches the screen.
+// What a page may show of a host's failure text: the status and the detail; the server's answer
+// that may follow never reaches the screen.
 std::string ShownText(const std::string& message) {
-    return message.substr(0, message.find('\n'));
+    return message.substr(0, message.find("\nserver detail"));
 }
 
 ui::RectTransform& Stretched(const std::string& name, ui::RectTransform* parent) {

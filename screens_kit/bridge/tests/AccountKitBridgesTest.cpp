@@ -6,6 +6,7 @@
 #include "foundation/account/testing/AccountKitFixture.h"
 #include "platform/http/WebRequest.h"
 #include "platform/sdk/Messaging.h"
+#include "shell/i18n/LocalizationManager.h"
 
 namespace {
 
@@ -149,6 +150,24 @@ TEST_F(AccountKitBridgesTest, InitializeEndsWhenTheKitIsReadyAndTheFlowsAnswerOn
             states.push_back((ok ? "ok " : "failed ") + email + (confirm ? " confirm" : ""));
         });
     EXPECT_EQ(states, (std::vector<std::string>{"ok a@b.c confirm"}));
+}
+
+// A sign-up retried after its answer was lost finds the address taken (409): the page is told the
+// account exists and to sign in, in the user's language; other failures keep their request error.
+TEST_F(AccountKitBridgesTest, SignUpToATakenAddressSaysTheAccountExists) {
+    using StompwellScripts::i18n::LocalizationManager;
+    scripted.fail = true;
+    std::vector<std::string> answers;
+    auto record = [&](bool ok, const std::string& error) { answers.push_back(ok ? "ok" : error); };
+    for (auto language : {LocalizationManager::Language::English, LocalizationManager::Language::French}) {
+        LocalizationManager::LoadLanguageFile(language, false);
+        bridge.SignUpEmailUser("a@b.c", "pw", true, record);
+        bridge.AttachEmailAndOrPasswordToAnonymousUser("a@b.c", "pw", true, record);
+    }
+    LocalizationManager::Reset();
+    const std::string en = "An account already exists with this e-mail address. Please sign in.",
+                      fr = "Un compte existe déjà avec cette adresse e-mail. Veuillez vous connecter.";
+    EXPECT_EQ(answers, (std::vector<std::string>{en, en, fr, fr}));
 }
 
 TEST_F(AccountKitBridgesTest, APushTokenBeforeTheKitIsReadyIsSavedWhenItIs) {
