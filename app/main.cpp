@@ -23,7 +23,10 @@
 #include "engine/ui/Screen.h"
 #include "platform/android/DeviceFacts.h"
 #include "platform/audio/Mixer.h"
+#include "platform/http/HttpClient.h"
 #include "platform/sdk/AdMediation.h"
+#include "platform/sdk/Messaging.h"
+#include "platform/sdk/SdkUpload.h"
 #include "platform/tonvex/AudioEngineObject.h"
 
 namespace {
@@ -200,6 +203,11 @@ int main(int argc, char** argv) {
         screenshotWritten = host.screenshotWritten();
     }
     platform::sdk::AdMediation::Shared().DetachOverlay();
+    // Nothing waits on the network from here: the transfers in flight end now, whatever the
+    // peers do, so the process ends at once.
+    platform::http::HttpClient::Instance().AbortAll();
+    platform::sdk::CancelUploads();
+    platform::sdk::Messaging::Shared().Connect("");
     if (padScreenDrawn) engine::Log::Info("[App] the pad screen's first frame is drawn");
     engine::Log::Info("[App] stopped after " + std::to_string(frames) + " frames");
     if (probe.failed()) return 1;

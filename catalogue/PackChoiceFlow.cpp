@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "foundation/base/Precondition.h"
+#include "shell/i18n/LocalizationManager.h"
 
 namespace StompwellScripts::Catalogue {
 
@@ -31,6 +32,10 @@ PackChoiceRoute PackChoiceRoute::SeeAllList() {
     return route;
 }
 
+std::string PackChoiceFlow::DownloadFailedToast() {
+    return i18n::LocalizationManager::GetLocalizedValue(DownloadFailedToastKey);
+}
+
 bool PackChoiceFlow::Choose(CatalogueServices& services, const Content::Data::SamplePack& pack,
                             PackChoiceRoute route) {
     if (services.unlockHelper->IsDownloadingSamplePack()) {
@@ -48,7 +53,7 @@ bool PackChoiceFlow::Choose(CatalogueServices& services, const Content::Data::Sa
             }
             engine::Log::Error("[Catalogue] the download of " + chosen.Id + " failed");
             s->screenManager->HideLoadingScreen(ScreenNavigationEnum::None, Orientation::NoTransition);
-            s->toastManager->ShowToast(DownloadFailedToast);
+            s->toastManager->ShowToast(DownloadFailedToast());
         },
         route.detail);
     return true;
@@ -67,7 +72,7 @@ void PackChoiceFlow::Load(CatalogueServices& services, const Content::Data::Samp
         // The pack's data was refused: the pad screen would show the previous pack's pads.
         engine::Log::Error("[Catalogue] " + pack.Id + " could not be made current");
         services.screenManager->HideLoadingScreen(ScreenNavigationEnum::None, Orientation::NoTransition);
-        services.toastManager->ShowToast(DownloadFailedToast);
+        services.toastManager->ShowToast(DownloadFailedToast());
         return;
     }
     Screen::ScreenManager* screens = services.screenManager;

@@ -1,11 +1,12 @@
 #pragma once
 // The end of a pack choice, shared by every pack list of the catalogue: the pack is downloaded
-// when needed behind the loading screen; a failure hides it and says so with a toast (the pack
-// can be chosen again); a success stops the preview, makes the pack current and, after the
+// when needed behind the loading screen; a failure, a dripping download among them, hides it
+// and says so with a toast (the pack can be chosen again); a success stops the preview, makes the pack current and, after the
 // interstitial decision whatever it was, opens the pad screen over the hidden catalogue. The
 // lists differ only by the values of their route.
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "catalogue/CatalogueServices.h"
 
@@ -32,7 +33,9 @@ struct PackChoiceRoute {
 
 class PackChoiceFlow {
 public:
-    static constexpr const char* DownloadFailedToast = "The sound pack download failed. Please try again";
+    // The toast of a download that failed or was too slow, in the user's language.
+    static constexpr const char* DownloadFailedToastKey = "toast_pack_download_failed";
+    static std::string DownloadFailedToast();
 
     // Nothing while a pack download runs (false); otherwise starts the choice (true).
     static bool Choose(CatalogueServices& services, const Content::Data::SamplePack& pack,

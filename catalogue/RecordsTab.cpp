@@ -81,7 +81,7 @@ void RecordsTabPresenter::OnItemClicked(const SamplePackPtr& pack) {
         [s](bool success, const Content::Data::SamplePack& chosen) {
             s->screenManager->HideLoadingScreen(ScreenNavigationEnum::None, Orientation::NoTransition);
             if (!success) {
-                s->toastManager->ShowToast(PackChoiceFlow::DownloadFailedToast);
+                s->toastManager->ShowToast(PackChoiceFlow::DownloadFailedToast());
                 return;
             }
             s->previewManager->StopPreview();

@@ -119,7 +119,7 @@ void SamplePackSuggestionPresenter::OnItemClicked(const SamplePackPtr& samplePac
                 engine::Log::Error("[SamplePackSuggestion] the download of " + chosen.Id + " failed");
                 _services.screenManager->HideLoadingScreen(ScreenNavigationEnum::None,
                                                            Orientation::NoTransition);
-                _services.toastManager->ShowToast(PackChoiceFlow::DownloadFailedToast);
+                _services.toastManager->ShowToast(PackChoiceFlow::DownloadFailedToast());
                 return;
             }
             LoadSamplePack(chosen);

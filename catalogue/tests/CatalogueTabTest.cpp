@@ -144,7 +144,7 @@ TEST_F(CatalogueTabTest, AFailedDownloadSaysSoAndThePackCanBeChosenAgain) {
     fakes.Take();
     fakes.unlock.Finish(false);
     EXPECT_EQ(fakes.Take(), (Strings{"HideLoadingScreen None NoTransition",
-                                     std::string("toast ") + PackChoiceFlow::DownloadFailedToast}));
+                                     std::string("toast ") + PackChoiceFlow::DownloadFailedToast()}));
     EXPECT_EQ(fakes.samples.current, "Devevuz");
 
     row(1).ItemFor("Tessaro")->OnCoverClicked();
@@ -157,7 +157,7 @@ TEST_F(CatalogueTabTest, APackWhoseDataIsRefusedKeepsTheCatalogueOpen) {
     row(1).ItemFor("Tessaro")->OnCoverClicked();
     fakes.unlock.Finish(true);
     const Strings journal = fakes.Take();
-    EXPECT_EQ(journal.back(), std::string("toast ") + PackChoiceFlow::DownloadFailedToast);
+    EXPECT_EQ(journal.back(), std::string("toast ") + PackChoiceFlow::DownloadFailedToast());
     for (const auto& call : journal) EXPECT_EQ(call.find("ShowDefaultViewPadScreen"), std::string::npos);
 }
 

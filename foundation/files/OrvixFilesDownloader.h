@@ -17,10 +17,14 @@ public:
 
 // One GET per file, run as a one-routine job. The time-out of a try counts time without any
 // byte arriving (15 s), not the whole transfer, so a large pack on a slow but moving link
-// still arrives; the whole transfer is bounded by a generous limit.
+// still arrives; a peer that only drips (under 1 KiB/s for 20 s) ends it, so that the user
+// waiting behind the loading screen hears of the failure soon; the whole transfer is bounded
+// by a generous limit.
 class OrvixFilesDownloaderImpl final : public IOrvixFilesDownloader {
 public:
     static constexpr int StallTimeoutSeconds = 15;
+    static constexpr int LowSpeedBytesPerSecond = 1024;
+    static constexpr int LowSpeedSeconds = 20;
     static constexpr int TotalTimeoutSeconds = 3600;
 
     OrvixFilesDownloaderImpl(BaseKit::Async::AsyncJobExecutor* asyncJobExecutor, std::string xAppKeyBackend,

@@ -43,6 +43,8 @@ engine::Routine Download(std::string url, std::vector<std::pair<std::string, std
             auto request = std::make_unique<platform::http::WebRequest>(url, "GET");
             request->AttachResponseBuffer();
             request->SetStallTimeout(OrvixFilesDownloaderImpl::StallTimeoutSeconds);
+            request->SetLowSpeedLimit(OrvixFilesDownloaderImpl::LowSpeedBytesPerSecond,
+                                      OrvixFilesDownloaderImpl::LowSpeedSeconds);
             for (const auto& [name, value] : headers) request->SetRequestHeader(name, value);
             return request;
         },

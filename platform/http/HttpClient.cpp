@@ -170,6 +170,10 @@ void HttpClient::StartHop(WebRequest& r, double timeout) {
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &r);
     if (timeout > 0)
         curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, std::max(1L, static_cast<long>(timeout * 1000.0)));
+    if (r.lowSpeedBytes_ > 0 && r.lowSpeedSeconds_ > 0) {
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(r.lowSpeedBytes_));
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(r.lowSpeedSeconds_));
+    }
 
     const std::string& m = r.hopMethod_;
     if (r.body_ && r.hopBody_) {
@@ -321,6 +325,12 @@ void HttpClient::Poll() {
         r->Finish(WebRequestResult::ConnectionError, "Request timeout");
     }
     polling_ = false;
+}
+
+void HttpClient::AbortAll() {
+    std::vector<WebRequest*> inFlight;
+    for (auto& [easy, r] : active_) inFlight.push_back(r);
+    for (WebRequest* r : inFlight) r->Abort();
 }
 
 void HttpClient::WaitForActivity(std::chrono::milliseconds atMost) {

@@ -24,6 +24,9 @@ public:
     void WaitForActivity(std::chrono::milliseconds atMost);
 
     std::size_t ActiveCount() const { return active_.size(); }
+    // Aborts every transfer in flight ("Request aborted"): what the process does when it quits,
+    // so that nothing waits on a peer that answers slowly or never.
+    void AbortAll();
 
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;

@@ -101,6 +101,12 @@ void WebRequest::SetStallTimeout(double seconds) {
     stallTimeout_ = std::max(0.0, seconds);
 }
 
+void WebRequest::SetLowSpeedLimit(std::uint64_t bytesPerSecond, int seconds) {
+    RequireUnsent("set the low-speed limit");
+    lowSpeedBytes_ = bytesPerSecond;
+    lowSpeedSeconds_ = std::max(0, seconds);
+}
+
 void WebRequest::SetRedirectLimit(int limit) {
     RequireUnsent("set the redirect limit");
     redirectLimit_ = std::max(0, limit);

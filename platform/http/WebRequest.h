@@ -24,6 +24,8 @@
 //   SetTimeout       the whole exchange, from Send to the last byte.
 //   SetStallTimeout  the longest time without a single byte received; each byte that arrives
 //                    restarts it, so a slow but moving download never trips it.
+//   SetLowSpeedLimit the fewest bytes a second, on average over the given seconds, below
+//                    which the exchange ends: a peer that drips a byte now and then.
 //
 // Redirects are followed (up to redirectLimit, http and https only), hop by hop, under the one
 // time-out of the request. The headers set travel with them, except that a hop leaving the
@@ -82,6 +84,7 @@ public:
     void SetResponseProcessor(ResponseProcessor processor);
     void SetTimeout(double seconds);
     void SetStallTimeout(double seconds);
+    void SetLowSpeedLimit(std::uint64_t bytesPerSecond, int seconds);
     void SetRedirectLimit(int limit);
     // Answers larger than this end as DataProcessingError; 0 means no limit.
     void SetMaxResponseBytes(std::uint64_t bytes);
@@ -156,6 +159,8 @@ private:
     ResponseProcessor processor_;
     double timeout_ = 0.0;
     double stallTimeout_ = 0.0;
+    std::uint64_t lowSpeedBytes_ = 0;
+    int lowSpeedSeconds_ = 0;
     int redirectLimit_ = 32;
     std::uint64_t maxResponseBytes_ = 0;
 

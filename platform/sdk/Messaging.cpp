@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <nlohmann/json.hpp>
+#include <chrono>
 #include <random>
 
 #include "engine/core/Log.h"
@@ -156,10 +157,16 @@ void Messaging::Connect(const std::string& messagingUrl, double pollSeconds) {
 
 void Messaging::StopPolling() {
     {
-        std::lock_guard lock(pollMutex_);
+        std::unique_lock lock(pollMutex_);
         stopPolling_ = true;
+        pollWake_.notify_all();
+        // Again until the fetch has ended: a stop that comes before its connection opens has
+        // nothing to close yet.
+        while (fetching_ && poller_.get_id() != std::this_thread::get_id()) {
+            fetching_->stop();
+            pollWake_.wait_for(lock, std::chrono::milliseconds(10));
+        }
     }
-    pollWake_.notify_all();
     if (poller_.joinable() && poller_.get_id() != std::this_thread::get_id()) poller_.join();
 }
 
@@ -183,7 +190,18 @@ bool Messaging::FetchOnce(const std::string& url) {
     client.set_connection_timeout(2, 0);
     client.set_read_timeout(5, 0);
     const std::string body = nlohmann::json{{"token", Token()}}.dump();
+    {
+        std::lock_guard lock(pollMutex_);
+        if (stopPolling_) return true;
+        fetching_ = &client;
+    }
     auto answer = client.Post(path + "/receive", body, "application/json");
+    {
+        std::lock_guard lock(pollMutex_);
+        fetching_ = nullptr;
+        pollWake_.notify_all();
+        if (stopPolling_) return true;
+    }
     if (!answer || answer->status != 200) return false;
     try {
         auto doc = nlohmann::json::parse(answer->body);

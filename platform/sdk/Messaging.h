@@ -19,6 +19,10 @@
 
 #include "platform/sdk/SdkStandIn.h"
 
+namespace httplib {
+class Client;
+}
+
 namespace platform::sdk {
 
 using MessageData = std::map<std::string, std::string>;
@@ -70,6 +74,9 @@ private:
     std::mutex pollMutex_;
     std::condition_variable pollWake_;
     bool stopPolling_ = false;
+    // The fetch in flight, which stopping cuts short: a peer that answers slowly never holds
+    // the poller (and the process quitting) back.
+    httplib::Client* fetching_ = nullptr;
     std::thread poller_;
 };
 

@@ -8,8 +8,14 @@
 
 namespace platform::sdk {
 
-// Returns the HTTP status, 0 when there was no answer.
+// Returns the HTTP status, 0 when there was no answer or the upload was cancelled.
 long PostJson(const std::string& url, const std::string& body,
               const std::vector<std::pair<std::string, std::string>>& headers, long timeoutSeconds = 30);
+
+// Ends the uploads in flight within a tenth of a second and refuses later ones: the process
+// calls it once when it quits, so that no stand-in thread keeps it waiting on the network.
+void CancelUploads();
+// For tests, which cancel and go on: a quitting process never resumes.
+void ResumeUploads();
 
 }  // namespace platform::sdk

@@ -115,7 +115,7 @@ TEST_F(SamplePackSuggestionTest, ChoosingThePackStartsItsFirstLessonAfterTheAdve
     // A failed download keeps the screen and says so.
     fakes.unlock.Finish(false);
     EXPECT_EQ(fakes.Take(), (Journal{"HideLoadingScreen None NoTransition",
-                                     std::string("toast ") + PackChoiceFlow::DownloadFailedToast}));
+                                     std::string("toast ") + PackChoiceFlow::DownloadFailedToast()}));
     screen->parts().mainButton->onClick.Raise();
     fakes.Take();
     fakes.unlock.Finish(true);

@@ -337,6 +337,46 @@ TEST_F(WebRequestTest, RoutineWaitGoesOnTheFrameAfterTheRequestFinished) {
     EXPECT_EQ(again, engine::Engine::Current().time().frameCount);
 }
 
+// What the process does as it quits: two answers dripping in, and a request not yet started
+// that a slow peer holds back; all end at once.
+TEST_F(WebRequestTest, AbortAllEndsEveryTransferADrippingPeerHoldsOpen) {
+    server.SetFaults("GET", "/big", {.trickleInterval = 0.5, .trickleBytes = 1});
+    server.SetFaults("GET", "/text", {.delaySeconds = 30});
+    std::vector<std::unique_ptr<WebRequest>> requests;
+    for (const char* path : {"/big", "/big", "/text"}) {
+        requests.push_back(WebRequest::Get(server.Url(path)));
+        requests.back()->Send();
+    }
+    ASSERT_TRUE(PumpUntil([&] { return requests[0]->downloadedBytes() > 0 && requests[1]->downloadedBytes() > 0; }));
+    HttpClient::Instance().AbortAll();
+    EXPECT_EQ(HttpClient::Instance().ActiveCount(), 0u);
+    for (const auto& r : requests) {
+        EXPECT_TRUE(r->isDone());
+        EXPECT_EQ(r->result(), R::ConnectionError);
+        EXPECT_EQ(r->error(), "Request aborted");
+    }
+    EXPECT_LT(requests[0]->downloadedBytes(), 64u * 1024u);
+}
+
+// A dripping peer never trips the stall time-out, as each byte restarts it: the low-speed
+// limit ends the exchange, and spares a transfer that moves.
+TEST_F(WebRequestTest, LowSpeedLimitEndsADripButNotAMovingTransfer) {
+    server.SetFaults("GET", "/big", {.trickleInterval = 0.25, .trickleBytes = 1});
+    auto drip = WebRequest::Get(server.Url("/big"));
+    drip->SetStallTimeout(5);
+    drip->SetLowSpeedLimit(1024, 1);
+    drip->Send();
+    ASSERT_TRUE(PumpUntil([&] { return drip->isDone(); }));
+    EXPECT_EQ(drip->result(), R::ConnectionError);
+    EXPECT_EQ(drip->error(), "Request timeout");
+    EXPECT_LT(drip->downloadedBytes(), 64u * 1024u);
+
+    server.SetFaults("GET", "/big", {.trickleInterval = 0.05, .trickleBytes = 16 * 1024});
+    auto moving = WebRequest::Get(server.Url("/big"));
+    moving->SetLowSpeedLimit(1024, 1);
+    EXPECT_EQ(Run(std::move(moving))->result(), R::Success);
+}
+
 TEST_F(WebRequestTest, ProgressIsReportedWhileBytesArrive) {
     server.SetFaults("GET", "/big", {.trickleInterval = 0.05, .trickleBytes = 16 * 1024});
     auto r = WebRequest::Get(server.Url("/big"));

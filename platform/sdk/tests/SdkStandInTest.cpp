@@ -1,8 +1,10 @@
 #include "platform/sdk/Sdks.h"
 
 #include "engine/testing/TestFolders.h"
+#include "platform/http/testing/HttpTestServer.h"
 #include "platform/sdk/InAppReview.h"
 #include "platform/sdk/Messaging.h"
+#include "platform/sdk/SdkUpload.h"
 
 #include <gtest/gtest.h>
 
@@ -155,6 +157,38 @@ TEST_F(SdkStandInTest, InAppReviewHandsOutFreshInfosAndAlwaysClosesALaunchedFlow
     EXPECT_EQ(review.Calls(),
               (std::vector<std::string>{"RequestReviewFlow", "RequestReviewFlow", "RequestReviewFlow",
                                         "LaunchReviewFlow " + std::to_string(first->token)}));
+}
+
+// A peer that answers 200 with a long body and then drips it never keeps a quitting process
+// waiting: the upload in flight is cancelled, later ones are refused, and the message poller
+// stops in the middle of its fetch.
+TEST_F(SdkStandInTest, QuittingCutsShortTheTransfersOfADrippingPeer) {
+    platform::http::testing::HttpTestServer server({.recordRequests = true});
+    const platform::http::testing::Reply drip{200, std::string(1 << 20, ' '), "application/json", {}};
+    const platform::http::testing::RouteFaults slowly{.trickleInterval = 0.5, .trickleBytes = 1};
+    for (const char* path : {"/upload", "/m/receive"}) {
+        server.Route("POST", path, drip);
+        server.SetFaults("POST", path, slowly);
+    }
+    auto asked = [&server](const char* path) {
+        for (int i = 0; i < 500 && server.RequestCount(path) == 0; ++i) std::this_thread::sleep_for(10ms);
+        return server.RequestCount(path) > 0;
+    };
+
+    auto upload = std::async(std::launch::async, [&] { return PostJson(server.Url("/upload"), "{}", {}); });
+    ASSERT_TRUE(asked("/upload"));
+    CancelUploads();
+    ASSERT_EQ(upload.wait_for(10s), std::future_status::ready) << "the upload waits on the peer";
+    EXPECT_EQ(upload.get(), 0) << "no answer";
+    EXPECT_EQ(PostJson(server.Url("/upload"), "{}", {}), 0);
+    EXPECT_EQ(server.RequestCount("/upload"), 1u) << "nothing is sent once cancelled";
+    ResumeUploads();
+
+    Messaging::Shared().Connect(server.Url("/m"), 0.1);
+    ASSERT_TRUE(asked("/m/receive"));
+    auto stop = std::async(std::launch::async, [] { Messaging::Shared().Connect(""); });
+    ASSERT_EQ(stop.wait_for(10s), std::future_status::ready) << "the poller waits on the peer";
+    EXPECT_EQ(server.RequestCount("/m/receive"), 1u);
 }
 
 }  // namespace
