@@ -150,8 +150,9 @@ void SpriteFactory::PaintOver(Bitmap& into, const Bitmap& shape, int x0, int y0,
 }
 
 const std::vector<std::string>& SpriteFactory::IconNames() {
-    static const std::vector<std::string> names{"play", "pause", "stop",  "record", "back", "close",
-                                                "star", "lock",  "check", "plus",   "menu", "heart"};
+    static const std::vector<std::string> names{"play", "pause", "stop", "record", "back",  "close",
+                                                "star", "lock",  "check", "plus", "menu",  "heart",
+                                                "retry", "share", "export"};
     return names;
 }
 
@@ -223,6 +224,44 @@ MadeSprite SpriteFactory::Icon(const std::string& name, int size) {
                                          render::Circle(p, {s * 0.66f, s * 0.38f}, s * 0.18f));
             const std::vector<V> tip{{s * 0.17f, s * 0.43f}, {s * 0.83f, s * 0.43f}, {s * 0.5f, s * 0.84f}};
             return std::min(lobes, render::Polygon(p, tip));
+        };
+    } else if (name == "retry") {
+        // A clockwise arrow round a circle, open at the top right, its head at the top.
+        const float r = s * 0.28f;
+        sdf = [=](V p) {
+            float d = 1e9f;
+            constexpr int kSegments = 24;
+            const float from = -kPi / 6, to = 1.5f * kPi;  // -30 degrees round to the top
+            for (int i = 0; i < kSegments; ++i) {
+                const float a0 = from + (to - from) * static_cast<float>(i) / kSegments;
+                const float a1 = from + (to - from) * static_cast<float>(i + 1) / kSegments;
+                d = std::min(d, Capsule(p, {c.x + r * std::cos(a0), c.y + r * std::sin(a0)},
+                                        {c.x + r * std::cos(a1), c.y + r * std::sin(a1)}, stroke));
+            }
+            const float top = c.y - r;
+            const std::vector<V> head{{c.x - s * 0.03f, top - s * 0.15f},
+                                      {c.x - s * 0.03f, top + s * 0.15f},
+                                      {c.x + s * 0.17f, top}};
+            return std::min(d, render::Polygon(p, head));
+        };
+    } else if (name == "share") {
+        // Three nodes joined by two lines, as Android draws sharing.
+        const V a{s * 0.7f, s * 0.24f}, b{s * 0.3f, s * 0.5f}, e{s * 0.7f, s * 0.76f};
+        sdf = [=](V p) {
+            const float nodes = std::min({render::Circle(p, a, s * 0.12f), render::Circle(p, b, s * 0.12f),
+                                          render::Circle(p, e, s * 0.12f)});
+            return std::min({nodes, Capsule(p, a, b, stroke * 0.75f), Capsule(p, b, e, stroke * 0.75f)});
+        };
+    } else if (name == "export") {
+        // An arrow up out of an open box, as iOS draws sharing.
+        sdf = [=](V p) {
+            const float arrow = std::min({Capsule(p, {c.x, s * 0.14f}, {c.x, s * 0.58f}, stroke),
+                                          Capsule(p, {c.x, s * 0.14f}, {s * 0.34f, s * 0.3f}, stroke),
+                                          Capsule(p, {c.x, s * 0.14f}, {s * 0.66f, s * 0.3f}, stroke)});
+            const float box = std::min({Capsule(p, {s * 0.26f, s * 0.44f}, {s * 0.26f, s * 0.84f}, stroke),
+                                        Capsule(p, {s * 0.26f, s * 0.84f}, {s * 0.74f, s * 0.84f}, stroke),
+                                        Capsule(p, {s * 0.74f, s * 0.84f}, {s * 0.74f, s * 0.44f}, stroke)});
+            return std::min(arrow, box);
         };
     } else {
         return {};

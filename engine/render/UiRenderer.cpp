@@ -59,6 +59,13 @@ float TtfFontMetrics::LineHeight(const ui::Font* font, float fontSize) const {
     return fonts_.LineHeight(ResolveFontPath(font), fontSize);
 }
 
+float TtfFontMetrics::Width(const ui::Font* font, float fontSize, ui::FontStyle style,
+                            const std::u32string& run) const {
+    std::string utf8;
+    for (char32_t c : run) AppendUtf8(utf8, c);
+    return fonts_.MeasureWidth(ResolveFontPath(font), fontSize, ToStyle(style), utf8);
+}
+
 std::shared_ptr<ui::Sprite> MakeUiSprite(const MadeSprite& made, const std::string& name) {
     if (!made.bitmap) return nullptr;
     auto texture = std::make_shared<ui::Texture2D>();
@@ -223,6 +230,16 @@ void UiRenderer::DrawMaterial(const ui::ImageMaterial& material, const ui::DrawI
     }
 }
 
+namespace {
+
+bool IsSlicedBar(const ui::Image& image, const Borders& borders) {
+    return image.type() == ui::Image::Type::Filled && borders.any() &&
+           (image.fillMethod() == ui::Image::FillMethod::Horizontal ||
+            image.fillMethod() == ui::Image::FillMethod::Vertical);
+}
+
+}  // namespace
+
 void UiRenderer::DrawImage(const ui::Image& image, const ui::DrawItem& item, const Quad& quad) {
     if (image.material()) {
         DrawMaterial(*image.material(), item, quad);
@@ -262,6 +279,19 @@ void UiRenderer::DrawImage(const ui::Image& image, const ui::DrawItem& item, con
     style.fillCenter = image.fillCenter();
 
     Quad target = quad;
+    if (IsSlicedBar(image, borders)) {
+        // A rounded bar filled along one side keeps its ends round: the slices are drawn over
+        // the filled part instead of the whole sprite being stretched and then cut.
+        const float a = image.fillAmount();
+        if (a <= 0) return;
+        const bool horizontal = image.fillMethod() == ui::Image::FillMethod::Horizontal;
+        const bool fromStart = image.fillOrigin() == 0;
+        const float u0 = horizontal && !fromStart ? 1 - a : 0, u1 = horizontal && fromStart ? a : 1;
+        const float v0 = !horizontal && !fromStart ? 1 - a : 0, v1 = !horizontal && fromStart ? a : 1;
+        style.kind = ImageKind::Sliced;
+        renderer_.DrawImage(ref, {quad.At(u0, v0), quad.At(u0, v1), quad.At(u1, v1), quad.At(u1, v0)}, color, style);
+        return;
+    }
     switch (image.type()) {
         case ui::Image::Type::Simple:
         case ui::Image::Type::Filled:

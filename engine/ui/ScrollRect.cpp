@@ -200,7 +200,10 @@ void ScrollRect::OnScroll(PointerEventData& data) {
         if (std::fabs(delta.y) > std::fabs(delta.x)) delta.x = delta.y;
         delta.y = 0;
     }
-    Vector2 position = c->anchoredPosition() + delta * scrollSensitivity;
+    // The content moves in the viewport's units, which are drawn at the canvas's scale.
+    const float scale = std::sqrt(std::fabs(viewRect().localToWorld().Determinant()));
+    const float step = WheelNotchPixels * scrollSensitivity / (scale > 1e-4f ? scale : 1.0f);
+    Vector2 position = c->anchoredPosition() + delta * step;
     if (movementType == MovementType::Clamped) position += CalculateOffset(position - c->anchoredPosition());
     scrolling_ = true;
     SetContentAnchoredPosition(position);

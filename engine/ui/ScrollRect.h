@@ -33,6 +33,9 @@ public:
     float elasticity = 0.1f;
     bool inertia = true;
     float decelerationRate = 0.135f;
+    // A wheel notch moves the content this many screen pixels (three lines, as desktop toolkits
+    // scroll) times the sensitivity, whatever the canvas's scale.
+    static constexpr float WheelNotchPixels = 60.0f;
     float scrollSensitivity = 1.0f;
 
     Vector2 velocity() const { return velocity_; }

@@ -3,6 +3,7 @@
 #include "engine/core/Utf8.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 
@@ -13,6 +14,15 @@ std::unique_ptr<FontMetrics>& Installed() {
     static std::unique_ptr<FontMetrics> metrics;
     return metrics;
 }
+
+// Counts installs, so a layout kept from other metrics is not reused.
+int& MetricsGeneration() {
+    static int generation = 0;
+    return generation;
+}
+
+constexpr char32_t kEllipsis = 0x2026;
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
 using engine::AppendUtf8;
 
@@ -65,6 +75,13 @@ const FontMetrics& FontMetrics::Current() {
 
 void FontMetrics::Install(std::unique_ptr<FontMetrics> metrics) {
     Installed() = std::move(metrics);
+    ++MetricsGeneration();
+}
+
+float FontMetrics::Width(const Font* font, float fontSize, FontStyle style, const std::u32string& run) const {
+    float w = 0;
+    for (char32_t c : run) w += Advance(font, fontSize, style, c);
+    return w;
 }
 
 void Text::SetText(std::string t) {
@@ -83,8 +100,43 @@ FontStyle Text::StyleOf(const Run& r) const {
                           : FontStyle::Normal;
 }
 
-float Text::AdvanceOf(const Run& r) const {
-    return FontMetrics::Current().Advance(font_.get(), SizeOf(r), StyleOf(r), r.codepoint);
+float Text::DrawScale() const {
+    const float scale = std::sqrt(std::fabs(rectTransform().localToWorld().Determinant()));
+    return std::isfinite(scale) && scale > 1e-4f ? scale : 1.0f;
+}
+
+float Text::AdvanceOf(const Run& r, float scale) const {
+    return FontMetrics::Current().Advance(font_.get(), SizeOf(r) * scale, StyleOf(r), r.codepoint) / scale;
+}
+
+float Text::LineHeightOf(float size, float scale) const {
+    return FontMetrics::Current().LineHeight(font_.get(), size * scale) / scale;
+}
+
+bool Text::SamePiece(const Run& a, const Run& b) const {
+    return StyleOf(a) == StyleOf(b) && SizeOf(a) == SizeOf(b) && a.hasColor == b.hasColor &&
+           (!a.hasColor || a.color == b.color);
+}
+
+// The widths of the line's pieces (runs of one style, size and colour), each drawn at once.
+std::vector<float> Text::SegmentWidths(const std::vector<Run>& line, float scale) const {
+    std::vector<float> widths;
+    std::u32string piece;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        piece.push_back(line[i].codepoint);
+        if (i + 1 == line.size() || !SamePiece(line[i + 1], line[i])) {
+            const Run& r = line[i];
+            widths.push_back(FontMetrics::Current().Width(font_.get(), SizeOf(r) * scale, StyleOf(r), piece) / scale);
+            piece.clear();
+        }
+    }
+    return widths;
+}
+
+float Text::LineWidth(const std::vector<Run>& line, float scale) const {
+    float w = 0;
+    for (float s : SegmentWidths(line, scale)) w += s;
+    return w;
 }
 
 void Text::Parse() const {
@@ -180,19 +232,25 @@ const std::vector<Text::Link>& Text::links() const {
     return links_;
 }
 
-std::vector<std::vector<Text::Run>> Text::Lines(float wrapWidth) const {
+std::vector<std::vector<Text::Run>> Text::Lines(float wrapWidth, float scale) const {
     Parse();
     std::vector<std::vector<Run>> lines(1);
-    float width = 0;
+    float width = 0;  // the sum of the advances: close to the drawn width, never far below it
+    auto overflows = [&](const std::vector<Run>& line, const Run& next, float adv) {
+        if (width + adv <= wrapWidth * 0.8f) return false;
+        std::vector<Run> probe = line;
+        probe.push_back(next);
+        return LineWidth(probe, scale) > wrapWidth + 0.001f;
+    };
     for (const Run& r : runs_) {
         if (r.codepoint == '\n') {
             lines.emplace_back();
             width = 0;
             continue;
         }
-        const float adv = AdvanceOf(r);
+        const float adv = AdvanceOf(r, scale);
         auto& line = lines.back();
-        if (width + adv > wrapWidth + 0.001f && !line.empty() && r.codepoint != ' ') {
+        if (!line.empty() && r.codepoint != ' ' && overflows(line, r, adv)) {
             // Break after the last space of the line, else before this glyph.
             std::size_t cut = line.size();
             for (std::size_t k = line.size(); k > 0; --k)
@@ -205,7 +263,7 @@ std::vector<std::vector<Text::Run>> Text::Lines(float wrapWidth) const {
             while (!line.empty() && line.back().codepoint == ' ') line.pop_back();
             lines.push_back(std::move(carry));
             width = 0;
-            for (const Run& c : lines.back()) width += AdvanceOf(c);
+            for (const Run& c : lines.back()) width += AdvanceOf(c, scale);
         }
         lines.back().push_back(r);
         width += adv;
@@ -213,76 +271,106 @@ std::vector<std::vector<Text::Run>> Text::Lines(float wrapWidth) const {
     return lines;
 }
 
+void Text::CutWithEllipsis(std::vector<Run>& line, float width, float scale) const {
+    if (line.empty() || LineWidth(line, scale) <= width + 0.001f) return;
+    // The mark takes the look of the last glyph kept.
+    auto marked = [&](std::vector<Run> kept) {
+        Run mark = kept.empty() ? line.front() : kept.back();
+        mark.codepoint = kEllipsis;
+        kept.push_back(mark);
+        return kept;
+    };
+    std::vector<Run> kept = line;
+    do {
+        kept.pop_back();
+        while (!kept.empty() && kept.back().codepoint == ' ') kept.pop_back();
+    } while (!kept.empty() && LineWidth(marked(kept), scale) > width + 0.001f);
+    line = marked(std::move(kept));
+}
+
+const Text::Laid& Text::Layout(float wrap, float ellipsis, float scale) const {
+    LaidKey key{text_,     wrap,      ellipsis,   scale,          lineSpacing, fontSize_, MetricsGeneration(),
+                fontStyle_, font_.get(), richText_};
+    if (laidValid_ && key == laidKey_) return laid_;
+    laid_ = {};
+    laid_.lines = Lines(wrap, scale);
+    for (auto& line : laid_.lines) {
+        if (ellipsis < kInfinity) CutWithEllipsis(line, ellipsis, scale);
+        float lh = LineHeightOf(static_cast<float>(fontSize_), scale);
+        for (const Run& r : line) lh = std::max(lh, LineHeightOf(SizeOf(r), scale));
+        laid_.pieces.push_back(SegmentWidths(line, scale));
+        float w = 0;
+        for (float piece : laid_.pieces.back()) w += piece;
+        laid_.widths.push_back(w);
+        laid_.heights.push_back(lh * lineSpacing);
+    }
+    laidKey_ = std::move(key);
+    laidValid_ = true;
+    return laid_;
+}
+
 Vector2 Text::MeasuredSize() const {
-    const auto lines = Lines(std::numeric_limits<float>::infinity());
-    const FontMetrics& m = FontMetrics::Current();
+    const Laid& laid = Layout(kInfinity, kInfinity, DrawScale());
     float w = 0, h = 0;
-    for (const auto& line : lines) {
-        float lw = 0, lh = m.LineHeight(font_.get(), static_cast<float>(fontSize_));
-        for (const Run& r : line) {
-            lw += AdvanceOf(r);
-            lh = std::max(lh, m.LineHeight(font_.get(), SizeOf(r)));
-        }
-        w = std::max(w, lw);
-        h += lh * lineSpacing;
+    for (std::size_t i = 0; i < laid.lines.size(); ++i) {
+        w = std::max(w, laid.widths[i]);
+        h += laid.heights[i];
     }
     return {w, h};
 }
 
 float Text::preferredHeight() const {
-    const float wrap = horizontalOverflow == HorizontalWrapMode::Wrap
-                           ? rectTransform().size().x
-                           : std::numeric_limits<float>::infinity();
-    const FontMetrics& m = FontMetrics::Current();
+    const float width = rectTransform().size().x;
+    const bool wraps = horizontalOverflow == HorizontalWrapMode::Wrap && width > 0;
     float h = 0;
-    for (const auto& line : Lines(wrap > 0 ? wrap : std::numeric_limits<float>::infinity())) {
-        float lh = m.LineHeight(font_.get(), static_cast<float>(fontSize_));
-        for (const Run& r : line) lh = std::max(lh, m.LineHeight(font_.get(), SizeOf(r)));
-        h += lh * lineSpacing;
-    }
+    for (float lh : Layout(wraps ? width : kInfinity, kInfinity, DrawScale()).heights) h += lh;
     return h;
 }
 
 std::vector<Text::Glyph> Text::LayoutGlyphs() const {
     const Rect rect = rectTransform().rect();
-    const float wrap = horizontalOverflow == HorizontalWrapMode::Wrap && rect.width > 0
-                           ? rect.width
-                           : std::numeric_limits<float>::infinity();
-    const auto lines = Lines(wrap);
-    const FontMetrics& m = FontMetrics::Current();
-    std::vector<float> heights, widths;
+    const bool fits = rect.width > 0;
+    const float wrap = horizontalOverflow == HorizontalWrapMode::Wrap && fits ? rect.width : kInfinity;
+    const float cut = horizontalOverflow == HorizontalWrapMode::Ellipsis && fits ? rect.width : kInfinity;
+    const float scale = DrawScale();
+    const Laid& laid = Layout(wrap, cut, scale);
     float total = 0;
-    for (const auto& line : lines) {
-        float lw = 0, lh = m.LineHeight(font_.get(), static_cast<float>(fontSize_));
-        for (const Run& r : line) {
-            lw += AdvanceOf(r);
-            lh = std::max(lh, m.LineHeight(font_.get(), SizeOf(r)));
-        }
-        heights.push_back(lh * lineSpacing);
-        widths.push_back(lw);
-        total += lh * lineSpacing;
-    }
+    for (float lh : laid.heights) total += lh;
     const int a = static_cast<int>(alignment_);
     const float hAlign = static_cast<float>(a % 3) * 0.5f;
     const int vAlign = a / 3;
     float top = vAlign == 0 ? rect.yMax() : vAlign == 1 ? rect.center().y + total / 2 : rect.yMin() + total;
     std::vector<Glyph> out;
-    for (std::size_t li = 0; li < lines.size(); ++li) {
-        float x = rect.xMin() + (rect.width - widths[li]) * hAlign;
-        const float lh = heights[li];
+    for (std::size_t li = 0; li < laid.lines.size(); ++li) {
+        const auto& line = laid.lines[li];
+        float x = rect.xMin() + (rect.width - laid.widths[li]) * hAlign;
+        const float lh = laid.heights[li];
         if (verticalOverflow == VerticalWrapMode::Truncate && top - lh < rect.yMin() - 0.001f && li > 0)
             break;
-        for (const Run& r : lines[li]) {
-            const float adv = AdvanceOf(r);
-            Glyph g;
-            g.codepoint = r.codepoint;
-            g.box = {x, top - lh, adv, lh};
-            g.style = StyleOf(r);
-            g.size = SizeOf(r);
-            g.color = r.hasColor ? Color{r.color.r, r.color.g, r.color.b, r.color.a * color().a} : color();
-            g.link = r.link;
-            out.push_back(g);
-            x += adv;
+        // Each piece drawn at once spans its drawn width; its glyphs share it by their advances.
+        const std::vector<float>& pieces = laid.pieces[li];
+        std::size_t piece = 0, start = 0;
+        while (start < line.size()) {
+            std::size_t end = start;
+            float advances = 0;
+            for (; end < line.size() && SamePiece(line[end], line[start]); ++end)
+                advances += AdvanceOf(line[end], scale);
+            const float fit = advances > 0 ? pieces[piece] / advances : 1.0f;
+            for (std::size_t k = start; k < end; ++k) {
+                const Run& r = line[k];
+                const float adv = AdvanceOf(r, scale) * fit;
+                Glyph g;
+                g.codepoint = r.codepoint;
+                g.box = {x, top - lh, adv, lh};
+                g.style = StyleOf(r);
+                g.size = SizeOf(r);
+                g.color = r.hasColor ? Color{r.color.r, r.color.g, r.color.b, r.color.a * color().a} : color();
+                g.link = r.link;
+                out.push_back(g);
+                x += adv;
+            }
+            ++piece;
+            start = end;
         }
         top -= lh;
     }

@@ -1,6 +1,8 @@
 #pragma once
 // Text elements. Glyph sizes come from FontMetrics; the headless model gives every glyph the
 // same advance (a fraction of the font size), and the renderer installs real font metrics.
+// Text is measured at the pixel size it is drawn at (font size x the canvas's scale), since
+// hinted and shaped widths do not scale with the size, then brought back to canvas units.
 // Rich text understands <b>, <i>, <color=...>, <size=...> and <link="id">...</link>; other tags
 // stay visible as written.
 #include <memory>
@@ -23,6 +25,9 @@ public:
     virtual ~FontMetrics() = default;
     virtual float Advance(const Font* font, float fontSize, FontStyle style, char32_t glyph) const = 0;
     virtual float LineHeight(const Font* font, float fontSize) const = 0;
+    // Width of a run in one style as drawn (kerning and shaping included); the sum of the
+    // advances unless the metrics know better.
+    virtual float Width(const Font* font, float fontSize, FontStyle style, const std::u32string& run) const;
 
     static const FontMetrics& Current();
     // nullptr goes back to the headless model.
@@ -43,7 +48,8 @@ private:
 
 class Text : public Graphic, public ILayoutElement {
 public:
-    enum class HorizontalWrapMode : std::uint8_t { Wrap, Overflow };
+    // Ellipsis: one line per paragraph, cut with "…" where it is wider than the rectangle.
+    enum class HorizontalWrapMode : std::uint8_t { Wrap, Overflow, Ellipsis };
     enum class VerticalWrapMode : std::uint8_t { Truncate, Overflow };
 
     struct Link {
@@ -107,11 +113,35 @@ private:
         Color color;
         int link = -1;
     };
+    // Lines with their widths and heights in canvas units.
+    struct Laid {
+        std::vector<std::vector<Run>> lines;
+        std::vector<std::vector<float>> pieces;  // per line, the widths of its pieces drawn at once
+        std::vector<float> widths;
+        std::vector<float> heights;
+    };
+    struct LaidKey {
+        std::string text;
+        float wrap = 0, ellipsis = 0, scale = 0, lineSpacing = 0;
+        int fontSize = 0, metrics = 0;
+        FontStyle style = FontStyle::Normal;
+        const Font* font = nullptr;
+        bool richText = true;
+        bool operator==(const LaidKey&) const = default;
+    };
     FontStyle StyleOf(const Run& r) const;
     float SizeOf(const Run& r) const { return r.size > 0 ? r.size : static_cast<float>(fontSize_); }
-    float AdvanceOf(const Run& r) const;
+    float DrawScale() const;
+    bool SamePiece(const Run& a, const Run& b) const;
+    float AdvanceOf(const Run& r, float scale) const;
+    float LineHeightOf(float size, float scale) const;
+    float LineWidth(const std::vector<Run>& line, float scale) const;
+    std::vector<float> SegmentWidths(const std::vector<Run>& line, float scale) const;
     void Parse() const;
-    std::vector<std::vector<Run>> Lines(float wrapWidth) const;
+    std::vector<std::vector<Run>> Lines(float wrapWidth, float scale) const;
+    void CutWithEllipsis(std::vector<Run>& line, float width, float scale) const;
+    // wrap: the width lines wrap at (infinity for none); ellipsis: the width a line is cut at.
+    const Laid& Layout(float wrap, float ellipsis, float scale) const;
 
     std::string text_;
     std::shared_ptr<Font> font_;
@@ -123,6 +153,9 @@ private:
     mutable bool parsed_ = false;
     mutable std::vector<Run> runs_;
     mutable std::vector<Link> links_;
+    mutable LaidKey laidKey_;
+    mutable Laid laid_;
+    mutable bool laidValid_ = false;
 };
 
 }  // namespace engine::ui

@@ -202,6 +202,67 @@ TEST_F(UiRendererTest, TextIsDrawnInsideItsRectangleWithItsAlignment) {
     EXPECT_GT(renderer->stats().textRenders, renders);
 }
 
+// The lit columns of the screen, as [first, last].
+std::pair<int, int> LitColumns(const Renderer& r, int size) {
+    int first = size, last = -1;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            if (r.ReadPixel(x, y).r > 64) first = std::min(first, x), last = std::max(last, x);
+    return {first, last};
+}
+
+// A canvas drawn smaller than its units, as on a phone: widths are those of the pixel size
+// drawn, so centred bold text stays centred and a cut line ends with an ellipsis inside its box.
+TEST_F(UiRendererTest, ScaledTextIsMeasuredAtTheSizeItIsDrawn) {
+    canvas->SetScaleFactor(0.25f);  // 200 px show 800 units
+    auto* text = Box("Title", root, 0, 0, 800, 800)->gameObject().AddComponent<ui::Text>();
+    const std::string title = "Apprenez votre premier rythme";
+    text->SetText(title);
+    text->SetFontSize(40);
+    text->SetFontStyle(ui::FontStyle::Bold);
+    text->SetAlignment(ui::TextAnchor::MiddleCenter);
+    Render();
+    const float drawn = FontLibrary::Shared().MeasureWidth("", 10, TextStyle::Bold, title);
+    EXPECT_NEAR(text->MeasuredSize().x * 0.25f, drawn, 0.01f);
+    const auto [first, last] = LitColumns(*renderer, kSize);
+    EXPECT_NEAR((first + last) / 2.0, 100.0, 1.5);
+    EXPECT_NEAR((text->LayoutGlyphs().back().box.xMax() - text->LayoutGlyphs().front().box.x) * 0.25f, drawn,
+                0.01f);
+
+    struct Case {
+        ui::Text::HorizontalWrapMode mode;
+        std::string text;
+        std::string laid;
+    };
+    const Case cases[] = {
+        {ui::Text::HorizontalWrapMode::Ellipsis, "Take 2026-12-27 10:41 with a long name", ""},
+        {ui::Text::HorizontalWrapMode::Ellipsis, "Short", "Short"},
+        {ui::Text::HorizontalWrapMode::Wrap, "Take 2026-12-27 10:41 with a long name",
+         "Take2026-12-2710:41withalongname"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        text->horizontalOverflow = c.mode;
+        text->SetText(c.text);
+        text->SetFontStyle(ui::FontStyle::Normal);
+        text->rectTransform().SetSizeDelta({300, 800});  // 75 px
+        text->SetAlignment(ui::TextAnchor::MiddleLeft);
+        Render();
+        std::string laid;
+        for (const auto& g : text->LayoutGlyphs())
+            if (g.codepoint < 128 && g.codepoint != ' ') laid += static_cast<char>(g.codepoint);
+        const auto [left, right] = LitColumns(*renderer, kSize);
+        EXPECT_LE(right, 76);
+        if (!c.laid.empty()) {
+            EXPECT_EQ(laid, c.laid);  // whole, if on several lines (spaces left out)
+            continue;
+        }
+        EXPECT_EQ(text->LayoutGlyphs().back().codepoint, U'\u2026');
+        EXPECT_EQ(std::string("Take2026-12-2710:41withalongname").rfind(laid, 0), 0u) << laid;
+        EXPECT_GT(right, 60);  // cut as late as fits
+    }
+}
+
 TEST_F(UiRendererTest, TextWrapsWithRealMetricsAndKeepsRichTextColours) {
     auto* text = Box("Label", root, 0, 0, 120, 200)->gameObject().AddComponent<ui::Text>();
     text->SetFontSize(16);
@@ -251,6 +312,27 @@ TEST_F(UiRendererTest, FocusedInputFieldShowsABlinkingCaretAfterItsText) {
     Frames(4, 0.15);  // 0.6 s: the hidden half
     Render();
     EXPECT_LT(caretColumnLit(), 5);
+}
+
+// A rounded bar filled halfway is round at both ends of the fill, not a stretched sprite cut
+// straight at the fill's end.
+TEST_F(UiRendererTest, AHorizontalFillOfASlicedSpriteKeepsItsEndsRound) {
+    ui::Image* bar = ImageBox("Bar", root, 0, 0, 200, 24);
+    bar->SetSprite(AppSprite("rounded_rect_small"));
+    bar->SetType(ui::Image::Type::Filled);
+    bar->SetFillMethod(ui::Image::FillMethod::Horizontal);
+    bar->SetFillOrigin(0);
+    bar->SetFillAmount(0.5f);
+    Render();
+    EXPECT_GT(At(50, 12).r, 200);
+    EXPECT_GT(At(97, 12).r, 200);  // the middle of the fill's end
+    EXPECT_LT(At(99, 0).r, 60);    // its corner is rounded off
+    EXPECT_LT(At(0, 0).r, 60);
+    EXPECT_LT(At(104, 12).r, 10);  // nothing past the fill
+    EXPECT_GT(At(6, 4).r, 200);    // the start's corner keeps its radius, not a stretched one
+    bar->SetFillAmount(0);
+    Render();
+    EXPECT_LT(At(50, 12).r, 10);
 }
 
 TEST_F(UiRendererTest, PreservedAspectCentresTheSprite) {

@@ -90,6 +90,23 @@ TEST_F(ScrollRectTest, ClampedContentStopsAtTheEnds) {
     EXPECT_FLOAT_EQ(y(), 2000);
 }
 
+// A notch moves the list the same screen distance, about a row, on any canvas scale.
+TEST_F(ScrollRectTest, AWheelNotchMovesTheContentAFixedScreenDistance) {
+    for (float scale : {1.0f, 0.33f}) {
+        SCOPED_TRACE(scale);
+        canvas->SetScaleFactor(scale);
+        content->SetAnchoredPosition({0, 500});
+        Frame();
+        const Vector2 at = scroll->rectTransform().worldRect().center();
+        events->QueuePointer(EventSystem::PointerPhase::Scroll, -1, at, {0, -1});  // towards the end
+        Frame();
+        EXPECT_NEAR((y() - 500) * scale, ScrollRect::WheelNotchPixels, 0.01f);
+        events->QueuePointer(EventSystem::PointerPhase::Scroll, -1, at, {0, 3});
+        Frame();
+        EXPECT_NEAR((500 - y()) * scale, 2 * ScrollRect::WheelNotchPixels, 0.01f);
+    }
+}
+
 TEST_F(ScrollRectTest, ElasticContentSpringsBackWithinRange) {
     scroll->movementType = ScrollRect::MovementType::Elastic;
     scroll->inertia = false;
