@@ -174,12 +174,24 @@ Routes::Reply Answer(const Routes::Handler& handler, const Routes::Request& requ
         return {500, "internal error", "text/plain", {}};
     }
 }
+
+// One line per answered request: a failure (400 and up) as a warning, a success of a polled
+// route at debug level, any other success as information.
+void LogRequest(const Routes::Request& request, int status, bool polled) {
+    const std::string line = request.method + " " + request.target + " -> " + std::to_string(status);
+    if (status >= 400)
+        kLog.Warning(line);
+    else if (polled)
+        kLog.Debug(line);
+    else
+        kLog.Info(line);
+}
 }  // namespace
 
-void Routes::Add(std::string method, std::string path, Handler handler) {
-    server_.Route(method, path, [handler = std::move(handler)](const Request& request) {
+void Routes::Add(std::string method, std::string path, Handler handler, bool polled) {
+    server_.Route(method, path, [handler = std::move(handler), polled](const Request& request) {
         Reply reply = Answer(handler, request);
-        kLog.Info(request.method + " " + request.target + " -> " + std::to_string(reply.status));
+        LogRequest(request, reply.status, polled);
         return reply;
     });
 }

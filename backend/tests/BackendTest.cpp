@@ -91,4 +91,22 @@ TEST_F(BackendTest, KitRoutesAnswerTheirBodies) {
     EXPECT_TRUE(log.Contains("[Backend] POST /v1 -> 200"));
 }
 
+// The push poll comes about once a second: its answers stay at debug level, under the terminal's
+// default, while other requests and every failure still show.
+TEST_F(BackendTest, ThePollIsLoggedAtDebugLevelAndFailuresAsWarnings) {
+    auto severityOf = [&](const std::string& fragment) {
+        for (const engine::LogEntry& e : log.Entries())
+            if (e.message.find(fragment) != std::string::npos) return static_cast<int>(e.severity);
+        return -1;
+    };
+    Post("/messaging/receive", R"({"token":"t-1"})");
+    Post("/remote-config", R"({"installation_id":"i-1","remote_key":"catalog_file_id"})");
+    Post("/v1", "not json");
+    EXPECT_EQ(severityOf("POST /messaging/receive -> 200"), static_cast<int>(engine::LogSeverity::Debug));
+    EXPECT_EQ(severityOf("POST /remote-config -> 200"), static_cast<int>(engine::LogSeverity::Info));
+    EXPECT_EQ(severityOf("POST /v1 -> 400"), static_cast<int>(engine::LogSeverity::Warning));
+    Post("/messaging/receive", "{}");
+    EXPECT_EQ(severityOf("POST /messaging/receive -> 400"), static_cast<int>(engine::LogSeverity::Warning));
+}
+
 }  // namespace

@@ -16,6 +16,7 @@ namespace {
 
 std::mutex g_mutex;
 std::function<void(const std::string&)> g_opener;
+std::function<void(const std::string&)> g_notice;
 
 bool Acceptable(const std::string& url) {
     if (!url.starts_with("https://") && !url.starts_with("http://")) return false;
@@ -25,12 +26,22 @@ bool Acceptable(const std::string& url) {
     return true;
 }
 
+bool Failed(const std::string& url) {
+    std::function<void(const std::string&)> notice;
+    {
+        std::lock_guard lock(g_mutex);
+        notice = g_notice;
+    }
+    if (notice) notice(url);
+    return false;
+}
+
 }  // namespace
 
 bool Browser::Open(const std::string& url) {
     if (!Acceptable(url)) {
         engine::Log::Error("[Browser] refused to open \"" + url + "\": not a plain http or https address");
-        return false;
+        return Failed(url);
     }
     {
         std::lock_guard lock(g_mutex);
@@ -45,7 +56,7 @@ bool Browser::Open(const std::string& url) {
     pid_t pid = 0;
     if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
         engine::Log::Error("[Browser] could not start xdg-open for " + url);
-        return false;
+        return Failed(url);
     }
     // The opener returns once it handed the address over; reap it without holding up the frame.
     std::thread([pid] {
@@ -54,6 +65,11 @@ bool Browser::Open(const std::string& url) {
     }).detach();
     engine::Log::Info("[Browser] opening " + url);
     return true;
+}
+
+void Browser::SetFailureNotice(std::function<void(const std::string&)> notice) {
+    std::lock_guard lock(g_mutex);
+    g_notice = std::move(notice);
 }
 
 void Browser::SetOpenerForTests(std::function<void(const std::string&)> opener) {

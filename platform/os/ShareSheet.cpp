@@ -3,13 +3,16 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <thread>
 
 #include "engine/core/Log.h"
 #include "engine/io/File.h"
+#include "engine/io/Paths.h"
 
 extern char** environ;
 
@@ -23,11 +26,24 @@ std::function<void(const std::string&)> g_toast;
 std::function<void(const ShareRequest&)> g_handler;
 std::function<void(const std::string&)> g_opener;
 
+constexpr std::size_t kMaxNameBytes = 120;
+
 std::string DefaultFolder() {
-    if (const char* dataHome = std::getenv("XDG_DATA_HOME"); dataHome != nullptr && *dataHome == '/')
-        return std::string(dataHome) + "/orvix-pads/shared";
-    const char* home = std::getenv("HOME");
-    return std::string(home != nullptr ? home : "/tmp") + "/.local/share/orvix-pads/shared";
+    return engine::io::Paths::persistentDataPath() + "/shared";
+}
+
+bool FitForFileName(unsigned char c) {
+    if (c >= 0x80) return true;  // a part of a UTF-8 letter
+    return std::isalnum(c) != 0 || std::strchr(" -_.,()'+&!", c) != nullptr;
+}
+
+// Cut at most max bytes without splitting a UTF-8 sequence.
+std::string CutUtf8(std::string s, std::size_t max) {
+    if (s.size() <= max) return s;
+    std::size_t end = max;
+    while (end > 0 && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) --end;
+    s.resize(end);
+    return s;
 }
 
 void Toast(const std::string& text) {
@@ -60,6 +76,17 @@ void OpenFolder(const std::string& folder) {
 }
 
 }  // namespace
+
+std::string ShareSheet::CopyName(const std::string& filePath, const std::string& name) {
+    std::string safe;
+    for (char c : name) safe += FitForFileName(static_cast<unsigned char>(c)) ? c : '_';
+    const std::size_t first = safe.find_first_not_of(" .");
+    safe = first == std::string::npos ? std::string() : safe.substr(first);
+    safe = CutUtf8(std::move(safe), kMaxNameBytes);
+    while (!safe.empty() && (safe.back() == ' ' || safe.back() == '.')) safe.pop_back();
+    if (safe.find_first_not_of('_') == std::string::npos) return engine::io::File::FileName(filePath);
+    return safe + std::filesystem::path(filePath).extension().string();
+}
 
 std::string ShareSheet::SharedFolder() {
     std::lock_guard lock(g_mutex);
@@ -99,9 +126,9 @@ void ShareSheet::Share(const ShareRequest& request) {
         }
     }
     namespace fs = std::filesystem;
-    const std::string name = engine::io::File::FileName(request.filePath);
+    const std::string name = CopyName(request.filePath, request.name);
     std::error_code error;
-    if (name.empty() || !fs::is_regular_file(request.filePath, error)) {
+    if (engine::io::File::FileName(request.filePath).empty() || !fs::is_regular_file(request.filePath, error)) {
         engine::Log::Error("[ShareSheet] nothing to share: " + request.filePath + " is not a file");
         Toast("");
         return;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,22 @@ TEST_F(BrowserTest, OpensOnlyPlainWebAddresses) {
         EXPECT_EQ(opened.size(), c.opens ? 1u : 0u) << c.url;
     }
     EXPECT_TRUE(log.ContainsError("refused to open"));
+}
+
+// A desktop without an opener (xdg-open not on the PATH): the user is told, not only the log.
+TEST_F(BrowserTest, AnAddressNoOpenerTakesIsToldToTheUser) {
+    std::vector<std::string> told;
+    Browser::SetFailureNotice([&](const std::string& url) { told.push_back(url); });
+    Browser::SetOpenerForTests(nullptr);
+    const char* path = std::getenv("PATH");
+    const std::string saved = path != nullptr ? path : "";
+    setenv("PATH", folders.data().c_str(), 1);  // an empty folder
+    EXPECT_FALSE(Browser::Open("https://a.test/terms"));
+    setenv("PATH", saved.c_str(), 1);
+    EXPECT_FALSE(Browser::Open("file:///etc/passwd"));
+    Browser::SetFailureNotice(nullptr);
+    EXPECT_EQ(told, (std::vector<std::string>{"https://a.test/terms", "file:///etc/passwd"}));
+    EXPECT_TRUE(log.ContainsError("could not start xdg-open"));
 }
 
 }  // namespace
