@@ -399,28 +399,54 @@ void CatalogueBannerView::CrossPromoAction() {
 
 namespace {
 
+// Sizes its image to cover the parent with the picture's own proportions; the card's mask cuts
+// what stands out, so a wider screen crops the picture instead of stretching it.
+class CoverParent final : public engine::Behaviour {
+public:
+    void LateUpdate() override {
+        auto* image = gameObject().GetComponent<engine::ui::Image>();
+        RectTransform& rect = RectTransform::Of(gameObject());
+        const RectTransform* parent = rect.parent();
+        if (!image || !parent || !image->sprite()) return;
+        const engine::ui::Rect picture = image->sprite()->rect;
+        const engine::ui::Vector2 box = parent->rect().size();
+        if (picture.width <= 0 || picture.height <= 0 || box.x <= 0 || box.y <= 0) return;
+        const float scale = std::max(box.x / picture.width, box.y / picture.height);
+        const engine::ui::Vector2 size{picture.width * scale, picture.height * scale};
+        if (rect.anchorMin() != engine::ui::Vector2{0.5f, 0.5f} || rect.anchorMax() != engine::ui::Vector2{0.5f, 0.5f})
+            rect.SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+        if (rect.sizeDelta() != size) rect.SetSizeDelta(size);
+        if (rect.anchoredPosition() != engine::ui::Vector2{}) rect.SetAnchoredPosition({});
+    }
+};
+
 engine::GameObject* BuildBannerItem(engine::GameObject* parent) {
     using namespace Ui;
     engine::GameObject* item = Child("BannerItem", parent);
     BannerItemBehaviour::Parts p;
     engine::GameObject* card = Child("Card", item);
     Stretch(*card, 24);
+    card->AddComponent<engine::ui::RectMask2D>();
     engine::GameObject* background = Child("Background", card);
     Stretch(*background);
     p.background = MakeImage(*background, "", Color::white(), true);
     p.banner = MakeButton(*background, p.background);
+    background->AddComponent<CoverParent>();
     engine::GameObject* shade = Child("Shade", card);
     Stretch(*shade);
     auto* shadeImage = MakeImage(*shade, "gradient_vertical", WithAlpha(Background, 0.85f));
     shadeImage->SetRaycastTarget(false);
     RectTransform::Of(*shade).SetLocalScale({1, -1, 1});
 
+    // One line each, above the button's row: cut with an ellipsis rather than run over.
     engine::GameObject* title = Child("Title", card);
-    Place(*title, {0, 0}, {900, 90}, {48, 190});
+    Place(*title, {0, 0}, {1100, 90}, {48, 205});
     p.title = MakeText(*title, 72, Color::white(), engine::ui::TextAnchor::MiddleLeft, true);
+    p.title->horizontalOverflow = engine::ui::Text::HorizontalWrapMode::Ellipsis;
     engine::GameObject* subtitle = Child("Subtitle", card);
-    Place(*subtitle, {0, 0}, {900, 60}, {48, 130});
-    p.subTitle = MakeText(*subtitle, 40, Lavender);
+    Place(*subtitle, {0, 0}, {1100, 60}, {48, 145});
+    p.subTitle = MakeText(*subtitle, 40, Lavender, engine::ui::TextAnchor::MiddleLeft);
+    p.subTitle->horizontalOverflow = engine::ui::Text::HorizontalWrapMode::Ellipsis;
     engine::GameObject* button = Child("CallToAction", card);
     Place(*button, {1, 0}, {330, 100}, {-40, 40});
     auto* pill = MakeImage(*button, "rounded_rect", Accent, true);

@@ -256,7 +256,7 @@ engine::GameObject* BuildBottomTabBar(engine::GameObject* parent) {
     Stretch(*object);
     auto* canvas = object->AddComponent<engine::ui::Canvas>();
     canvas->SetOverrideSorting(true);
-    canvas->SetSortingOrder(5000);
+    canvas->SetSortingOrder(Screen::BottomTabBar::SortingOrder);
     canvas->SetEnabled(false);
     auto* scaler = object->AddComponent<engine::ui::CanvasScaler>();
     scaler->uiScaleMode = engine::ui::CanvasScaler::ScaleMode::ScaleWithScreenSize;

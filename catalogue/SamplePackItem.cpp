@@ -85,6 +85,8 @@ void SamplePackListItemBehaviour::SetPreviewPlaying(bool playing) {
 
 void SamplePackListItemBehaviour::SetSelected(bool selected) {
     _selected = selected;
+    // The highlight is the accent itself: the difficulty turns white over it.
+    if (_parts.difficulty) _parts.difficulty->SetColor(selected ? Ui::Color::white() : Ui::AccentText);
     // A pooled view may still run the fades of the pack it showed before.
     if (_parts.selectionBackground) {
         Tweens::Kill(_parts.selectionBackground);
@@ -287,7 +289,7 @@ engine::GameObject* BuildSamplePackItem(engine::GameObject* parent) {
     p.subtitle = MakeText(*subtitle, 32, Lavender);
     engine::GameObject* difficulty = Child("Difficulty", holder);
     Place(*difficulty, {0, 0}, {320, 36}, {20, 30});
-    p.difficulty = MakeText(*difficulty, 26, Accent, TextAnchor::MiddleLeft, true);
+    p.difficulty = MakeText(*difficulty, 26, AccentText, TextAnchor::MiddleLeft, true);
 
     holder->AddComponent<SamplePackListItemBehaviour>(p);
     return holder;

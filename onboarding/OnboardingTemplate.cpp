@@ -153,8 +153,12 @@ OnboardingSlide* BuildGameplay(GameObject* parent, const Metrics& m) {
     OnboardingSlide* slide = AddSlide("Gameplay", parent);
     RectTransform* area = Illustration(slide, 640);
     AddPadGrid(area, 3, 3, 4);
-    RectTransform* label = Ui::Rect("Perfect", &area->gameObject(), {0, 0.36f}, {1, 0.64f});
-    Ui::AddLabel(label, "onboarding_gameplay_feedback", 64, Color::white());
+    // The judgement sits on a badge over the middle pad, not loose over its neighbours.
+    RectTransform* badge = Ui::Rect("Perfect", &area->gameObject(), {0.17f, 0.41f}, {0.83f, 0.59f});
+    Ui::AddImage(badge, {0.08f, 0.06f, 0.16f, 0.88f}, "rounded_rect");
+    Text* perfect = Ui::AddLabel(Ui::Rect("Label", &badge->gameObject(), {0, 0}, {1, 1}, {20, 0}, {-20, 0}),
+                                 "onboarding_gameplay_feedback", 60, Color::white());
+    perfect->horizontalOverflow = Text::HorizontalWrapMode::Ellipsis;
     AddTexts(slide, "onboarding_gameplay", m);
     RectTransform* linkRect = Ui::Rect("Follow", &slide->gameObject(), {m.side, 0.0f}, {1 - m.side, 0.07f});
     Text* text = Ui::AddLabel(linkRect, "onboarding_gameplay_follow", 36, kAccent);

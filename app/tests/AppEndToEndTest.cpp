@@ -1425,16 +1425,34 @@ TEST_F(AppEndToEndTest, ATakeIsRecordedNamedSavedListedPlayedAndDeleted) {
     EXPECT_EQ(player->GetLoadedPerformance(), saved);
     EXPECT_FALSE(log.ContainsError("[PerformancePlayer]"));
 
-    // The actions menu, then the delete confirmation, remove it and its files.
+    // The actions menu lies over the bottom bar: its Cancel, drawn where the bar is, answers.
     row->OnMoreActionButtonClicked();
     Frames(30);
     auto* menu = pad.screens->screenManager->GetCreated(Screen::ScreenManagerBehavior::Slot::EditPerformance);
     ASSERT_NE(menu, nullptr);
+    click(FindBelow(&menu->gameObject(), "Cancel"));
+    Frames(30);
+    EXPECT_EQ(menu->GetCurrentVisibility(), Screen::ScreenBehaviour::Visibility::Hidden);
+
+    // The actions menu, then the delete confirmation, remove it and its files; the bar under the
+    // confirmation takes no click.
+    row->OnMoreActionButtonClicked();
+    Frames(30);
     click(FindBelow(&menu->gameObject(), "Delete"));
     Frames(30);
     auto* confirm =
         pad.screens->screenManager->GetCreated(Screen::ScreenManagerBehavior::Slot::DeletePerformance);
     ASSERT_NE(confirm, nullptr);
+    auto* bar = dynamic_cast<Catalogue::BottomTabBarView*>(pad.screens->screenManager->GetBottomBar());
+    ASSERT_NE(bar, nullptr);
+    pad.screens->screenManager->ShowNavigationBottomBar();
+    Frame();
+    ASSERT_TRUE(bar->IsVisible());
+    ASSERT_EQ(bar->GetActiveTab(), Catalogue::Tab::Records);
+    click(&bar->parts().tabs[2].button->gameObject());
+    Frames(30);
+    EXPECT_EQ(bar->GetActiveTab(), Catalogue::Tab::Records);
+    EXPECT_EQ(confirm->GetCurrentVisibility(), Screen::ScreenBehaviour::Visibility::Shown);
     click(FindBelow(&confirm->gameObject(), "Delete"));
     EXPECT_TRUE(repository->GetPerformances().empty());
     EXPECT_FALSE(engine::io::File::Exists(saved->GetAudioFilePath()));

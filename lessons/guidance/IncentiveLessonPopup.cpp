@@ -115,7 +115,8 @@ IncentiveLessonPopupBehaviour* IncentiveLessonPopupBehaviour::Build(engine::Game
     RectTransform* card = Ui::Rect("Card", s.content, {0, 0}, {1, 0}, {0, 0}, {0, 1060});
     Ui::AddImage(card, {0.12f, 0.12f, 0.17f, 1}, "rounded_rect");
     engine::GameObject* c = &card->gameObject();
-    Ui::AddLabel(Ui::Rect("Title", c, {0, 1}, {1, 1}, {80, -260}, {-80, -90}), "incentive_popup_title", 76,
+    // Two lines of the title fit (the French one takes two).
+    Ui::AddLabel(Ui::Rect("Title", c, {0, 1}, {1, 1}, {80, -280}, {-80, -90}), "incentive_popup_title", 76,
                  Color::white());
     Ui::AddLabel(Ui::Rect("Message", c, {0, 1}, {1, 1}, {100, -520}, {-100, -280}), "incentive_popup_message",
                  50, {1, 1, 1, 0.75f}, TextAnchor::MiddleCenter, FontStyle::Normal);

@@ -82,6 +82,9 @@ void LessonListItemPresenter::PrepareView(const std::shared_ptr<RecyclableEntryC
     view->SetOnLessonListItemViewClickAction([weakConfig, lesson] {
         if (auto c = weakConfig.lock(); c && c->ClickAction) c->ClickAction(lesson);
     });
+    view->SetOnLockedClickAction([weakConfig, lesson] {
+        if (auto c = weakConfig.lock(); c && c->LockedClickAction) c->LockedClickAction(lesson);
+    });
 
     std::vector<PadPreviewState> pads;
     try {
@@ -126,6 +129,7 @@ void LessonListItemPresenter::AbandonView() {
     _view->DisableBounce();
     _view->SetPresenter(nullptr);
     _view->SetOnLessonListItemViewClickAction(nullptr);
+    _view->SetOnLockedClickAction(nullptr);
     _view = nullptr;
 }
 
@@ -147,6 +151,10 @@ void ApplyPadPreview(const std::vector<engine::ui::Image*>& pads, const std::vec
 
 void LessonListItemViewBehaviour::Awake() {
     if (_parts.launchButton) _click = _parts.launchButton->onClick.Scoped([this] { OnClick(); });
+    if (_parts.lockedButton)
+        _lockedClick = _parts.lockedButton->onClick.Scoped([this] {
+            if (_lockedClickAction) _lockedClickAction();
+        });
 }
 
 void LessonListItemViewBehaviour::Start() {
@@ -156,12 +164,14 @@ void LessonListItemViewBehaviour::Start() {
 void LessonListItemViewBehaviour::OnDestroy() {
     DisableBounce();
     _click.Reset();
+    _lockedClick.Reset();
 }
 
 void LessonListItemViewBehaviour::SetLessonState(LessonViewState state) {
     const bool locked = state == LessonViewState::Locked;
     if (_parts.lockIcon) _parts.lockIcon->SetActive(locked);
     if (_parts.launchButton) _parts.launchButton->SetInteractable(!locked);
+    if (_parts.lockedButton) _parts.lockedButton->gameObject().SetActive(locked);
     if (_parts.group) _parts.group->SetAlpha(locked ? ViewAlphaWhenLocked : 1.0f);
     if (_parts.playIcon) _parts.playIcon->SetActive(state == LessonViewState::New);
     if (_parts.retryIcon) _parts.retryIcon->SetActive(state == LessonViewState::Tried);
@@ -403,8 +413,12 @@ engine::GameObject* BuildLessonRow(engine::GameObject* parent, bool tablet) {
         return object;
     };
     parts.playIcon = icon("Play", "icon_play");
-    parts.retryIcon = icon("Retry", "icon_back");
+    parts.retryIcon = icon("Retry", "icon_retry");
     parts.lockIcon = icon("Lock", "icon_lock");
+    // Locked, the row still answers a tap, to say why it does not start.
+    engine::GameObject* locked = Node(card, "LockedTap", {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    parts.lockedButton = Clickable(*locked, Picture(*locked, "", engine::ui::Color{0, 0, 0, 0}, true));
+    locked->SetActive(false);
     root->AddComponent<LessonListItemViewBehaviour>(std::move(parts));
     return root;
 }

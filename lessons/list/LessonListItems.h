@@ -45,6 +45,8 @@ struct LessonListItemConfig : RecyclableEntryConfig {
     LessonPtr Lesson;
     int Position = 0;
     std::function<void(const LessonPtr&)> ClickAction;
+    // A tap on the row while its lesson is locked.
+    std::function<void(const LessonPtr&)> LockedClickAction;
     LessonListItemReferencePack ReferencePack;
 };
 
@@ -62,6 +64,7 @@ public:
     virtual void SetPresenter(LessonListItemPresenter* presenter) = 0;
     virtual void SetLessonState(LessonViewState state) = 0;
     virtual void SetOnLessonListItemViewClickAction(std::function<void()> action) = 0;
+    virtual void SetOnLockedClickAction(std::function<void()> action) = 0;
     virtual void SetTitle(const std::string& title) = 0;
     virtual void SetBestScorePercentage(float percentage) = 0;
     virtual void SetNumberOfStars(int count) = 0;
@@ -115,6 +118,7 @@ public:
         std::vector<engine::ui::Image*> pads;  // 12, in deck order
         engine::ui::RectTransform* bounceTarget = nullptr;
         engine::ui::Button* launchButton = nullptr;
+        engine::ui::Button* lockedButton = nullptr;  // over the row while it is locked
         engine::ui::CanvasGroup* group = nullptr;
         Sample::ISampleManager* sampleManager = nullptr;
     };
@@ -128,6 +132,7 @@ public:
     void SetOnLessonListItemViewClickAction(std::function<void()> action) override {
         _clickAction = std::move(action);
     }
+    void SetOnLockedClickAction(std::function<void()> action) override { _lockedClickAction = std::move(action); }
     void SetTitle(const std::string& title) override;
     void SetBestScorePercentage(float percentage) override;
     void SetNumberOfStars(int count) override;
@@ -151,7 +156,8 @@ private:
     Parts _parts;
     LessonListItemPresenter* _presenter = nullptr;
     std::function<void()> _clickAction;
-    engine::Subscription _click;
+    std::function<void()> _lockedClickAction;
+    engine::Subscription _click, _lockedClick;
     bool _bouncing = false;
 };
 

@@ -5,6 +5,7 @@
 #include "engine/core/Templates.h"
 #include "foundation/base/Precondition.h"
 #include "lessons/ui/LessonUi.h"
+#include "shell/i18n/LocalizationManager.h"
 #include "shell/screens/PlaceholderScreen.h"
 
 namespace StompwellScripts::Lessons {
@@ -117,6 +118,14 @@ void LessonListPresenter::OnLessonClicked(const LessonPtr& lesson) {
     _services.interstitialManager->ShowInterstitialIfAppropriate(
         Common::ButtonNavigationEnum::LessonListLessonSelected,
         [this, lesson](bool) { LaunchLesson(lesson); });
+}
+
+void LessonListPresenter::OnLockedLessonClicked(const LessonPtr& lesson) {
+    if (!lesson || !_services.toastManager || i18n::LocalizationManager::LoadedLanguage().empty()) return;
+    std::string text = i18n::LocalizationManager::GetLocalizedValue("lesson_locked_toast");
+    // The lesson before it, numbered from 1.
+    if (auto at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, std::to_string(lesson->LessonIndex));
+    _services.toastManager->ShowToast(text);
 }
 
 void LessonListPresenter::LaunchLesson(const LessonPtr& lesson) {
@@ -259,12 +268,16 @@ void LessonListScreen::PrepareLessons(const LessonList& lessons) {
     auto clicked = [this, alive](const LessonPtr& lesson) {
         if (auto a = alive.lock(); a && *a) OnLessonClickedAction(lesson);
     };
+    auto locked = [this, alive](const LessonPtr& lesson) {
+        if (auto a = alive.lock(); a && *a && _presenter) _presenter->OnLockedLessonClicked(lesson);
+    };
     std::vector<std::shared_ptr<RecyclableEntryConfig>> configs;
     for (std::size_t i = 0; i < lessons.size(); ++i) {
         auto config = std::make_shared<LessonListItemConfig>();
         config->Lesson = lessons[i];
         config->Position = static_cast<int>(i);
         config->ClickAction = clicked;
+        config->LockedClickAction = locked;
         config->ReferencePack = {services.lessonManager, services.samplePackManager,
                                  services.featureDiscoveryManager, services.sampleManager};
         configs.push_back(std::move(config));
@@ -338,7 +351,7 @@ engine::GameObject* BuildLessonListScreen(engine::GameObject* parent) {
     Orvix::Kit::UIKit::RecyclerViewBehaviour::Settings settings;
     settings._direction = engine::ui::Axis::Vertical;
     settings._margin = 10;
-    settings._endMargin = 60;
+    settings._endMargin = LessonListScreen::ListEndMargin;
     settings._mask = mask;
     settings._scrollRect = scroll;
     parts.recycler = view->AddComponent<Orvix::Kit::UIKit::RecyclerViewBehaviour>(settings);

@@ -50,6 +50,8 @@ public:
     bool OnBackPressed() override;
     void OnBackClicked();
     void OnLessonClicked(const LessonPtr& lesson);
+    // A locked lesson does not start: a toast names the lesson to pass first.
+    void OnLockedLessonClicked(const LessonPtr& lesson);
     void LaunchLesson(const LessonPtr& lesson);
     void Destroy();
 
@@ -66,6 +68,9 @@ public:
     static constexpr float ListWidthOnTablet = 1716;
     static constexpr float DelayBeforeEmptying = 0.25f;
     static constexpr float TopBarHeight = 200;
+    // Below the last row: room for the advert banner over the screen's bottom (up to 280 units,
+    // on 4:3 screens) and a gap, so the list scrolls its end clear of it.
+    static constexpr float ListEndMargin = 340;
 
     struct Parts {
         Orvix::Kit::UIKit::RecyclerViewBehaviour* recycler = nullptr;

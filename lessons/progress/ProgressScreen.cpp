@@ -200,7 +200,7 @@ void TrophyPresenter::SetUp(TrophyTypeEnum kind, int quantity) {
                           _trophyAssetManager->GetTrophyBackgroundSprite(best->GetTrophyRareness()), false);
         if (const std::optional<Trophy> next = best->NextTrophy()) {
             const int toUnlock = _trophyRepository->GetTrophyData(*next).quantityToUnlock;
-            _view->SetSubtitle(FormatText(Localized(data.subtitle), std::to_string(toUnlock)));
+            _view->SetSubtitle(LocalizedCount(data.subtitle, toUnlock));
             _view->SetGauge(quantity, toUnlock);
         } else {
             _view->SetSubtitle(Localized(data.subtitle));
@@ -211,7 +211,7 @@ void TrophyPresenter::SetUp(TrophyTypeEnum kind, int quantity) {
     const Trophy bronze(kind, TrophyRarenessEnum::Bronze);
     const TrophyData& data = _trophyRepository->GetTrophyData(bronze);
     _view->SetTitle(Localized(data.title));
-    _view->SetSubtitle(FormatText(Localized(data.subtitle), std::to_string(data.quantityToUnlock)));
+    _view->SetSubtitle(LocalizedCount(data.subtitle, data.quantityToUnlock));
     _view->SetSprites(_trophyAssetManager->GetTrophySprite(bronze.GetTrophyEnum()),
                       _trophyAssetManager->GetTrophyBackgroundSprite(TrophyRarenessEnum::Bronze), true);
     _view->SetGauge(quantity, data.quantityToUnlock);

@@ -21,6 +21,11 @@ std::string Localized(const std::string& key) {
     return i18n::LocalizationManager::GetLocalizedValue(key);
 }
 
+std::string LocalizedCount(const std::string& key, int count) {
+    if (i18n::LocalizationManager::LoadedLanguage().empty()) return FormatText(key, std::to_string(count));
+    return i18n::LocalizationManager::GetLocalizedCount(key, count);
+}
+
 }  // namespace StompwellScripts::Progress
 
 namespace StompwellScripts::Progress::Ui {

@@ -622,12 +622,12 @@ engine::GameObject* BuildLessonResultScreen(engine::GameObject* parent, bool tab
     p.mainNextIcon = Pinned(main, "Next", {1, 0.5f}, {70, 70}, {-50, 0});
     Picture(*p.mainNextIcon, "icon_play", white);
     p.mainRetryIcon = Pinned(main, "Retry", {1, 0.5f}, {70, 70}, {-50, 0});
-    Picture(*p.mainRetryIcon, "icon_back", white);
+    Picture(*p.mainRetryIcon, "icon_retry", white);
     engine::GameObject* retry = Pinned(s.content, "Retry", {0.5f, 0.13f}, {150, 150}, {440, 0});
     RectTransform::Of(*retry).SetPivot({0.5f, 0.5f});
     p.retryGroup = Group(*retry, 0);
     p.retryButton = Clickable(*retry, Picture(*retry, "circle", Alpha(Violet, 0.35f), true));
-    Picture(*Node(retry, "Icon", {0, 0}, {1, 1}, {40, 40}, {-40, -40}), "icon_back", white);
+    Picture(*Node(retry, "Icon", {0, 0}, {1, 1}, {40, 40}, {-40, -40}), "icon_retry", white);
     engine::GameObject* back = Pinned(s.content, "BackToCatalog", {0.5f, 0.045f}, {760, 110});
     RectTransform::Of(*back).SetPivot({0.5f, 0.5f});
     p.backButton = Clickable(*back, Picture(*back, "", Alpha(Night, 0), true));

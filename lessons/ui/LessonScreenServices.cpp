@@ -37,6 +37,7 @@ LessonScreenServices FromScene() {
     s.abTestManager = ApplicationGraph::GetAbTestManager();
     s.textureDisplayer = ApplicationGraph::GetDistantTextureDisplayer();
     s.hapticsManager = PadSceneGraph::GetHapticsManager();
+    s.toastManager = PadSceneGraph::GetToastManager();
     s.coverPlaceholder = CoverPlaceholder();
     s.defaultSamplePackId = PadSceneGraph::GetDefaultSamplePackId();
     return s;

@@ -20,6 +20,7 @@
 #include "shell/rating/Statistics.h"
 #include "shell/screens/GlobalInputManager.h"
 #include "shell/screens/ScreenManager.h"
+#include "shell/screens/ToastManager.h"
 #include "shell/settings/HapticsManager.h"
 
 namespace StompwellScripts::Lessons {
@@ -47,6 +48,8 @@ struct LessonScreenServices {
     Orvix::Kit::UIKit::DistantTexture::IDistantTextureDisplayer* textureDisplayer = nullptr;
     // Null in tests: no haptic is asked for.
     Haptics::HapticsManager* hapticsManager = nullptr;
+    // Null in tests: what a toast would say is not shown.
+    Toasts::ToastManager* toastManager = nullptr;
     Sprite coverPlaceholder;
     std::string defaultSamplePackId = "Devevuz";
 

@@ -29,6 +29,7 @@ constexpr Color kPanel{0.14f, 0.15f, 0.23f, 1.0f};
 constexpr Color kAccent{0.45f, 0.36f, 1.0f, 1.0f};
 constexpr Color kDim{1.0f, 1.0f, 1.0f, 0.6f};
 constexpr float kTopBarHeight = 170.0f, kBottomBarTop = 200.0f, kBottomBarHeight = 170.0f;
+constexpr float kFreeButtonWidth = 380.0f;
 
 RectTransform* Rect(const std::string& name, RectTransform* parent, Vector2 anchorMin, Vector2 anchorMax,
                     Vector2 size = {0, 0}, Vector2 position = {0, 0}) {
@@ -179,12 +180,15 @@ struct FreeButton {
 FreeButton BuildFreeButton(const std::string& name, RectTransform* bar, const std::string& icon,
                            const std::string& labelKey, Color iconColor) {
     FreeButton b;
-    RectTransform* rect = Centred(name, bar, {356, kBottomBarHeight});
+    RectTransform* rect = Centred(name, bar, {kFreeButtonWidth, kBottomBarHeight});
     b.background = AddImage(rect, engine::render::AppSprite("rounded_rect"), kPanel, true);
     b.button = AddButton(rect, b.background);
-    b.icon = AddImage(Centred("Icon", rect, {60, 60}, {-110, 0}), Icon(icon), iconColor);
-    b.label = AddLabel(Centred("Label", rect, {220, 100}, {40, 0}), labelKey, 44, TextAnchor::MiddleCenter,
+    b.icon = AddImage(Centred("Icon", rect, {54, 54}, {-140, 0}), Icon(icon), iconColor);
+    // The label takes the room right of the icon, the same size on the three buttons; a word
+    // longer than "Enregistrer" is cut rather than run over the icon.
+    b.label = AddLabel(Centred("Label", rect, {272, 100}, {36, 0}), labelKey, 40, TextAnchor::MiddleCenter,
                        Color::white());
+    b.label->horizontalOverflow = Text::HorizontalWrapMode::Ellipsis;
     return b;
 }
 
@@ -264,7 +268,7 @@ NavBarObjects BuildNavBar(RectTransform* parent) {
     const FreeButton catalogue =
         BuildFreeButton("CatalogueButton", freeBottom, "menu", "pad_navbar_catalog", Color::white());
     const FreeButton record =
-        BuildFreeButton("RecordButton", freeBottom, "record", "pad_navbar_record", {1.0f, 0.33f, 0.4f, 1.0f});
+        BuildFreeButton("RecordButton", freeBottom, "record", "pad_navbar_record", parts.recordIconColor);
     const FreeButton lessons =
         BuildFreeButton("LessonsButton", freeBottom, "star", "pad_navbar_lessons", {1.0f, 0.8f, 0.25f, 1.0f});
     parts.catalogueButton = catalogue.button;
@@ -274,7 +278,7 @@ NavBarObjects BuildNavBar(RectTransform* parent) {
     parts.recordIconImage = record.icon;
     parts.recordingLabelText = record.label;
     parts.timerText =
-        AddText(Centred("Timer", &RectTransform::Of(record.button->gameObject()), {220, 100}, {40, 0}), 48,
+        AddText(Centred("Timer", &RectTransform::Of(record.button->gameObject()), {272, 100}, {36, 0}), 44,
                 TextAnchor::MiddleCenter, Color::white(), engine::ui::FontStyle::Bold);
     parts.timerText->SetText("00:00");
     parts.timerText->gameObject().SetActive(false);

@@ -273,6 +273,7 @@ void PadNavBarBehavior::StartRecordButtonAnimation() {
 
 void PadNavBarBehavior::StopRecordButtonAnimation() {
     if (_pulseStarted) _pulse.Stop();
+    _parts.recordIconImage->SetColor(_parts.recordIconColor);
     _parts.recordIconImage->SetAlpha(1.0f);
     _parts.recordButtonImage->SetColor(_parts.recordDisabledColor);
     if (_recording) ToggleTimer();
@@ -280,7 +281,10 @@ void PadNavBarBehavior::StopRecordButtonAnimation() {
 
 engine::Routine PadNavBarBehavior::RecordButtonAnimation() {
     _parts.recordButtonImage->SetColor(_parts.recordEnabledColor);
+    // The red dot would vanish on the red button: it pulses in the recording colour instead.
     float alpha = _parts.recordIconImage->color().a;
+    _parts.recordIconImage->SetColor(_parts.recordingIconColor);
+    _parts.recordIconImage->SetAlpha(alpha);
     float direction = std::abs(alpha - 1.0f) < 1e-3f ? -1.0f : 1.0f;
     for (;;) {
         alpha += direction * RecordAnimationSpeed * engine::Time::deltaTime();
@@ -370,14 +374,19 @@ void PadNavBarBehavior::CheckTabletAdaptation() {
         }
         if (auto* background = child.gameObject().GetComponent<engine::ui::Image>())
             background->SetSprite(i < 2 ? _parts.recordTabletBackground : _parts.lessonsTabletBackground);
+        // The three buttons alike: the labels at one size, each icon clear of its label.
+        for (std::size_t k = 0; k < child.childCount(); ++k) {
+            RectTransform& part = *child.GetChild(k);
+            if (auto* text = part.gameObject().GetComponent<engine::ui::Text>()) {
+                text->SetFontSize(56);
+                part.SetSizeDelta({422, part.sizeDelta().y});
+                part.SetAnchoredPosition({50, 0});
+            } else if (part.gameObject().GetComponent<engine::ui::Image>()) {
+                part.SetSizeDelta({54, 54});
+                part.SetAnchoredPosition({-200, 0});
+            }
+        }
     }
-    for (engine::ui::Text* text : {_parts.recordingLabelText, _parts.timerText}) {
-        text->SetFontSize(56);
-        RectTransform::Of(text->gameObject()).SetAnchoredPosition({50, 0});
-    }
-    RectTransform& icon = RectTransform::Of(_parts.recordIconImage->gameObject());
-    icon.SetSizeDelta({54, 54});
-    icon.SetAnchoredPosition({-90, 0});
     RectTransform& lessonBottom = RectTransform::Of(*_parts.lessonBottomBar);
     lessonBottom.SetAnchorMin({0.15f, 0});
     lessonBottom.SetAnchorMax({0.85f, 0});

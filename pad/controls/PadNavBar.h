@@ -160,6 +160,8 @@ public:
         engine::ui::Button* stopLessonButton = nullptr;
         engine::ui::Color recordDisabledColor{0.2f, 0.21f, 0.3f, 1.0f};
         engine::ui::Color recordEnabledColor{0.93f, 0.19f, 0.32f, 1.0f};
+        engine::ui::Color recordIconColor{1.0f, 0.33f, 0.4f, 1.0f};  // the dot's, when not recording
+        engine::ui::Color recordingIconColor{1.0f, 1.0f, 1.0f, 1.0f};
         std::shared_ptr<engine::ui::Sprite> recordTabletBackground, lessonsTabletBackground;
     };
 

@@ -9,6 +9,7 @@
 #include "foundation/base/AsyncJobExecutorBehaviour.h"
 #include "foundation/base/Precondition.h"
 #include "pad/samples/SampleModule.h"
+#include "platform/os/Browser.h"
 #include "platform/os/ShareSheet.h"
 #include "services/ads/AdsBridges.h"
 #include "shell/i18n/LocalizationManager.h"
@@ -31,6 +32,7 @@ void PadSceneGraph::OnDestroy() {
 void PadSceneGraph::Release() {
     // These follow the sample front, which may go before this component.
     if (_performanceRecorder) platform::os::ShareSheet::SetToast(nullptr);
+    if (_performanceRecorder) platform::os::Browser::SetFailureNotice(nullptr);
     _performancePlayer.reset();
     _performanceRecorder.reset();
     _samplerPlayerInterceptor.reset();
@@ -196,6 +198,11 @@ void PadSceneGraph::BuildPerformances() {
                 sharedPath.empty() ? "record_share_failed" : "record_shared_toast");
             if (auto at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, sharedPath);
             toasts->ShowToast(text);
+        });
+    if (Toasts::ToastManager* toasts = _wiring.toastManager)
+        platform::os::Browser::SetFailureNotice([toasts](const std::string&) {
+            if (!i18n::LocalizationManager::LoadedLanguage().empty())
+                toasts->ShowToast(i18n::LocalizationManager::GetLocalizedValue("link_open_failed"));
         });
 }
 

@@ -168,8 +168,10 @@ void PadGuidance::DisplayLessonsTooltip(bool markOpenLesson) {
     Lessons::FeatureDiscoveryManager* discovery = _s.featureDiscoveryManager;
     Sample::ISampleManager* samples = _s.sampleManager;
     _s.guidance.tutorialDisplayer->DisplayTutorial(
+        // The bubble's right edge sits under the button's middle; the arrow moves from the gap
+        // before the button onto the button itself.
         Config(_s.view->GetLessonButtonReference(), "pad_tutorial_button_first_open_text",
-               TutorialTipAlignment::BottomRight, Feature::OpenLesson, 90, 0),
+               TutorialTipAlignment::BottomRight, Feature::OpenLesson, 90, 130),
         true, true, [discovery, samples, markOpenLesson](bool) {
             if (markOpenLesson) discovery->MarkFeatureAsDiscovered(Feature::OpenLesson);
             discovery->MarkLessonSuggestionShownForPack(samples->GetCurrentSamplePackId());

@@ -84,11 +84,14 @@ std::string PerformanceUtils::GetTimeFormat(std::int32_t timeInSeconds) {
     return text + std::to_string(seconds);
 }
 
-std::string PerformanceUtils::FormatDate(std::int64_t unixMilliseconds) {
+std::string PerformanceUtils::FormatDate(std::int64_t unixMilliseconds,
+                                        const std::function<std::string(int month)>& shortMonth) {
     static const char* const kMonths[12] = {"january",   "february", "march",    "april",
                                             "may",       "june",     "july",     "august",
                                             "september", "october",  "november", "december"};
     const std::tm utc = UtcFields(unixMilliseconds);
+    if (shortMonth)
+        if (std::string name = shortMonth(utc.tm_mon + 1); !name.empty()) return TwoDigits(utc.tm_mday) + " " + name;
     std::string month = kMonths[utc.tm_mon];
     if (month.size() > 3) month = month.substr(0, 3) + ".";
     return TwoDigits(utc.tm_mday) + " " + month;
@@ -124,10 +127,11 @@ std::string PerformanceUtils::ShareText() {
            ConfigValue("share_store_link_android") + "\n- on iOS : " + ConfigValue("share_store_link_ios");
 }
 
-void PerformanceUtils::SharePerformance(const std::string& audioFilePath, DeviceTarget deviceTarget) {
+void PerformanceUtils::SharePerformance(const std::string& audioFilePath, DeviceTarget deviceTarget,
+                                         const std::string& displayName) {
     platform::os::ShareSheet::Share({audioFilePath,
                                      deviceTarget == DeviceTarget::Ios ? "audio/m4a" : "audio/aac",
-                                     "Share your record", "New record", ShareText()});
+                                     "Share your record", "New record", ShareText(), displayName});
 }
 
 void PerformanceUtils::SetUtcOffsetForTests(UtcOffset offset) {

@@ -25,7 +25,10 @@ public:
     // "mm:ss", the minutes taking more digits past 99.
     static std::string GetTimeFormat(std::int32_t timeInSeconds);
     // "05 mar.", "12 may": the UTC day of the month and the English month, cut to 3 letters.
-    static std::string FormatDate(std::int64_t unixMilliseconds);
+    // With shortMonth (1 to 12), "dd" and the name it gives; else, or when it gives none, the
+    // month's English name in lower case, cut to 3 letters and "." when longer.
+    static std::string FormatDate(std::int64_t unixMilliseconds,
+                                  const std::function<std::string(int month)>& shortMonth = {});
 
     // Below the persistent data path. Ids must be plain names: the callers check them.
     static std::string RecordsFolder();
@@ -36,7 +39,9 @@ public:
     static std::string EncodedExtension(DeviceTarget deviceTarget);
 
     // Hands the audio file to the share sheet with the record's texts; returns at once.
-    static void SharePerformance(const std::string& audioFilePath, DeviceTarget deviceTarget);
+    // The shared copy is named by the take's display name.
+    static void SharePerformance(const std::string& audioFilePath, DeviceTarget deviceTarget,
+                                 const std::string& displayName = {});
     static std::string ShareText();
 
     // The local time zone's offset from UTC at a moment; tests fix it.

@@ -153,12 +153,14 @@ struct PendingPerformanceScreenParts {
         using namespace Ui;
         using engine::ui::TextAnchor;
         Picture(*content, "", Backdrop, true);
-        engine::GameObject* panel = Node("Panel", content, {0.5f, 1}, {940, 1280}, {0, -320});
+        // Tall enough for the name's error line above the buttons, no more.
+        engine::GameObject* panel = Node("Panel", content, {0.5f, 1}, {940, 1160}, {0, -320});
         Picture(*panel, "rounded_rect", Panel, true);
         screen._panel = panel;
         screen._panelGroup = panel->AddComponent<engine::ui::CanvasGroup>();
-        Label(*Node("Title", panel, {0.5f, 1}, {860, 110}, {0, -40}), Text("save_record_title"), 60,
-              Color::white(), TextAnchor::MiddleCenter, true);
+        engine::ui::Text* title = Label(*Node("Title", panel, {0.5f, 1}, {860, 110}, {0, -40}),
+                                        Text("save_record_title"), 54, Color::white(), TextAnchor::MiddleCenter, true);
+        title->horizontalOverflow = engine::ui::Text::HorizontalWrapMode::Ellipsis;
         engine::GameObject* cover = Node("Cover", panel, {0.5f, 1}, {380, 380}, {0, -170});
         screen._cover = Picture(*cover, "", Color::white());
         screen._cover->SetSprite(CoverPlaceholder());

@@ -129,7 +129,8 @@ void PerformanceItemPresenter::OnShareButtonClicked() {
     _refs.amplitudeManager->SendRecordShared(ScreenNavigationEnum::RecordScreen,
                                              _performance->GetSamplePackId());
     _refs.player->Stop();
-    PerformanceUtils::SharePerformance(_performance->GetAudioFilePath(), _refs.deviceTarget);
+    PerformanceUtils::SharePerformance(_performance->GetAudioFilePath(), _refs.deviceTarget,
+                                        _performance->GetDisplayName());
 }
 
 // ---- view -------------------------------------------------------------------------------------
@@ -152,6 +153,7 @@ struct PerformanceItemParts {
         view._playPause = icon;
         view._title = Label(*Node("Title", row, {0, 1}, {540, 70}, {230, -22}), "", 44, Color::white(),
                             TextAnchor::MiddleLeft, true);
+        view._title->horizontalOverflow = engine::ui::Text::HorizontalWrapMode::Ellipsis;
         view._date = Label(*Node("Date", row, {0, 1}, {300, 50}, {230, -92}), "", 32, Secondary,
                            TextAnchor::MiddleLeft);
         view._duration = Label(*Node("Duration", row, {0, 1}, {230, 50}, {560, -92}), "", 32, Secondary,
@@ -176,7 +178,7 @@ struct PerformanceItemParts {
         });
         engine::ui::Image* share = nullptr;
         IconButton(
-            "Share", row, {1, 0.5f}, 96, {-150, 20}, "icon_plus",
+            "Share", row, {1, 0.5f}, 96, {-150, 20}, "icon_share",
             [&view] {
                 if (view._presenter) view._presenter->OnShareButtonClicked();
             },
@@ -202,6 +204,14 @@ void PerformanceItemViewBehaviour::OnDestroy() {
 
 void PerformanceItemViewBehaviour::SetPerformanceTitle(const std::string& title) {
     if (_title) _title->SetText(title);
+}
+
+std::string PerformanceItemPresenter::FormatDate(std::int64_t creationTimestamp) {
+    return PerformanceUtils::FormatDate(creationTimestamp, [](int month) {
+        const std::string key = "date_month_short_" + std::to_string(month);
+        std::string name = Ui::Text(key);
+        return name == key ? std::string() : name;
+    });
 }
 
 void PerformanceItemViewBehaviour::SetPerformanceCreationDate(const std::string& date) {
@@ -240,7 +250,7 @@ void PerformanceItemViewBehaviour::SetCurrentTime(const std::string& currentTime
 }
 
 void PerformanceItemViewBehaviour::SetShareIconForTarget(bool android) {
-    if (_shareIcon) _shareIcon->SetSprite(engine::render::AppSprite(android ? "icon_plus" : "icon_back"));
+    if (_shareIcon) _shareIcon->SetSprite(engine::render::AppSprite(android ? "icon_share" : "icon_export"));
 }
 
 engine::Routine PerformanceItemViewBehaviour::Progress() {

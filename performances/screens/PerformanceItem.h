@@ -76,10 +76,9 @@ public:
     void Detach();
     const PerformancePtr& performance() const { return _performance; }
 
-    // "dd mmm." in English, from the UTC day.
-    static std::string FormatDate(std::int64_t creationTimestamp) {
-        return PerformanceUtils::FormatDate(creationTimestamp);
-    }
+    // "dd" and the month's short name in the interface's language ("date_month_short_1" to
+    // "_12"), from the UTC day; "dd mmm." in English before any language is loaded.
+    static std::string FormatDate(std::int64_t creationTimestamp);
 
 protected:
     void HandleDataChange() override;

@@ -97,7 +97,8 @@ void SavedPerformancePresenter::OnSharePerformanceClicked() {
     _s.eventManager->SendRecordShared("pop_up", _performance->GetId());
     _s.amplitudeSender->SendRecordShared(ScreenNavigationEnum::SavedPerformanceScreen,
                                          _performance->GetSamplePackId());
-    PerformanceUtils::SharePerformance(_performance->GetAudioFilePath(), _s.deviceTarget);
+    PerformanceUtils::SharePerformance(_performance->GetAudioFilePath(), _s.deviceTarget,
+                                        _performance->GetDisplayName());
 }
 
 // ---- rename ----------------------------------------------------------------------------------
@@ -279,8 +280,10 @@ engine::GameObject* DialogPanel(engine::GameObject* content, Vector2 size, const
     Picture(*content, "", Backdrop, true);
     engine::GameObject* panel = Node("Panel", content, {0.5f, 0.5f}, size);
     Picture(*panel, "rounded_rect", Panel, true);
-    Label(*Node("Title", panel, {0.5f, 1}, {size.x - 200, 110}, {0, -40}), title, 58, Color::white(),
-          TextAnchor::MiddleCenter, true);
+    // Wide enough for the French titles at this size; a longer one ends with an ellipsis.
+    engine::ui::Text* label = Label(*Node("Title", panel, {0.5f, 1}, {size.x - 80, 110}, {0, -40}), title, 54,
+                                    Color::white(), TextAnchor::MiddleCenter, true);
+    label->horizontalOverflow = engine::ui::Text::HorizontalWrapMode::Ellipsis;
     return panel;
 }
 
@@ -301,6 +304,7 @@ public:
         _preview = icon;
         _name = Label(*Node("Name", panel, {0.5f, 1}, {860, 90}, {0, -630}), "", 52, Color::white(),
                       TextAnchor::MiddleCenter, true);
+        _name->horizontalOverflow = engine::ui::Text::HorizontalWrapMode::Ellipsis;
         _time = Label(*Node("Time", panel, {0.5f, 1}, {600, 70}, {0, -725}), "00:00", 42, Secondary);
         TextButton("Share", panel, {0.5f, 0}, {620, 150}, {0, 70}, Text("record_share"), Accent,
                    Call([](SavedPerformancePresenter& p) { p.OnSharePerformanceClicked(); }));
@@ -436,6 +440,7 @@ public:
     void Build(engine::GameObject* content) {
         engine::GameObject* panel = DialogPanel(content, {940, 640}, Text("delete_record_title"));
         _name = Label(*Node("Name", panel, {0.5f, 1}, {860, 120}, {0, -190}), "", 48, Secondary);
+        _name->horizontalOverflow = engine::ui::Text::HorizontalWrapMode::Ellipsis;
         engine::GameObject* failed = Node("DeleteFailed", panel, {0.5f, 1}, {860, 120}, {0, -300});
         Label(*failed, Text("record_delete_failed"), 34, Danger);
         _failed = failed;

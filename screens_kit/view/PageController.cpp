@@ -1,5 +1,7 @@
 #include "screens_kit/view/PageController.h"
 
+#include <optional>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Engine.h"
@@ -8,6 +10,7 @@
 #include "engine/ui/Screen.h"
 #include "platform/http/NetworkReachability.h"
 #include "platform/http/WebRequest.h"
+#include "shell/i18n/LocalizationManager.h"
 
 namespace Orvix::Kit::DynamicView {
 
@@ -25,6 +28,26 @@ constexpr const char* kCheckConnection =
 
 // What a page may show of a host's failure text: the status and the detail; the server's answer
 // that may follow never reaches the screen.
+// The text of key in the interface's language; the English one before any language is loaded.
+std::string Localized(const char* key, const char* english) {
+    if (StompwellScripts::i18n::LocalizationManager::LoadedLanguage().empty()) return english;
+    return StompwellScripts::i18n::LocalizationManager::GetLocalizedValue(key);
+}
+
+// What the sign-in form still needs, as a text key and its English text.
+struct Missing {
+    const char* key;
+    const char* english;
+};
+std::optional<Missing> MissingSignInField(const std::string& email, const std::optional<std::string>& password) {
+    const bool noEmail = email.find_first_not_of(" \t") == std::string::npos;
+    const bool noPassword = password && password->empty();  // a slide may ask for no password
+    if (noEmail && noPassword) return Missing{"login_missing_both", "Enter your e-mail address and your password."};
+    if (noEmail) return Missing{"login_missing_email", "Enter your e-mail address."};
+    if (noPassword) return Missing{"login_missing_password", "Enter your password."};
+    return std::nullopt;
+}
+
 std::string ShownText(const std::string& message) {
     return message.substr(0, message.find("\nserver detail"));
 }
@@ -294,6 +317,13 @@ void DynamicViewManager::Login(ActionsManager::ContinuationHandler callback) {
     if (!username) {
         kLog.Error("sign-in asked on a slide without an e-mail field");
         fail("");
+        return;
+    }
+    // Empty fields are told at once, without a request that can only fail.
+    if (const auto missing = MissingSignInField(*username, password)) {
+        ShowLoader(false);
+        Freeze(false);
+        host->ShowAlert(Localized("login_missing_title", "Sign in"), Localized(missing->key, missing->english));
         return;
     }
     engine::WeakRef<DynamicViewManager> self(this);

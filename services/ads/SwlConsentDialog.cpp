@@ -70,13 +70,14 @@ SwlConsentDialog* SwlConsentDialog::Build(engine::GameObject* parent,
     backdrop->SetColor({0.02f, 0.02f, 0.06f, 0.7f});
 
     RectTransform& popup =
-        Place(root, "PopupContainer", {0.5f, 0.5f}, {0.5f, 0.5f}, {-470, -700}, {470, 700});
+        Place(root, "PopupContainer", {0.5f, 0.5f}, {0.5f, 0.5f}, {-470, -750}, {470, 750});
     popup.gameObject().AddComponent<Image>()->SetColor({0.98f, 0.98f, 1.0f, 1});
     AddText(Place(&popup.gameObject(), "Title", {0, 1}, {1, 1}, {60, -230}, {-60, -60}), "consent_title", 64,
             FontStyle::Bold, TextAnchor::MiddleCenter, kInk);
+    // Room for the French text and its three links.
     Text* description = AddText(
         Place(&popup.gameObject(), "Description", {0, 0}, {1, 1}, {60, 380}, {-60, -260}),
-        "consent_description", 38, FontStyle::Normal, TextAnchor::UpperLeft, {0.28f, 0.28f, 0.34f, 1});
+        "consent_description", 36, FontStyle::Normal, TextAnchor::UpperLeft, {0.28f, 0.28f, 0.34f, 1});
     description->SetSupportRichText(true);
     description->lineSpacing = 1.15f;
     // Clicks on the links reach the dialog through the text.

@@ -123,6 +123,25 @@ std::string LocalizationManager::GetLocalizedValue(std::string_view key) {
     return std::string(key);
 }
 
+std::string LocalizationManager::GetLocalizedCount(std::string_view key, long long count) {
+    if (!_loadAttempted) throw engine::Exception("LocalizationManager : No language loaded !");
+    const bool zeroIsOne = _loadedLanguage == "French" || _loadedLanguage == "Portuguese";
+    const bool singular = count == 1 || (zeroIsOne && count == 0);
+    const std::string one = std::string(key) + "_one";
+    auto pick = [&](const Table& table) -> const std::string* {
+        if (auto it = table.find(singular ? std::string_view(one) : key); it != table.end()) return &it->second;
+        if (auto it = table.find(key); it != table.end()) return &it->second;
+        return nullptr;
+    };
+    const std::string* text = pick(_localizedText);
+    if (!text) text = pick(_defaultLocalizedText);
+    std::string out = text ? *text : std::string(key);
+    const std::string number = std::to_string(count);
+    for (std::size_t at = out.find("{0}"); at != std::string::npos; at = out.find("{0}", at + number.size()))
+        out.replace(at, 3, number);
+    return out;
+}
+
 void LocalizationManager::ChangeLanguage(Language language, bool isLongestMode) {
     LoadLanguageFile(language, isLongestMode);
     // A copy: translating may register or unregister elements.

@@ -27,6 +27,10 @@ public:
     // The text of key in the loaded language, else in English, else key. Throws a general
     // exception "LocalizationManager : No language loaded !" before the first load.
     static std::string GetLocalizedValue(std::string_view key);
+    // The text of key for a count, "{0}" replaced by the count: the variant key + "_one" where
+    // the loaded language says the count is singular (1; 0 and 1 in French and Portuguese) and
+    // the variant exists, else key's own text; the loaded language's table first, then English.
+    static std::string GetLocalizedCount(std::string_view key, long long count);
     // Loads, then re-translates every registered element in registration order.
     static void ChangeLanguage(Language language, bool isLongestMode);
 

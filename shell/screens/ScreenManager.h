@@ -92,6 +92,9 @@ public:
 class BottomTabBar : public engine::Behaviour {
 public:
     using Tab = BottomTabBarTab;
+    // Over the tab screens (settings at 100), under every popup and dialog (the trophy popup at
+    // 150, the records' dialogs at 200), whose backdrops then dim the bar and take its clicks.
+    static constexpr int SortingOrder = 120;
     engine::Event<Tab> TabClicked;
 
     virtual void SetSelectedTab(Tab selectedTab) { _activeTab = selectedTab; }

@@ -44,7 +44,7 @@ BottomTabBar* BuildBottomBar(engine::GameObject* parent) {
     rect.SetSizeDelta({0, 0});
     Canvas* canvas = object->AddComponent<Canvas>();
     canvas->SetOverrideSorting(true);
-    canvas->SetSortingOrder(5000);
+    canvas->SetSortingOrder(BottomTabBar::SortingOrder);
     canvas->SetEnabled(false);
     engine::GameObject* strip = CreateUIObject("Strip", object);
     RectTransform& stripRect = RectTransform::Of(*strip);

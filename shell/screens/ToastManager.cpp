@@ -1,5 +1,6 @@
 #include "shell/screens/ToastManager.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "engine/core/GameObject.h"
@@ -22,6 +23,7 @@ void ToastManagerBehavior::Awake() {
 
 void ToastManagerBehavior::ShowTappableToast(const std::string& text, std::function<void()> onClick) {
     if (Text* t = _toastText.Get()) t->SetText(text);
+    FitBanner();
     _onClick = std::move(onClick);
     // The banner lets taps through unless this toast takes them.
     if (CanvasGroup* group = _bannerGroup.Get()) group->blocksRaycasts = static_cast<bool>(_onClick);
@@ -39,6 +41,16 @@ void ToastManagerBehavior::OnBannerClicked() {
     if (Image* background = _bannerBackground.Get()) background->SetRaycastTarget(false);
     if (Animator* animator = _toastAnimator.Get()) animator->SetBool(ToastValueDisplay, false);
     onClick();
+}
+
+void ToastManagerBehavior::FitBanner() {
+    Text* text = _toastText.Get();
+    RectTransform* banner = _bannerRect.Get();
+    if (!text || !banner) return;
+    Canvas::ForceUpdateCanvases();
+    const float height = std::max(BannerMinHeight, text->preferredHeight() + 2 * BannerPadding);
+    banner->SetOffsetMin({banner->offsetMin().x, -(BannerTopMargin + height)});
+    banner->SetOffsetMax({banner->offsetMax().x, -BannerTopMargin});
 }
 
 engine::Routine ToastManagerBehavior::Display() {
@@ -68,8 +80,9 @@ ToastManagerBehavior* ToastManagerBehavior::Build(engine::GameObject* parent) {
 
     engine::GameObject* banner = CreateUIObject("Banner", root);
     RectTransform& bannerRect = RectTransform::Of(*banner);
-    bannerRect.SetAnchors({0.1f, 0.08f}, {0.9f, 0.16f});
-    bannerRect.SetSizeDelta({0, 0});
+    bannerRect.SetAnchors({0.06f, 1}, {0.94f, 1});
+    bannerRect.SetOffsetMin({0, -(BannerTopMargin + BannerMinHeight)});
+    bannerRect.SetOffsetMax({0, -BannerTopMargin});
     auto* group = banner->AddComponent<CanvasGroup>();
     group->SetAlpha(0);
     group->blocksRaycasts = false;
@@ -82,8 +95,8 @@ ToastManagerBehavior* ToastManagerBehavior::Build(engine::GameObject* parent) {
     engine::GameObject* label = CreateUIObject("Text", banner);
     RectTransform& labelRect = RectTransform::Of(*label);
     labelRect.SetAnchors({0, 0}, {1, 1});
-    labelRect.SetOffsetMin({40, 0});
-    labelRect.SetOffsetMax({-40, 0});
+    labelRect.SetOffsetMin({BannerPadding, BannerPadding});
+    labelRect.SetOffsetMax({-BannerPadding, -BannerPadding});
     Text* text = label->AddComponent<Text>();
     text->SetFontSize(44);
     text->SetAlignment(TextAnchor::MiddleCenter);
@@ -119,6 +132,7 @@ ToastManagerBehavior* ToastManagerBehavior::Build(engine::GameObject* parent) {
     toast->Wire(text, animator, scaler);
     toast->_bannerGroup = group;
     toast->_bannerBackground = background;
+    toast->_bannerRect = &bannerRect;
     auto* button = banner->AddComponent<Button>();
     button->transition = Selectable::Transition::None;
     toast->_bannerClick = button->onClick.Scoped([toast] { toast->OnBannerClicked(); });

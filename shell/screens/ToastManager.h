@@ -7,6 +7,7 @@
 #include "engine/core/Component.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
 namespace StompwellScripts::Toasts {
@@ -26,6 +27,9 @@ class ToastManagerBehavior : public engine::Behaviour, public ToastManager {
 public:
     static constexpr const char* ToastValueDisplay = "Display";
     static constexpr double kDisplaySeconds = 4.0;
+    // The banner hangs from the top of the screen and grows downwards with its text's lines:
+    // clear of the advert banner and of the buttons of the bottom sheets and bars.
+    static constexpr float BannerTopMargin = 60, BannerPadding = 40, BannerMinHeight = 150;
 
     void ShowToast(const std::string& text) override { ShowTappableToast(text, nullptr); }
     void ShowTappableToast(const std::string& text, std::function<void()> onClick) override;
@@ -41,7 +45,7 @@ public:
     engine::ui::Text* toastText() const { return _toastText.Get(); }
     engine::anim::Animator* toastAnimator() const { return _toastAnimator.Get(); }
 
-    // The toast's object tree: an overlay canvas with a rounded banner at the bottom, faded in
+    // The toast's object tree: an overlay canvas with a rounded banner near the top, faded in
     // and out by an animator on its "Display" flag.
     static ToastManagerBehavior* Build(engine::GameObject* parent);
 
@@ -50,12 +54,14 @@ protected:
 
 private:
     engine::Routine Display();
+    void FitBanner();
 
     engine::WeakRef<engine::ui::Text> _toastText;
     engine::WeakRef<engine::anim::Animator> _toastAnimator;
     engine::WeakRef<engine::ui::CanvasScaler> _toastCanvasScaler;
     engine::WeakRef<engine::ui::CanvasGroup> _bannerGroup;
     engine::WeakRef<engine::ui::Image> _bannerBackground;
+    engine::WeakRef<engine::ui::RectTransform> _bannerRect;
     std::function<void()> _onClick;
     int _shown = 0;  // toasts shown so far; a routine clears the tap only for its own
     engine::Subscription _bannerClick;

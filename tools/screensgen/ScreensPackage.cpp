@@ -27,7 +27,7 @@ const Texts& TextsOf(const std::string& language) {
                           "Skip",
                           "Terms of use",
                           "Rate the app"};
-    static const Texts fr{"Sauvegarde tes beats",
+    static const Texts fr{"Gardez vos beats",
                           "Adresse e-mail",
                           "Mot de passe",
                           "J'accepte les conditions d'utilisation",

@@ -142,6 +142,25 @@ TEST_F(LessonListTest, TheFirstTapStartsTheLessonWithoutAdvertLaterOnesAfterIt) 
     EXPECT_EQ(Take(), (Journal{"interstitial 10", "start Lumora2 LessonList", "sound:ui 0"}));
 }
 
+TEST_F(LessonListTest, ATapOnALockedRowSaysWhichLessonToPassAndStartsNothing) {
+    struct ShownToasts final : Toasts::ToastManager {
+        std::vector<std::string> shown;
+        void ShowToast(const std::string& text) override { shown.push_back(text); }
+    } toasts;
+    SetUpWorld(4);
+    services.toastManager = &toasts;
+    Open();
+    EXPECT_FALSE(Row(0).parts().lockedButton->gameObject().activeSelf());
+    ASSERT_TRUE(Row(2).parts().lockedButton->gameObject().activeSelf());
+    screens.calls.clear();
+    Take();
+    Row(2).parts().lockedButton->onClick.Raise();
+    EXPECT_EQ(toasts.shown, std::vector<std::string>{"Pass lesson 2 to unlock this one"});
+    EXPECT_TRUE(screens.calls.empty());
+    EXPECT_EQ(Take(), Journal{});
+    services.toastManager = nullptr;
+}
+
 TEST_F(LessonListTest, BackButtonAndBackKeyReturnToFreePlay) {
     Open();
     Take();

@@ -125,7 +125,7 @@ TEST_F(TrophyUnlockedScreenTest, QueuedTrophiesComeOneAfterAnotherThenTheCallerG
         TrophyEnum trophy;
     };
     const Expected shown[] = {{"stars_bronze", "Stars", "Earn 15 stars", TrophyEnum::StarsBronze},
-                              {"sample_packs_bronze", "Sample packs", "Complete every lesson of 1 packs",
+                              {"sample_packs_bronze", "Sample packs", "Complete every lesson of 1 pack",
                                TrophyEnum::SamplePacksBronze}};
     for (int i = 0; i < 2; ++i) {
         const Expected& e = shown[i];

@@ -131,7 +131,7 @@ TEST_F(PadGuidanceTest, TheTooltipRulesInTheirOrder) {
     Discover({Feature::IncentivePopupClosed});
     ShownAndWait();
     ASSERT_EQ(displayer.shown,
-              std::vector<std::string>{"pad_tutorial_button_first_open_text BottomRight OpenLesson 90 0"});
+              std::vector<std::string>{"pad_tutorial_button_first_open_text BottomRight OpenLesson 90 130"});
     displayer.callbacks[0](false);
     EXPECT_EQ(discovery.GetDiscoveryState(Feature::OpenLesson), DiscoveryState::Discovered);
     EXPECT_TRUE(discovery.GetLessonSuggestionHasBeenShownForPack("Pack"));
@@ -140,7 +140,7 @@ TEST_F(PadGuidanceTest, TheTooltipRulesInTheirOrder) {
     // the lessons again; otherwise the catalogue's turn comes.
     samples.current = "Other";
     ShownAndWait();
-    EXPECT_EQ(displayer.shown.back(), "pad_tutorial_button_first_open_text BottomRight OpenLesson 90 0");
+    EXPECT_EQ(displayer.shown.back(), "pad_tutorial_button_first_open_text BottomRight OpenLesson 90 130");
     displayer.callbacks.back()(true);
     lessons.latestPlayable = 1;
     samples.current = "Third";

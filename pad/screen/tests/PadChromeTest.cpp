@@ -323,6 +323,8 @@ TEST_F(PadChromeTest, RecordButtonDrivesTheRecorder) {
     ASSERT_EQ(recorder.GetState(), State::Recording);
     EXPECT_TRUE(bar->pulsing());
     EXPECT_EQ(Bar().recordButtonImage->color(), Bar().recordEnabledColor);
+    const engine::ui::Color dot = Bar().recordIconImage->color();
+    EXPECT_EQ((engine::ui::Color{dot.r, dot.g, dot.b, 1}), Bar().recordingIconColor) << "a dot seen on the red";
     EXPECT_FALSE(Active(Bar().recordingLabelText));
     EXPECT_TRUE(Active(Bar().timerText));
     Frames(70);
@@ -334,7 +336,7 @@ TEST_F(PadChromeTest, RecordButtonDrivesTheRecorder) {
     EXPECT_EQ(navigation.calls, (Strings{"ShowPendingPerformanceScreen FreePad FadeBottom"}));
     EXPECT_TRUE(Plays().empty());
     EXPECT_FALSE(bar->pulsing());
-    EXPECT_FLOAT_EQ(Bar().recordIconImage->color().a, 1.0f);
+    EXPECT_EQ(Bar().recordIconImage->color(), Bar().recordIconColor);
     EXPECT_TRUE(Active(Bar().recordingLabelText));
     EXPECT_FALSE(Active(Bar().timerText));
 
@@ -600,6 +602,31 @@ TEST_F(PadChromeTest, OnAPhoneTheTabletAdapterLeavesTheDecksStretched) {
     PadSceneGraph::GetDeckManager()->SetCurrentDeck(Deck::Deck::DeckA);
 }
 
+// The three free-play buttons: one label size, each label's box right of its icon and inside
+// its button, wide enough for the longest word of the two languages.
+void ExpectLabelsClearOfTheirIcons(const PadNavBarBehavior::Parts& bar, int fontSize) {
+    engine::ui::Canvas::ForceUpdateCanvases();
+    const auto& row = engine::ui::RectTransform::Of(*bar.freeBottomBar);
+    for (std::size_t i = 0; i < row.childCount(); ++i) {
+        SCOPED_TRACE(i);
+        engine::ui::RectTransform& button = *row.GetChild(i);
+        engine::GameObject* icon = button.gameObject().Find("Icon");
+        engine::GameObject* label = button.gameObject().Find("Label");
+        ASSERT_TRUE(icon && label);
+        const engine::ui::Rect iconBox = engine::ui::RectTransform::Of(*icon).worldRect();
+        const engine::ui::Rect labelBox = engine::ui::RectTransform::Of(*label).worldRect();
+        EXPECT_GT(labelBox.xMin(), iconBox.xMax());
+        EXPECT_LE(labelBox.xMax(), button.worldRect().xMax());
+        EXPECT_EQ(label->GetComponent<engine::ui::Text>()->fontSize(), fontSize);
+        // "Enregistrer" in bold takes 6.4 font sizes.
+        EXPECT_GE(labelBox.width / button.worldRect().width * button.rect().width, 6.4f * fontSize);
+    }
+}
+
+TEST_F(PadChromeTest, TheFreePlayButtonsKeepTheirLabelsClearOfTheirIcons) {
+    ExpectLabelsClearOfTheirIcons(Bar(), 40);
+}
+
 class PadChromeTabletTest : public PadChromeTest {
 protected:
     bool Tablet() const override { return true; }
@@ -611,8 +638,7 @@ TEST_F(PadChromeTabletTest, TheBarTakesItsTabletLayout) {
     for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(children.GetChild(i)->sizeDelta(), (Vector2{564, 180}));
     EXPECT_EQ(Bar().freeBottomBar->GetComponent<engine::ui::HorizontalLayoutGroup>()->spacing, 54);
     EXPECT_EQ(Bar().timerText->fontSize(), 56);
-    EXPECT_EQ(engine::ui::RectTransform::Of(Bar().recordIconImage->gameObject()).anchoredPosition(),
-              (Vector2{-90, 0}));
+    ExpectLabelsClearOfTheirIcons(Bar(), 56);
     EXPECT_EQ(engine::ui::RectTransform::Of(*Bar().lessonBottomBar).anchorMin(), (Vector2{0.15f, 0}));
     EXPECT_EQ(Bar().lessonRemainingTimeText->fontSize(), 55);
 

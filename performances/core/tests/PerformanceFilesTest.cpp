@@ -38,6 +38,10 @@ TEST(PerformanceUtilsTest, TimeAndDateTexts) {
     EXPECT_EQ(PerformanceUtils::FormatDate(ms(sys_days{2026y / March / 5})), "05 mar.");
     EXPECT_EQ(PerformanceUtils::FormatDate(ms(sys_days{2026y / May / 12} + 23h)), "12 may");
     EXPECT_EQ(PerformanceUtils::FormatDate(ms(sys_days{2026y / September / 30})), "30 sep.");
+    // A month name given by the interface's language stands in for the English one.
+    auto french = [](int month) { return month == 2 ? std::string("févr.") : std::string(); };
+    EXPECT_EQ(PerformanceUtils::FormatDate(ms(sys_days{2026y / February / 3}), french), "03 févr.");
+    EXPECT_EQ(PerformanceUtils::FormatDate(ms(sys_days{2026y / March / 5}), french), "05 mar.");
     // The day is the UTC one, whatever the local zone says.
     PerformanceUtils::SetUtcOffsetForTests([](std::int64_t) { return std::chrono::hours(2); });
     EXPECT_EQ(PerformanceUtils::FormatDate(ms(sys_days{2026y / May / 11} + 23h + 30min)), "11 may");

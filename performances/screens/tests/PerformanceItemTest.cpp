@@ -1,6 +1,7 @@
 #include "performances/screens/PerformanceItem.h"
 
 #include "performances/screens/tests/ScreenFixture.h"
+#include "shell/i18n/LocalizationManager.h"
 
 namespace StompwellScripts::Performances {
 namespace {
@@ -42,6 +43,20 @@ protected:
         return row;
     }
 };
+
+TEST_F(RowTest, TheDateReadsInTheInterfacesLanguage) {
+    using namespace std::chrono;
+    const auto at = static_cast<std::int64_t>(sys_seconds{sys_days{2026y / February / 3}}.time_since_epoch().count()) * 1000;
+    const std::pair<i18n::LocalizationManager::Language, const char*> cases[] = {
+        {i18n::LocalizationManager::Language::English, "03 Feb"},
+        {i18n::LocalizationManager::Language::French, "03 févr."},
+    };
+    for (const auto& [language, date] : cases) {
+        i18n::LocalizationManager::LoadLanguageFile(language, false);
+        EXPECT_EQ(PerformanceItemPresenter::FormatDate(at), date);
+    }
+    i18n::LocalizationManager::Reset();
+}
 
 TEST_F(RowTest, ShowsItsPerformanceAndPlaysOneRowAtATime) {
     PerformancePtr a = Saved("Alpha");

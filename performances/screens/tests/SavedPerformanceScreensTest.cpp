@@ -90,6 +90,7 @@ TEST_F(SavedScreenTest, CloseWaitsForTheAdvertAndShareHandsTheFileOver) {
                                 "ampl:record_shared SavedPerformanceScreen Devevuz"}));
     ASSERT_EQ(shared.size(), 1u);
     EXPECT_EQ(shared[0].filePath, mine->GetAudioFilePath());
+    EXPECT_EQ(shared[0].name, "Mine");
     EXPECT_EQ(shared[0].mimeType, "audio/aac");
     EXPECT_EQ(shared[0].title, "Share your record");
     EXPECT_EQ(shared[0].subject, "New record");

@@ -82,6 +82,11 @@ protected:
             all.push_back(value.empty() ? name : name + " " + value);
         return all;
     }
+    // Types the address into every text field of the first slide (a sign-in checks it first).
+    void TypeEmail(const std::string& address) const {
+        for (View* v : pager().slides[0]->GetComponent<SlideManager>()->views())
+            if (auto* field = dynamic_cast<TextFieldView*>(v)) field->field().SetText(address);
+    }
     std::vector<std::string> Alerts() const {
         std::vector<std::string> all;
         for (const auto& [title, message] : host.alerts) all.push_back(title + ": " + message);
@@ -191,12 +196,12 @@ TEST_F(ButtonViewTest, EachActionSendsItsEventsAndRequests) {
          .parameters = R"("action":"login","next_action":"MyApps")",
          .moreViews = kEmailField,
          .events = {Pressed("login", "")},
-         .calls = {"onLogin  ", "DisplayView 7 LOGIN_COMPLETED MyApps"}},
+         .calls = {"onLogin ada@example.org ", "DisplayView 7 LOGIN_COMPLETED MyApps"}},
         {.what = "register without a next page",
          .parameters = R"("action":"register")",
          .moreViews = kEmailField,
          .events = {Pressed("register", "")},
-         .calls = {"onRegister  ", "onExitStack"}},
+         .calls = {"onRegister ada@example.org ", "onExitStack"}},
         {.what = "a failed login sends nothing",
          .parameters = R"("action":"login","next_action":"MyApps")",
          .moreViews = kEmailField,
@@ -204,7 +209,7 @@ TEST_F(ButtonViewTest, EachActionSendsItsEventsAndRequests) {
              [](FakeHost& h) {
                  h.loginAnswer = {false, "wrong password"};
              },
-         .calls = {"onLogin  "},
+         .calls = {"onLogin ada@example.org "},
          .alerts = {"Login failed: wrong password"}},
         {.what = "facebook_sign_in without the SDK",
          .parameters = R"("action":"facebook_sign_in")",
@@ -220,6 +225,7 @@ TEST_F(ButtonViewTest, EachActionSendsItsEventsAndRequests) {
         if (c.prepare) c.prepare(host);
         opened.clear();
         Open(Slides(2, {}, {c.moreViews + Button(c.parameters)}));
+        TypeEmail("ada@example.org");
         TheButton().OnButtonClick();
         Frames(40);
         EXPECT_EQ(Events(), c.events) << c.what;
@@ -292,20 +298,21 @@ TEST_F(ButtonViewTest, AccountStateChoosesTheSubscribedVariants) {
          true,
          true,
          {Pressed("login", "")},
-         {"onLogin  ", "onRequestMailStatus", "DisplayView 7 LOGIN_COMPLETED MyApps"}},
+         {"onLogin ada@example.org ", "onRequestMailStatus", "DisplayView 7 LOGIN_COMPLETED MyApps"}},
         {"sign-in, an absent variant falls back to next_action",
          Type::Custom,
          login,
          true,
          false,
          {Pressed("login", "")},
-         {"onLogin  ", "onRequestMailStatus", "DisplayView 2 LOGIN_COMPLETED "}},
+         {"onLogin ada@example.org ", "onRequestMailStatus", "DisplayView 2 LOGIN_COMPLETED "}},
     };
     for (const Case& c : cases) {
         host = FakeHost{};
         host.mailStatus = {c.registered, c.validated};
         Open(Slides(1, {}, {kEmailField + Button(c.parameters)}), c.page,
              c.page == Type::Custom ? "welcome" : "", c.page == Type::Custom ? "DYNAMIC_VIEW" : "app_launch");
+        TypeEmail("ada@example.org");
         TheButton().OnButtonClick();
         EXPECT_EQ(Events(), c.events) << c.what;
         EXPECT_EQ(host.calls, c.calls) << c.what;

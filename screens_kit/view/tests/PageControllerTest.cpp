@@ -179,6 +179,26 @@ TEST_F(PageControllerTest, EmailSignInAndRegistration) {
     EXPECT_EQ(host.calls.back(), "DisplayView 2 REGISTER_COMPLETED ");
 }
 
+TEST_F(PageControllerTest, SignInWithAnEmptyFieldSaysWhichWithoutAskingTheHost) {
+    Build(Slides(1, {}, {Field("email") + Field("password")}));
+    const std::pair<std::string, std::string> cases[][2] = {
+        {{"", ""}, {"Sign in", "Enter your e-mail address and your password."}},
+        {{"  ", "s3cret"}, {"Sign in", "Enter your e-mail address."}},
+        {{"ada@example.org", ""}, {"Sign in", "Enter your password."}},
+    };
+    for (const auto& [typed, alert] : cases) {
+        Type(1, typed.first);
+        Type(2, typed.second);
+        host.alerts.clear();
+        page->actionsManager().onLoginRequested.Raise(GoTo(DynamicViewType::None));
+        EXPECT_TRUE(host.calls.empty()) << typed.first;
+        ASSERT_EQ(host.alerts.size(), 1u);
+        EXPECT_EQ(host.alerts[0], alert);
+        EXPECT_FALSE(Loading());
+        EXPECT_FALSE(Frozen());
+    }
+}
+
 TEST_F(PageControllerTest, SignInOnASlideWithoutEmailFieldFailsWithoutAskingTheHost) {
     Build(Slides(1, {}, {Field("password")}));
     page->actionsManager().onLoginRequested.Raise(GoTo(DynamicViewType::None));

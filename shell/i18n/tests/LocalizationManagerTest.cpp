@@ -48,6 +48,34 @@ public:
     }
 };
 
+TEST_F(LocalizationTest, CountsTakeTheSingularOfTheirLanguage) {
+    Resource("en", Items({{"packs", "Complete {0} packs"}, {"packs_one", "Complete {0} pack"},
+                          {"stars", "Earn {0} stars"}, {"stars_one", "Earn {0} star"}}));
+    Resource("fr", Items({{"packs", "Terminez {0} packs"}, {"packs_one", "Terminez {0} pack"},
+                          {"stars", "Gagnez {0} étoiles"}}));
+    struct Case {
+        Language language;
+        const char* key;
+        long long count;
+        const char* text;
+    };
+    const Case cases[] = {
+        {Language::English, "packs", 1, "Complete 1 pack"},
+        {Language::English, "packs", 0, "Complete 0 packs"},
+        {Language::English, "packs", 2, "Complete 2 packs"},
+        {Language::French, "packs", 0, "Terminez 0 pack"},
+        {Language::French, "packs", 1, "Terminez 1 pack"},
+        {Language::French, "packs", 12, "Terminez 12 packs"},
+        // French has no singular of its own: its plural, never the English singular.
+        {Language::French, "stars", 1, "Gagnez 1 étoiles"},
+        {Language::French, "none", 1, "none"},
+    };
+    for (const Case& c : cases) {
+        LocalizationManager::LoadLanguageFile(c.language, false);
+        EXPECT_EQ(LocalizationManager::GetLocalizedCount(c.key, c.count), c.text) << c.key << " " << c.count;
+    }
+}
+
 TEST_F(LocalizationTest, LookupFallsBackToEnglishThenTheKey) {
     English();
     Resource("pt", Items({{"title", "Título"}, {"hello", "Olá"}}));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "engine/render/UiRenderer.h"
 #include "engine/ui/EventSystem.h"
@@ -66,7 +67,7 @@ TEST_F(ToastLoadingTest, ALaterToastReplacesTheTextAndTheEarliestRoutineEndsTheD
 TEST_F(ToastLoadingTest, ATappableToastRunsItsActionOnceAndAPlainOneLetsTapsThrough) {
     auto* events = engine::GameObject::Create("EventSystem")->AddComponent<engine::ui::EventSystem>();
     auto* toast = Toasts::ToastManagerBehavior::Build(nullptr);
-    const engine::ui::Vector2 banner{kW / 2.0f, kH * 0.12f};
+    const engine::ui::Vector2 banner{kW / 2.0f, kH - 30.0f};
     auto tap = [&] {
         events->PointerDown(0, banner);
         events->PointerUp(0, banner);
@@ -91,6 +92,44 @@ TEST_F(ToastLoadingTest, ATappableToastRunsItsActionOnceAndAPlainOneLetsTapsThro
     EXPECT_EQ(events->RaycastTop(banner), nullptr);
     tap();
     EXPECT_EQ(taps, 1);
+}
+
+// Drawn with the real fonts: a toast of three lines grows downwards from the top, far from the
+// advert banner and the bottom sheets' buttons, its lines inside its banner.
+TEST_F(ToastLoadingTest, TheBannerFitsItsLinesNearTheTop) {
+    engine::render::UiRenderer::InstallFontMetrics();
+    auto* toast = Toasts::ToastManagerBehavior::Build(nullptr);
+    float oneLine = 0;
+    for (const char* text : {"Pack downloaded",
+                             "Nothing could be shared: the record's file is missing or could not be copied, "
+                             "and the folder could not be opened either"}) {
+        SCOPED_TRACE(text);
+        toast->ShowToast(text);
+        engine::ui::Canvas::ForceUpdateCanvases();
+        const auto& banner = engine::ui::RectTransform::Of(*toast->gameObject().Find("Banner"));
+        const engine::ui::Rect box = banner.worldRect();
+        EXPECT_LT(box.yMax(), kH);
+        EXPECT_GT(box.yMin(), kH * 0.6f);
+        const auto glyphs = toast->toastText()->LayoutGlyphs();
+        ASSERT_FALSE(glyphs.empty());
+        const engine::ui::Matrix2D m = toast->toastText()->rectTransform().localToWorld();
+        float lowest = 1e9f, highest = -1e9f;
+        for (const auto& g : glyphs) {
+            lowest = std::min(lowest, m.Apply({0, g.box.yMin()}).y);
+            highest = std::max(highest, m.Apply({0, g.box.yMax()}).y);
+        }
+        EXPECT_GE(lowest, box.yMin());
+        EXPECT_LE(highest, box.yMax());
+        std::set<float> lines;
+        for (const auto& g : glyphs) lines.insert(g.box.y);
+        if (oneLine == 0) {
+            oneLine = box.height;
+            EXPECT_EQ(lines.size(), 1u);
+        } else {
+            EXPECT_GE(lines.size(), 3u);
+            EXPECT_GT(box.height, oneLine);
+        }
+    }
 }
 
 TEST_F(ToastLoadingTest, TheToastTakesTheTabletResolutionOnFourThirds) {
@@ -140,8 +179,8 @@ TEST_F(ToastLoadingTest, OffscreenRenderShowsTheToast) {
     toast->ShowToast("Pack downloaded");
     Frames(10, 0.05);
     auto renderer = Render("toast");
-    // The banner's dark fill sits over the green background in the lower part of the screen.
-    const auto banner = renderer->ReadPixel(kW / 2 - 120, kH - static_cast<int>(kH * 0.12f));
+    // The banner's dark fill sits over the green background near the top of the screen.
+    const auto banner = renderer->ReadPixel(kW / 2 - 120, 30);
     EXPECT_LT(banner.g, 60);
     const auto above = renderer->ReadPixel(kW / 2, kH / 2);
     EXPECT_EQ(above.g, 90);
