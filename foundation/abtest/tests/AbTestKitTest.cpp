@@ -116,12 +116,12 @@ TEST_F(AbTestKitTest, AStateFileThatCannotBeReadIsLeftAsItIs) {
     std::filesystem::create_directories(folders.data());
     // Reading /proc/self/mem from its start fails with an I/O error, even for root.
     std::filesystem::create_symlink("/proc/self/mem", path);
-    AbTestStorageFile storage("_v3");
+    AbTestStorageFile unreadable("_v3");
     EXPECT_TRUE(log.ContainsError("cannot read the state file " + path));
-    storage.SaveValue({"k", "A", false});
-    EXPECT_TRUE(storage.DeleteValue("k"));
-    storage.SaveValue({"j", "B", true});
-    EXPECT_EQ(storage.GetAllSavedValues(), (std::vector<AbTestValue>{{"j", "B", true}}));
+    unreadable.SaveValue({"k", "A", false});
+    EXPECT_TRUE(unreadable.DeleteValue("k"));
+    unreadable.SaveValue({"j", "B", true});
+    EXPECT_EQ(unreadable.GetAllSavedValues(), (std::vector<AbTestValue>{{"j", "B", true}}));
     EXPECT_TRUE(std::filesystem::is_symlink(path));
     EXPECT_FALSE(File::Exists(path + ".damaged"));
 }

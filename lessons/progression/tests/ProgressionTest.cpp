@@ -144,7 +144,6 @@ TEST_F(ProgressionTest, DamagedStoredFilesAreSetAsideAndReplacedByFreshRecords) 
 
 // A read that fails says nothing of what is stored: the file is neither set aside nor written over.
 TEST_F(ProgressionTest, AStoredFileThatCannotBeReadIsLeftAsItIs) {
-    std::unique_ptr<PackCompletionTrackingStorageFile> packs;
     struct Case {
         std::string path;
         std::function<void()> openAndSave;

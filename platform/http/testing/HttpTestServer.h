@@ -69,8 +69,8 @@ public:
         int threads = 32;      // requests served at once (with TLS, connections: each holds one)
         int heavyThreads = 4;  // requests to heavy routes (SetHeavy) served at once, apart
         // PEM files; when set the server speaks HTTPS.
-        std::string certificateFile;
-        std::string privateKeyFile;
+        std::string certificateFile{};
+        std::string privateKeyFile{};
         int port = 0;                 // 0: a free port
         bool recordRequests = false;  // for tests that look at what was sent
         std::size_t maxBodyBytes = 4 * 1024 * 1024;
