@@ -4,12 +4,14 @@
 // overflow the stack or leave a row that no query can read.
 #include <string_view>
 
+#include "engine/core/JsonNesting.h"
+
 namespace backend {
 
 constexpr int kMaxJsonNesting = 32;
 
-// True when `text` opens more than `levels` arrays or objects inside one another. Brackets inside
-// strings do not count; the text need not be valid JSON. Stops at the first level too deep.
-bool NestsDeeperThan(std::string_view text, int levels = kMaxJsonNesting);
+inline bool NestsDeeperThan(std::string_view text) {
+    return engine::NestsDeeperThan(text, kMaxJsonNesting);
+}
 
 }  // namespace backend

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "engine/core/Exception.h"
+#include "engine/core/JsonNesting.h"
 
 namespace Orvix::Kit::DynamicView {
 
@@ -235,30 +236,6 @@ OrientationDescription ReadOrientation(const json& o, const std::string& path) {
     return page;
 }
 
-// Whether objects and lists nest deeper than the limit, read before parsing: the JSON library
-// parses any depth, but copying, comparing and writing its values recurse once per level.
-bool NestsDeeperThan(std::string_view text, int limit) {
-    int depth = 0;
-    bool inString = false, escaped = false;
-    for (const char c : text) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '{' || c == '[') {
-            if (++depth > limit) return true;
-        } else if (c == '}' || c == ']') {
-            --depth;
-        }
-    }
-    return false;
-}
-
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -325,7 +302,7 @@ bool PageReader::UsesLandscape(ScreenOrientation orientation) {
 std::optional<OrientationDescription> PageReader::Read(std::string_view text, bool landscape,
                                                        std::string& error) {
     error.clear();
-    if (NestsDeeperThan(text, MaxNesting)) {
+    if (engine::NestsDeeperThan(text, MaxNesting)) {
         error = "the page nests deeper than " + std::to_string(MaxNesting) + " levels";
         return std::nullopt;
     }

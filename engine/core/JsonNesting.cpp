@@ -1,6 +1,6 @@
-#include "backend/JsonNesting.h"
+#include "engine/core/JsonNesting.h"
 
-namespace backend {
+namespace engine {
 
 bool NestsDeeperThan(std::string_view text, int levels) {
     int depth = 0;
@@ -25,4 +25,4 @@ bool NestsDeeperThan(std::string_view text, int levels) {
     return false;
 }
 
-}  // namespace backend
+}  // namespace engine
