@@ -72,7 +72,8 @@ public:
         bool seen = false;
         native_->WithMixer([&](platform::audio::Mixer& m) { seen = m.OnsetSeen(at); });
         if (seen) {
-            engine::Log::Info("[App] the pad pressed at the first frame sounds at " + std::to_string(at) + " ns");
+            engine::Log::Info("[App] the pad pressed at the first frame sounds at " + std::to_string(at) +
+                              " ns");
             return true;
         }
         if (SteadyNanos() - frameAt_ > 20'000'000'000) {
@@ -127,7 +128,8 @@ int main(int argc, char** argv) {
     if (auto error = engine::ParseHostArguments(static_cast<int>(args.size()), args.data(), options)) {
         if (*error == "help") {
             std::cout << engine::HostUsage()
-                      << "                  [--ui-demo] [--verbose] [--quit-on-pad-screen] [--press-on-pad-screen]\n"
+                      << "                  [--ui-demo] [--verbose] [--quit-on-pad-screen] "
+                         "[--press-on-pad-screen]\n"
                          "                  [--scene NAME] [--audio engine]\n";
             return 0;
         }

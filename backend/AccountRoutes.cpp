@@ -137,7 +137,8 @@ void AccountRoutes::Register(Routes& routes) {
     routes.Post("/api/installation/push-id", [this](const Request& r) { return SavePushId(r); });
     routes.Add("GET", "/api/me/email", [this](const Request& r) { return MyEmail(r); });
     routes.Post("/messaging/send", [this](const Request& r) { return SendMessage(r); });
-    routes.Post("/messaging/receive", [this](const Request& r) { return ReceiveMessages(r); }, true);
+    routes.Post(
+        "/messaging/receive", [this](const Request& r) { return ReceiveMessages(r); }, true);
     // Each hashes or checks a password.
     for (const char* path : {"/auth/user/mail/register", "/auth/user/mail/login", "/auth/user/me/mail/add"})
         routes.server().SetHeavy("POST", path);

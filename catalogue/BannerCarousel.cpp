@@ -413,7 +413,8 @@ public:
         if (picture.width <= 0 || picture.height <= 0 || box.x <= 0 || box.y <= 0) return;
         const float scale = std::max(box.x / picture.width, box.y / picture.height);
         const engine::ui::Vector2 size{picture.width * scale, picture.height * scale};
-        if (rect.anchorMin() != engine::ui::Vector2{0.5f, 0.5f} || rect.anchorMax() != engine::ui::Vector2{0.5f, 0.5f})
+        if (rect.anchorMin() != engine::ui::Vector2{0.5f, 0.5f} ||
+            rect.anchorMax() != engine::ui::Vector2{0.5f, 0.5f})
             rect.SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
         if (rect.sizeDelta() != size) rect.SetSizeDelta(size);
         if (rect.anchoredPosition() != engine::ui::Vector2{}) rect.SetAnchoredPosition({});

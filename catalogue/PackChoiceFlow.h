@@ -1,9 +1,9 @@
 #pragma once
 // The end of a pack choice, shared by every pack list of the catalogue: the pack is downloaded
 // when needed behind the loading screen; a failure, a dripping download among them, hides it
-// and says so with a toast (the pack can be chosen again); a success stops the preview, makes the pack current and, after the
-// interstitial decision whatever it was, opens the pad screen over the hidden catalogue. The
-// lists differ only by the values of their route.
+// and says so with a toast (the pack can be chosen again); a success stops the preview, makes the pack
+// current and, after the interstitial decision whatever it was, opens the pad screen over the hidden
+// catalogue. The lists differ only by the values of their route.
 #include <functional>
 #include <memory>
 #include <string>

@@ -109,8 +109,9 @@ fs::path MakeTempRoot(const std::string& name) {
 }
 
 backend::Backend StartBackend(const fs::path& root) {
-    return backend::Backend(backend::BackendOptions{std::string(ORVIX_GENERATED_DIR) + "/backend", 0, {}, true},
-                            (root / "backend.sqlite3").string());
+    return backend::Backend(
+        backend::BackendOptions{std::string(ORVIX_GENERATED_DIR) + "/backend", 0, {}, true},
+        (root / "backend.sqlite3").string());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -119,7 +120,7 @@ backend::Backend StartBackend(const fs::path& root) {
 struct Run {
     bool ok = false;
     Clock::time_point start;  // just before the spawn
-    double markerMs = 0.0;  // from just before the spawn to the marker line on the child's stderr
+    double markerMs = 0.0;    // from just before the spawn to the marker line on the child's stderr
     std::string output;
 };
 
@@ -233,7 +234,8 @@ std::optional<double> FirstSoundRatio(const Run& run) {
     if (!run.ok) return std::nullopt;
     const auto frame = NamedNanos(run.output, kFrameLabel);
     const auto sound = NamedNanos(run.output, kSoundMarker);
-    const std::int64_t start = std::chrono::duration_cast<std::chrono::nanoseconds>(run.start.time_since_epoch()).count();
+    const std::int64_t start =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(run.start.time_since_epoch()).count();
     if (!frame || !sound || *frame <= start) return std::nullopt;
     return static_cast<double>(*sound - start) / static_cast<double>(*frame - start);
 }
@@ -270,7 +272,10 @@ bool StartRatio() {
         const std::optional<double> ratio = FirstSoundRatio(c);
         if (!a.ok || !b.ok || !ratio) {
             std::fprintf(stderr, "launch: a timed run failed:\n%s\n",
-                         Tail(!a.ok ? a.output : !b.ok ? b.output : c.output).c_str());
+                         Tail(!a.ok   ? a.output
+                              : !b.ok ? b.output
+                                      : c.output)
+                             .c_str());
             return false;
         }
         app.push_back(a.markerMs);
@@ -610,10 +615,11 @@ bool PressToSound() {
         Percentile(latencies, 0.95), *std::min_element(latencies.begin(), latencies.end()),
         *std::max_element(latencies.begin(), latencies.end()));
     if (!drawMs.empty()) {
-        std::fprintf(stderr,
-                     "launch: %zu pad-screen frames drawn off-screen while pads were pressed: median %.2f ms, "
-                     "p95 %.2f ms\n",
-                     drawMs.size(), Median(drawMs), Percentile(drawMs, 0.95));
+        std::fprintf(
+            stderr,
+            "launch: %zu pad-screen frames drawn off-screen while pads were pressed: median %.2f ms, "
+            "p95 %.2f ms\n",
+            drawMs.size(), Median(drawMs), Percentile(drawMs, 0.95));
         bench::Figure("launch.frame_draw_ms", Median(drawMs), "ms");
     }
     bench::Figure("launch.press_to_sound_ms", Median(latencies), "ms");

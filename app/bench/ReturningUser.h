@@ -9,7 +9,8 @@ namespace benchapp {
 // Writes into the preferences of the data folders in use (engine::io::Paths).
 inline void MarkTheOnboardingSeen() {
     engine::io::PlayerPrefs::Unload();
-    engine::io::PlayerPrefs::SetInt(Orvix::Kit::DynamicView::DynamicViewService::HasDisplayedOnboardingKey, 1);
+    engine::io::PlayerPrefs::SetInt(Orvix::Kit::DynamicView::DynamicViewService::HasDisplayedOnboardingKey,
+                                    1);
     engine::io::PlayerPrefs::Save();
     engine::io::PlayerPrefs::Unload();
 }

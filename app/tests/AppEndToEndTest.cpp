@@ -387,7 +387,8 @@ protected:
         engine::render::testing::UiShot shot(engine::ui::Screen::width(), engine::ui::Screen::height());
         ASSERT_TRUE(shot.ok());
         shot.Draw();
-        ASSERT_TRUE(shot.Save((std::filesystem::path(folders.root()) / file).string(), "APP_PREVIEW_POINTER_PNG"));
+        ASSERT_TRUE(
+            shot.Save((std::filesystem::path(folders.root()) / file).string(), "APP_PREVIEW_POINTER_PNG"));
     }
     template <class T>
     static engine::ui::Rect RectOf(const T* component) {
@@ -1335,9 +1336,10 @@ TEST_F(AppEndToEndTest, AStartRemovesWhatAKilledSaveOrUnpackingLeft) {
     ASSERT_TRUE(File::WriteAtomic(records + "devevuz_1.aac.part", std::string_view("half")));
     ASSERT_TRUE(File::WriteAtomic(records + "devevuz_2.aac", std::string_view("encoded, never stored")));
     ASSERT_TRUE(File::WriteAtomic(records + "devevuz_3.aac", std::string_view("stored")));
-    ASSERT_TRUE(File::WriteAtomic(records + "devevuz_3.json",
-                                  std::string_view(R"({"id":"devevuz_3","samplePackId":"Devevuz",)"
-                                                   R"("displayName":"kept","creationTimestamp":1,"duration":3})")));
+    ASSERT_TRUE(
+        File::WriteAtomic(records + "devevuz_3.json",
+                          std::string_view(R"({"id":"devevuz_3","samplePackId":"Devevuz",)"
+                                           R"("displayName":"kept","creationTimestamp":1,"duration":3})")));
     ASSERT_TRUE(File::WriteAtomic(unpacking + "/patch_manifest.json", std::string_view("{}")));
     StartAppOn(1);
     ASSERT_TRUE(ReachPadScreen());

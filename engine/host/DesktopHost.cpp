@@ -315,9 +315,8 @@ long DesktopHost::Run(const HostOptions& options) {
     // A frame that would show nothing new is neither drawn nor presented: the window keeps the
     // last one.
     bool drawn = false;
-    const int draw = engine_.AddHook(FrameHook::Render, [this, &drawn] {
-        drawn = ui_->DrawIfChanged(render::Color::Black());
-    });
+    const int draw = engine_.AddHook(FrameHook::Render,
+                                     [this, &drawn] { drawn = ui_->DrawIfChanged(render::Color::Black()); });
     HostLoop loop(engine_, options);
     while (loop.Continue()) {
         PumpEvents();

@@ -31,7 +31,8 @@ long HeadlessHost::Run(const Options& options) {
             ui::Screen::SetSize(renderer_->width(), renderer_->height());
             // The frame is finished after the screenshot had its chance to read it. A frame
             // that would show nothing new is not drawn: the surface keeps the last one.
-            hook = engine_.AddHook(FrameHook::Render, [this] { drawn_ = ui_->DrawIfChanged(render::Color::Black()); });
+            hook = engine_.AddHook(FrameHook::Render,
+                                   [this] { drawn_ = ui_->DrawIfChanged(render::Color::Black()); });
         }
     }
     HostLoop loop(engine_, options);

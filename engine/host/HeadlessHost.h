@@ -1,8 +1,8 @@
 #pragma once
 // Runs the engine's frame loop without a window: paced at the engine's target frame rate on
 // the real clock (stepped frame by frame on a manual clock), drawing with the off-screen
-// renderer each frame that shows something new, until the engine is asked to quit, a signal arrives, a frame count or a
-// deadline is reached, or the screenshot asked for is written.
+// renderer each frame that shows something new, until the engine is asked to quit, a signal arrives, a frame
+// count or a deadline is reached, or the screenshot asked for is written.
 #include <memory>
 
 #include "engine/host/HostOptions.h"

@@ -150,9 +150,9 @@ void SpriteFactory::PaintOver(Bitmap& into, const Bitmap& shape, int x0, int y0,
 }
 
 const std::vector<std::string>& SpriteFactory::IconNames() {
-    static const std::vector<std::string> names{"play", "pause", "stop", "record", "back",  "close",
-                                                "star", "lock",  "check", "plus", "menu",  "heart",
-                                                "retry", "share", "export"};
+    static const std::vector<std::string> names{"play",  "pause", "stop",  "record", "back",
+                                                "close", "star",  "lock",  "check",  "plus",
+                                                "menu",  "heart", "retry", "share",  "export"};
     return names;
 }
 

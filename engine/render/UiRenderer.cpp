@@ -289,7 +289,8 @@ void UiRenderer::DrawImage(const ui::Image& image, const ui::DrawItem& item, con
         const float u0 = horizontal && !fromStart ? 1 - a : 0, u1 = horizontal && fromStart ? a : 1;
         const float v0 = !horizontal && !fromStart ? 1 - a : 0, v1 = !horizontal && fromStart ? a : 1;
         style.kind = ImageKind::Sliced;
-        renderer_.DrawImage(ref, {quad.At(u0, v0), quad.At(u0, v1), quad.At(u1, v1), quad.At(u1, v0)}, color, style);
+        renderer_.DrawImage(ref, {quad.At(u0, v0), quad.At(u0, v1), quad.At(u1, v1), quad.At(u1, v0)}, color,
+                            style);
         return;
     }
     switch (image.type()) {

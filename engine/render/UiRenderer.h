@@ -24,7 +24,8 @@ public:
     explicit TtfFontMetrics(FontLibrary& fonts) : fonts_(fonts) {}
     float Advance(const ui::Font* font, float fontSize, ui::FontStyle style, char32_t glyph) const override;
     float LineHeight(const ui::Font* font, float fontSize) const override;
-    float Width(const ui::Font* font, float fontSize, ui::FontStyle style, const std::u32string& run) const override;
+    float Width(const ui::Font* font, float fontSize, ui::FontStyle style,
+                const std::u32string& run) const override;
 
 private:
     FontLibrary& fonts_;

@@ -126,7 +126,8 @@ std::vector<float> Text::SegmentWidths(const std::vector<Run>& line, float scale
         piece.push_back(line[i].codepoint);
         if (i + 1 == line.size() || !SamePiece(line[i + 1], line[i])) {
             const Run& r = line[i];
-            widths.push_back(FontMetrics::Current().Width(font_.get(), SizeOf(r) * scale, StyleOf(r), piece) / scale);
+            widths.push_back(FontMetrics::Current().Width(font_.get(), SizeOf(r) * scale, StyleOf(r), piece) /
+                             scale);
             piece.clear();
         }
     }
@@ -289,7 +290,7 @@ void Text::CutWithEllipsis(std::vector<Run>& line, float width, float scale) con
 }
 
 const Text::Laid& Text::Layout(float wrap, float ellipsis, float scale) const {
-    LaidKey key{text_,     wrap,      ellipsis,   scale,          lineSpacing, fontSize_, MetricsGeneration(),
+    LaidKey key{text_,      wrap,        ellipsis, scale, lineSpacing, fontSize_, MetricsGeneration(),
                 fontStyle_, font_.get(), richText_};
     if (laidValid_ && key == laidKey_) return laid_;
     laid_ = {};
@@ -364,7 +365,8 @@ std::vector<Text::Glyph> Text::LayoutGlyphs() const {
                 g.box = {x, top - lh, adv, lh};
                 g.style = StyleOf(r);
                 g.size = SizeOf(r);
-                g.color = r.hasColor ? Color{r.color.r, r.color.g, r.color.b, r.color.a * color().a} : color();
+                g.color =
+                    r.hasColor ? Color{r.color.r, r.color.g, r.color.b, r.color.a * color().a} : color();
                 g.link = r.link;
                 out.push_back(g);
                 x += adv;

@@ -65,7 +65,8 @@ void PadTutorialScreen::HideStartLessonButton() {
 PadTutorialScreen* PadTutorialScreen::Build(engine::GameObject* parent, float topInset,
                                             LessonManagerProvider lessonManager, PadsOpen padsOpen) {
     using namespace engine::ui;
-    engine::GameObject* root = &Ui::Rect("PadTutorial", parent, {0, 0}, {1, 1}, {0, 0}, {0, -topInset})->gameObject();
+    engine::GameObject* root =
+        &Ui::Rect("PadTutorial", parent, {0, 0}, {1, 1}, {0, 0}, {0, -topInset})->gameObject();
     root->SetActive(false);
     RectTransform* backgroundRect = Ui::Rect("Background", root, {0, 0}, {1, 1});
     Image* dim = Ui::AddImage(backgroundRect, {0, 0, 0, 0.55f});
@@ -84,7 +85,8 @@ PadTutorialScreen* PadTutorialScreen::Build(engine::GameObject* parent, float to
         Ui::AddButton(buttonRect, {1.0f, 0.55f, 0.16f, 1}, "pad_tutorial_start_lesson", 44, Color::white());
 
     Parts parts{&group->gameObject(), group, background, start};
-    auto* screen = root->AddComponent<PadTutorialScreen>(parts, std::move(lessonManager), std::move(padsOpen));
+    auto* screen =
+        root->AddComponent<PadTutorialScreen>(parts, std::move(lessonManager), std::move(padsOpen));
     return screen;
 }
 

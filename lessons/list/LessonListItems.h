@@ -132,7 +132,9 @@ public:
     void SetOnLessonListItemViewClickAction(std::function<void()> action) override {
         _clickAction = std::move(action);
     }
-    void SetOnLockedClickAction(std::function<void()> action) override { _lockedClickAction = std::move(action); }
+    void SetOnLockedClickAction(std::function<void()> action) override {
+        _lockedClickAction = std::move(action);
+    }
     void SetTitle(const std::string& title) override;
     void SetBestScorePercentage(float percentage) override;
     void SetNumberOfStars(int count) override;

@@ -124,7 +124,8 @@ void LessonListPresenter::OnLockedLessonClicked(const LessonPtr& lesson) {
     if (!lesson || !_services.toastManager || i18n::LocalizationManager::LoadedLanguage().empty()) return;
     std::string text = i18n::LocalizationManager::GetLocalizedValue("lesson_locked_toast");
     // The lesson before it, numbered from 1.
-    if (auto at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, std::to_string(lesson->LessonIndex));
+    if (auto at = text.find("{0}"); at != std::string::npos)
+        text.replace(at, 3, std::to_string(lesson->LessonIndex));
     _services.toastManager->ShowToast(text);
 }
 

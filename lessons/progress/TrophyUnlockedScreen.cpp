@@ -45,8 +45,9 @@ void TrophyUnlockedScreenPresenter::OnShowing(const TrophyData& trophyData) {
     _currentTrophyData = trophyData;
     const Lessons::Trophy& trophy = trophyData.trophy;
     _view->DisplayTitle(Localized(trophyData.title));
-    _view->DisplayDescription(trophy.NextTrophy() ? LocalizedCount(trophyData.subtitle, trophyData.quantityToUnlock)
-                                                  : Localized(trophyData.subtitle));
+    _view->DisplayDescription(trophy.NextTrophy()
+                                  ? LocalizedCount(trophyData.subtitle, trophyData.quantityToUnlock)
+                                  : Localized(trophyData.subtitle));
     _view->DisplayTrophy(_trophyAssetManager->GetTrophySprite(trophy.GetTrophyEnum()));
     _view->DisplayTrophyBackground(
         _trophyAssetManager->GetTrophyBackgroundSprite(trophy.GetTrophyRareness()));

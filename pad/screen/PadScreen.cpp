@@ -112,15 +112,16 @@ PadScreen* PadScreen::Build(engine::GameObject* parent) {
     scaler->SetReferenceResolution({1242, 2208});
     safeArea->SetCanvasScaler(scaler);
     // Before the screen, so that the screen's first deck switch finds the decks in place.
-    parts.tabletAdapter = root->gameObject().AddComponent<PadScreenTabletAdapter>(PadScreenTabletAdapter::Parts{
-        .gridContainer = parts.gridDecksContainer,
-        .deckAContainer = &parts.deckA->rectTransform(),
-        .deckBContainer = &parts.deckB->rectTransform(),
-        .marbleContainer = parts.marbleLayer,
-        .handsContainer = parts.handsLayer,
-        .deckALayout = parts.deckA->gameObject().GetComponent<engine::ui::GridLayoutGroup>(),
-        .deckBLayout = parts.deckB->gameObject().GetComponent<engine::ui::GridLayoutGroup>(),
-    });
+    parts.tabletAdapter =
+        root->gameObject().AddComponent<PadScreenTabletAdapter>(PadScreenTabletAdapter::Parts{
+            .gridContainer = parts.gridDecksContainer,
+            .deckAContainer = &parts.deckA->rectTransform(),
+            .deckBContainer = &parts.deckB->rectTransform(),
+            .marbleContainer = parts.marbleLayer,
+            .handsContainer = parts.handsLayer,
+            .deckALayout = parts.deckA->gameObject().GetComponent<engine::ui::GridLayoutGroup>(),
+            .deckBLayout = parts.deckB->gameObject().GetComponent<engine::ui::GridLayoutGroup>(),
+        });
     auto* screen = root->gameObject().AddComponent<PadScreen>(parts);
     screen->SetInternalCanvas(canvas);
     // The screen's transitions end its shows and hides (its pads stay in place meanwhile).

@@ -85,13 +85,14 @@ std::string PerformanceUtils::GetTimeFormat(std::int32_t timeInSeconds) {
 }
 
 std::string PerformanceUtils::FormatDate(std::int64_t unixMilliseconds,
-                                        const std::function<std::string(int month)>& shortMonth) {
+                                         const std::function<std::string(int month)>& shortMonth) {
     static const char* const kMonths[12] = {"january",   "february", "march",    "april",
                                             "may",       "june",     "july",     "august",
                                             "september", "october",  "november", "december"};
     const std::tm utc = UtcFields(unixMilliseconds);
     if (shortMonth)
-        if (std::string name = shortMonth(utc.tm_mon + 1); !name.empty()) return TwoDigits(utc.tm_mday) + " " + name;
+        if (std::string name = shortMonth(utc.tm_mon + 1); !name.empty())
+            return TwoDigits(utc.tm_mday) + " " + name;
     std::string month = kMonths[utc.tm_mon];
     if (month.size() > 3) month = month.substr(0, 3) + ".";
     return TwoDigits(utc.tm_mday) + " " + month;
@@ -128,7 +129,7 @@ std::string PerformanceUtils::ShareText() {
 }
 
 void PerformanceUtils::SharePerformance(const std::string& audioFilePath, DeviceTarget deviceTarget,
-                                         const std::string& displayName) {
+                                        const std::string& displayName) {
     platform::os::ShareSheet::Share({audioFilePath,
                                      deviceTarget == DeviceTarget::Ios ? "audio/m4a" : "audio/aac",
                                      "Share your record", "New record", ShareText(), displayName});

@@ -158,8 +158,9 @@ struct PendingPerformanceScreenParts {
         Picture(*panel, "rounded_rect", Panel, true);
         screen._panel = panel;
         screen._panelGroup = panel->AddComponent<engine::ui::CanvasGroup>();
-        engine::ui::Text* title = Label(*Node("Title", panel, {0.5f, 1}, {860, 110}, {0, -40}),
-                                        Text("save_record_title"), 54, Color::white(), TextAnchor::MiddleCenter, true);
+        engine::ui::Text* title =
+            Label(*Node("Title", panel, {0.5f, 1}, {860, 110}, {0, -40}), Text("save_record_title"), 54,
+                  Color::white(), TextAnchor::MiddleCenter, true);
         title->horizontalOverflow = engine::ui::Text::HorizontalWrapMode::Ellipsis;
         engine::GameObject* cover = Node("Cover", panel, {0.5f, 1}, {380, 380}, {0, -170});
         screen._cover = Picture(*cover, "", Color::white());

@@ -130,7 +130,7 @@ void PerformanceItemPresenter::OnShareButtonClicked() {
                                              _performance->GetSamplePackId());
     _refs.player->Stop();
     PerformanceUtils::SharePerformance(_performance->GetAudioFilePath(), _refs.deviceTarget,
-                                        _performance->GetDisplayName());
+                                       _performance->GetDisplayName());
 }
 
 // ---- view -------------------------------------------------------------------------------------

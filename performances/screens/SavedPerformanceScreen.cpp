@@ -98,7 +98,7 @@ void SavedPerformancePresenter::OnSharePerformanceClicked() {
     _s.amplitudeSender->SendRecordShared(ScreenNavigationEnum::SavedPerformanceScreen,
                                          _performance->GetSamplePackId());
     PerformanceUtils::SharePerformance(_performance->GetAudioFilePath(), _s.deviceTarget,
-                                        _performance->GetDisplayName());
+                                       _performance->GetDisplayName());
 }
 
 // ---- rename ----------------------------------------------------------------------------------

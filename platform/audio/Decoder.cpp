@@ -139,9 +139,9 @@ DecodeResult DecodeMediaFile(const std::string& path, const std::atomic<bool>* c
             else
                 LIBAV(av_channel_layout_copy)(&layout, &in->ch_layout);
             SwrContext* swr = nullptr;
-            const int rc =
-                LIBAV(swr_alloc_set_opts2)(&swr, &stereo, AV_SAMPLE_FMT_FLT, kSampleRate, &layout,
-                                    static_cast<AVSampleFormat>(in->format), in->sample_rate, 0, nullptr);
+            const int rc = LIBAV(swr_alloc_set_opts2)(&swr, &stereo, AV_SAMPLE_FMT_FLT, kSampleRate, &layout,
+                                                      static_cast<AVSampleFormat>(in->format),
+                                                      in->sample_rate, 0, nullptr);
             LIBAV(av_channel_layout_uninit)(&layout);
             resampler.reset(swr);
             if (rc < 0 || LIBAV(swr_init)(resampler.get()) < 0) {
@@ -154,8 +154,8 @@ DecodeResult DecodeMediaFile(const std::string& path, const std::atomic<bool>* c
         converted.resize(static_cast<std::size_t>(capacity) * kChannels);
         auto* out = reinterpret_cast<uint8_t*>(converted.data());
         const int frames = LIBAV(swr_convert)(resampler.get(), &out, capacity,
-                                       in ? const_cast<const uint8_t**>(in->extended_data) : nullptr,
-                                       in ? in->nb_samples : 0);
+                                              in ? const_cast<const uint8_t**>(in->extended_data) : nullptr,
+                                              in ? in->nb_samples : 0);
         if (frames < 0) {
             failure = "sample conversion failed";
             return false;

@@ -81,7 +81,8 @@ EncodeOutcome Encode(const PcmSource& source, long totalFrames, const std::strin
     const AVCodec* encoder = LIBAV(avcodec_find_encoder_by_name)(settings.codec.c_str());
     if (encoder == nullptr) return Failure(EncodeError::Codec, "no encoder \"" + settings.codec + "\"");
     AVFormatContext* rawOut = nullptr;
-    if (LIBAV(avformat_alloc_output_context2)(&rawOut, nullptr, settings.container.c_str(), tempPath.c_str()) < 0 ||
+    if (LIBAV(avformat_alloc_output_context2)(&rawOut, nullptr, settings.container.c_str(),
+                                              tempPath.c_str()) < 0 ||
         rawOut == nullptr)
         return Failure(EncodeError::Codec, "no muxer \"" + settings.container + "\"");
     std::unique_ptr<AVFormatContext, OutputCloser> output(rawOut);
@@ -149,7 +150,8 @@ EncodeOutcome Encode(const PcmSource& source, long totalFrames, const std::strin
             got += n;
         }
         if (got == 0) break;
-        if (LIBAV(av_frame_make_writable)(frame.get()) < 0) return Failure(EncodeError::Unknown, "out of memory");
+        if (LIBAV(av_frame_make_writable)(frame.get()) < 0)
+            return Failure(EncodeError::Unknown, "out of memory");
         frame->nb_samples = shortLast ? static_cast<int>(got) : frameSize;
         Fill(frame.get(), chunk.data(), static_cast<int>(got), frame->nb_samples);
         frame->pts = encoded;

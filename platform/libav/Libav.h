@@ -22,8 +22,8 @@ void* Function(const char* name);
 
 }  // namespace platform::libav
 
-#define LIBAV(fn)                                                                                 \
-    (*[]() {                                                                                      \
+#define LIBAV(fn)                                                                                        \
+    (*[]() {                                                                                             \
         static const auto address = reinterpret_cast<decltype(&::fn)>(::platform::libav::Function(#fn)); \
-        return address;                                                                           \
+        return address;                                                                                  \
     }())

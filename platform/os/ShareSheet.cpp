@@ -128,7 +128,8 @@ void ShareSheet::Share(const ShareRequest& request) {
     namespace fs = std::filesystem;
     const std::string name = CopyName(request.filePath, request.name);
     std::error_code error;
-    if (engine::io::File::FileName(request.filePath).empty() || !fs::is_regular_file(request.filePath, error)) {
+    if (engine::io::File::FileName(request.filePath).empty() ||
+        !fs::is_regular_file(request.filePath, error)) {
         engine::Log::Error("[ShareSheet] nothing to share: " + request.filePath + " is not a file");
         Toast("");
         return;

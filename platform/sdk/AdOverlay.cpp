@@ -66,7 +66,8 @@ const Color kAdYellow{1.0f, 0.8f, 0.16f, 1};
 float AdOverlay::BannerHeightFor(int width, int height) {
     const int shortSide = std::min(width, height), longSide = std::max(width, height);
     if (shortSide <= 0) return kBannerHeight;
-    return static_cast<float>(longSide) / static_cast<float>(shortSide) < 1.7f ? kBannerHeight4_3 : kBannerHeight;
+    return static_cast<float>(longSide) / static_cast<float>(shortSide) < 1.7f ? kBannerHeight4_3
+                                                                               : kBannerHeight;
 }
 
 void AdOverlay::SetBannerVisible(bool visible) {

@@ -2,8 +2,8 @@
 
 #include <httplib.h>
 
-#include <nlohmann/json.hpp>
 #include <chrono>
+#include <nlohmann/json.hpp>
 #include <random>
 
 #include "engine/core/Log.h"

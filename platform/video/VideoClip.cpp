@@ -182,8 +182,9 @@ bool WriteClip(const std::string& path, int width, int height, int fps, double s
     if (!encoder) return fail("no MPEG-4 encoder");
     AVStream* stream = LIBAV(avformat_new_stream)(output, nullptr);
     AVCodecContext* codec = LIBAV(avcodec_alloc_context3)(encoder);
-    std::unique_ptr<AVCodecContext, void (*)(AVCodecContext*)> codecGuard(
-        codec, [](AVCodecContext* c) { LIBAV(avcodec_free_context)(&c); });
+    std::unique_ptr<AVCodecContext, void (*)(AVCodecContext*)> codecGuard(codec, [](AVCodecContext* c) {
+        LIBAV(avcodec_free_context)(&c);
+    });
     codec->width = width;
     codec->height = height;
     codec->time_base = {1, fps};
@@ -196,14 +197,18 @@ bool WriteClip(const std::string& path, int width, int height, int fps, double s
         return fail("cannot open the encoder: " + AvError(r));
     LIBAV(avcodec_parameters_from_context)(stream->codecpar, codec);
     stream->time_base = codec->time_base;
-    if (!(output->oformat->flags & AVFMT_NOFILE) && LIBAV(avio_open)(&output->pb, path.c_str(), AVIO_FLAG_WRITE) < 0)
+    if (!(output->oformat->flags & AVFMT_NOFILE) &&
+        LIBAV(avio_open)(&output->pb, path.c_str(), AVIO_FLAG_WRITE) < 0)
         return fail("cannot write " + path);
     if (LIBAV(avformat_write_header)(output, nullptr) < 0) return fail("cannot write the header of " + path);
     AVFrame* frame = LIBAV(av_frame_alloc)();
     AVPacket* packet = LIBAV(av_packet_alloc)();
-    std::unique_ptr<AVFrame, void (*)(AVFrame*)> frameGuard(frame, [](AVFrame* f) { LIBAV(av_frame_free)(&f); });
-    std::unique_ptr<AVPacket, void (*)(AVPacket*)> packetGuard(packet,
-                                                               [](AVPacket* p) { LIBAV(av_packet_free)(&p); });
+    std::unique_ptr<AVFrame, void (*)(AVFrame*)> frameGuard(frame, [](AVFrame* f) {
+        LIBAV(av_frame_free)(&f);
+    });
+    std::unique_ptr<AVPacket, void (*)(AVPacket*)> packetGuard(packet, [](AVPacket* p) {
+        LIBAV(av_packet_free)(&p);
+    });
     frame->format = codec->pix_fmt;
     frame->width = width;
     frame->height = height;

@@ -19,7 +19,8 @@ std::function<void(const RequestError&)> FailTo(const GlobalOffer::IAccountManag
 
 // A sign-up that finds its address taken (a retry after a lost answer among others) tells the
 // user the account exists and to sign in, rather than a bare request error.
-std::function<void(const RequestError&)> SignUpFailTo(const GlobalOffer::IAccountManager::Callback& callback) {
+std::function<void(const RequestError&)> SignUpFailTo(
+    const GlobalOffer::IAccountManager::Callback& callback) {
     return [callback](const RequestError& error) {
         if (error.errorStatus == RequestErrorStatus::HttpError && error.httpError == 409) {
             callback(false, StompwellScripts::i18n::LocalizationManager::GetLocalizedValue(

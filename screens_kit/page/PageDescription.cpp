@@ -351,7 +351,8 @@ bool OffersAction(const OrientationDescription& page, const AccountStates& state
                    IsDisplayed(view.viewParameters, states);
         });
     };
-    bool anySlide = false, anyAction = actionable(page.backgroundElements) || actionable(page.foregroundElements);
+    bool anySlide = false,
+         anyAction = actionable(page.backgroundElements) || actionable(page.foregroundElements);
     for (const SlideDescription& slide : page.slides) {
         if (slide.hideIfRegistered && registered) continue;
         anySlide = true;

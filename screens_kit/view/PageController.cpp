@@ -39,10 +39,12 @@ struct Missing {
     const char* key;
     const char* english;
 };
-std::optional<Missing> MissingSignInField(const std::string& email, const std::optional<std::string>& password) {
+std::optional<Missing> MissingSignInField(const std::string& email,
+                                          const std::optional<std::string>& password) {
     const bool noEmail = email.find_first_not_of(" \t") == std::string::npos;
     const bool noPassword = password && password->empty();  // a slide may ask for no password
-    if (noEmail && noPassword) return Missing{"login_missing_both", "Enter your e-mail address and your password."};
+    if (noEmail && noPassword)
+        return Missing{"login_missing_both", "Enter your e-mail address and your password."};
     if (noEmail) return Missing{"login_missing_email", "Enter your e-mail address."};
     if (noPassword) return Missing{"login_missing_password", "Enter your password."};
     return std::nullopt;
@@ -323,7 +325,8 @@ void DynamicViewManager::Login(ActionsManager::ContinuationHandler callback) {
     if (const auto missing = MissingSignInField(*username, password)) {
         ShowLoader(false);
         Freeze(false);
-        host->ShowAlert(Localized("login_missing_title", "Sign in"), Localized(missing->key, missing->english));
+        host->ShowAlert(Localized("login_missing_title", "Sign in"),
+                        Localized(missing->key, missing->english));
         return;
     }
     engine::WeakRef<DynamicViewManager> self(this);

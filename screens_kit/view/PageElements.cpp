@@ -181,7 +181,9 @@ std::shared_ptr<ui::Texture2D> VideoPlaceholder() {
 // counts and resuming behave as they would.
 class StillPlayer final : public VideoPlayer {
 public:
-    void SetClip(const VideoClip& clip) override { _picture = clip.poster ? clip.poster : VideoPlaceholder(); }
+    void SetClip(const VideoClip& clip) override {
+        _picture = clip.poster ? clip.poster : VideoPlaceholder();
+    }
     std::shared_ptr<ui::Texture2D> Picture() const override { return _picture; }
     void Prepare() override {}
     void Play() override {

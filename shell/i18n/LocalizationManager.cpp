@@ -129,7 +129,8 @@ std::string LocalizationManager::GetLocalizedCount(std::string_view key, long lo
     const bool singular = count == 1 || (zeroIsOne && count == 0);
     const std::string one = std::string(key) + "_one";
     auto pick = [&](const Table& table) -> const std::string* {
-        if (auto it = table.find(singular ? std::string_view(one) : key); it != table.end()) return &it->second;
+        if (auto it = table.find(singular ? std::string_view(one) : key); it != table.end())
+            return &it->second;
         if (auto it = table.find(key); it != table.end()) return &it->second;
         return nullptr;
     };

@@ -285,10 +285,11 @@ TEST_F(RecorderTest, GoingWithAnEncodingInFlightNeverThrowsNorReports) {
             scene->AddComponent<Kit::BaseKit::Async::AsyncJobExecutorBehaviour>();
         bool sceneAlive = true;
         int reports = 0;
-        auto unit = std::make_unique<EngineAudioRecorderUnit>([&]() -> Kit::BaseKit::Async::AsyncJobExecutor* {
-            if (!sceneAlive) throw std::runtime_error("Pad Scene graph not instantiated");
-            return executor;
-        });
+        auto unit =
+            std::make_unique<EngineAudioRecorderUnit>([&]() -> Kit::BaseKit::Async::AsyncJobExecutor* {
+                if (!sceneAlive) throw std::runtime_error("Pad Scene graph not instantiated");
+                return executor;
+            });
         unit->StartRecord();
         unit->StopRecord();
         unit->EncodePendingRecord("take", [&](RecorderResult) { ++reports; });

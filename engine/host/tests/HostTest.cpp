@@ -180,12 +180,25 @@ TEST_F(HostTest, HeadlessHostDrawsOnlyFramesThatChanged) {
     };
     const std::vector<Change> changes{
         {"text", [&] { text->SetText("two"); }, 2},
-        {"layout", [&] { label->SetSizeDelta({160, 40}); }, 2},
-        {"input", [&] { events->PointerDown(0, {50, 50}); }, 15},  // the press tint fades in
-        {"tween", [&] {
+        {"layout",
+         [&] {
+             label->SetSizeDelta({160, 40});
+         },
+         2},
+        {"input",
+         [&] {
+             events->PointerDown(0, {50, 50});
+         },
+         15},  // the press tint fades in
+        {"tween",
+         [&] {
              anim::Tweens::To<float>([&] { return label->anchoredPosition().x; },
-                                     [&](float x) { label->SetAnchoredPosition({x, 0}); }, 30.0f, 0.05f);
-         }, 6},
+                                     [&](float x) {
+                                         label->SetAnchoredPosition({x, 0});
+                                     },
+                                     30.0f, 0.05f);
+         },
+         6},
         {"particles", [&] { sparks->Play(); }, 15},
         {"video frame", [&] { paint(200); }, 2},
         {"screen size", [&] { ui::Screen::SetSize(220, 400); }, 2},

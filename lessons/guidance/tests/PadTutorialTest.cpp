@@ -68,8 +68,8 @@ protected:
     Lessons::testing::FakeLessonManager lessons;
     bool padsOpen = false;
     PadTutorialScreen* Open() {
-        PadTutorialScreen* overlay =
-            PadTutorialScreen::Build(nullptr, 400, [this] { return &lessons; }, [this] { return padsOpen; });
+        PadTutorialScreen* overlay = PadTutorialScreen::Build(
+            nullptr, 400, [this] { return &lessons; }, [this] { return padsOpen; });
         overlay->gameObject().SetActive(true);
         return overlay;
     }

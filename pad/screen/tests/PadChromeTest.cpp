@@ -18,8 +18,8 @@
 #include "pad/screen/PadScreen.h"
 #include "platform/os/HapticFeedback.h"
 #include "platform/os/NativeAlertDialog.h"
-#include "services/ads/AdsBannerUiResizer.h"
 #include "screens_kit/bridge/tests/EmptyPackageScreensHelper.h"
+#include "services/ads/AdsBannerUiResizer.h"
 #include "shell/i18n/LocalizationManager.h"
 #include "shell/screens/ScreenScene.h"
 
@@ -324,7 +324,8 @@ TEST_F(PadChromeTest, RecordButtonDrivesTheRecorder) {
     EXPECT_TRUE(bar->pulsing());
     EXPECT_EQ(Bar().recordButtonImage->color(), Bar().recordEnabledColor);
     const engine::ui::Color dot = Bar().recordIconImage->color();
-    EXPECT_EQ((engine::ui::Color{dot.r, dot.g, dot.b, 1}), Bar().recordingIconColor) << "a dot seen on the red";
+    EXPECT_EQ((engine::ui::Color{dot.r, dot.g, dot.b, 1}), Bar().recordingIconColor)
+        << "a dot seen on the red";
     EXPECT_FALSE(Active(Bar().recordingLabelText));
     EXPECT_TRUE(Active(Bar().timerText));
     Frames(70);

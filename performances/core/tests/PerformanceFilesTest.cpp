@@ -161,11 +161,13 @@ TEST_F(StorageTest, DamagedFilesReadAsAbsentWithAnError) {
 TEST_F(StorageTest, LeftoversOfAnInterruptedSaveAreRemovedAtStart) {
     const char* kKept[] = {"a_1.aac", "a_1.json", "d_1.aac", "d_1.json.damaged", "e_1.json", "notes.txt"};
     const char* kRemoved[] = {"b_1.aac", "c_1.aac.part", "f_1.m4a"};
-    for (const char* name : kKept) ASSERT_TRUE(File::WriteAtomic(data + "/records/" + name, std::string("x")));
+    for (const char* name : kKept)
+        ASSERT_TRUE(File::WriteAtomic(data + "/records/" + name, std::string("x")));
     for (const char* name : kRemoved)
         ASSERT_TRUE(File::WriteAtomic(data + "/records/" + name, std::string("x")));
     EXPECT_EQ(FilePerformanceStorage::RemoveLeftovers(), std::size(kRemoved));
-    EXPECT_EQ(File::ListFiles(data + "/records"), std::vector<std::string>(std::begin(kKept), std::end(kKept)));
+    EXPECT_EQ(File::ListFiles(data + "/records"),
+              std::vector<std::string>(std::begin(kKept), std::end(kKept)));
     EXPECT_EQ(storage->ReadRecordIds(), (std::vector<std::string>{"a_1", "e_1"}));
 }
 

@@ -121,7 +121,8 @@ TEST_F(RepositoryTest, AnIndexThatIsDamagedOrMissesARecordIsRebuiltFromTheRecord
     auto first = Open();
     first->SavePerformance(Encoded("a_1"));
     first->SavePerformance(Encoded("b_1"));
-    for (const char* index : {"{", R"({"availablePerformancesIds":[7]})", R"({"availablePerformancesIds":["a_1"]})"}) {
+    for (const char* index :
+         {"{", R"({"availablePerformancesIds":[7]})", R"({"availablePerformancesIds":["a_1"]})"}) {
         SCOPED_TRACE(index);
         ASSERT_TRUE(File::WriteAtomic(indexPath, std::string(index)));
         auto repository = Open();

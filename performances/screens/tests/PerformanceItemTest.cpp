@@ -46,7 +46,9 @@ protected:
 
 TEST_F(RowTest, TheDateReadsInTheInterfacesLanguage) {
     using namespace std::chrono;
-    const auto at = static_cast<std::int64_t>(sys_seconds{sys_days{2026y / February / 3}}.time_since_epoch().count()) * 1000;
+    const auto at =
+        static_cast<std::int64_t>(sys_seconds{sys_days{2026y / February / 3}}.time_since_epoch().count()) *
+        1000;
     const std::pair<i18n::LocalizationManager::Language, const char*> cases[] = {
         {i18n::LocalizationManager::Language::English, "03 Feb"},
         {i18n::LocalizationManager::Language::French, "03 févr."},

@@ -5,9 +5,9 @@
 
 #include "engine/io/File.h"
 #include "engine/render/testing/UiShot.h"
-#include "engine/ui/Selectable.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Screen.h"
+#include "engine/ui/Selectable.h"
 #include "foundation/base/testing/FakeDeviceManager.h"
 #include "performances/screens/PendingPerformanceScreen.h"
 #include "performances/screens/SavedPerformanceScreen.h"
@@ -104,7 +104,8 @@ TEST_P(PerformanceRenderTest, RefusedRenameAndDelete) {
     const std::string record = PerformanceUtils::BuildJsonFilePath(mine->GetId());
     ASSERT_TRUE(engine::io::File::Delete(record));
     ASSERT_TRUE(engine::io::File::WriteAtomic(record + "/in-the-way", std::string_view("x")));
-    for (auto language : {platform::android::SystemLanguage::English, platform::android::SystemLanguage::French}) {
+    for (auto language :
+         {platform::android::SystemLanguage::English, platform::android::SystemLanguage::French}) {
         i18n::LocalizationManager::ChangeLanguage(language, false);
         const std::string suffix = language == platform::android::SystemLanguage::English ? "_en" : "_fr";
         engine::GameObject* scene = engine::GameObject::Create("Refused");
@@ -119,7 +120,8 @@ TEST_P(PerformanceRenderTest, RefusedRenameAndDelete) {
             engine::GameObject* button = Named(&screen->gameObject(), rename ? "Save" : "Delete");
             ASSERT_TRUE(button);
             button->GetComponent<engine::ui::Button>()->onClick.Raise();
-            engine::GameObject* message = Named(&screen->gameObject(), rename ? "InvalidName" : "DeleteFailed");
+            engine::GameObject* message =
+                Named(&screen->gameObject(), rename ? "InvalidName" : "DeleteFailed");
             ASSERT_TRUE(message && message->activeSelf()) << name;
             Shoot(std::string(rename ? "refused_rename" : "refused_delete") + suffix);
             engine::GameObject::Destroy(&screen->gameObject());

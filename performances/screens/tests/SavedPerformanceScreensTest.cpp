@@ -137,8 +137,8 @@ TEST_F(SavedScreenTest, RenameStoresOnlyValidNamesAndDeleteRemoves) {
 
     screens.calls.clear();
     std::string shownName;
-    DeletePerformancePresenter remove([&](const std::string& name) { shownName = name; }, [] { ADD_FAILURE(); },
-                                      services);
+    DeletePerformancePresenter remove([&](const std::string& name) { shownName = name; },
+                                      [] { ADD_FAILURE(); }, services);
     remove.BindPerformance(mine->GetId());
     remove.Show();
     EXPECT_EQ(shownName, "Mine");

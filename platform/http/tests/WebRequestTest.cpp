@@ -347,7 +347,8 @@ TEST_F(WebRequestTest, AbortAllEndsEveryTransferADrippingPeerHoldsOpen) {
         requests.push_back(WebRequest::Get(server.Url(path)));
         requests.back()->Send();
     }
-    ASSERT_TRUE(PumpUntil([&] { return requests[0]->downloadedBytes() > 0 && requests[1]->downloadedBytes() > 0; }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return requests[0]->downloadedBytes() > 0 && requests[1]->downloadedBytes() > 0; }));
     HttpClient::Instance().AbortAll();
     EXPECT_EQ(HttpClient::Instance().ActiveCount(), 0u);
     for (const auto& r : requests) {

@@ -114,7 +114,8 @@ protected:
     }
     void Start(const std::string& onboardingExtra = "") {
         using screens_view_testing::kLeaveButton;
-        const std::string onboarding = screens_view_testing::Slides(2, {}, {onboardingExtra}, "", kLeaveButton);
+        const std::string onboarding =
+            screens_view_testing::Slides(2, {}, {onboardingExtra}, "", kLeaveButton);
         const std::string myApps = screens_view_testing::Slides(1, {}, {}, "", kLeaveButton);
         DynamicScreenInternalConfig config;
         config.DefaultZip = Package({{"onboarding", onboarding},

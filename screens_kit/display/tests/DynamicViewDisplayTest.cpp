@@ -24,11 +24,11 @@ std::string PackageBase64(const std::vector<std::string>& pages) {
     std::vector<EntrySpec> entries;
     for (const auto& page : pages) {
         files += (files.empty() ? "" : ",") + ("\"" + page + "\":\"" + page + ".json\"");
-        entries.push_back(
-            {page + ".json", page == "broken"  ? "not a page"
-                             : page == "empty" ? screens_view_testing::Slides(2)
-                                               : screens_view_testing::Slides(2, {}, {}, "",
-                                                                              screens_view_testing::kLeaveButton)});
+        entries.push_back({page + ".json", page == "broken" ? "not a page"
+                                           : page == "empty"
+                                               ? screens_view_testing::Slides(2)
+                                               : screens_view_testing::Slides(
+                                                     2, {}, {}, "", screens_view_testing::kLeaveButton)});
     }
     entries.insert(entries.begin(),
                    {"patch_manifest.json", "{\"patch_id\":\"p\",\"dynamicFiles\":{" + files + "}}"});
@@ -241,12 +241,12 @@ TEST_F(DynamicViewDisplayTest, PagesWithNothingToActOnAreRefused) {
     for (const std::string& onboarding : {noSlides, unknownKinds, screens_view_testing::Slides(2)}) {
         SCOPED_TRACE(onboarding);
         DynamicScreenInternalConfig config;
-        config.DefaultZip = Orvix::Kit::AccountKit::AccountKitUtils::EncoreToBase64(screens_testing::AsText(
-            screens_testing::ZipBytes({{"patch_manifest.json",
-                                        R"({"dynamicFiles":{"subscriptionOnboarding":"o.json"}})"},
-                                       {"o.json", onboarding}})));
+        config.DefaultZip = Orvix::Kit::AccountKit::AccountKitUtils::EncoreToBase64(
+            screens_testing::AsText(screens_testing::ZipBytes(
+                {{"patch_manifest.json", R"({"dynamicFiles":{"subscriptionOnboarding":"o.json"}})"},
+                 {"o.json", onboarding}})));
         auto* kit = engine::GameObject::Create("kit")->AddComponent<DynamicViewService>(std::move(config),
-                                                                                         SupplyDevice{});
+                                                                                        SupplyDevice{});
         kit->bundleLoader = [](std::function<void(bool)> done) { done(true); };
         kit->OnRequestMailStatus.Subscribe([](std::function<void(bool, bool)> done) { done(false, false); });
         int finished = 0;
@@ -256,8 +256,9 @@ TEST_F(DynamicViewDisplayTest, PagesWithNothingToActOnAreRefused) {
         EXPECT_TRUE(kit->ViewStack().empty());
         EXPECT_EQ(finished, 1) << "on to the pad screen";
         EXPECT_TRUE(kit->ShouldDisplayOnboarding()) << "offered again at the next start";
-        EXPECT_TRUE(log.ContainsError("the page of SubscriptionOnboarding is refused, nothing is shown: it gives "
-                                      "nothing to act on"));
+        EXPECT_TRUE(
+            log.ContainsError("the page of SubscriptionOnboarding is refused, nothing is shown: it gives "
+                              "nothing to act on"));
         engine::GameObject::Destroy(&kit->gameObject());
         Frame();
     }
@@ -269,10 +270,10 @@ TEST_F(DynamicViewDisplayTest, CachedPackageIsConfirmedByAShownPageAndSetAsideBy
     auto cache = [this](const std::string& page) {
         engine::io::File::WriteAtomic(
             folders.data() + "/DynamicView.dat",
-            screens_testing::ZipBytes({{"patch_manifest.json",
-                                        R"({"dynamicFiles":{"store":"s.json","broken":"b.json"}})"},
-                                       {"s.json", page},
-                                       {"b.json", "{"}}));
+            screens_testing::ZipBytes(
+                {{"patch_manifest.json", R"({"dynamicFiles":{"store":"s.json","broken":"b.json"}})"},
+                 {"s.json", page},
+                 {"b.json", "{"}}));
         PlayerPrefs::SetString(DynamicViewSceneManager::AbtestIdKey, "ab-1");
     };
     cache(screens_view_testing::Slides(1, {}, {}, "", screens_view_testing::kLeaveButton));

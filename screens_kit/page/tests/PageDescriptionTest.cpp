@@ -188,10 +188,13 @@ TEST(PageDescriptionTest, VisibilityRulesPickTheMostSpecificMatchingRule) {
 }
 
 TEST(PageDescriptionTest, PagesOfferAnActionOnlyWithABuiltButtonOrCustomElementAndASlide) {
-    const json button = {{"type", "button"}, {"viewParameters", Geometry()}, {"typeParameters", {{"action", "continue"}}}};
-    const json custom = {{"type", "customView"}, {"viewParameters", Geometry()}, {"typeParameters", {{"id", "c"}}}};
+    const json button = {
+        {"type", "button"}, {"viewParameters", Geometry()}, {"typeParameters", {{"action", "continue"}}}};
+    const json custom = {
+        {"type", "customView"}, {"viewParameters", Geometry()}, {"typeParameters", {{"id", "c"}}}};
     json hiddenForRegistered = button;
-    hiddenForRegistered["viewParameters"]["conditionalParameters"] = {{{"registered", 1}, {"displayed", false}}};
+    hiddenForRegistered["viewParameters"]["conditionalParameters"] = {
+        {{"registered", 1}, {"displayed", false}}};
     auto edited = [](json page, auto edit) {
         edit(page["portrait"]);
         return page;
@@ -212,10 +215,11 @@ TEST(PageDescriptionTest, PagesOfferAnActionOnlyWithABuiltButtonOrCustomElementA
          Page({{{"type", "hologram"}, {"viewParameters", Geometry()}}, {{"type", "customview"}}}), anonymous,
          false, false},
         {"no slides, a button in the foreground",
-         edited(Page({}), [&](json& o) {
-             o["slides"] = json::array();
-             o["foregroundElements"]["views"] = {button};
-         }),
+         edited(Page({}),
+                [&](json& o) {
+                    o["slides"] = json::array();
+                    o["foregroundElements"]["views"] = {button};
+                }),
          anonymous, false, false},
         {"a button in the foreground over a slide of labels",
          edited(Page({Label()}), [&](json& o) { o["foregroundElements"]["views"] = {button}; }), anonymous,

@@ -44,8 +44,9 @@ protected:
             << R"({"projects":["stompwell"],"abtest_id":"ab-2",)"
                R"("variations":[{"abtest_variation":"B","patch_id":"patch-b"}],"patches":{"patch-b":"b.zip"}})";
         std::ofstream(backendData / "screens" / "b.zip", std::ios::binary) << AsText(served);
-        server = std::make_unique<backend::Backend>(backend::BackendOptions{backendData.string(), 0, {}, true},
-                                                    (folders.root() / "backend.sqlite3").string());
+        server =
+            std::make_unique<backend::Backend>(backend::BackendOptions{backendData.string(), 0, {}, true},
+                                               (folders.root() / "backend.sqlite3").string());
     }
 
     void Start(float timeout = 10) {
@@ -175,7 +176,8 @@ TEST_F(DynamicViewChainTest, DamagedCacheFallsBackToTheBuiltInPackage) {
     EXPECT_TRUE(log.ContainsError("the cached screen package cannot be used"));
     EXPECT_FALSE(fs::exists(fs::path(folders.data()).parent_path() / "escaped.json"));
     EXPECT_FALSE(Cache()) << "set aside";
-    EXPECT_FALSE(PlayerPrefs::HasKey(DynamicViewSceneManager::PatchIdKey)) << "no ids for the built-in package";
+    EXPECT_FALSE(PlayerPrefs::HasKey(DynamicViewSceneManager::PatchIdKey))
+        << "no ids for the built-in package";
     EXPECT_EQ(service->BuildEventColumn(),
               R"([{"patch_id":"","abtest_id":"","abtest_variation":"","version":"3"}])");
     ASSERT_TRUE(Init());
@@ -216,7 +218,8 @@ TEST_F(DynamicViewChainTest, PackageWhosePageAStartNeverGotToShowIsSetAsideAndFe
     EXPECT_EQ(Paths(), (std::vector<std::string>{"abtest", "dynamic-screen", "download"}));
     EXPECT_EQ(service->OnboardingConfig(), "served:onboarding");
     EXPECT_EQ(PlayerPrefs::GetString(DynamicViewSceneManager::AbtestIdKey), "ab-2");
-    EXPECT_FALSE(PlayerPrefs::HasKey(DynamicViewSceneManager::OnTrialKey)) << "the new package starts untried";
+    EXPECT_FALSE(PlayerPrefs::HasKey(DynamicViewSceneManager::OnTrialKey))
+        << "the new package starts untried";
 }
 
 // After a new A/B test id, the stored patch belongs to the old test: when the variation request

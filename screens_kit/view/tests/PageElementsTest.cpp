@@ -182,7 +182,8 @@ TEST_F(PageElementsTest, VideosPlayTheBundlesClipWithTheDefaultPlayer) {
     const fs::path bundle = folders.root() / "bundle";
     fs::create_directories(bundle);
     std::string error;
-    ASSERT_TRUE(platform::video::WriteTestPatternClip((bundle / "intro.mp4").string(), 64, 48, 20, 0.5, &error))
+    ASSERT_TRUE(
+        platform::video::WriteTestPatternClip((bundle / "intro.mp4").string(), 64, 48, 20, 0.5, &error))
         << error;
     std::ofstream(bundle / "broken.mp4") << "not a clip";
     ASSERT_TRUE(AssetsHelper::LoadBundle(bundle.string()));
@@ -209,7 +210,8 @@ TEST_F(PageElementsTest, VideosPlayTheBundlesClipWithTheDefaultPlayer) {
     EXPECT_TRUE(clip.player()->IsPlaying()) << "asked to play before the clip was open";
     const auto firstFrame = picture()->revision;
     EXPECT_TRUE(until([&] { return picture()->revision > firstFrame + 3; })) << "the frames move on";
-    EXPECT_TRUE(until([&] { return broken.material().mainTex && broken.material().mainTex->name == "video_placeholder"; }));
+    EXPECT_TRUE(until(
+        [&] { return broken.material().mainTex && broken.material().mainTex->name == "video_placeholder"; }));
     EXPECT_TRUE(log.ContainsError("Video cannot be played (broken)"));
     engine::render::testing::UiShot shot(width, height);
     ASSERT_TRUE(shot.ok());

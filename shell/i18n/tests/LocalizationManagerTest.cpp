@@ -49,9 +49,12 @@ public:
 };
 
 TEST_F(LocalizationTest, CountsTakeTheSingularOfTheirLanguage) {
-    Resource("en", Items({{"packs", "Complete {0} packs"}, {"packs_one", "Complete {0} pack"},
-                          {"stars", "Earn {0} stars"}, {"stars_one", "Earn {0} star"}}));
-    Resource("fr", Items({{"packs", "Terminez {0} packs"}, {"packs_one", "Terminez {0} pack"},
+    Resource("en", Items({{"packs", "Complete {0} packs"},
+                          {"packs_one", "Complete {0} pack"},
+                          {"stars", "Earn {0} stars"},
+                          {"stars_one", "Earn {0} star"}}));
+    Resource("fr", Items({{"packs", "Terminez {0} packs"},
+                          {"packs_one", "Terminez {0} pack"},
                           {"stars", "Gagnez {0} étoiles"}}));
     struct Case {
         Language language;
