@@ -106,3 +106,48 @@ function(orvix_bench target)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
   orvix_executable_needs(${target} ${ARGN})
 endfunction()
+
+# orvix_fuzzer(<name> SOURCES ... [DEPS ...])
+# A fuzz target: the sources define LLVMFuzzerTestOneInput, which checks what the reader
+# promises and aborts when it breaks. Its inputs live beside the module: fuzz/seeds/<name>/ (a
+# few small files that start the corpus) and fuzz/regressions/<name>/ (every input that once
+# failed, kept). With clang and ORVIX_BUILD_FUZZERS it is the libFuzzer program
+# fuzzers/fuzz_<name>, which scripts/fuzz.sh runs; with the tests, fuzz_<name>_replay runs the same
+# function on the seeds and regressions as the test fuzz.<name>.ReplaysItsInputs, so the suite
+# checks them without clang.
+function(orvix_fuzzer name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  set(seeds ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/seeds/${name})
+  set(regressions ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/regressions/${name})
+  if(NOT IS_DIRECTORY ${seeds})
+    message(FATAL_ERROR "the fuzz target ${name} has no seed folder ${seeds}")
+  endif()
+  set_property(GLOBAL APPEND PROPERTY ORVIX_FUZZERS ${name})
+  # Read by scripts/fuzz.sh: the folders the corpus starts from.
+  file(WRITE ${CMAKE_BINARY_DIR}/fuzzers/${name}.inputs "${seeds}\n${regressions}\n")
+  if(ORVIX_BUILD_FUZZERS AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    add_executable(fuzz_${name} ${ARG_SOURCES})
+    target_include_directories(fuzz_${name} PRIVATE ${CMAKE_SOURCE_DIR})
+    target_compile_options(fuzz_${name} PRIVATE ${ORVIX_WARNINGS} -fsanitize=fuzzer)
+    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(fuzz_${name} PRIVATE ${ARG_DEPS})
+    set_target_properties(fuzz_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzzers)
+  endif()
+  if(ORVIX_BUILD_TESTS)
+    add_executable(fuzz_${name}_replay ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/engine/testing/fuzz/FuzzReplayMain.cpp)
+    target_include_directories(fuzz_${name}_replay PRIVATE ${CMAKE_SOURCE_DIR})
+    target_compile_options(fuzz_${name}_replay PRIVATE ${ORVIX_WARNINGS})
+    target_link_libraries(fuzz_${name}_replay PRIVATE ${ARG_DEPS})
+    add_test(NAME fuzz.${name}.ReplaysItsInputs COMMAND fuzz_${name}_replay ${seeds} ${regressions})
+    set_tests_properties(fuzz.${name}.ReplaysItsInputs PROPERTIES
+      ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  endif()
+endfunction()
+
+# Writes the fuzz targets' names, one a line, for the check that scripts/fuzz.sh lists them all.
+function(orvix_write_fuzzer_list)
+  get_property(names GLOBAL PROPERTY ORVIX_FUZZERS)
+  list(SORT names)
+  list(JOIN names "\n" text)
+  file(WRITE ${CMAKE_BINARY_DIR}/fuzzers/targets.txt "${text}\n")
+endfunction()
