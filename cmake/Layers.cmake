@@ -9,8 +9,7 @@ set(ORVIX_LAYERS
   "bench"         0   # benchmark reporting, below everything it measures
   "engine"        0   # the game-engine layer
   "platform"      10  # the desktop stand-ins of the device's platform and its SDKs
-  "engine/audio"  15  # the engine's own audio sources, over the platform's mixer
-  "platform/tonvex" 16 # the native audio SDK stand-in, whose mixer also plays the engine's sounds
+  "engine/audio"  15  # the engine's own audio sources: they follow the mixer the platform announces
   "foundation"    20  # the kits
   "shell"         30  # the app shell
   "audio"         40  # the audio engine
@@ -48,7 +47,6 @@ set(ORVIX_LAYER_EXCEPTIONS
   "orvix_shell_graph -> orvix_services_push: the application's composition root builds the push kit"
   "orvix_shell_graph -> orvix_screens_kit_bridge: the application's composition root builds the screens kit bridges"
   "orvix_shell_graph -> orvix_shell_engagement: the application's composition root builds the reminders"
-  "orvix_shell_ui_utils -> orvix_pad_samples: the UI utilities colour pads by sample group"
   "orvix_pad_scene -> orvix_lessons_services: the pad scene's composition root builds the lesson manager"
   "orvix_pad_scene -> orvix_lessons_progression: the pad scene's composition root builds statistics and trophies"
   "orvix_pad_scene -> orvix_services_ads: the pad scene's composition root serves the ad rules"

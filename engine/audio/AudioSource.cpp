@@ -100,10 +100,31 @@ struct DeviceState {
         }
         return *own->mixer;
     }
+
+    // Sources play on the announced mixer from now on, and the device's own mixer and output
+    // close; null lets go of the announced one.
+    void Follow(pa::Mixer* announced) {
+        std::unique_ptr<OwnMixer> closing;
+        std::lock_guard lock(mutex);
+        if (announced == nullptr) {
+            if (attached != nullptr) attached->SetClips({});
+            attached = nullptr;
+            return;
+        }
+        closing = std::move(own);
+        attached = announced;
+        announced->SetClips(table.clips);
+    }
 };
 
 DeviceState& State() {
     static DeviceState state;
+    // Registered once the state exists: the announcement may call back at once.
+    static const bool following = [] {
+        pa::MixerAnnouncement::Follow([](pa::Mixer* announced) { state.Follow(announced); });
+        return true;
+    }();
+    (void)following;
     return state;
 }
 
@@ -152,30 +173,11 @@ void AudioDevice::SetOutput(pa::OutputKind kind) {
     State().explicitKind = kind;
 }
 
-void AudioDevice::Attach(pa::Mixer& mixer) {
-    DeviceState& s = State();
-    std::unique_ptr<OwnMixer> closing;
-    {
-        std::lock_guard lock(s.mutex);
-        closing = std::move(s.own);
-        s.attached = &mixer;
-        mixer.SetClips(s.table.clips);
-    }
-}
-
-void AudioDevice::Detach(pa::Mixer& mixer) {
-    DeviceState& s = State();
-    std::lock_guard lock(s.mutex);
-    if (s.attached != &mixer) return;
-    mixer.SetClips({});
-    s.attached = nullptr;
-}
-
 std::vector<float> AudioDevice::RenderOffline(int frames) {
     DeviceState& s = State();
     std::lock_guard lock(s.mutex);
     if (s.attached != nullptr)
-        throw std::logic_error("AudioDevice: a lent mixer is rendered by its own audio stack");
+        throw std::logic_error("AudioDevice: an announced mixer is rendered by its own audio stack");
     pa::Mixer& mixer = s.Current();
     if (s.own->output)
         throw std::logic_error(

@@ -1,13 +1,15 @@
 #pragma once
 // A scene component that plays clips through the app's one mixer. It does not play on creation.
-// The app's audio stack lends its mixer to AudioDevice; until one is lent, the device makes a
-// mixer of its own with an output from ORVIX_AUDIO_OUTPUT (the sound card by default), or from an
-// explicit SetOutput, which tests use to choose the offline output and render by hand.
+// The sources follow the mixer the platform's audio stack announces (MixerAnnouncement); while
+// none is announced, the device makes a mixer of its own with an output from ORVIX_AUDIO_OUTPUT
+// (the sound card by default), or from an explicit SetOutput, which tests use to choose the
+// offline output and render by hand.
 #include <memory>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Component.h"
 #include "platform/audio/AudioOutput.h"
+#include "platform/audio/MixerAnnouncement.h"
 
 namespace engine::audio {
 
@@ -37,20 +39,15 @@ private:
 // The mixer behind every source.
 class AudioDevice {
 public:
-    // Voices a lent mixer needs for the sources (MixerConfig::clipVoices).
-    static constexpr int kClipVoices = 32;
+    // Voices of the device's own mixer, as many as an announced mixer keeps for the sources.
+    static constexpr int kClipVoices = platform::audio::kAnnouncedClipVoices;
 
     // Takes effect when the device's own mixer is next created (after Reset); it wins over
     // ORVIX_AUDIO_OUTPUT.
     static void SetOutput(platform::audio::OutputKind kind);
-    // Sources play on `mixer` from now on; the device's own mixer and output, if any, close. The
-    // mixer must stay alive until Detach.
-    static void Attach(platform::audio::Mixer& mixer);
-    // Stops the sources' voices on `mixer` and lets go of it, if it is the one attached.
-    static void Detach(platform::audio::Mixer& mixer);
     // Renders frames (stereo interleaved) of the device's own offline mixer on the calling
-    // thread. Throws std::logic_error while an output device renders it or a mixer is attached:
-    // two threads never render one mixer.
+    // thread. Throws std::logic_error while an output device renders it or the sources follow an
+    // announced mixer: two threads never render one mixer.
     static std::vector<float> RenderOffline(int frames);
     // Drops the device's own mixer and the clips.
     static void Reset();

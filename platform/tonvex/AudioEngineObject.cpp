@@ -9,10 +9,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/io/Paths.h"
 #include "platform/audio/MediaPath.h"
+#include "platform/audio/MixerAnnouncement.h"
 #include "platform/tonvex/ContextFolders.h"
 #include "platform/tonvex/Tonvex.h"
 #include "platform/tonvex/TonvexNames.h"
@@ -84,8 +84,8 @@ audio::AudioBufferPtr LoadDecoded(audio::ExtractionCache& cache, const std::stri
 void EngineCore::Start(audio::AudioSystemConfig config) {
     auto system = std::make_unique<audio::AudioSystem>(std::move(config),
                                                        [this](const audio::AudioEvent& e) { Deliver(e); });
-    // The engine's own sources play through this mixer too: one mixer, one output.
-    engine::audio::AudioDevice::Attach(system->GetMixer());
+    // Other players of the process follow this mixer: one mixer, one output.
+    audio::MixerAnnouncement::Announce(system->GetMixer());
     std::unique_lock lock(mutex_);
     system_ = std::move(system);
 }
@@ -96,7 +96,7 @@ bool EngineCore::Stop() {
         std::unique_lock lock(mutex_);
         system = std::move(system_);
     }
-    if (system) engine::audio::AudioDevice::Detach(system->GetMixer());
+    if (system) audio::MixerAnnouncement::Withdraw(system->GetMixer());
     // Torn down outside the lock: the notifier thread may still be delivering, and a listener
     // reading the recorder's state must find the engine gone rather than wait for it.
     const bool alive = system != nullptr;
@@ -417,7 +417,7 @@ AudioEngineObject::AudioEngineObject(std::shared_ptr<jb::ObjectBase> context,
     config.mixer.samplerSlots = core_->samplerSlots;
     config.mixer.players = core_->players;
     config.mixer.synthTracks = core_->synthTracks;
-    config.mixer.clipVoices = engine::audio::AudioDevice::kClipVoices;
+    config.mixer.clipVoices = audio::kAnnouncedClipVoices;
     if (synth)
         config.mixer.synthMaxNotes = std::max(
             1, CheckCount("maxNumberSimultaneousNotes", synth->getMaxNumberSimultaneousNotes(), kMaxNotes));

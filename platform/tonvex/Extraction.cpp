@@ -37,12 +37,10 @@ bool ResolveAll(const ExtractionRequestObject& request, const std::string& asset
     return ok;
 }
 
-std::shared_ptr<ExtractionRequestObject> Require(std::shared_ptr<ExtractionRequestObject> request,
-                                                 const char* method) {
+void Require(const std::shared_ptr<ExtractionRequestObject>& request, const char* method) {
     if (!request)
         throw jb::JavaException(std::string("NullPointerException: Extraction.") + method +
                                 "(context, null)");
-    return request;
 }
 }  // namespace
 
@@ -55,53 +53,28 @@ std::shared_ptr<jb::EnumObject> ExtractionJobObject::getStatus() const {
                             names::kExtractionStatusNames[static_cast<std::size_t>(Status())]);
 }
 
-void RegisterExtractionClasses() {
-    jb::RegisterEnum(names::kExtractionStatus, names::kExtractionStatusNames);
+std::shared_ptr<ExtractionRequestObject> NewExtractionRequest(ExtractionRequestObject::Kind kind) {
+    return jb::JavaBridge::Make<ExtractionRequestObject>(names::kExtractionRequest, kind);
+}
 
-    jb::ClassBuilder<ExtractionRequestObject>(names::kExtractionRequest)
-        .Method<&ExtractionRequestObject::addAssetPath>("addAssetPath")
-        .Method<&ExtractionRequestObject::addDiskPath>("addDiskPath")
-        .Register();
+void RemoveUnusedFiles(const std::shared_ptr<jb::ObjectBase>& context,
+                       const std::shared_ptr<ExtractionRequestObject>& request) {
+    Require(request, "removeUnusedFiles");
+    std::vector<std::string> keep;
+    // A request naming a file that cannot be resolved keeps everything: dropping data on a
+    // partial list would throw away what is still wanted.
+    if (!ResolveAll(*request, ContextFolders::Of(context).assets, keep)) return;
+    CacheFor(*request)->RemoveUnused(keep);
+}
 
-    jb::ClassBuilder<ExtractionJobObject>(names::kExtractionJob)
-        .Method<&ExtractionJobObject::getStatus>("getStatus")
-        .Register();
-
-    const std::vector<std::string> contextAndRequest = {names::kContext, names::kExtractionRequest};
-    jb::ClassBuilder<jb::ObjectBase>(names::kExtraction)
-        .StaticMethod("createRequestForSamplerFiles",
-                      [] {
-                          return jb::JavaBridge::Make<ExtractionRequestObject>(
-                              names::kExtractionRequest, ExtractionRequestObject::Kind::Sampler);
-                      })
-        .StaticMethod("createRequestForSamplingSynthFiles",
-                      [] {
-                          return jb::JavaBridge::Make<ExtractionRequestObject>(
-                              names::kExtractionRequest, ExtractionRequestObject::Kind::SamplingSynth);
-                      })
-        .StaticMethod(
-            "removeUnusedFiles",
-            [](std::shared_ptr<jb::ObjectBase> context, std::shared_ptr<ExtractionRequestObject> request) {
-                Require(request, "removeUnusedFiles");
-                std::vector<std::string> keep;
-                // A request naming a file that cannot be resolved keeps everything: dropping
-                // data on a partial list would throw away what is still wanted.
-                if (!ResolveAll(*request, ContextFolders::Of(context).assets, keep)) return;
-                CacheFor(*request)->RemoveUnused(keep);
-            },
-            contextAndRequest)
-        .StaticMethod(
-            "extract",
-            [](std::shared_ptr<jb::ObjectBase> context, std::shared_ptr<ExtractionRequestObject> request) {
-                Require(request, "extract");
-                std::vector<std::string> paths;
-                if (!ResolveAll(*request, ContextFolders::Of(context).assets, paths))
-                    return jb::JavaBridge::Make<ExtractionJobObject>(names::kExtractionJob);
-                return jb::JavaBridge::Make<ExtractionJobObject>(
-                    names::kExtractionJob, CacheFor(*request)->Extract(std::move(paths)));
-            },
-            contextAndRequest)
-        .Register();
+std::shared_ptr<ExtractionJobObject> Extract(const std::shared_ptr<jb::ObjectBase>& context,
+                                             const std::shared_ptr<ExtractionRequestObject>& request) {
+    Require(request, "extract");
+    std::vector<std::string> paths;
+    if (!ResolveAll(*request, ContextFolders::Of(context).assets, paths))
+        return jb::JavaBridge::Make<ExtractionJobObject>(names::kExtractionJob);
+    return jb::JavaBridge::Make<ExtractionJobObject>(names::kExtractionJob,
+                                                     CacheFor(*request)->Extract(std::move(paths)));
 }
 
 }  // namespace platform::tonvex

@@ -44,7 +44,12 @@ private:
     std::shared_ptr<audio::ExtractionJob> job_;
 };
 
-// Registers "Extraction", "Extraction$Request", "Extraction$Job" and "Extraction$Status".
-void RegisterExtractionClasses();
+// The static methods of the Java class "Extraction". A null request throws the Java
+// NullPointerException.
+std::shared_ptr<ExtractionRequestObject> NewExtractionRequest(ExtractionRequestObject::Kind kind);
+void RemoveUnusedFiles(const std::shared_ptr<platform::android::ObjectBase>& context,
+                       const std::shared_ptr<ExtractionRequestObject>& request);
+std::shared_ptr<ExtractionJobObject> Extract(const std::shared_ptr<platform::android::ObjectBase>& context,
+                                             const std::shared_ptr<ExtractionRequestObject>& request);
 
 }  // namespace platform::tonvex

@@ -4,6 +4,7 @@
 
 #include "platform/tonvex/TonvexConfigs.h"
 #include "platform/tonvex/TonvexNames.h"
+#include "platform/tonvex/TonvexSurface.h"
 
 namespace platform::tonvex {
 
@@ -309,156 +310,81 @@ private:
     std::size_t next_ = 0;
 };
 
-void RegisterScripted(const StatePtr& st) {
-    jb::RegisterEnum(names::kRecorderResult, names::kRecorderResultNames);
-    jb::RegisterEnum(names::kRecorderState, names::kRecorderStateNames);
-    jb::RegisterEnum(names::kExtractionStatus, names::kExtractionStatusNames);
+// The scripted implementations behind the SDK's surface: every construction and static call is
+// recorded before it answers.
+struct ScriptedClasses {
+    using Engine = FakeEngine;
+    using MultiPlayer = FakeMultiPlayer;
+    using PathHolder = FakeHolder;
+    using Sampler = FakeSampler;
+    using Instrument = FakeInstrument;
+    using Synth = FakeSynth;
+    using Recorder = FakeRecorder;
+    using Request = FakeRequest;
+    using Job = FakeJob;
 
-    jb::ClassBuilder<AudioEngineConfigObject>(names::kAudioEngineConfig)
-        .ConstructorWith([st](std::int32_t channels, std::int32_t shared, bool recorder) {
-            st->Record("AudioEngineConfig.<init>", {channels, shared, recorder});
-            return std::make_shared<AudioEngineConfigObject>(channels, shared, recorder);
-        })
-        .Method<&AudioEngineConfigObject::isEnableRecorder>("isEnableRecorder")
-        .Register();
-    jb::ClassBuilder<MultiPlayerConfigObject>(names::kMultiPlayerConfig)
-        .ConstructorWith([st](std::int32_t players) {
-            st->Record("MultiPlayerConfig.<init>", {players});
-            return std::make_shared<MultiPlayerConfigObject>(players);
-        })
-        .Register();
-    jb::ClassBuilder<SamplerConfigObject>(names::kSamplerConfig)
-        .ConstructorWith([st](std::int32_t slots, std::int32_t inputs) {
-            st->Record("SamplerConfig.<init>", {slots, inputs});
-            return std::make_shared<SamplerConfigObject>(slots, inputs);
-        })
-        .Register();
-    jb::ClassBuilder<SamplingSynthConfigObject>(names::kSamplingSynthConfig)
-        .ConstructorWith([st](std::int32_t tracks, std::int32_t notes) {
-            st->Record("SamplingSynthConfig.<init>", {tracks, notes});
-            return std::make_shared<SamplingSynthConfigObject>(tracks, notes);
-        })
-        .Register();
+    StatePtr st;
 
-    jb::ClassBuilder<FakeEngine>(names::kAudioEngine)
-        .ConstructorWith(
-            [st](std::shared_ptr<jb::ObjectBase> context, std::shared_ptr<AudioEngineConfigObject> engine,
-                 std::shared_ptr<SamplerConfigObject> sampler,
-                 std::shared_ptr<SamplingSynthConfigObject> synth,
-                 std::shared_ptr<MultiPlayerConfigObject> players) {
-                st->Record("AudioEngine.<init>", {context, engine, sampler, synth, players});
-                {
-                    std::lock_guard lock(st->mutex);
-                    ++st->enginesCreated;
-                }
-                return std::make_shared<FakeEngine>(st, players != nullptr, sampler != nullptr,
-                                                    synth != nullptr, engine && engine->isEnableRecorder());
-            },
-            {names::kContext, names::kAudioEngineConfig, names::kSamplerConfig, names::kSamplingSynthConfig,
-             names::kMultiPlayerConfig})
-        .Method<&FakeEngine::getMultiPlayerUnit>("getMultiPlayerUnit")
-        .Method<&FakeEngine::getSamplerUnit>("getSamplerUnit")
-        .Method<&FakeEngine::getSamplingSynthUnit>("getSamplingSynthUnit")
-        .Method<&FakeEngine::getAudioRecorderUnit>("getAudioRecorderUnit")
-        .Method<&FakeEngine::destroy>("destroy")
-        .Register();
-
-    jb::ClassBuilder<FakeMultiPlayer>(names::kMultiPlayerUnit)
-        .Method<&FakeMultiPlayer::loadMusic>("loadMusic")
-        .Method<&FakeMultiPlayer::playMusic>("playMusic")
-        .Method<&FakeMultiPlayer::pauseMusic>("pauseMusic")
-        .Method<&FakeMultiPlayer::seek>("seek")
-        .Method<&FakeMultiPlayer::setVolume>("setVolume")
-        .Method<&FakeMultiPlayer::getVolume>("getVolume")
-        .Method<&FakeMultiPlayer::setSpeed>("setSpeed")
-        .Method<&FakeMultiPlayer::getSpeed>("getSpeed")
-        .Method<&FakeMultiPlayer::getDuration>("getDuration")
-        .Method<&FakeMultiPlayer::getPosition>("getPosition")
-        .Method<&FakeMultiPlayer::isPlaying>("isPlaying")
-        .Method<&FakeMultiPlayer::setRepeat>("setRepeat")
-        .Method<&FakeMultiPlayer::isRepeat>("isRepeat")
-        .Method<&FakeMultiPlayer::setListener>("setListener", {names::kMultiPlayerListener})
-        .Register();
-
-    jb::ClassBuilder<FakeHolder>(names::kSamplePathHolder)
-        .ConstructorWith([st] {
-            st->Record("SamplerUnit$SamplePathHolder.<init>");
-            return std::make_shared<FakeHolder>(st);
-        })
-        .Method<&FakeHolder::addAssetPath>("addAssetPath")
-        .Method<&FakeHolder::addDiskPath>("addDiskPath")
-        .Register();
-    jb::ClassBuilder<FakeSampler>(names::kSamplerUnit)
-        .Method<&FakeSampler::load>("load", {names::kSamplePathHolder})
-        .Method<&FakeSampler::playSample>("playSample")
-        .Method<&FakeSampler::stopSample>("stopSample")
-        .Method<&FakeSampler::getDuration>("getDuration")
-        .Method<&FakeSampler::setListener>("setListener", {names::kSamplerListener})
-        .Register();
-
-    jb::ClassBuilder<FakeInstrument>(names::kInstrument)
-        .Method<&FakeInstrument::getNoteFilePaths>("getNoteFilePaths")
-        .Method<&FakeInstrument::isInternalInstrument>("isInternalInstrument")
-        .Register();
-    jb::ClassBuilder<FakeSynth>(names::kSamplingSynthUnit)
-        .Method<&FakeSynth::createInternalInstrument>("createInternalInstrument")
-        .Method<&FakeSynth::createExternalInstrument>("createExternalInstrument")
-        .Method<&FakeSynth::load>("load", {names::kInstrument})
-        .Method<&FakeSynth::playNote>("playNote")
-        .Method<&FakeSynth::stopNote>("stopNote")
-        .Method<&FakeSynth::setPedalStatus>("setPedalStatus")
-        .Method<&FakeSynth::setNumberOfTracks>("setNumberOfTracks")
-        .Method<&FakeSynth::stopAllNotes>("stopAllNotes")
-        .Register();
-
-    jb::ClassBuilder<FakeRecorder>(names::kAudioRecorderUnit)
-        .Method<&FakeRecorder::startRecord>("startRecord")
-        .Method<&FakeRecorder::stopRecord>("stopRecord")
-        .Method<&FakeRecorder::encodePendingRecord>("encodePendingRecord")
-        .Method<&FakeRecorder::deletePendingRecord>("deletePendingRecord")
-        .Method<&FakeRecorder::getRecorderState>("getRecorderState")
-        .Method<&FakeRecorder::getRecordingTimeInSeconds>("getRecordingTimeInSeconds")
-        .Method<&FakeRecorder::getEncodingProgress>("getEncodingProgress")
-        .Method<&FakeRecorder::setListener>("setListener", {names::kRecorderListener})
-        .Register();
-
-    jb::ClassBuilder<FakeRequest>(names::kExtractionRequest)
-        .Method<&FakeRequest::addAssetPath>("addAssetPath")
-        .Method<&FakeRequest::addDiskPath>("addDiskPath")
-        .Register();
-    jb::ClassBuilder<FakeJob>(names::kExtractionJob).Method<&FakeJob::getStatus>("getStatus").Register();
-    jb::ClassBuilder<jb::ObjectBase>(names::kExtraction)
-        .StaticMethod("createRequestForSamplerFiles",
-                      [st] {
-                          st->Record("Extraction.createRequestForSamplerFiles");
-                          return jb::JavaBridge::Make<FakeRequest>(names::kExtractionRequest, st);
-                      })
-        .StaticMethod("createRequestForSamplingSynthFiles",
-                      [st] {
-                          st->Record("Extraction.createRequestForSamplingSynthFiles");
-                          return jb::JavaBridge::Make<FakeRequest>(names::kExtractionRequest, st);
-                      })
-        .StaticMethod("removeUnusedFiles",
-                      [st](std::shared_ptr<jb::ObjectBase> context, std::shared_ptr<FakeRequest> request) {
-                          st->Record("Extraction.removeUnusedFiles", {context, request});
-                      },
-                      {names::kContext, names::kExtractionRequest})
-        .StaticMethod("extract",
-                      [st](std::shared_ptr<jb::ObjectBase> context, std::shared_ptr<FakeRequest> request) {
-                          st->Record("Extraction.extract", {context, request});
-                          std::vector<std::string> script;
-                          {
-                              std::lock_guard lock(st->mutex);
-                              if (!st->extractionScripts.empty()) {
-                                  script = std::move(st->extractionScripts.front());
-                                  st->extractionScripts.pop_front();
-                              }
-                          }
-                          return jb::JavaBridge::Make<FakeJob>(names::kExtractionJob, st, std::move(script));
-                      },
-                      {names::kContext, names::kExtractionRequest})
-        .Register();
-}
+    std::shared_ptr<AudioEngineConfigObject> NewEngineConfig(std::int32_t channels, std::int32_t shared,
+                                                             bool recorder) const {
+        st->Record("AudioEngineConfig.<init>", {channels, shared, recorder});
+        return std::make_shared<AudioEngineConfigObject>(channels, shared, recorder);
+    }
+    std::shared_ptr<MultiPlayerConfigObject> NewMultiPlayerConfig(std::int32_t players) const {
+        st->Record("MultiPlayerConfig.<init>", {players});
+        return std::make_shared<MultiPlayerConfigObject>(players);
+    }
+    std::shared_ptr<SamplerConfigObject> NewSamplerConfig(std::int32_t slots, std::int32_t inputs) const {
+        st->Record("SamplerConfig.<init>", {slots, inputs});
+        return std::make_shared<SamplerConfigObject>(slots, inputs);
+    }
+    std::shared_ptr<SamplingSynthConfigObject> NewSynthConfig(std::int32_t tracks, std::int32_t notes) const {
+        st->Record("SamplingSynthConfig.<init>", {tracks, notes});
+        return std::make_shared<SamplingSynthConfigObject>(tracks, notes);
+    }
+    std::shared_ptr<FakeEngine> NewEngine(std::shared_ptr<jb::ObjectBase> context,
+                                          std::shared_ptr<AudioEngineConfigObject> engine,
+                                          std::shared_ptr<SamplerConfigObject> sampler,
+                                          std::shared_ptr<SamplingSynthConfigObject> synth,
+                                          std::shared_ptr<MultiPlayerConfigObject> players) const {
+        st->Record("AudioEngine.<init>", {context, engine, sampler, synth, players});
+        {
+            std::lock_guard lock(st->mutex);
+            ++st->enginesCreated;
+        }
+        return std::make_shared<FakeEngine>(st, players != nullptr, sampler != nullptr, synth != nullptr,
+                                            engine && engine->isEnableRecorder());
+    }
+    std::shared_ptr<FakeHolder> NewPathHolder() const {
+        st->Record("SamplerUnit$SamplePathHolder.<init>");
+        return std::make_shared<FakeHolder>(st);
+    }
+    std::shared_ptr<FakeRequest> ExtractionRequestForSamplerFiles() const {
+        st->Record("Extraction.createRequestForSamplerFiles");
+        return jb::JavaBridge::Make<FakeRequest>(names::kExtractionRequest, st);
+    }
+    std::shared_ptr<FakeRequest> ExtractionRequestForSamplingSynthFiles() const {
+        st->Record("Extraction.createRequestForSamplingSynthFiles");
+        return jb::JavaBridge::Make<FakeRequest>(names::kExtractionRequest, st);
+    }
+    void ExtractionRemoveUnusedFiles(std::shared_ptr<jb::ObjectBase> context,
+                                     std::shared_ptr<FakeRequest> request) const {
+        st->Record("Extraction.removeUnusedFiles", {context, request});
+    }
+    std::shared_ptr<FakeJob> ExtractionExtract(std::shared_ptr<jb::ObjectBase> context,
+                                               std::shared_ptr<FakeRequest> request) const {
+        st->Record("Extraction.extract", {context, request});
+        std::vector<std::string> script;
+        {
+            std::lock_guard lock(st->mutex);
+            if (!st->extractionScripts.empty()) {
+                script = std::move(st->extractionScripts.front());
+                st->extractionScripts.pop_front();
+            }
+        }
+        return jb::JavaBridge::Make<FakeJob>(names::kExtractionJob, st, std::move(script));
+    }
+};
 
 jb::ObjectRef ListenerOf(const StatePtr& st, jb::ObjectRef ScriptedTonvex::State::*which) {
     std::lock_guard lock(st->mutex);
@@ -478,7 +404,7 @@ bool Fire(const StatePtr& st, jb::ObjectRef ScriptedTonvex::State::*which, const
 ScriptedTonvex::ScriptedTonvex() : state_(std::make_shared<State>()) {
     for (const auto& name : names::kAllClasses)
         previous_.push_back(jb::JavaBridge::IsRegistered(name) ? jb::JavaBridge::FindClass(name) : nullptr);
-    RegisterScripted(state_);
+    RegisterSurface(ScriptedClasses{state_});
 }
 
 ScriptedTonvex::~ScriptedTonvex() {

@@ -5,7 +5,7 @@
 
 #include "platform/tonvex/AudioEngineObject.h"
 #include "platform/tonvex/Extraction.h"
-#include "platform/tonvex/TonvexNames.h"
+#include "platform/tonvex/TonvexSurface.h"
 
 namespace platform::tonvex {
 
@@ -33,6 +33,58 @@ SdkState& State() {
     static SdkState state;
     return state;
 }
+
+// The real implementations behind the SDK's surface.
+struct RealClasses {
+    using Engine = AudioEngineObject;
+    using MultiPlayer = MultiPlayerUnitObject;
+    using PathHolder = SamplePathHolderObject;
+    using Sampler = SamplerUnitObject;
+    using Instrument = InstrumentObject;
+    using Synth = SamplingSynthUnitObject;
+    using Recorder = AudioRecorderUnitObject;
+    using Request = ExtractionRequestObject;
+    using Job = ExtractionJobObject;
+
+    std::shared_ptr<AudioEngineConfigObject> NewEngineConfig(std::int32_t nbChannels, std::int32_t sharedMode,
+                                                             bool enableRecorder) const {
+        return std::make_shared<AudioEngineConfigObject>(nbChannels, sharedMode, enableRecorder);
+    }
+    std::shared_ptr<MultiPlayerConfigObject> NewMultiPlayerConfig(std::int32_t numberPlayers) const {
+        return std::make_shared<MultiPlayerConfigObject>(numberPlayers);
+    }
+    std::shared_ptr<SamplerConfigObject> NewSamplerConfig(std::int32_t slots, std::int32_t inputs) const {
+        return std::make_shared<SamplerConfigObject>(slots, inputs);
+    }
+    std::shared_ptr<SamplingSynthConfigObject> NewSynthConfig(std::int32_t tracks, std::int32_t notes) const {
+        return std::make_shared<SamplingSynthConfigObject>(tracks, notes);
+    }
+    std::shared_ptr<AudioEngineObject> NewEngine(std::shared_ptr<jb::ObjectBase> context,
+                                                 std::shared_ptr<AudioEngineConfigObject> engine,
+                                                 std::shared_ptr<SamplerConfigObject> sampler,
+                                                 std::shared_ptr<SamplingSynthConfigObject> synth,
+                                                 std::shared_ptr<MultiPlayerConfigObject> players) const {
+        return std::make_shared<AudioEngineObject>(std::move(context), std::move(engine), std::move(sampler),
+                                                   std::move(synth), std::move(players));
+    }
+    std::shared_ptr<SamplePathHolderObject> NewPathHolder() const {
+        return std::make_shared<SamplePathHolderObject>();
+    }
+    std::shared_ptr<ExtractionRequestObject> ExtractionRequestForSamplerFiles() const {
+        return NewExtractionRequest(ExtractionRequestObject::Kind::Sampler);
+    }
+    std::shared_ptr<ExtractionRequestObject> ExtractionRequestForSamplingSynthFiles() const {
+        return NewExtractionRequest(ExtractionRequestObject::Kind::SamplingSynth);
+    }
+    void ExtractionRemoveUnusedFiles(std::shared_ptr<jb::ObjectBase> context,
+                                     std::shared_ptr<ExtractionRequestObject> request) const {
+        RemoveUnusedFiles(context, request);
+    }
+    std::shared_ptr<ExtractionJobObject> ExtractionExtract(
+        std::shared_ptr<jb::ObjectBase> context, std::shared_ptr<ExtractionRequestObject> request) const {
+        return Extract(context, request);
+    }
+};
 
 std::shared_ptr<audio::ExtractionCache> Cache(std::shared_ptr<audio::ExtractionCache> SdkState::*which) {
     SdkState& s = State();
@@ -79,100 +131,7 @@ void Tonvex::CountDestroy() {
 }
 
 void Tonvex::Register() {
-    jb::RegisterEnum(names::kRecorderResult, names::kRecorderResultNames);
-    jb::RegisterEnum(names::kRecorderState, names::kRecorderStateNames);
-
-    jb::ClassBuilder<AudioEngineConfigObject>(names::kAudioEngineConfig)
-        .Constructor<std::int32_t, std::int32_t, bool>()
-        .Method<&AudioEngineConfigObject::isEnableRecorder>("isEnableRecorder")
-        .Method<&AudioEngineConfigObject::getNbChannels>("getNbChannels")
-        .Method<&AudioEngineConfigObject::getSharedMode>("getSharedMode")
-        .Register();
-    jb::ClassBuilder<MultiPlayerConfigObject>(names::kMultiPlayerConfig)
-        .Constructor<std::int32_t>()
-        .Method<&MultiPlayerConfigObject::getNumberPlayers>("getNumberPlayers")
-        .Register();
-    jb::ClassBuilder<SamplerConfigObject>(names::kSamplerConfig)
-        .Constructor<std::int32_t, std::int32_t>()
-        .Method<&SamplerConfigObject::getNbSamplePlayer>("getNbSamplePlayer")
-        .Method<&SamplerConfigObject::getNbChannelsInput>("getNbChannelsInput")
-        .Register();
-    jb::ClassBuilder<SamplingSynthConfigObject>(names::kSamplingSynthConfig)
-        .Constructor<std::int32_t, std::int32_t>()
-        .Method<&SamplingSynthConfigObject::getNumberTracks>("getNumberTracks")
-        .Method<&SamplingSynthConfigObject::getMaxNumberSimultaneousNotes>("getMaxNumberSimultaneousNotes")
-        .Register();
-
-    jb::ClassBuilder<AudioEngineObject>(names::kAudioEngine)
-        .Constructor<std::shared_ptr<jb::ObjectBase>, std::shared_ptr<AudioEngineConfigObject>,
-                     std::shared_ptr<SamplerConfigObject>, std::shared_ptr<SamplingSynthConfigObject>,
-                     std::shared_ptr<MultiPlayerConfigObject>>(
-            {names::kContext, names::kAudioEngineConfig, names::kSamplerConfig, names::kSamplingSynthConfig,
-             names::kMultiPlayerConfig})
-        .Method<&AudioEngineObject::getMultiPlayerUnit>("getMultiPlayerUnit")
-        .Method<&AudioEngineObject::getSamplerUnit>("getSamplerUnit")
-        .Method<&AudioEngineObject::getSamplingSynthUnit>("getSamplingSynthUnit")
-        .Method<&AudioEngineObject::getAudioRecorderUnit>("getAudioRecorderUnit")
-        .Method<&AudioEngineObject::destroy>("destroy")
-        .Register();
-
-    jb::ClassBuilder<MultiPlayerUnitObject>(names::kMultiPlayerUnit)
-        .Method<&MultiPlayerUnitObject::loadMusic>("loadMusic")
-        .Method<&MultiPlayerUnitObject::playMusic>("playMusic")
-        .Method<&MultiPlayerUnitObject::pauseMusic>("pauseMusic")
-        .Method<&MultiPlayerUnitObject::seek>("seek")
-        .Method<&MultiPlayerUnitObject::setVolume>("setVolume")
-        .Method<&MultiPlayerUnitObject::getVolume>("getVolume")
-        .Method<&MultiPlayerUnitObject::setSpeed>("setSpeed")
-        .Method<&MultiPlayerUnitObject::getSpeed>("getSpeed")
-        .Method<&MultiPlayerUnitObject::getDuration>("getDuration")
-        .Method<&MultiPlayerUnitObject::getPosition>("getPosition")
-        .Method<&MultiPlayerUnitObject::isPlaying>("isPlaying")
-        .Method<&MultiPlayerUnitObject::setRepeat>("setRepeat")
-        .Method<&MultiPlayerUnitObject::isRepeat>("isRepeat")
-        .Method<&MultiPlayerUnitObject::setListener>("setListener", {names::kMultiPlayerListener})
-        .Register();
-
-    jb::ClassBuilder<SamplePathHolderObject>(names::kSamplePathHolder)
-        .Constructor<>()
-        .Method<&SamplePathHolderObject::addAssetPath>("addAssetPath")
-        .Method<&SamplePathHolderObject::addDiskPath>("addDiskPath")
-        .Register();
-    jb::ClassBuilder<SamplerUnitObject>(names::kSamplerUnit)
-        .Method<&SamplerUnitObject::load>("load", {names::kSamplePathHolder})
-        .Method<&SamplerUnitObject::playSample>("playSample")
-        .Method<&SamplerUnitObject::stopSample>("stopSample")
-        .Method<&SamplerUnitObject::getDuration>("getDuration")
-        .Method<&SamplerUnitObject::setListener>("setListener", {names::kSamplerListener})
-        .Register();
-
-    jb::ClassBuilder<InstrumentObject>(names::kInstrument)
-        .Method<&InstrumentObject::getNoteFilePaths>("getNoteFilePaths")
-        .Method<&InstrumentObject::isInternalInstrument>("isInternalInstrument")
-        .Register();
-    jb::ClassBuilder<SamplingSynthUnitObject>(names::kSamplingSynthUnit)
-        .Method<&SamplingSynthUnitObject::createInternalInstrument>("createInternalInstrument")
-        .Method<&SamplingSynthUnitObject::createExternalInstrument>("createExternalInstrument")
-        .Method<&SamplingSynthUnitObject::load>("load", {names::kInstrument})
-        .Method<&SamplingSynthUnitObject::playNote>("playNote")
-        .Method<&SamplingSynthUnitObject::stopNote>("stopNote")
-        .Method<&SamplingSynthUnitObject::setPedalStatus>("setPedalStatus")
-        .Method<&SamplingSynthUnitObject::setNumberOfTracks>("setNumberOfTracks")
-        .Method<&SamplingSynthUnitObject::stopAllNotes>("stopAllNotes")
-        .Register();
-
-    jb::ClassBuilder<AudioRecorderUnitObject>(names::kAudioRecorderUnit)
-        .Method<&AudioRecorderUnitObject::startRecord>("startRecord")
-        .Method<&AudioRecorderUnitObject::stopRecord>("stopRecord")
-        .Method<&AudioRecorderUnitObject::encodePendingRecord>("encodePendingRecord")
-        .Method<&AudioRecorderUnitObject::deletePendingRecord>("deletePendingRecord")
-        .Method<&AudioRecorderUnitObject::getRecorderState>("getRecorderState")
-        .Method<&AudioRecorderUnitObject::getRecordingTimeInSeconds>("getRecordingTimeInSeconds")
-        .Method<&AudioRecorderUnitObject::getEncodingProgress>("getEncodingProgress")
-        .Method<&AudioRecorderUnitObject::setListener>("setListener", {names::kRecorderListener})
-        .Register();
-
-    RegisterExtractionClasses();
+    RegisterSurface(RealClasses{});
 }
 
 }  // namespace platform::tonvex

@@ -1,6 +1,6 @@
 #pragma once
-// The Java names of the native audio SDK's classes, shared by the real back end and the
-// scripted one so that both register exactly the same surface.
+// The Java names of the native audio SDK's classes, which the surface table (TonvexSurface.h)
+// registers for the real back end and the scripted one alike.
 #include <string>
 #include <vector>
 

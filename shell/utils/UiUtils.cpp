@@ -209,10 +209,6 @@ void AnimationEventThrower::RaiseAnimationEvent(const std::string& eventName) {
     AnimationStringEvent.Raise(eventName);
 }
 
-void AccuracyStatsApparition::OnStateEnter(engine::anim::Animator&, const engine::anim::AnimatorStateInfo&) {
-    if (playAppSound) playAppSound(Audio::ApplicationSoundOther::LessonResultStatApparition);
-}
-
 }  // namespace StompwellScripts::Utils
 
 void TextWithEvent::SetText(std::string value) {

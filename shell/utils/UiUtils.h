@@ -17,7 +17,6 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
-#include "pad/samples/NativeSamplesList.h"
 
 namespace StompwellScripts::Utils {
 
@@ -137,15 +136,6 @@ public:
     AnimationEventThrower();
     engine::Event<const std::string&> AnimationStringEvent;
     void RaiseAnimationEvent(const std::string& eventName);
-};
-
-// A hook on an animator state that plays the accuracy-row sound when the state is entered. The
-// sound goes through the callback the lesson result screen gives, until the sample manager
-// reaches scenes.
-class AccuracyStatsApparition : public engine::anim::StateMachineBehaviour {
-public:
-    std::function<void(Audio::ApplicationSoundOther)> playAppSound;
-    void OnStateEnter(engine::anim::Animator&, const engine::anim::AnimatorStateInfo&) override;
 };
 
 }  // namespace StompwellScripts::Utils

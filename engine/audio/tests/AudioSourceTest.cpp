@@ -1,4 +1,4 @@
-// Clips from packaged assets, and sources playing them through the offline mixer or a lent one.
+// Clips from packaged assets, and sources playing them through the offline mixer or an announced one.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +9,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/testing/EngineTest.h"
 #include "platform/audio/Mixer.h"
+#include "platform/audio/MixerAnnouncement.h"
 
 namespace engine::audio {
 namespace {
@@ -99,17 +100,17 @@ TEST_F(AudioSourceTest, AnExplicitOutputWinsOverTheVariableAndADeviceIsNeverRend
     ::unsetenv("ORVIX_AUDIO_OUTPUT");
 }
 
-TEST_F(AudioSourceTest, AnAttachedMixerCarriesTheSourcesAlongsideItsOwnVoices) {
+TEST_F(AudioSourceTest, AnAnnouncedMixerCarriesTheSourcesAlongsideItsOwnVoices) {
     auto* source = GameObject::Create("Source")->AddComponent<AudioSource>();
     const auto clip = ConstantClip("a", 0.25f);
-    source->PlayOneShot(clip);  // on the device's own mixer, closed by the attach
+    source->PlayOneShot(clip);  // on the device's own mixer, closed by the announcement
 
     platform::audio::MixerConfig config;
     config.samplerSlots = 1;
     config.players = 0;
     config.clipVoices = AudioDevice::kClipVoices;
     platform::audio::Mixer mixer(config);
-    AudioDevice::Attach(mixer);
+    platform::audio::MixerAnnouncement::Announce(mixer);
     std::vector<float> out(256 * platform::audio::kChannels);
     mixer.SetSamples({ConstantClip("pad", 0.125f)->buffer()});
     mixer.PlaySample(0);
@@ -118,9 +119,9 @@ TEST_F(AudioSourceTest, AnAttachedMixerCarriesTheSourcesAlongsideItsOwnVoices) {
     EXPECT_EQ(out[0], 0.375f);
     EXPECT_THROW(AudioDevice::RenderOffline(256), std::logic_error);
 
-    AudioDevice::Detach(mixer);
+    platform::audio::MixerAnnouncement::Withdraw(mixer);
     mixer.Render(out.data(), 256);
-    EXPECT_EQ(out[0], 0.125f);  // the sources' voices went with the detach
+    EXPECT_EQ(out[0], 0.125f);  // the sources' voices went with the withdrawal
     source->PlayOneShot(clip);
     EXPECT_EQ(AudioDevice::RenderOffline(256)[0], 0.25f);
 }

@@ -175,5 +175,28 @@ TEST(ScriptedTonvexLifetime, TheClassesRegisteredBeforeItComeBackWhenItEnds) {
     Tonvex::SetSettings(saved);
 }
 
+// Every constructor, method and static method with its JNI signature, class by class.
+std::vector<std::string> Surface() {
+    std::vector<std::string> out;
+    for (const auto& name : names::kAllClasses) {
+        const auto info = jb::JavaBridge::FindClass(name);
+        for (const auto* list : {&info->constructors, &info->methods, &info->staticMethods})
+            for (const jb::MethodInfo& m : *list) out.push_back(name + "." + m.name + m.signature);
+    }
+    return out;
+}
+
+TEST(ScriptedTonvexSurface, TheAppMeetsTheSameClassesMethodsAndSignaturesInBothBackEnds) {
+    Tonvex::Register();
+    const std::vector<std::string> real = Surface();
+    std::vector<std::string> scripted;
+    {
+        ScriptedTonvex sdk;
+        scripted = Surface();
+    }
+    EXPECT_EQ(scripted, real);
+    EXPECT_GT(real.size(), names::kAllClasses.size());
+}
+
 }  // namespace
 }  // namespace platform::tonvex::testing

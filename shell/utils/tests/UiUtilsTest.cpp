@@ -195,22 +195,5 @@ TEST_F(UiUtilsTest, SetAlphaKeepsTheColour) {
     EXPECT_FLOAT_EQ(image->color().a, 0.25f);
 }
 
-TEST_F(UiUtilsTest, AccuracyRowStatePlaysItsSound) {
-    GameObject* root = CreateUIObject("Row", nullptr);
-    auto* animator = root->AddComponent<engine::anim::Animator>();
-    auto controller = std::make_shared<engine::anim::AnimatorController>();
-    controller->AddState("Idle");
-    auto& appear = controller->AddState("Appear");
-    auto hook = std::make_shared<AccuracyStatsApparition>();
-    std::vector<Audio::ApplicationSoundOther> played;
-    hook->playAppSound = [&](Audio::ApplicationSoundOther s) { played.push_back(s); };
-    appear.behaviours.push_back(hook);
-    animator->SetController(controller);
-    EXPECT_TRUE(played.empty());
-    animator->Play("Appear");
-    ASSERT_EQ(played.size(), 1u);
-    EXPECT_EQ(played[0], Audio::ApplicationSoundOther::LessonResultStatApparition);
-}
-
 }  // namespace
 }  // namespace StompwellScripts::Utils
