@@ -340,7 +340,7 @@ CatalogueTabPresenter::CatalogueTabPresenter(CatalogueTabContract::View* view, C
 }
 
 CatalogueTabPresenter::~CatalogueTabPresenter() {
-    *_alive = false;
+    _liveness.End();
 }
 
 void CatalogueTabPresenter::DisplayGenreRows() {
@@ -350,12 +350,12 @@ void CatalogueTabPresenter::DisplayGenreRows() {
                             std::make_shared<CatalogueBannerConfig>(BuildBannerList(_services), &_services));
     auto references = std::make_shared<SamplePackRowReferences>();
     references->ScreenManager = _services.screenManager;
-    std::weak_ptr<bool> alive = _alive;
-    auto clicked = [this, alive](const SamplePackPtr& pack) {
-        if (auto a = alive.lock(); a && *a) OnItemClicked(pack);
+    engine::LivenessObserver liveness = _liveness.Observe();
+    auto clicked = [this, liveness](const SamplePackPtr& pack) {
+        if (liveness.alive()) OnItemClicked(pack);
     };
-    auto focused = [this, alive](const SamplePackPtr& pack) {
-        if (auto a = alive.lock(); a && *a) OnItemFocused(pack);
+    auto focused = [this, liveness](const SamplePackPtr& pack) {
+        if (liveness.alive()) OnItemFocused(pack);
     };
     for (const std::string& id : categories) {
         std::vector<std::string> ids = CategoryPackIds(_services, id);
@@ -391,16 +391,16 @@ void CatalogueTabPresenter::HandleNewFocus(const std::optional<std::string>& sam
 
 void CatalogueTabPresenter::OnItemClicked(const SamplePackPtr& pack) {
     Precondition::CheckNotNull(pack.get());
-    std::weak_ptr<bool> alive = _alive;
-    PackChoiceFlow::Choose(_services, *pack, PackChoiceRoute::GenreRow([this, alive] {
-                               if (auto a = alive.lock(); a && *a) HandleNewFocus(std::nullopt);
+    engine::LivenessObserver liveness = _liveness.Observe();
+    PackChoiceFlow::Choose(_services, *pack, PackChoiceRoute::GenreRow([this, liveness] {
+                               if (liveness.alive()) HandleNewFocus(std::nullopt);
                            }));
 }
 
 void CatalogueTabPresenter::LoadSamplePack(const Content::Data::SamplePack& samplePack) {
-    std::weak_ptr<bool> alive = _alive;
-    PackChoiceFlow::Load(_services, samplePack, PackChoiceRoute::GenreRow([this, alive] {
-                             if (auto a = alive.lock(); a && *a) HandleNewFocus(std::nullopt);
+    engine::LivenessObserver liveness = _liveness.Observe();
+    PackChoiceFlow::Load(_services, samplePack, PackChoiceRoute::GenreRow([this, liveness] {
+                             if (liveness.alive()) HandleNewFocus(std::nullopt);
                          }));
 }
 

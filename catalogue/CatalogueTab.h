@@ -13,6 +13,7 @@
 #include "catalogue/CatalogueServices.h"
 #include "catalogue/SamplePackItem.h"
 #include "catalogue/TabBehaviour.h"
+#include "engine/core/Liveness.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
@@ -199,7 +200,7 @@ private:
     CatalogueServices& _services;
     RecyclerView* _recyclerView;
     std::vector<std::shared_ptr<CatalogueHorizontalRowPresenter>> _horizontalRows;
-    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+    engine::Liveness _liveness;
 };
 
 class CatalogueTabView final : public TabBehaviour, public CatalogueTabContract::View {

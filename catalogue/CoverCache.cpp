@@ -21,11 +21,11 @@ void CachedTextureDisplayer::DisplayOrvixFileTexture(const std::string& fileId, 
     const std::uint64_t request = ++_next;
     _latest[image] = request;
     engine::WeakRef<engine::ui::Image> target(image);
-    std::weak_ptr<bool> alive = _alive;
+    engine::LivenessObserver liveness = _liveness.Observe();
     DisplayOrvixFileTexture(
         fileId,
-        [this, alive, target, image, request](const Sprite& sprite) {
-            if (auto a = alive.lock(); !a || !*a) return;
+        [this, liveness, target, image, request](const Sprite& sprite) {
+            if (!liveness.alive()) return;
             auto it = _latest.find(image);
             if (!target || it == _latest.end() || it->second != request) return;
             target->SetSprite(sprite);
@@ -39,11 +39,11 @@ void CachedTextureDisplayer::DisplayOrvixFileTexture(const std::string& fileId, 
         onSuccess(it->second);
         return;
     }
-    std::weak_ptr<bool> alive = _alive;
+    engine::LivenessObserver liveness = _liveness.Observe();
     _inner.DisplayOrvixFileTexture(
         fileId,
-        [this, alive, fileId, placeholder, onSuccess](const Sprite& sprite) {
-            if (auto a = alive.lock(); a && *a && sprite && sprite != placeholder) {
+        [this, liveness, fileId, placeholder, onSuccess](const Sprite& sprite) {
+            if (liveness.alive() && sprite && sprite != placeholder) {
                 if (_pictures.size() >= MaxPictures) _pictures.clear();
                 _pictures[fileId] = sprite;
             }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/Liveness.h"
 #include "foundation/ui/DistantTexture.h"
 
 namespace StompwellScripts::Catalogue {
@@ -42,10 +43,10 @@ private:
     std::map<std::string, Sprite> _pictures;
     std::map<const engine::ui::Image*, std::uint64_t> _latest;
     std::uint64_t _next = 0;
-    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+    engine::Liveness _liveness;
 
 public:
-    ~CachedTextureDisplayer() override { *_alive = false; }
+    ~CachedTextureDisplayer() override { _liveness.End(); }
 };
 
 }  // namespace StompwellScripts::Catalogue

@@ -87,7 +87,7 @@ void SampleListPresenter::Destroy() {
 // ---- view
 
 SampleListScreenBehavior::~SampleListScreenBehavior() {
-    *_alive = false;
+    _liveness.End();
 }
 
 void SampleListScreenBehavior::Awake() {
@@ -165,12 +165,12 @@ void SampleListScreenBehavior::DisplayPacks(const std::vector<std::string>& samp
         _configured = true;
     }
     _recyclerView->DetachAllEntries();
-    std::weak_ptr<bool> alive = _alive;
-    auto clicked = [this, alive](const SamplePackPtr& pack) {
-        if (auto a = alive.lock(); a && *a) OnItemClicked(pack);
+    engine::LivenessObserver liveness = _liveness.Observe();
+    auto clicked = [this, liveness](const SamplePackPtr& pack) {
+        if (liveness.alive()) OnItemClicked(pack);
     };
-    auto focused = [this, alive](const SamplePackPtr& pack) {
-        if (auto a = alive.lock(); a && *a) OnItemFocused(pack);
+    auto focused = [this, liveness](const SamplePackPtr& pack) {
+        if (liveness.alive()) OnItemFocused(pack);
     };
     std::vector<std::shared_ptr<Orvix::Kit::UIKit::RecyclableEntryConfig>> items;
     for (const std::string& id : ids) {

@@ -10,6 +10,7 @@
 
 #include "catalogue/CatalogueServices.h"
 #include "catalogue/SamplePackItem.h"
+#include "engine/core/Liveness.h"
 #include "engine/core/Routine.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
@@ -93,7 +94,7 @@ private:
     engine::RoutineHandle _pendingClear;
     engine::Subscription _visibilitySubscription;
     engine::Subscription _backClick;
-    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+    engine::Liveness _liveness;
 };
 
 // The list's template; the tablet one holds more items per line.

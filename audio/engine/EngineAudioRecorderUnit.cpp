@@ -67,8 +67,8 @@ RecorderResult EngineAudioRecorderUnit::EncodePendingRecord(const std::string& /
     // A cancelled job (the executor going away) still leaves the take encoded.
     _encoding = std::make_shared<Kit::BaseKit::Async::AsyncJob>(
         FakeEncoding(encodeStart, _fakePendingRecord),
-        [this, alive = std::weak_ptr<int>(_alive), completion = std::move(completion)](bool) {
-            if (alive.expired()) return;
+        [this, liveness = _liveness.Observe(), completion = std::move(completion)](bool) {
+            if (!liveness.alive()) return;
             _encoding.reset();
             SetState(RecorderState::Idle);
             if (completion) completion(RecorderResult::Success);

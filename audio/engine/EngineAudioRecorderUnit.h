@@ -6,6 +6,7 @@
 #include <string>
 
 #include "audio/api/TonvexAudioEngine.h"
+#include "engine/core/Liveness.h"
 #include "foundation/base/AsyncJobExecutor.h"
 
 namespace Orvix::Audio::Internal::EngineAudio {
@@ -46,7 +47,7 @@ private:
     std::shared_ptr<Times> _times = std::make_shared<Times>();
     std::shared_ptr<Kit::BaseKit::Async::AsyncJob> _encoding;
     // Held while the unit lives: a job that ends after the unit reaches no one.
-    std::shared_ptr<int> _alive = std::make_shared<int>(0);
+    engine::Liveness _liveness;
 };
 
 }  // namespace Orvix::Audio::Internal::EngineAudio

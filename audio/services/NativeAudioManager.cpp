@@ -125,11 +125,11 @@ void NativeAudioManagerImpl::LoadMusicWithResult(const Content::Data::SamplePack
                                                  std::function<void(bool loaded)> continuation) {
     SetAudioRendering(true);
     const std::uint64_t generation = ++_musicGeneration;
-    std::weak_ptr<char> alive = _alive;
+    engine::LivenessObserver liveness = _liveness.Observe();
     const std::string packId = samplePack.Id;
     _samplePackContentManager.DownloadPreviewIfNeeded(
-        samplePack, [this, alive, generation, packId, continuation = std::move(continuation)](bool) {
-            if (alive.expired() || generation != _musicGeneration) return;
+        samplePack, [this, liveness, generation, packId, continuation = std::move(continuation)](bool) {
+            if (!liveness.alive() || generation != _musicGeneration) return;
             _tonvexAudioEngine->GetMultiPlayerUnit().GetPlayer(0).LoadExternal(
                 _samplePackContentManager.GetPreviewPath(packId),
                 [this, generation, packId, continuation](const Orvix::Audio::LoadingResult& result) {

@@ -11,6 +11,7 @@
 
 #include "audio/api/TonvexAudioEngine.h"
 #include "engine/core/Event.h"
+#include "engine/core/Liveness.h"
 #include "pad/samples/ISample.h"
 
 namespace Orvix::Audio {
@@ -120,7 +121,7 @@ private:
     std::uint64_t _loadGeneration = 0;
     bool _loadingScreenShown = false;
     std::uint64_t _musicGeneration = 0;
-    std::shared_ptr<char> _alive = std::make_shared<char>(0);
+    engine::Liveness _liveness;
     engine::Subscription _stoppedId;
     engine::Subscription _startedId;
 };

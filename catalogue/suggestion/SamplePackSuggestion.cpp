@@ -110,11 +110,11 @@ void SamplePackSuggestionPresenter::OnItemClicked(const SamplePackPtr& samplePac
                           " chosen while a pack downloads; ignored");
         return;
     }
-    std::weak_ptr<bool> alive = _alive;
+    engine::LivenessObserver liveness = _liveness.Observe();
     _services.unlockHelper->HelpMeUnlockASamplePack(
         *samplePack, ScreenNavigationEnum::SuggestionPack,
-        [this, alive](bool success, const Content::Data::SamplePack& chosen) {
-            if (auto a = alive.lock(); !a || !*a) return;
+        [this, liveness](bool success, const Content::Data::SamplePack& chosen) {
+            if (!liveness.alive()) return;
             if (!success) {
                 engine::Log::Error("[SamplePackSuggestion] the download of " + chosen.Id + " failed");
                 _services.screenManager->HideLoadingScreen(ScreenNavigationEnum::None,
@@ -125,8 +125,8 @@ void SamplePackSuggestionPresenter::OnItemClicked(const SamplePackPtr& samplePac
             LoadSamplePack(chosen);
             auto pack = std::make_shared<Content::Data::SamplePack>(chosen);
             _services.interstitialManager->ShowInterstitialIfAppropriate(
-                Common::ButtonNavigationEnum::SamplePackSuggestionLoadSample, [this, alive, pack](bool) {
-                    if (auto a = alive.lock(); a && *a) StartSamplePack(*pack);
+                Common::ButtonNavigationEnum::SamplePackSuggestionLoadSample, [this, liveness, pack](bool) {
+                    if (liveness.alive()) StartSamplePack(*pack);
                 });
         },
         Event::EventEnums::PadScreenArrivedFromDetail::Unspecified);
@@ -258,7 +258,7 @@ void SamplePackSuggestionBehaviour::Start() {
 }
 
 void SamplePackSuggestionBehaviour::OnDestroy() {
-    *_alive = false;
+    _liveness.End();
     for (engine::RoutineHandle& step : _animationSteps) step.Stop();
     _animationSteps.clear();
     if (_hapticRunning && CatalogueServices::Ready())
@@ -306,12 +306,12 @@ void SamplePackSuggestionBehaviour::SetLessonCount(int lessonCount) {
 }
 
 void SamplePackSuggestionBehaviour::SetSuggestedPacks(const std::vector<SamplePackPtr>& suggestedPacks) {
-    std::weak_ptr<bool> alive = _alive;
-    auto clicked = [this, alive](const SamplePackPtr& pack) {
-        if (auto a = alive.lock(); a && *a) OnItemClicked(pack);
+    engine::LivenessObserver liveness = _liveness.Observe();
+    auto clicked = [this, liveness](const SamplePackPtr& pack) {
+        if (liveness.alive()) OnItemClicked(pack);
     };
-    auto focused = [this, alive](const SamplePackPtr& pack) {
-        if (auto a = alive.lock(); a && *a) OnItemFocused(pack);
+    auto focused = [this, liveness](const SamplePackPtr& pack) {
+        if (liveness.alive()) OnItemFocused(pack);
     };
     std::vector<std::shared_ptr<Orvix::Kit::UIKit::RecyclableEntryConfig>> configs;
     for (const SamplePackPtr& pack : suggestedPacks)

@@ -13,6 +13,7 @@
 #include "catalogue/CatalogueServices.h"
 #include "catalogue/SamplePackItem.h"
 #include "engine/anim/Tween.h"
+#include "engine/core/Liveness.h"
 #include "engine/core/Routine.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/ui/Selectable.h"
@@ -76,10 +77,10 @@ private:
     SamplePackSuggestionContract::View* _view;
     CatalogueServices& _services;
     ISamplePackManager* _samplePackManager;
-    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+    engine::Liveness _liveness;
 
 public:
-    ~SamplePackSuggestionPresenter() override { *_alive = false; }
+    ~SamplePackSuggestionPresenter() override { _liveness.End(); }
 };
 
 class SamplePackSuggestionBehaviour final : public Screen::SamplePackSuggestionScreenBase,
@@ -170,7 +171,7 @@ private:
     engine::Subscription _visibilitySubscription;
     engine::Subscription _clicks[2];
     bool _hapticRunning = false;
-    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+    engine::Liveness _liveness;
 };
 
 engine::GameObject* BuildSamplePackSuggestionScreen(engine::GameObject* parent, bool tablet);

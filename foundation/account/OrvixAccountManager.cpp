@@ -429,9 +429,9 @@ OnFail OrvixAccountManagerImpl::Masked(OnFail onFail, std::vector<std::string> e
 }
 
 void OrvixAccountManagerImpl::Post(std::function<void()> action) {
-    std::weak_ptr<Alive> alive = _alive;
-    _mainThread.Post([alive, action = std::move(action)] {
-        if (alive.lock()) action();
+    engine::LivenessObserver liveness = _liveness.Observe();
+    _mainThread.Post([liveness, action = std::move(action)] {
+        if (liveness.alive()) action();
     });
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/Event.h"
+#include "engine/core/Liveness.h"
 #include "engine/core/MainThreadQueue.h"
 #include "foundation/account/AccountRecords.h"
 #include "foundation/account/OrvixAccountStorage.h"
@@ -134,7 +135,6 @@ private:
         std::function<void()> resend;
         OnFail onFail;
     };
-    struct Alive {};
     using WrapperPtr = std::shared_ptr<BaseKit::Network::IWebRequestRetryWrapper>;
 
     void InitializeUserConnection();
@@ -179,7 +179,7 @@ private:
     std::string _apiUrl;
     IOSAppGroupBridge _appGroupBridge;
     engine::MainThreadQueue& _mainThread;
-    std::shared_ptr<Alive> _alive = std::make_shared<Alive>();
+    engine::Liveness _liveness;
 
     bool _isReady = false;
     bool _isConnectionInProgress = false;

@@ -125,9 +125,9 @@ void APlacement<T>::ReportEvent(const std::string& eventType, const std::string&
 
 template <class T>
 void APlacement<T>::Post(std::function<void()> work) {
-    std::weak_ptr<int> alive = alive_;
-    EventExecutor::ExecuteInUpdate([alive, work = std::move(work)] {
-        if (alive.lock()) work();
+    engine::LivenessObserver liveness = liveness_.Observe();
+    EventExecutor::ExecuteInUpdate([liveness, work = std::move(work)] {
+        if (liveness.alive()) work();
     });
 }
 

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Liveness.h"
 #include "foundation/ads/AdsKitTypes.h"
 #include "foundation/ads/MaxWrapper.h"
 
@@ -94,7 +95,7 @@ protected:
     std::map<std::string, AdPlacementSetting> placementMapping_;
 
 private:
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    engine::Liveness liveness_;
 };
 
 struct BannerAd {

@@ -34,11 +34,11 @@ void MaxWrapper::Initialize() {
     sdk_.SetSdkKey(setting_->sdkKey);
     sdk_.SetUserId(setting_->InstallationID);
     Debugger::Log("Start initialize");
-    std::weak_ptr<int> alive = alive_;
-    sdk_.SetSdkInitializedHandler([this, alive](const platform::sdk::SdkConfiguration& configuration) {
+    engine::LivenessObserver liveness = liveness_.Observe();
+    sdk_.SetSdkInitializedHandler([this, liveness](const platform::sdk::SdkConfiguration& configuration) {
         // From the SDK's thread: the consent store and the launch are main-thread matters.
-        EventExecutor::ExecuteInUpdate([this, alive, configuration] {
-            if (alive.lock()) OnSdkInitialized(configuration);
+        EventExecutor::ExecuteInUpdate([this, liveness, configuration] {
+            if (liveness.alive()) OnSdkInitialized(configuration);
         });
     });
     sdk_.InitializeSdk();

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/core/Event.h"
+#include "engine/core/Liveness.h"
 #include "foundation/ads/MaxConsent.h"
 #include "foundation/ads/MaxTracking.h"
 #include "foundation/base/DeviceManager.h"
@@ -51,7 +52,7 @@ private:
     platform::sdk::AdMediation& sdk_;
     bool answered_ = false;
     // Posted answers check it: a wrapper gone by then is not touched.
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    engine::Liveness liveness_;
 };
 
 }  // namespace OrvixKits

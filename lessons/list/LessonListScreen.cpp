@@ -186,7 +186,7 @@ void LessonListScreen::Start() {
 }
 
 void LessonListScreen::OnDestroy() {
-    *_alive = false;
+    _liveness.End();
     if (_recyclerView) _recyclerView->DetachAllEntries();
     _rows.clear();
     _header.reset();
@@ -265,12 +265,12 @@ void LessonListScreen::PrepareDetails(const std::shared_ptr<const Content::Data:
 
 void LessonListScreen::PrepareLessons(const LessonList& lessons) {
     LessonScreenServices& services = LessonScreenServices::Get();
-    std::weak_ptr<bool> alive = _alive;
-    auto clicked = [this, alive](const LessonPtr& lesson) {
-        if (auto a = alive.lock(); a && *a) OnLessonClickedAction(lesson);
+    engine::LivenessObserver liveness = _liveness.Observe();
+    auto clicked = [this, liveness](const LessonPtr& lesson) {
+        if (liveness.alive()) OnLessonClickedAction(lesson);
     };
-    auto locked = [this, alive](const LessonPtr& lesson) {
-        if (auto a = alive.lock(); a && *a && _presenter) _presenter->OnLockedLessonClicked(lesson);
+    auto locked = [this, liveness](const LessonPtr& lesson) {
+        if (liveness.alive() && _presenter) _presenter->OnLockedLessonClicked(lesson);
     };
     std::vector<std::shared_ptr<RecyclableEntryConfig>> configs;
     for (std::size_t i = 0; i < lessons.size(); ++i) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Liveness.h"
 #include "engine/core/Routine.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
@@ -125,7 +126,7 @@ private:
     engine::Subscription _visibility;
     engine::Subscription _backClick;
     engine::Subscription _tooltipVisibility;
-    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+    engine::Liveness _liveness;
     bool _started = false;
     bool _showAsked = false;
 };

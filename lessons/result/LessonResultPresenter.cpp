@@ -107,9 +107,9 @@ void LessonResultPresenter::SetModel(const LessonScoreResult& result) {
 
 engine::Routine LessonResultPresenter::DisplayTrophyUnlockWithDelay() {
     co_await engine::WaitForSeconds{TrophyDelay};
-    std::weak_ptr<bool> alive = _alive;
-    _services.trophyManager->DisplayPopupIsNecessary([this, alive] {
-        if (auto a = alive.lock(); a && *a) OnTrophiesShown();
+    engine::LivenessObserver liveness = _liveness.Observe();
+    _services.trophyManager->DisplayPopupIsNecessary([this, liveness] {
+        if (liveness.alive()) OnTrophiesShown();
     });
 }
 
@@ -145,10 +145,10 @@ void LessonResultPresenter::OnQuitClicked() {
     }
     SendResultScreenDismissedEvent(Reason::Back_To_Catalog);
     _services.lessonManager->ClearCurrentLesson();
-    std::weak_ptr<bool> alive = _alive;
+    engine::LivenessObserver liveness = _liveness.Observe();
     _services.interstitialManager->ShowInterstitialIfAppropriate(
-        Common::ButtonNavigationEnum::LessonResultButtonCatalogue, [this, alive](bool) {
-            if (auto a = alive.lock(); !a || !*a) return;
+        Common::ButtonNavigationEnum::LessonResultButtonCatalogue, [this, liveness](bool) {
+            if (!liveness.alive()) return;
             _services.screenManager->ShowCatalogueScreen(ScreenNavigationEnum::LessonResult,
                                                          Orientation::NoTransition);
             _services.screenManager->ShowNavigationBottomBar();
@@ -170,10 +170,10 @@ void LessonResultPresenter::OnRetryClicked() {
     SendResultScreenDismissedEvent(Reason::Retry);
     _services.eventManager->SendUiClickEvent("lesson_result_btn_retry");
     LessonPtr lesson = _model->lesson;
-    std::weak_ptr<bool> alive = _alive;
+    engine::LivenessObserver liveness = _liveness.Observe();
     _services.interstitialManager->ShowInterstitialIfAppropriate(
-        Common::ButtonNavigationEnum::LessonResultRetry, [this, alive, lesson](bool) {
-            if (auto a = alive.lock(); !a || !*a) return;
+        Common::ButtonNavigationEnum::LessonResultRetry, [this, liveness, lesson](bool) {
+            if (!liveness.alive()) return;
             _view->HideView(ScreenNavigationEnum::LessonPad);
             _services.screenManager->ShowPadScreen(
                 ScreenNavigationEnum::LessonResult,
@@ -189,9 +189,9 @@ void LessonResultPresenter::OnNextClicked() {
     SendResultScreenDismissedEvent(Reason::Next);
     _services.eventManager->SendUiClickEvent("lesson_result_btn_next");
     LessonPtr lesson = _model->lesson;
-    std::weak_ptr<bool> alive = _alive;
-    auto goOn = [this, alive, lesson](bool) {
-        if (auto a = alive.lock(); !a || !*a) return;
+    engine::LivenessObserver liveness = _liveness.Observe();
+    auto goOn = [this, liveness, lesson](bool) {
+        if (!liveness.alive()) return;
         const LessonPtr next = GetNextLesson(*lesson);
         if (!next)
             throw engine::Exception(

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/core/Component.h"
+#include "engine/core/Liveness.h"
 #include "engine/core/Routine.h"
 #include "lessons/ui/LessonScreenServices.h"
 
@@ -93,10 +94,10 @@ private:
     ResultScreenVariation _variation = ResultScreenVariation::Failure;
     ResultScreenVariation _buttonVariation = ResultScreenVariation::Failure;
     engine::RoutineHandle _trophyWait;
-    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+    engine::Liveness _liveness;
 
 public:
-    ~LessonResultPresenter() override { *_alive = false; }
+    ~LessonResultPresenter() override { _liveness.End(); }
 };
 
 }  // namespace StompwellScripts::Lessons

@@ -97,10 +97,10 @@ void PreviewManager::StartPreview(SamplePackRef samplePack, const std::string& s
 void PreviewManager::DownloadPreview(const SamplePackRef& samplePack, const std::string& source) {
     _downloadingSamplePackIds.insert(samplePack->Id);
     SetPreviewStatus(PreviewStatus::Loading);
-    std::weak_ptr<char> alive = _alive;
+    engine::LivenessObserver liveness = _liveness.Observe();
     _samplePackContentManager->DownloadPreviewIfNeeded(*samplePack,
-                                                       [this, alive, samplePack, source](bool success) {
-                                                           if (alive.expired()) return;
+                                                       [this, liveness, samplePack, source](bool success) {
+                                                           if (!liveness.alive()) return;
                                                            OnPreviewDownloaded(samplePack, source, success);
                                                        });
 }
@@ -122,10 +122,10 @@ void PreviewManager::OnPreviewDownloaded(const SamplePackRef& samplePack, const 
 
 engine::Routine PreviewManager::PlayPreview(SamplePackRef samplePack, std::string source,
                                             std::shared_ptr<PreviewRun> run) {
-    const std::weak_ptr<char> alive = _alive;
+    const engine::LivenessObserver liveness = _liveness.Observe();
     // Still this manager's current preview: not stopped, replaced or ended meanwhile, possibly
     // by a status handler from inside this routine's own step (the job is cancelled then).
-    auto current = [this, &alive, &run] { return !alive.expired() && _previewRun == run; };
+    auto current = [this, &liveness, &run] { return liveness.alive() && _previewRun == run; };
 
     auto loaded = [run](bool succeeded) {
         run->musicLoaded = true;

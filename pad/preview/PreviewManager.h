@@ -9,6 +9,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
+#include "engine/core/Liveness.h"
 #include "foundation/base/AsyncJobExecutor.h"
 #include "pad/content/CatalogFormats.h"
 #include "pad/content/SamplePackContentManager.h"
@@ -109,7 +110,7 @@ private:
     std::shared_ptr<Orvix::Kit::BaseKit::Async::AsyncJob> _previewAsyncJob;
     std::shared_ptr<PreviewRun> _previewRun;  // the state of _previewAsyncJob's routine
     // Callbacks and the job's routine may outlive the component; they check this first.
-    std::shared_ptr<char> _alive = std::make_shared<char>(0);
+    engine::Liveness _liveness;
 };
 
 }  // namespace StompwellScripts::Audio::Preview

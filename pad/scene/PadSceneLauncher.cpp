@@ -55,7 +55,7 @@ PadSceneLauncher::PadSceneLauncher(Sample::ISampleManager* sampleManager, Event:
 }
 
 PadSceneLauncher::~PadSceneLauncher() {
-    *_alive = false;
+    _liveness.End();
     _flowSubscription.Reset();
 }
 
@@ -74,9 +74,9 @@ void PadSceneLauncher::ChooseFirstScreen() {
     if (_dynamicScreenHelper->ShouldDisplayOnBoarding()) {
         _flowSubscription =
             _dynamicScreenHelper->FlowChanged.Scoped([this](bool started) { OnFlowChanged(started); });
-        std::weak_ptr<bool> alive = _alive;
-        _dynamicScreenHelper->DisplayOnBoarding([this, alive] {
-            if (auto token = alive.lock(); token && *token) OnOnboardingEnded();
+        engine::LivenessObserver liveness = _liveness.Observe();
+        _dynamicScreenHelper->DisplayOnBoarding([this, liveness] {
+            if (liveness.alive()) OnOnboardingEnded();
         });
         return;
     }
@@ -119,12 +119,11 @@ void PadSceneLauncher::OnOnboardingEnded() {
         return;
     }
     // The loading screen of the launch stays up while the pack downloads, as in the catalogue.
-    std::weak_ptr<bool> alive = _alive;
+    engine::LivenessObserver liveness = _liveness.Observe();
     _unlockHelper->HelpMeUnlockASamplePack(
         *pack, ScreenNavigationEnum::LaunchScreen,
-        [this, alive](bool success, const Content::Data::SamplePack& downloaded) {
-            auto token = alive.lock();
-            if (!token || !*token) return;
+        [this, liveness](bool success, const Content::Data::SamplePack& downloaded) {
+            if (!liveness.alive()) return;
             if (!success)
                 engine::Log::Error("[PadSceneLauncher] the download of " + downloaded.Id +
                                    " failed; the default pack is used");

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/Event.h"
+#include "engine/core/Liveness.h"
 #include "engine/core/Routine.h"
 #include "lessons/services/FeatureDiscoveryManager.h"
 #include "pad/samples/ISampleManager.h"
@@ -74,7 +75,7 @@ private:
     bool _launchDisplayedAScreen = false;
     engine::Subscription _flowSubscription;
     // The onboarding's completion may come after the scene is gone.
-    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+    engine::Liveness _liveness;
 };
 
 }  // namespace StompwellScripts::PadScene

@@ -274,25 +274,25 @@ bool PerformanceRecorderImpl::SavePendingPerformance(Completion completion) {
     // is stored again from its file.
     if (_encoded && engine::io::File::Exists(path)) {
         SetState(State::Saving);
-        std::weak_ptr<char> alive = _alive;
-        engine::Engine::Current().mainThread().Post([this, alive, completion] {
-            if (alive.lock()) OnEncoded(RecorderResult::Success, completion);
+        engine::LivenessObserver liveness = _liveness.Observe();
+        engine::Engine::Current().mainThread().Post([this, liveness, completion] {
+            if (liveness.alive()) OnEncoded(RecorderResult::Success, completion);
         });
         return true;
     }
     // A completion arriving inside the call is held back to the next drain: the caller sees
     // Saving first, always.
     auto inside = std::make_shared<bool>(true);
-    std::weak_ptr<char> alive = _alive;
-    const RecorderResult result =
-        _recorderUnit->EncodePendingRecord(path, [this, alive, inside, completion](RecorderResult encoded) {
+    engine::LivenessObserver liveness = _liveness.Observe();
+    const RecorderResult result = _recorderUnit->EncodePendingRecord(
+        path, [this, liveness, inside, completion](RecorderResult encoded) {
             if (*inside) {
-                engine::Engine::Current().mainThread().Post([this, alive, encoded, completion] {
-                    if (alive.lock()) OnEncoded(encoded, completion);
+                engine::Engine::Current().mainThread().Post([this, liveness, encoded, completion] {
+                    if (liveness.alive()) OnEncoded(encoded, completion);
                 });
                 return;
             }
-            if (alive.lock()) OnEncoded(encoded, completion);
+            if (liveness.alive()) OnEncoded(encoded, completion);
         });
     *inside = false;
     if (result != RecorderResult::Success) {

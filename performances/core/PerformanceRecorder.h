@@ -11,6 +11,7 @@
 
 #include "audio/services/NativeAudioManager.h"
 #include "engine/core/Event.h"
+#include "engine/core/Liveness.h"
 #include "pad/samples/ISampleManager.h"
 #include "performances/core/PerformancePlayer.h"
 #include "performances/core/PerformanceRepository.h"
@@ -131,7 +132,7 @@ private:
     std::unique_ptr<PendingPerformance> _pendingPerformance;
     // The take's audio file is written: the recorder unit holds no recording of it any more.
     bool _encoded = false;
-    std::shared_ptr<char> _alive = std::make_shared<char>(0);
+    engine::Liveness _liveness;
     engine::Subscription _playerSubscription;
     engine::Subscription _errorSubscription;
 };

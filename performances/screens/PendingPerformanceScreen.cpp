@@ -42,8 +42,8 @@ void PendingPerformancePresenter::Show() {
     _view->HideRecordNameNotValid();
     if (!_previewSubscription.active())
         _previewSubscription = _s.recorder->OnPendingPerformancePlayerPlayingStateChanged.Scoped(
-            [this, alive = std::weak_ptr<char>(_alive)](bool playing) {
-                if (alive.lock()) _view->SetPreviewIndicator(playing);
+            [this, liveness = _liveness.Observe()](bool playing) {
+                if (liveness.alive()) _view->SetPreviewIndicator(playing);
             });
     _view->HideLoader();
 }
@@ -96,14 +96,15 @@ void PendingPerformancePresenter::OnSavePerformanceClicked(const std::string& re
     _savedId = take.GetId();
     _savedDuration = static_cast<float>(take.GetDuration());
     _savedPackId = take.GetSamplePackId();
-    std::weak_ptr<char> alive = _alive;
-    const bool started = _s.recorder->SavePendingPerformance([this, alive](bool success) {
-        if (alive.lock()) OnSaved(success);
+    engine::LivenessObserver liveness = _liveness.Observe();
+    const bool started = _s.recorder->SavePendingPerformance([this, liveness](bool success) {
+        if (liveness.alive()) OnSaved(success);
     });
     if (started) {
         _view->ShowLoader();
         StopProgress();
-        _progressJob = std::make_shared<Orvix::Kit::BaseKit::Async::AsyncJob>(Progress(_alive), [](bool) {});
+        _progressJob = std::make_shared<Orvix::Kit::BaseKit::Async::AsyncJob>(Progress(_liveness.Observe()),
+                                                                              [](bool) {});
         _s.jobs->Execute(_progressJob);
         return;
     }
@@ -119,8 +120,8 @@ void PendingPerformancePresenter::StopProgress() {
     _s.jobs->Cancel(job);
 }
 
-engine::Routine PendingPerformancePresenter::Progress(std::weak_ptr<char> alive) {
-    while (alive.lock() && _s.recorder->GetState() == State::Saving) {
+engine::Routine PendingPerformancePresenter::Progress(engine::LivenessObserver liveness) {
+    while (liveness.alive() && _s.recorder->GetState() == State::Saving) {
         const float progress = _s.recorder->GetSavingProgress();
         if (progress >= 1.0f) {
             _view->SetLoaderProgressText("100% Loaded");

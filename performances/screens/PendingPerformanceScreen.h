@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/Liveness.h"
 #include "foundation/base/AsyncJob.h"
 #include "performances/screens/PerformanceScreenServices.h"
 #include "performances/screens/PerformanceUi.h"
@@ -64,7 +65,7 @@ private:
     bool Pending() const;
     void StopProgress();
     void OnSaved(bool success);
-    engine::Routine Progress(std::weak_ptr<char> alive);
+    engine::Routine Progress(engine::LivenessObserver liveness);
 
     PendingPerformanceContract::View* _view;
     PerformanceScreenServices _s;
@@ -73,7 +74,7 @@ private:
     std::string _savedId;
     float _savedDuration = 0;
     std::string _savedPackId;
-    std::shared_ptr<char> _alive = std::make_shared<char>(0);
+    engine::Liveness _liveness;
 };
 
 class PendingPerformanceScreen final : public Screen::ScreenBehaviour,

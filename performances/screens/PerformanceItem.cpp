@@ -48,8 +48,8 @@ void PerformanceItemPresenter::Attach(PerformanceItemContract::View* view) {
     _view->SetPresenter(this);
     _view->SetPerformanceTitle(_performance->GetDisplayName());
     _playerSubscription =
-        _refs.player->PlayingStateChanged.Scoped([this, alive = std::weak_ptr<char>(_alive)](bool playing) {
-            if (alive.lock() && _view) SyncPlayingState(IsOwnLoaded() && playing);
+        _refs.player->PlayingStateChanged.Scoped([this, liveness = _liveness.Observe()](bool playing) {
+            if (liveness.alive() && _view) SyncPlayingState(IsOwnLoaded() && playing);
         });
     _view->SetPerformanceCreationDate(FormatDate(_performance->GetCreationTimestamp()));
     _view->SetPerformanceDuration(PerformanceUtils::GetTimeFormat(_performance->GetDuration()));

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/Liveness.h"
 #include "foundation/ui/RecyclerView.h"
 #include "performances/screens/PerformanceScreenServices.h"
 #include "shell/utils/UiUtils.h"
@@ -96,7 +97,7 @@ private:
     PerformancePtr _performance;
     PerformanceReferencesPack _refs;
     engine::Subscription _playerSubscription;
-    std::shared_ptr<char> _alive = std::make_shared<char>(0);
+    engine::Liveness _liveness;
 };
 
 // The pooled row view: builds its parts and forwards its buttons and the slider's drag end.

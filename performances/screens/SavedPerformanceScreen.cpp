@@ -58,8 +58,8 @@ void SavedPerformancePresenter::Show() {
     _s.player->Load(_performance);
     if (!_playerSubscription.active())
         _playerSubscription =
-            _s.player->PlayingStateChanged.Scoped([this, alive = std::weak_ptr<char>(_alive)](bool playing) {
-                if (!alive.lock()) return;
+            _s.player->PlayingStateChanged.Scoped([this, liveness = _liveness.Observe()](bool playing) {
+                if (!liveness.alive()) return;
                 // Only about this performance, once loaded: the early true of a load is not shown.
                 PerformancePtr loaded = _s.player->GetLoadedPerformance();
                 if (loaded && _performance && loaded->GetId() == _performance->GetId())
@@ -82,10 +82,10 @@ void SavedPerformancePresenter::OnPreviewPerformanceClicked() {
 
 void SavedPerformancePresenter::OnCloseClicked() {
     _s.player->Stop();
-    std::weak_ptr<char> alive = _alive;
+    engine::LivenessObserver liveness = _liveness.Observe();
     _s.interstitialManager->ShowInterstitialIfAppropriate(
-        Common::ButtonNavigationEnum::SavedPerformanceQuit, [this, alive](bool) {
-            if (!alive.lock()) return;
+        Common::ButtonNavigationEnum::SavedPerformanceQuit, [this, liveness](bool) {
+            if (!liveness.alive()) return;
             _s.screenManager->HideSavedPerformanceScreen(ScreenNavigationEnum::FreePad,
                                                          Orientation::FadeBottom);
         });

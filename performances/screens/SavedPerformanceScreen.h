@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/Liveness.h"
 #include "performances/screens/PerformanceScreenServices.h"
 #include "performances/screens/PerformanceUi.h"
 #include "shell/screens/ScreenManager.h"
@@ -42,7 +43,7 @@ private:
     PerformanceScreenServices _s;
     PerformancePtr _performance;
     engine::Subscription _playerSubscription;
-    std::shared_ptr<char> _alive = std::make_shared<char>(0);
+    engine::Liveness _liveness;
 };
 
 class RenamePerformanceContract {

@@ -40,7 +40,6 @@ DynamicScreenHelperImpl::DynamicScreenHelperImpl(
     Precondition::CheckNotNull(accountManager);
     Precondition::CheckNotNull(eventSender);
     auto& kit = *_dynamicViewSceneManager;
-    std::weak_ptr<bool> alive = _alive;
 
     _unsubscribe.push_back(
         Hook(kit.OnDisplayingDynamicCustomView, [this](const std::string& name) { ScreenDisplayed(name); }));
@@ -115,11 +114,11 @@ DynamicScreenHelperImpl::~DynamicScreenHelperImpl() {
 
 void DynamicScreenHelperImpl::Initialize(const std::string& gcpId, const std::string& appId,
                                          const std::string& appToken, std::function<void()> completion) {
-    std::weak_ptr<bool> alive = _alive;
+    engine::LivenessObserver liveness = _liveness.Observe();
     _dynamicViewSceneManager->InitDynamicView(
         gcpId, appId, appToken, _eventSender->InstallationId(),
-        [this, alive, completion = std::move(completion)] {
-            if (alive.expired()) return;
+        [this, liveness, completion = std::move(completion)] {
+            if (!liveness.alive()) return;
             _isReady = true;
             if (!_interceptor) {
                 _interceptor = std::make_unique<DynamicViewEventInterceptor>(_dynamicViewSceneManager);
@@ -177,9 +176,9 @@ bool DynamicScreenHelperImpl::IsUserRegistered() const {
 }
 
 IAccountManager::Callback DynamicScreenHelperImpl::BehindLoader(PageHost::Done done) {
-    std::weak_ptr<bool> alive = _alive;
-    return [this, alive, done = std::move(done)](bool success, const std::string& error) {
-        if (alive.expired()) return;
+    engine::LivenessObserver liveness = _liveness.Observe();
+    return [this, liveness, done = std::move(done)](bool success, const std::string& error) {
+        if (!liveness.alive()) return;
         DisplayLoader(false);
         if (done) done(success, error);
     };

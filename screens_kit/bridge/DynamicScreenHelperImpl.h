@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Liveness.h"
 #include "foundation/eventkit/EventSender.h"
 #include "screens_kit/bridge/AccountManager.h"
 #include "screens_kit/bridge/DynamicScreenHelper.h"
@@ -83,7 +84,7 @@ private:
     std::unique_ptr<DynamicViewEventInterceptor> _interceptor;
     std::vector<std::function<void()>> _unsubscribe;
     // Account answers may come after the helper is gone.
-    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+    engine::Liveness _liveness;
 };
 
 }  // namespace StompwellScripts::DynamicScreens

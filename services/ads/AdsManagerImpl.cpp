@@ -52,9 +52,9 @@ void AdsManagerImpl::ForceDisplayInterstitial(std::function<void(bool)> completi
 
 void AdsManagerImpl::ShowInterstitial(std::function<void(bool)> completionCallback) {
     AdsDisplaying.Raise();
-    std::weak_ptr<int> alive = _alive;
-    _adsKitFacade->TryToDisplayInterstitial(kFullscreen, [this, alive, completionCallback](bool success) {
-        if (!alive.lock()) return;
+    engine::LivenessObserver liveness = _liveness.Observe();
+    _adsKitFacade->TryToDisplayInterstitial(kFullscreen, [this, liveness, completionCallback](bool success) {
+        if (!liveness.alive()) return;
         AdsClosing.Raise();
         if (success) _adsStrategy->NotifyAdsDisplayed();
         // Also after a failure: one no-fill must not end interstitials for the run. A preload
@@ -71,9 +71,9 @@ void AdsManagerImpl::DisplayRewardedVideo(std::function<void(bool)> completionCa
     }
     AdsDisplaying.Raise();
     if (_loaderDisplayer) _loaderDisplayer->ShowLoader();
-    std::weak_ptr<int> alive = _alive;
-    _adsKitFacade->DisplayRewardedVideo(kRewarded, [this, alive, completionCallback](bool success) {
-        if (!alive.lock()) return;
+    engine::LivenessObserver liveness = _liveness.Observe();
+    _adsKitFacade->DisplayRewardedVideo(kRewarded, [this, liveness, completionCallback](bool success) {
+        if (!liveness.alive()) return;
         AdsClosing.Raise();
         if (_loaderDisplayer) _loaderDisplayer->HideLoader();
         if (success) _adsStrategy->NotifyAdsDisplayed();
@@ -130,9 +130,9 @@ void AdsManagerImpl::DisplayGdprIfNeeded(GdprDisplayer* gdprDisplayer,
     if (IsInitialized() && _adsKitFacade->ShouldDisplayConsent()) {
         Precondition::CheckNotNull(gdprDisplayer, "the consent dialog needs its displayer");
         _isConsentWindowOpen = true;
-        std::weak_ptr<int> alive = _alive;
-        gdprDisplayer->DisplayGdpr(_adsKitFacade.get(), [this, alive, completionCallback] {
-            if (!alive.lock()) return;
+        engine::LivenessObserver liveness = _liveness.Observe();
+        gdprDisplayer->DisplayGdpr(_adsKitFacade.get(), [this, liveness, completionCallback] {
+            if (!liveness.alive()) return;
             _gdprPhaseDone = true;
             PreloadAds();
             _isConsentWindowOpen = false;

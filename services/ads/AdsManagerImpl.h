@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "engine/core/Liveness.h"
 #include "foundation/ads/AdsKitFacade.h"
 #include "services/ads/AdsManager.h"
 #include "services/ads/AdsStrategy.h"
@@ -58,7 +59,7 @@ private:
     bool _isConsentWindowOpen = false;
     engine::Subscription _conditionsSubscription;
     // Kit callbacks that outlive the manager (a late advert) find it gone.
-    std::shared_ptr<int> _alive = std::make_shared<int>(0);
+    engine::Liveness _liveness;
 };
 
 }  // namespace StompwellScripts::Ads
