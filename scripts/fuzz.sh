@@ -15,7 +15,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 # Every fuzz target, by its orvix_fuzzer name.
-all_targets=(nrbf zip page)
+all_targets=(nrbf zip page screens_package catalogue pack performance)
 
 usage() {
   echo "usage: $0 TARGET|all SECONDS [WORKERS]   (targets: ${all_targets[*]})" >&2
@@ -47,13 +47,17 @@ else
 fi
 
 "$root/scripts/install-deps.sh"
-command -v clang++ >/dev/null || { echo "fuzz: clang++ is needed (scripts/deps/formats.list)" >&2; exit 1; }
+command -v clang++-16 >/dev/null || { echo "fuzz: clang++-16 is needed (scripts/deps/formats.list)" >&2; exit 1; }
 dir="$root/build/fuzz"
 gen=()
 if command -v ninja >/dev/null 2>&1; then gen=(-G Ninja); fi
+# A folder configured with another compiler is made again.
+if [[ -f "$dir/CMakeCache.txt" ]] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++-16$' "$dir/CMakeCache.txt"; then
+  rm -rf "$dir"
+fi
 if [[ ! -f "$dir/CMakeCache.txt" ]]; then
   cmake -S "$root" -B "$dir" "${gen[@]}" -DCMAKE_BUILD_TYPE=Debug \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16 \
     -DCMAKE_C_FLAGS="-fsanitize=fuzzer-no-link -O1" -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link -O1" \
     -DORVIX_SANITIZE=ON -DORVIX_BUILD_TESTS=OFF -DORVIX_BUILD_FUZZERS=ON
 fi
@@ -104,10 +108,11 @@ for t in "${targets[@]}"; do
   while read -r name w pid; do
     [[ "$name" == "$t" ]] || continue
     log="$logs/$t.$w.log"
+    # A run that stopped early has no stats, or none at all.
     r=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
     s=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n 1)
-    c=$(grep -o ' cov: [0-9]*' "$log" | tail -n 1 | tr -dc '0-9')
-    f=$(grep -o ' ft: [0-9]*' "$log" | tail -n 1 | tr -dc '0-9')
+    c=$({ grep -o ' cov: [0-9]*' "$log" || true; } | tail -n 1 | tr -dc '0-9')
+    f=$({ grep -o ' ft: [0-9]*' "$log" || true; } | tail -n 1 | tr -dc '0-9')
     runs=$(( runs + ${r:-0} )); rate=$(( rate + ${s:-0} ))
     (( ${c:-0} > cov )) && cov=${c:-0}
     (( ${f:-0} > ft )) && ft=${f:-0}

@@ -117,9 +117,7 @@ void SceneManager::ProcessPending() {
         Scene& scene = *scenes_.back();
         Scene* previous = building_;
         building_ = &scene;
-        // clang 14 (the fuzz build's) cannot capture a structured binding.
-        auto& build = builder;
-        CallSafely([&] { build(scene); }, "Scene build");
+        CallSafely([&] { builder(scene); }, "Scene build");
         building_ = previous;
         sceneLoaded.Raise(scene);
         p.operation->Complete();

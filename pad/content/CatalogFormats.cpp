@@ -1,6 +1,9 @@
 #include "pad/content/CatalogFormats.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Exception.h"
@@ -18,7 +21,22 @@ namespace {
 
 const engine::Logger kLog("Catalog");
 
-// Reads one member: a missing key or null leaves the value as it is; a wrong type throws.
+// Whether a JSON number fits T: a larger one would be cut (an integer) or become infinite (a
+// float), and so read as another value than the document's.
+template <class T>
+bool Fits(const json& number) {
+    if constexpr (std::is_integral_v<T>) {
+        if (number.is_number_unsigned())
+            return number.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<T>::max());
+        const auto value = number.get<std::int64_t>();
+        return value >= std::numeric_limits<T>::min() && value <= std::numeric_limits<T>::max();
+    } else {
+        return std::fabs(number.get<double>()) <= std::numeric_limits<T>::max();
+    }
+}
+
+// Reads one member: a missing key or null leaves the value as it is; a wrong type, or a number
+// the member cannot hold, throws.
 template <class T>
 void Read(const json& obj, const char* key, T& out) {
     auto it = obj.find(key);
@@ -29,8 +47,10 @@ void Read(const json& obj, const char* key, T& out) {
         if (!it->is_boolean()) throw std::runtime_error(std::string(key) + " is not a boolean");
     } else if constexpr (std::is_integral_v<T>) {
         if (!it->is_number_integer()) throw std::runtime_error(std::string(key) + " is not an integer");
+        if (!Fits<T>(*it)) throw std::runtime_error(std::string(key) + " is out of range");
     } else if constexpr (std::is_floating_point_v<T>) {
         if (!it->is_number()) throw std::runtime_error(std::string(key) + " is not a number");
+        if (!Fits<T>(*it)) throw std::runtime_error(std::string(key) + " is out of range");
     }
     out = it->get<T>();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The catalogue and pack data documents and the domain records read from them. Documents are
 // read member by member: unknown keys are ignored, a missing key leaves the member empty, and
-// a member of the wrong type refuses the document with an error.
+// a member of the wrong type, or a number it cannot hold, refuses the document with an error.
 #include <memory>
 #include <optional>
 #include <string>

@@ -110,6 +110,31 @@ TEST_F(PackDataTest, UnusableDataIsRefused) {
     EXPECT_NO_THROW(Build(good));
 }
 
+// A number cut or made infinite to fit its member would read as another value, and a stored
+// catalogue would read back different.
+TEST_F(PackDataTest, NumbersTheirMembersCannotHoldRefuseTheDocument) {
+    const std::string pack = R"({"SamplePacks":[{"Id":"P",)";
+    const std::pair<std::string, bool> catalogues[] = {
+        {pack + R"("PreviewDuration":1e39}]})", false},
+        {pack + R"("PreviewDuration":-3.5e38}]})", false},
+        {pack + R"("LessonCount":4294967297}]})", false},
+        {pack + R"("Difficulty":-4294967296}]})", false},
+        {pack + R"("Difficulty":18446744073709551615}]})", false},
+        {pack + R"("PreviewDuration":3.4e38,"LessonCount":2147483647,"Difficulty":-2147483648}]})", true},
+    };
+    for (const auto& [text, accepted] : catalogues) {
+        std::string error;
+        EXPECT_EQ(Raw::CatalogConfigRaw::Parse(text, &error).has_value(), accepted) << text;
+        if (!accepted) EXPECT_NE(error.find("is out of range"), std::string::npos) << error;
+    }
+    json position = PackData(12, {Events({{1.0f, {"s0"}}})});
+    position["Samples"][0]["Position"] = 4294967296;  // once read as position 0
+    json time = PackData(12, {Events({{1.0f, {"s0"}}})});
+    time["Lessons"][0]["Events"][0]["Time"] = 1e39;
+    for (const json& doc : {position, time})
+        EXPECT_FALSE(Raw::SamplePackDataRaw::Parse(doc.dump())) << doc.dump();
+}
+
 TEST_F(PackDataTest, CatalogueReadsTheSameWithOrWithoutUnusedKeys) {
     const std::string base = R"({"Id":"P","Title":"T","Artist":"A","Difficulty":1,"Free":true,"LessonCount":2,
         "DataId":"d","PreviewId":"p","PreviewDuration":9.5,"AudioOpusId":"o",
