@@ -134,7 +134,14 @@ bool CategoryManager::TitleLess(const std::string& a, const std::string& b) {
 }
 
 CategoryManager::CategoryManager(const Data::Raw::CatalogConfigRaw& configRaw) {
-    for (const auto& raw : configRaw.Categories) _categories.push_back(raw.ToCategory());
+    for (const auto& raw : configRaw.Categories) {
+        // The list of every pack is built below; a category of its id would stand in its place.
+        if (raw.Id == AllCategoryId) {
+            kLog.Error(std::string("the catalogue's own category ") + AllCategoryId + " is left out");
+            continue;
+        }
+        _categories.push_back(raw.ToCategory());
+    }
     std::vector<const Data::Raw::SamplePackRaw*> packs;
     for (const auto& p : configRaw.SamplePacks) packs.push_back(&p);
     std::stable_sort(packs.begin(), packs.end(),

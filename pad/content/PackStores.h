@@ -85,7 +85,7 @@ namespace StompwellScripts::Content {
 
 // The catalogue's categories, then "catalog_category_all": every pack sorted by title the way
 // people read titles (letters before case, accents after letters), equal titles in catalogue
-// order.
+// order. A category of the catalogue under that id is left out (logged).
 class CategoryManager final : public Genre::ICategoryManager {
 public:
     static constexpr const char* AllCategoryId = "catalog_category_all";

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
 #include <stdexcept>
 
 #include "engine/core/Exception.h"
@@ -149,6 +150,13 @@ ConditionalParameters ReadRule(const json& r, const std::string& path) {
         const json* value = Member(r, name);
         if (!value) return 0;
         if (!value->is_number_integer()) Refuse(path + "." + name, "not an integer");
+        // Cut to an int, a larger number would read as another state (4294967297 as 1).
+        const bool fits =
+            value->is_number_unsigned()
+                ? value->get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<int>::max())
+                : value->get<std::int64_t>() >= std::numeric_limits<int>::min() &&
+                      value->get<std::int64_t>() <= std::numeric_limits<int>::max();
+        if (!fits) Refuse(path + "." + name, "out of range");
         return value->get<int>();
     };
     return {integer("registered"), integer("validated"), integer("subscribed"), Flag(r, "displayed", path)};

@@ -2,6 +2,7 @@
 // stores it (ToJson) and that text reads back the same catalogue, written again to the same text,
 // and usable exactly when the first was; its categories, with the "all" list of every pack, are
 // built from it, and the title order they use is a strict weak order.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -68,8 +69,11 @@ void CheckTitleOrder(const CatalogConfigRaw& catalogue) {
 void CheckCategories(const CatalogConfigRaw& catalogue) {
     const CategoryManager categories(catalogue);
     const std::vector<std::string> ids = categories.GetCategories();
+    // A category of the catalogue under the "all" id is left out.
+    const auto own = std::count_if(catalogue.Categories.begin(), catalogue.Categories.end(),
+                                   [](const auto& c) { return c.Id != CategoryManager::AllCategoryId; });
     ORVIX_FUZZ_CHECK(
-        ids.size() == catalogue.Categories.size() + 1 && ids.back() == CategoryManager::AllCategoryId,
+        ids.size() == static_cast<std::size_t>(own) + 1 && ids.back() == CategoryManager::AllCategoryId,
         "the categories are not the catalogue's and \"all\"");
     for (const std::string& id : ids) (void)categories.GetSamplePackIds(id);
     ORVIX_FUZZ_CHECK(

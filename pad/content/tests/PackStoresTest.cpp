@@ -45,14 +45,17 @@ TEST_F(PackStoresTest, CategoriesEndWithAllPacksSortedByTitle) {
         {"Id":"p1","Title":"b"},{"Id":"p2","Title":"A"},{"Id":"p3","Title":"a"},{"Id":"p4","Title":"Électro"},
         {"Id":"p5","Title":"b"},{"Id":"p6","Title":"Dub"}],
         "Categories":[{"Id":"catalog_category_new","OrderedPackIds":["p2"]},
-                      {"Id":"catalog_category_popular","OrderedPackIds":["p1","p3"]}]})");
+                      {"Id":"catalog_category_popular","OrderedPackIds":["p1","p3"]},
+                      {"Id":"catalog_category_all","OrderedPackIds":["p6"]}]})");
     ASSERT_TRUE(catalogue);
     Content::CategoryManager categories(*catalogue);
     EXPECT_EQ(categories.GetCategories(),
               (std::vector<std::string>{"catalog_category_new", "catalog_category_popular",
                                         "catalog_category_all"}));
     EXPECT_EQ(categories.GetSamplePackIds("catalog_category_all"),
-              (std::vector<std::string>{"p3", "p2", "p1", "p5", "p6", "p4"}));
+              (std::vector<std::string>{"p3", "p2", "p1", "p5", "p6", "p4"}))
+        << "a category of the catalogue under that id does not hide the list of every pack";
+    EXPECT_TRUE(log.ContainsError("catalog_category_all is left out"));
     auto popular = categories.GetSamplePackIds("catalog_category_popular");
     popular.clear();
     EXPECT_EQ(categories.GetSamplePackIds("catalog_category_popular").size(), 2u) << "callers get a copy";

@@ -33,6 +33,25 @@ void CheckColor(const std::optional<std::string>& text) {
     ORVIX_FUZZ_CHECK(IsChannel(background.r) && IsChannel(background.a), "a background channel outside 0..1");
 }
 
+// The visibility rules as read against their document: the same numbers.
+void CheckRules(const ViewParameters& read, const json& document) {
+    auto rules = document.find("conditionalParameters");
+    if (rules == document.end() || rules->is_null()) return;
+    ORVIX_FUZZ_CHECK(read.conditionalParameters && read.conditionalParameters->size() == rules->size(),
+                     "the rules read are not the document's");
+    for (std::size_t i = 0; i < rules->size(); ++i) {
+        const ConditionalParameters& rule = (*read.conditionalParameters)[i];
+        const std::pair<const char*, int> fields[] = {
+            {"registered", rule.registered}, {"validated", rule.validated}, {"subscribed", rule.subscribed}};
+        for (const auto& [name, value] : fields) {
+            auto it = (*rules)[i].find(name);
+            const bool absent = it == (*rules)[i].end() || it->is_null();
+            ORVIX_FUZZ_CHECK(absent ? value == 0 : *it == value,
+                             "a rule reads another number than its document's");
+        }
+    }
+}
+
 // The slide as read against its document: the elements of built kinds, in order.
 void CheckSlide(const SlideDescription& slide, const json& document) {
     const json& views = document.at("views");
@@ -42,6 +61,7 @@ void CheckSlide(const SlideDescription& slide, const json& document) {
         if (type == v.end() || !type->is_string() || !IsKnownViewType(type->get<std::string>())) continue;
         ORVIX_FUZZ_CHECK(at < slide.views.size(), "an element of a built kind is missing");
         ORVIX_FUZZ_CHECK(slide.views[at].type == type->get<std::string>(), "an element's kind changed");
+        CheckRules(slide.views[at].viewParameters, v.at("viewParameters"));
         ++at;
     }
     ORVIX_FUZZ_CHECK(at == slide.views.size(), "an element was made up");

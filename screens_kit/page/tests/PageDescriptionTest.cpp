@@ -95,6 +95,10 @@ TEST(PageDescriptionTest, DocumentsAreReadWholeOrRefusedWithThePlaceOfTheirFirst
              view(p)["viewParameters"]["conditionalParameters"] = {{{"registered", "1"}}};
          }),
          "conditionalParameters[0].registered: not an integer"},
+        {"a rule beyond an int", with([&](json& p) {
+             view(p)["viewParameters"]["conditionalParameters"] = {{{"subscribed", 4294967297}}};
+         }),
+         "conditionalParameters[0].subscribed: out of range"},
         {"translations that are not texts", with([](json& p) {
              p["portrait"]["translations"] = {{"a", 1}};
          }),
