@@ -2,18 +2,18 @@
 
 #include "app/PadSceneBuild.h"
 #include "app/UiDemo.h"
+#include "app/composition/OnboardingWiring.h"
+#include "app/launch/LaunchScene.h"
+#include "app/launch/PatchLoadingScreen.h"
 #include "engine/core/Log.h"
 #include "engine/io/File.h"
 #include "engine/io/Paths.h"
 #include "foundation/demo/BaseKitDemo.h"
 #include "foundation/demo/EventKitDemo.h"
-#include "onboarding/OnboardingTemplate.h"
 #include "pad/content/SamplePackContentManager.h"
 #include "performances/core/PerformanceStorage.h"
 #include "platform/tonvex/Tonvex.h"
 #include "platform/zip/ZipArchive.h"
-#include "shell/launch/LaunchScene.h"
-#include "shell/launch/PatchLoadingScreen.h"
 
 namespace app {
 
@@ -56,7 +56,7 @@ std::vector<std::string> DemoSceneNames() {
 void RegisterAppScenes(engine::Engine& engine, AppSceneOptions options) {
     RemoveLeftoversOfAnEarlierRun();
     platform::tonvex::Tonvex::Register();
-    StompwellScripts::Onboarding::OnboardingTemplates::Register();
+    StompwellScripts::Onboarding::RegisterOnboardingTemplates();
     auto& scenes = engine.scenes();
     const bool demo = options.uiDemo;
     auto configure = options.configureGraph;

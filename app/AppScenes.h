@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/composition/ApplicationGraph.h"
 #include "engine/core/Engine.h"
-#include "shell/graph/ApplicationGraph.h"
 
 namespace app {
 

@@ -5,6 +5,9 @@
 #include "audio/android/AndroidTonvexAudioEngine.h"
 #include "audio/engine/EngineAudioFactory.h"
 
+#include "app/composition/ApplicationGraph.h"
+#include "app/launch/PadSceneEntry.h"
+#include "app/launch/PatchLoadingScreen.h"
 #include "catalogue/CatalogueTemplates.h"
 #include "catalogue/suggestion/SamplePackSuggestion.h"
 #include "engine/core/GameObject.h"
@@ -28,9 +31,6 @@
 #include "services/analytics/AnalyticsManager.h"
 #include "shell/devtools/FpsCounter.h"
 #include "shell/devtools/TouchIndicator.h"
-#include "shell/graph/ApplicationGraph.h"
-#include "shell/launch/PadSceneEntry.h"
-#include "shell/launch/PatchLoadingScreen.h"
 
 namespace app {
 

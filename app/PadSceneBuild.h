@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/composition/PadSceneGraph.h"
 #include "audio/android/AudioEngineFactory.h"
 #include "audio/services/EngineAudioManager.h"
 #include "audio/services/NativeAudioManager.h"
@@ -13,7 +14,6 @@
 #include "lessons/result/LessonResultScreen.h"
 #include "pad/samples/DebounceSampleManager.h"
 #include "pad/samples/SampleConfigs.h"
-#include "pad/scene/PadSceneGraph.h"
 #include "pad/screen/PadScreen.h"
 #include "shell/screens/ScreenScene.h"
 

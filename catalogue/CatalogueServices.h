@@ -1,11 +1,12 @@
 #pragma once
-// What the catalogue's screens work with, gathered once from the two composition roots when
-// the pad scene is initialised. Components wait for Ready() and then take Get(); tests install
-// their own set with Override.
+// What the catalogue's screens work with, installed by the pad scene's composition root once its
+// services are built. Components wait for Ready() and then take Get(); tests install their own
+// set with Override.
 #include <memory>
 #include <string>
 
 #include "engine/core/Event.h"
+#include "engine/core/SceneServices.h"
 #include "foundation/ui/DistantTexture.h"
 #include "lessons/services/LessonManager.h"
 #include "pad/content/CatalogFormats.h"
@@ -13,6 +14,7 @@
 #include "pad/content/SamplePackManager.h"
 #include "pad/preview/PreviewManager.h"
 #include "pad/samples/ISampleManager.h"
+#include "pad/samples/RecentlyUsedSamplePackManager.h"
 #include "pad/scene/UnlockSamplePackFlowHelper.h"
 #include "services/ads/AdsManager.h"
 #include "services/events/AmplitudeSender.h"
@@ -64,7 +66,7 @@ struct CrossPromotion {
     static CrossPromotion FromConfig();
 };
 
-struct CatalogueServices {
+struct CatalogueServices : engine::SceneServices<CatalogueServices> {
     Sample::ISampleManager* sampleManager = nullptr;
     Audio::Preview::IPreviewManager* previewManager = nullptr;
     Screen::ScreenManager* screenManager = nullptr;
@@ -85,18 +87,11 @@ struct CatalogueServices {
     GlobalInput::GlobalInputManager* globalInputManager = nullptr;
     PerformancePlayer* performancePlayer = nullptr;
     TrophyBadgeSource* trophies = nullptr;
+    // The scene's recently used packs, which the Records tab lists; null in tests.
+    RecentlyUsed::RecentlyUsedSamplePackManager* recentlyUsed = nullptr;
     Sprite coverPlaceholder;
     Sprite bannerPlaceholder;
     CrossPromotion crossPromotion;
-
-    // True once the pad scene is initialised or an override is installed.
-    static bool Ready();
-    // The override, else the pad scene's services (built on first use after initialisation).
-    static CatalogueServices& Get();
-    // Tests: the set every catalogue component takes; nullptr goes back to the pad scene's.
-    static void Override(CatalogueServices* services);
-    // Forgets the set built from the pad scene (the scene went away).
-    static void Reset();
 };
 
 // The pictures shown while a cover or a banner loads.

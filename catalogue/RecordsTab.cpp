@@ -5,7 +5,6 @@
 #include "catalogue/PackChoiceFlow.h"
 #include "engine/core/Log.h"
 #include "foundation/base/Precondition.h"
-#include "pad/scene/PadSceneGraph.h"
 #include "performances/screens/PerformanceScreenServices.h"
 #include "shell/screens/ScreenBehaviour.h"
 
@@ -117,10 +116,10 @@ const RecordsTabServices*& RecordsOverride() {
 
 std::optional<RecordsTabServices> SceneRecordsServices() {
     if (const RecordsTabServices* services = RecordsOverride()) return *services;
-    Performances::PerformanceScreenServices* screens = Performances::PerformanceScreenServices::Get();
-    if (screens == nullptr || !PadScene::PadSceneGraph::IsLive()) return std::nullopt;
-    return RecordsTabServices{screens->repository, screens->player,
-                              PadScene::PadSceneGraph::GetRecentlyUsedSamplePackManager(),
+    Performances::PerformanceScreenServices* screens = Performances::PerformanceScreenServices::Find();
+    CatalogueServices* catalogue = CatalogueServices::Find();
+    if (screens == nullptr || catalogue == nullptr || catalogue->recentlyUsed == nullptr) return std::nullopt;
+    return RecordsTabServices{screens->repository, screens->player, catalogue->recentlyUsed,
                               screens->deviceTarget};
 }
 

@@ -9,9 +9,7 @@
 #include "engine/ui/RectTransform.h"
 #include "lessons/guidance/GuidanceUi.h"
 #include "onboarding/OnboardingLinks.h"
-#include "pad/scene/PadSceneGraph.h"
 #include "pad/settings/SettingsScreen.h"
-#include "shell/graph/ApplicationGraph.h"
 
 namespace StompwellScripts::Onboarding {
 
@@ -20,7 +18,6 @@ namespace {
 using namespace engine::ui;
 using engine::GameObject;
 namespace Ui = Tutorial::Ui;
-using ApplicationPackage::ApplicationGraph;
 
 const Color kBackground{0.06f, 0.06f, 0.09f, 1};
 const Color kAccent{1.0f, 0.55f, 0.16f, 1};
@@ -219,11 +216,16 @@ private:
 // The screens helper keeps the onboarding it was handed; it lets go of it when the onboarding
 // goes, so that a later page never reaches a destroyed one.
 class ReleasedFromTheScreensHelper final : public engine::Behaviour {
+public:
+    explicit ReleasedFromTheScreensHelper(std::function<void()> release) : _release(std::move(release)) {}
+
 protected:
     void OnDestroy() override {
-        if (!ApplicationGraph::Initialized()) return;
-        if (auto* helper = ApplicationGraph::GetDynamicScreenHelper()) helper->SetOnboardingManager(nullptr);
+        if (_release) _release();
     }
+
+private:
+    std::function<void()> _release;
 };
 
 }  // namespace
@@ -274,14 +276,14 @@ OnboardingManager* OnboardingTemplates::Build(engine::GameObject* parent, bool t
     return manager;
 }
 
-void OnboardingTemplates::Register() {
+void OnboardingTemplates::Register(OnboardingServicesProvider services, std::function<void()> released) {
     for (const bool tablet : {false, true})
         engine::Templates::Register(
-            tablet ? TabletTemplateName : PhoneTemplateName, [tablet](GameObject* parent) {
+            tablet ? TabletTemplateName : PhoneTemplateName,
+            [tablet, services, released](GameObject* parent) {
                 GameObject& onboarding =
-                    OnboardingTemplates::Build(parent, tablet, GeneratedCategories(), ApplicationServices)
-                        ->gameObject();
-                onboarding.AddComponent<ReleasedFromTheScreensHelper>();
+                    OnboardingTemplates::Build(parent, tablet, GeneratedCategories(), services)->gameObject();
+                onboarding.AddComponent<ReleasedFromTheScreensHelper>(released);
                 return &onboarding;
             });
 }
@@ -301,35 +303,6 @@ std::vector<OnboardingCategorySelectionSo> GeneratedCategories() {
         categories.push_back({key, std::move(cover), std::move(music)});
     }
     return categories;
-}
-
-OnboardingServices ApplicationServices() {
-    OnboardingServices services;
-    services.eventManager = ApplicationGraph::GetEventManager();
-    services.amplitudeSender = ApplicationGraph::GetAmplitudeManager();
-    services.pushKit = ApplicationGraph::GetPushKitManager();
-    services.localNotificationManager = ApplicationGraph::GetLocalNotificationManager();
-    services.hapticsManager = ApplicationGraph::GetHapticsManager();
-    services.isFirebaseAvailable = [] { return ApplicationGraph::IsFirebaseAvailable(); };
-    services.genreChosen = [](const std::string& categoryKey) {
-        // The onboarding runs over the pad scene's launch, which lands on the pack once it ends.
-        if (!PadScene::PadSceneGraph::IsLive()) {
-            engine::Log::Warning("[Onboarding] no pad scene to land on a pack of " + categoryKey);
-            return;
-        }
-        Genre::ICategoryManager* genres = PadScene::PadSceneGraph::GetGenreManager();
-        const auto categories = genres ? genres->GetCategories() : std::vector<std::string>{};
-        if (std::find(categories.begin(), categories.end(), categoryKey) == categories.end()) {
-            engine::Log::Info("[Onboarding] the catalogue has no genre " + categoryKey +
-                              "; the default pack stays");
-            return;
-        }
-        const auto ids = genres->GetSamplePackIds(categoryKey);
-        if (ids.empty()) return;
-        engine::Log::Info("[Onboarding] " + categoryKey + " chosen: landing on " + ids.front());
-        PadScene::PadSceneGraph::GetLauncher()->SetOnboardingSamplePackId(ids.front());
-    };
-    return services;
 }
 
 }  // namespace StompwellScripts::Onboarding

@@ -1,7 +1,7 @@
 #pragma once
 // The onboarding's templates, phone and 4:3, built in code: the four slides over the progress
-// dots and the next button, the genre tiles from the generated genre assets, and the services
-// of the composition root with the genre choice handed to the pad scene's launch.
+// dots and the next button, and the genre tiles from the generated genre assets.
+#include <functional>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -19,16 +19,13 @@ struct OnboardingTemplates {
     static OnboardingManager* Build(engine::GameObject* parent, bool tablet,
                                     std::vector<OnboardingCategorySelectionSo> categories,
                                     OnboardingServicesProvider services);
-    // Both templates over the generated genres and the composition root's services.
-    static void Register();
+    // Both templates over the generated genres and the given services; released runs as an
+    // onboarding goes.
+    static void Register(OnboardingServicesProvider services, std::function<void()> released);
 };
 
 // The genres of the catalogue with their generated covers and music ("Onboarding/<key>.png"
 // and ".opus"); a genre whose files are missing is left out, with an error in the log.
 std::vector<OnboardingCategorySelectionSo> GeneratedCategories();
-
-// The composition root's services; the chosen genre's first pack becomes the pack the pad
-// scene's launch lands on.
-OnboardingServices ApplicationServices();
 
 }  // namespace StompwellScripts::Onboarding

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "app/bench/OfflineApp.h"
+#include "app/composition/ApplicationGraph.h"
+#include "app/composition/PadSceneGraph.h"
 #include "bench/BenchReport.h"
 #include "foundation/eventkit/EventSender.h"
 #include "foundation/eventkit/EventStorage.h"
-#include "pad/scene/PadSceneGraph.h"
-#include "shell/graph/ApplicationGraph.h"
 
 namespace {
 

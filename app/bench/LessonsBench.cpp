@@ -20,11 +20,11 @@
 #include <vector>
 
 #include "app/bench/OfflineApp.h"
+#include "app/composition/PadSceneGraph.h"
 #include "bench/BenchReport.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/UiRenderer.h"
 #include "engine/ui/Canvas.h"
-#include "pad/scene/PadSceneGraph.h"
 
 namespace {
 

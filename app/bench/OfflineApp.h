@@ -17,6 +17,7 @@
 #include "app/AppScenes.h"
 #include "app/PadSceneBuild.h"
 #include "app/bench/ReturningUser.h"
+#include "app/launch/PatchLoadingScreen.h"
 #include "backend/Backend.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -25,8 +26,7 @@
 #include "platform/http/NetworkReachability.h"
 #include "platform/tonvex/AudioEngineObject.h"
 #include "platform/tonvex/Tonvex.h"
-#include "shell/graph/ApplicationConstants.h"
-#include "shell/launch/PatchLoadingScreen.h"
+#include "shell/config/ApplicationConstants.h"
 
 namespace benchapp {
 

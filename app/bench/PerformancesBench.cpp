@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "app/bench/OfflineApp.h"
+#include "app/composition/PadSceneGraph.h"
 #include "bench/BenchReport.h"
 #include "engine/io/File.h"
-#include "pad/scene/PadSceneGraph.h"
 #include "performances/core/PerformanceRepository.h"
 
 namespace {

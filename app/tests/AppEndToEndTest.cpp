@@ -15,6 +15,10 @@
 
 #include "app/AppScenes.h"
 #include "app/PadSceneBuild.h"
+#include "app/composition/ApplicationGraph.h"
+#include "app/composition/PadSceneGraph.h"
+#include "app/launch/PadSceneEntry.h"
+#include "app/launch/PatchLoadingScreen.h"
 #include "audio/android/AndroidTonvexAudioEngine.h"
 #include "audio/engine/EngineAudioSamplerUnit.h"
 #include "backend/Backend.h"
@@ -41,7 +45,6 @@
 #include "onboarding/OnboardingManager.h"
 #include "pad/lessonwidgets/TimingFeedbackLabel.h"
 #include "pad/samples/SamplePackPaths.h"
-#include "pad/scene/PadSceneGraph.h"
 #include "pad/screen/PadScreen.h"
 #include "pad/settings/SettingsScreen.h"
 #include "performances/screens/PendingPerformanceScreen.h"
@@ -54,12 +57,9 @@
 #include "platform/tonvex/AudioEngineObject.h"
 #include "platform/tonvex/Tonvex.h"
 #include "screens_kit/display/DynamicViewDisplay.h"
+#include "shell/config/ApplicationConstants.h"
 #include "shell/devtools/FpsCounter.h"
 #include "shell/devtools/TouchIndicator.h"
-#include "shell/graph/ApplicationConstants.h"
-#include "shell/graph/ApplicationGraph.h"
-#include "shell/launch/PadSceneEntry.h"
-#include "shell/launch/PatchLoadingScreen.h"
 #include "shell/screens/PlaceholderScreen.h"
 
 namespace {

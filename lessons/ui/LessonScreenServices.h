@@ -1,9 +1,10 @@
 #pragma once
-// What the lesson screens (list and result) work with, gathered once from the two composition
-// roots when the pad scene is initialised. Components wait for Ready() and then take Get();
-// tests install their own set with Override.
+// What the lesson screens (list and result) work with, installed by the pad scene's composition
+// root once its services are built. Components wait for Ready() and then take Get(); tests
+// install their own set with Override.
 #include <string>
 
+#include "engine/core/SceneServices.h"
 #include "foundation/ui/DistantTexture.h"
 #include "lessons/progression/Trophies.h"
 #include "lessons/services/FeatureDiscoveryManager.h"
@@ -28,7 +29,7 @@ namespace StompwellScripts::Lessons {
 using Sprite = Orvix::Kit::UIKit::DistantTexture::Sprite;
 using LessonPtr = std::shared_ptr<const Lesson>;
 
-struct LessonScreenServices {
+struct LessonScreenServices : engine::SceneServices<LessonScreenServices> {
     Sample::ISampleManager* sampleManager = nullptr;
     LessonManager* lessonManager = nullptr;
     Screen::ScreenManager* screenManager = nullptr;
@@ -52,11 +53,6 @@ struct LessonScreenServices {
     Toasts::ToastManager* toastManager = nullptr;
     Sprite coverPlaceholder;
     std::string defaultSamplePackId = "Devevuz";
-
-    static bool Ready();
-    static LessonScreenServices& Get();
-    // Tests: the set every lesson screen takes; nullptr goes back to the pad scene's.
-    static void Override(LessonScreenServices* services);
 };
 
 // The picture shown while a cover loads.

@@ -3,13 +3,13 @@
 #include "engine/core/GameObject.h"
 #include "foundation/base/Precondition.h"
 #include "pad/content/SamplePackManager.h"
-#include "pad/scene/PadSceneGraph.h"
+#include "pad/scene/PadSceneServices.h"
 #include "shell/settings/HapticsManager.h"
 
 namespace StompwellScripts::Pad {
 
 using Orvix::Kit::BaseKit::Utils::Precondition;
-using PadScene::PadSceneGraph;
+using PadScene::PadSceneServices;
 
 namespace {
 
@@ -113,11 +113,11 @@ void PadDeckButtonBehavior::Start() {
 }
 
 engine::Routine PadDeckButtonBehavior::StartWhenSceneIsReady() {
-    while (!PadSceneGraph::Initialized()) co_await engine::WaitForNextFrame{};
-    _haptics = PadSceneGraph::GetHapticsManager();
-    _presenter = std::make_unique<DeckButtonPresenter>(
-        this, PadSceneGraph::GetSampleManager(), PadSceneGraph::GetDeckManager(),
-        PadSceneGraph::GetLessonManager(), PadSceneGraph::GetSamplePackManager());
+    while (!PadSceneServices::Ready()) co_await engine::WaitForNextFrame{};
+    const PadSceneServices& scene = PadSceneServices::Get();
+    _haptics = scene.hapticsManager;
+    _presenter = std::make_unique<DeckButtonPresenter>(this, scene.sampleManager, scene.deckManager,
+                                                       scene.lessonManager, scene.samplePackManager);
     _click = _parts.deckButton->onClick.Scoped([this] { OnDeckButtonClicked(); });
     _presenter->Start();
 }
@@ -134,10 +134,11 @@ void DeckButtonBehaviour::Start() {
 }
 
 engine::Routine DeckButtonBehaviour::StartWhenSceneIsReady() {
-    while (!PadSceneGraph::Initialized()) co_await engine::WaitForNextFrame{};
-    _deckManager = PadSceneGraph::GetDeckManager();
-    _sampleManager = PadSceneGraph::GetSampleManager();
-    _samplePackManager = PadSceneGraph::GetSamplePackManager();
+    while (!PadSceneServices::Ready()) co_await engine::WaitForNextFrame{};
+    const PadSceneServices& scene = PadSceneServices::Get();
+    _deckManager = scene.deckManager;
+    _sampleManager = scene.sampleManager;
+    _samplePackManager = scene.samplePackManager;
     SyncUiForDeck(_deckManager->GetCurrentDeck());
     _deckChanged = _deckManager->DeckChanged.Scoped([this](Deck::Deck deck) { SyncUiForDeck(deck); });
     SyncUiForDeckStatus(_deckManager->GetStatus());

@@ -8,7 +8,7 @@
 #include "engine/ui/RectTransform.h"
 #include "foundation/base/Precondition.h"
 #include "pad/controls/PadNavBar.h"
-#include "pad/scene/PadSceneGraph.h"
+#include "pad/scene/PadSceneServices.h"
 #include "shell/i18n/LocalizationManager.h"
 #include "shell/utils/StringUtils.h"
 
@@ -80,8 +80,8 @@ void LessonProgressBarBehaviour::ChangePreviewButtonState(bool previewing, const
 LessonProgressBarPresenter* LessonProgressBarBehaviour::LetMeTalkToYourManager(
     PadNavBarPresenter* padNavBar) {
     if (!_presenter) {
-        _presenter = std::make_unique<LessonProgressBarPresenter>(
-            this, padNavBar, PadScene::PadSceneGraph::GetLessonManager());
+        _presenter = std::make_unique<LessonProgressBarPresenter>(this, padNavBar,
+                                                                  PadScene::PadSceneServices::Get().lessonManager);
         // The label the button starts with, before any preview has played.
         ChangePreviewButtonState(
             false, LocalizationManager::GetLocalizedValue(LessonProgressBarPresenter::PreviewLabelKey));

@@ -9,7 +9,7 @@
 #include "engine/ui/RectTransform.h"
 #include "foundation/base/Precondition.h"
 #include "lessons/services/FeatureDiscoveryManager.h"
-#include "pad/scene/PadSceneGraph.h"
+#include "pad/scene/PadSceneServices.h"
 #include "platform/os/NativeAlertDialog.h"
 #include "services/events/AmplitudeSender.h"
 #include "services/events/EventManager.h"
@@ -23,7 +23,7 @@ namespace StompwellScripts::Pad {
 using Common::ScreenNavigationEnum;
 using engine::ui::RectTransform;
 using Orvix::Kit::BaseKit::Utils::Precondition;
-using PadScene::PadSceneGraph;
+using PadScene::PadSceneServices;
 using State = PerformanceRecorderState;
 
 // ---- presenter -----------------------------------------------------------------------------
@@ -199,8 +199,9 @@ void PadNavBarBehavior::Start() {
 }
 
 engine::Routine PadNavBarBehavior::StartWhenSceneIsReady() {
-    while (!PadSceneGraph::Initialized()) co_await engine::WaitForNextFrame{};
-    PerformanceRecorder* recorder = PadSceneGraph::GetPerformanceRecorder();
+    while (!PadSceneServices::Ready()) co_await engine::WaitForNextFrame{};
+    const PadSceneServices& scene = PadSceneServices::Get();
+    PerformanceRecorder* recorder = scene.performanceRecorder;
     if (!recorder) {
         // Nothing could keep a take: the button is not offered.
         recorder = &_noRecorder;
@@ -208,14 +209,14 @@ engine::Routine PadNavBarBehavior::StartWhenSceneIsReady() {
     }
     _presenter = std::make_unique<PadNavBarPresenter>(PadNavBarPresenter::Collaborators{
         .view = this,
-        .lessonManager = PadSceneGraph::GetLessonManager(),
-        .sampleManager = PadSceneGraph::GetSampleManager(),
-        .eventManager = PadSceneGraph::GetEventManager(),
-        .amplitudeSender = PadSceneGraph::GetAmplitudeSender(),
-        .featureDiscoveryManager = PadSceneGraph::GetFeatureDiscoveryManager(),
+        .lessonManager = scene.lessonManager,
+        .sampleManager = scene.sampleManager,
+        .eventManager = scene.eventManager,
+        .amplitudeSender = scene.amplitudeSender,
+        .featureDiscoveryManager = scene.featureDiscoveryManager,
         .recorder = recorder,
-        .screenManager = PadSceneGraph::GetScreenManager(),
-        .toastManager = PadSceneGraph::GetToastManager(),
+        .screenManager = scene.screenManager,
+        .toastManager = scene.toastManager,
     });
     CheckTabletAdaptation();
     _progressBarPresenter = _parts.progressBar->LetMeTalkToYourManager(_presenter.get());

@@ -5,7 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "foundation/base/Precondition.h"
-#include "pad/scene/PadSceneGraph.h"
+#include "pad/scene/PadSceneServices.h"
 
 namespace StompwellScripts::Audio::Preview {
 
@@ -32,7 +32,7 @@ PreviewManager::PreviewManager(Collaborators collaborators, Readiness ready)
     : PreviewManager(CollaboratorsProvider([collaborators] { return collaborators; }), std::move(ready)) {}
 
 PreviewManager::Readiness PreviewManager::DefaultReadiness() {
-    return [] { return PadScene::PadSceneGraph::Initialized(); };
+    return [] { return PadScene::SceneInitialized(); };
 }
 
 void PreviewManager::Start() {

@@ -13,8 +13,10 @@
 #include "engine/ui/Layout.h"
 #include "foundation/base/Precondition.h"
 #include "foundation/ui/SafeAreaContainer.h"
-#include "pad/scene/PadSceneGraph.h"
+#include "pad/scene/PadSceneServices.h"
+#include "services/abtest/AbTestManager.h"
 #include "services/ads/AdsBannerUiResizer.h"
+#include "services/ads/AdsManager.h"
 
 namespace StompwellScripts::Pad {
 
@@ -22,7 +24,7 @@ using engine::ui::Color;
 using engine::ui::RectTransform;
 using engine::ui::Vector2;
 using Orvix::Kit::BaseKit::Utils::Precondition;
-using PadScene::PadSceneGraph;
+using PadScene::PadSceneServices;
 
 namespace {
 
@@ -151,7 +153,7 @@ void PadScreen::Start() {
 }
 
 engine::Routine PadScreen::StartRoutineBody() {
-    while (!PadSceneGraph::Initialized()) co_await engine::WaitForNextFrame{};
+    while (!PadSceneServices::Ready()) co_await engine::WaitForNextFrame{};
     FinishStart();
 }
 
@@ -193,37 +195,38 @@ PadPresenter& PadScreen::GetPresenter() {
 }
 
 PadPresenter::Collaborators PadScreen::PresenterCollaborators() {
+    const PadSceneServices& scene = PadSceneServices::Get();
     if (!_timingFeedback) _timingFeedback = std::make_unique<PadTimingFeedback>();
     if (!_lessonOverlays && _parts.marbleLayer && _parts.handsLayer)
-        _lessonOverlays = std::make_unique<PadLessonOverlays>(
-            *PadSceneGraph::GetLessonManager(), *_parts.marbleLayer, *_parts.handsLayer,
-            std::vector<PadGridView*>{_parts.deckA, _parts.deckB});
+        _lessonOverlays =
+            std::make_unique<PadLessonOverlays>(*scene.lessonManager, *_parts.marbleLayer, *_parts.handsLayer,
+                                                std::vector<PadGridView*>{_parts.deckA, _parts.deckB});
     PadPresenter::Collaborators c;
     c.view = this;
-    c.sampleManager = PadSceneGraph::GetSampleManager();
-    c.eventManager = PadSceneGraph::GetEventManager();
-    c.amplitudeSender = PadSceneGraph::GetAmplitudeSender();
-    c.lessonManager = PadSceneGraph::GetLessonManager();
+    c.sampleManager = scene.sampleManager;
+    c.eventManager = scene.eventManager;
+    c.amplitudeSender = scene.amplitudeSender;
+    c.lessonManager = scene.lessonManager;
     c.timingFeedback = _timingFeedback.get();
     c.lessonOverlays = _lessonOverlays.get();
-    c.interstitialManager = PadSceneGraph::GetInterstitialManager();
-    c.featureDiscoveryManager = PadSceneGraph::GetFeatureDiscoveryManager();
-    c.deckManager = PadSceneGraph::GetDeckManager();
-    c.screenManager = PadSceneGraph::GetScreenManager();
-    c.globalInputManager = PadSceneGraph::GetGlobalInputManager();
-    c.bannerManager = PadSceneGraph::GetBannerManager();
+    c.interstitialManager = scene.interstitialManager;
+    c.featureDiscoveryManager = scene.featureDiscoveryManager;
+    c.deckManager = scene.deckManager;
+    c.screenManager = scene.screenManager;
+    c.globalInputManager = scene.globalInputManager;
+    c.bannerManager = scene.bannerManager;
     c.routineHost = this;
-    c.pushScreenDisplayManager = PadSceneGraph::GetPushScreenDisplayManager();
-    c.samplePackManager = PadSceneGraph::GetSamplePackManager();
-    c.adminPanel = PadSceneGraph::GetAdminPanel();
-    c.ratingManager = PadSceneGraph::GetRatingManager();
-    c.statistics = PadSceneGraph::GetStatistics();
-    c.defaultSamplePackId = PadSceneGraph::GetDefaultSamplePackId();
-    c.guidance.tutorialDisplayer = PadSceneGraph::GetTutorialDisplayer();
-    c.guidance.handPlacingPopupManager = PadSceneGraph::GetHandPlacingPopupManager();
-    ABTest::IAbTestManager* abTests = PadSceneGraph::GetAbTestManager();
+    c.pushScreenDisplayManager = scene.pushScreenDisplayManager;
+    c.samplePackManager = scene.samplePackManager;
+    c.adminPanel = scene.adminPanel;
+    c.ratingManager = scene.ratingManager;
+    c.statistics = scene.statistics;
+    c.defaultSamplePackId = scene.defaultSamplePackId;
+    c.guidance.tutorialDisplayer = scene.tutorialDisplayer;
+    c.guidance.handPlacingPopupManager = scene.handPlacingPopupManager;
+    ABTest::IAbTestManager* abTests = scene.abTestManager;
     c.guidance.newFtue = [abTests] { return abTests && abTests->NewFtue(); };
-    Ads::IAdsManager* ads = PadSceneGraph::GetAdsManager();
+    Ads::IAdsManager* ads = scene.adsManager;
     c.guidance.consentWindowOpen = [ads] { return ads && ads->IsGdprWindowOpen(); };
     return c;
 }

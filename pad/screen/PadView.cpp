@@ -4,14 +4,14 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
-#include "pad/scene/PadSceneGraph.h"
+#include "pad/scene/PadSceneServices.h"
 #include "pad/screen/PadGridView.h"
 
 namespace StompwellScripts::Pad {
 
 using Content::Data::SampleState;
 using engine::ui::Color;
-using PadScene::PadSceneGraph;
+using PadScene::PadSceneServices;
 using Screen::ScreenBehaviour;
 
 namespace {
@@ -31,11 +31,11 @@ void PadView::SetGrid(PadGridView* grid) {
 }
 
 void PadView::Awake() {
-    if (PadSceneGraph::IsLive()) TakeServices();
+    if (PadSceneServices::Ready()) TakeServices();
 }
 
 void PadView::Start() {
-    if (!hasServices() && PadSceneGraph::IsLive()) {
+    if (!hasServices() && PadSceneServices::Ready()) {
         TakeServices();
         if (_padSample) SetModel(_padSample);
     }
@@ -43,16 +43,16 @@ void PadView::Start() {
 
 void PadView::TakeServices() {
     if (hasServices()) return;
-    _sampleManager = PadSceneGraph::GetSampleManager();
+    _sampleManager = PadSceneServices::Get().sampleManager;
     _playingSubscription = _sampleManager->PadSamplePlayingEvent.Scoped(
         [this](PadSample* sample) { OnPadSamplePlaying(sample); });
     _stateSubscription = _sampleManager->SampleStateChangedEvent.Scoped(
         [this](PadSample* sample, SampleState state) { OnSampleStateChanged(sample, state); });
-    _haptics = PadSceneGraph::GetHapticsManager();
-    _lessonManager = PadSceneGraph::GetLessonManager();
+    _haptics = PadSceneServices::Get().hapticsManager;
+    _lessonManager = PadSceneServices::Get().lessonManager;
     _allStepsSubscription =
         _lessonManager->AllStepsPressed.Scoped([this](bool all) { _allStepsPressed = all; });
-    _screenManager = PadSceneGraph::GetScreenManager();
+    _screenManager = PadSceneServices::Get().screenManager;
     _stepFeedback = std::make_unique<LessonWidgets::PadStepFeedback>(*_lessonManager, _parts.lessonWidgets);
     _screenSubscription = _screenManager->ScopedOnScreenVisibilityChanged(
         [this](const Screen::ScreenVisibilityData& data) { OnScreenVisibilityChanged(data); });
@@ -67,7 +67,7 @@ void PadView::Unsubscribe() {
     if (!_sampleManager) return;
     // The scene's services go before its pads only when the scene itself goes; then nothing
     // is left to unsubscribe from.
-    if (PadSceneGraph::Initialized()) {
+    if (PadScene::SceneInitialized()) {
         _playingSubscription.Reset();
         _stateSubscription.Reset();
         _allStepsSubscription.Reset();
@@ -83,7 +83,7 @@ void PadView::Unsubscribe() {
 void PadView::SetModel(PadSample* padSample) {
     _padSample = padSample;
     _isDrumPad = padSample && padSample->Group == Sample::SampleGroup::Drums;
-    if (!_sampleManager && PadSceneGraph::IsLive()) TakeServices();
+    if (!_sampleManager && PadSceneServices::Ready()) TakeServices();
     if (!_sampleManager) {
         engine::Log::Error("SampleManager is null here !");
         return;

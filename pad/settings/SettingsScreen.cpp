@@ -8,7 +8,7 @@
 #include "engine/ui/RectTransform.h"
 #include "foundation/base/Precondition.h"
 #include "platform/os/Browser.h"
-#include "shell/graph/ApplicationConstants.h"
+#include "shell/config/ApplicationConstants.h"
 #include "shell/i18n/TranslatableElement.h"
 
 namespace StompwellScripts::SettingsScreen {

@@ -7,7 +7,7 @@
 #include "engine/core/WallClock.h"
 #include "engine/io/Paths.h"
 #include "platform/os/ShareSheet.h"
-#include "shell/graph/ApplicationConstants.h"
+#include "shell/config/ApplicationConstants.h"
 
 namespace StompwellScripts::Performances {
 

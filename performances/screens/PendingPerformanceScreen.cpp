@@ -236,7 +236,7 @@ void PendingPerformanceScreen::Update() {
 
 void PendingPerformanceScreen::Show(ScreenNavigationEnum origin, TransitionOrientation orientation) {
     if (!_presenter) {
-        _services = PerformanceScreenServices::Get();
+        _services = PerformanceScreenServices::Find();
         if (_services == nullptr) {
             engine::Log::Error("[PendingPerformanceScreen] no performance services: the dialog is not shown");
             return;

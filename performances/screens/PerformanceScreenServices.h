@@ -1,6 +1,7 @@
 #pragma once
-// What the performance screens work with, taken from the two composition roots once the pad
-// scene is initialised; tests install their own set with Override.
+// What the performance screens work with, installed by the pad scene's composition root when it
+// has performance services; tests install their own set with Override.
+#include "engine/core/SceneServices.h"
 #include "foundation/base/AsyncJobExecutor.h"
 #include "foundation/ui/DistantTexture.h"
 #include "pad/samples/ISampleManager.h"
@@ -12,7 +13,7 @@
 
 namespace StompwellScripts::Performances {
 
-struct PerformanceScreenServices {
+struct PerformanceScreenServices : engine::SceneServices<PerformanceScreenServices> {
     Screen::ScreenManager* screenManager = nullptr;
     PerformanceRecorder* recorder = nullptr;
     PerformanceRepository* repository = nullptr;
@@ -25,11 +26,6 @@ struct PerformanceScreenServices {
     // Null while no image service runs: covers show their placeholder.
     Orvix::Kit::UIKit::DistantTexture::IDistantTextureDisplayer* textureDisplayer = nullptr;
     DeviceTarget deviceTarget = DeviceTarget::Android;
-
-    // The override, else the pad scene's; nullptr before the scene is initialised or when it
-    // has no performance services.
-    static PerformanceScreenServices* Get();
-    static void Override(PerformanceScreenServices* services);
 };
 
 }  // namespace StompwellScripts::Performances

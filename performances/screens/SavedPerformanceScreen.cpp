@@ -256,7 +256,7 @@ public:
 protected:
     bool EnsurePresenter() {
         if (_presenter) return true;
-        _services = PerformanceScreenServices::Get();
+        _services = PerformanceScreenServices::Find();
         if (_services == nullptr) {
             engine::Log::Error("[PerformanceScreens] no performance services: the screen stays empty");
             return false;

@@ -1,14 +1,16 @@
 #include "services/analytics/AnalyticsManager.h"
 
-#include "pad/scene/PadSceneGraph.h"
+#include "lessons/services/LessonManager.h"
+#include "pad/scene/PadSceneServices.h"
 #include "platform/sdk/Sdks.h"
 
 namespace StompwellScripts::Analytics {
 
 AnalyticsManager::AnalyticsManager()
-    : AnalyticsManager([] { return PadScene::PadSceneGraph::Initialized(); },
+    : AnalyticsManager([] { return PadScene::SceneInitialized(); },
                        []() -> LessonStarted* {
-                           auto* lessons = PadScene::PadSceneGraph::GetLessonManager();
+                           auto* scene = PadScene::PadSceneServices::Find();
+                           auto* lessons = scene ? scene->lessonManager : nullptr;
                            return lessons ? &lessons->LessonStartedEvent : nullptr;
                        }) {}
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "app/composition/PadSceneGraph.h"
 #include "engine/core/GameObject.h"
 #include "engine/testing/EngineTest.h"
 #include "foundation/base/AsyncJobExecutorBehaviour.h"
 #include "pad/samples/tests/SampleFakes.h"
-#include "pad/scene/PadSceneGraph.h"
 
 namespace StompwellScripts::Audio::Preview {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/composition/PadSceneGraph.h"
 #include "pad/samples/tests/SampleFakes.h"
-#include "pad/scene/PadSceneGraph.h"
 
 namespace StompwellScripts::PadScene::testing {
 

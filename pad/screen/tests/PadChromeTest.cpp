@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <optional>
 
+#include "app/composition/PadSceneGraph.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/testing/UiShot.h"
 #include "engine/testing/EngineTest.h"
 #include "engine/ui/Screen.h"
 #include "foundation/base/testing/FakeDeviceManager.h"
 #include "lessons/services/tests/FakeLessonManager.h"
-#include "pad/scene/PadSceneGraph.h"
 #include "pad/scene/tests/RecordingScreenManager.h"
 #include "pad/scene/tests/SceneFakes.h"
 #include "pad/screen/PadScreen.h"

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "app/composition/PadSceneGraph.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/testing/UiShot.h"
 #include "engine/testing/EngineTest.h"
@@ -11,7 +12,6 @@
 #include "engine/ui/Screen.h"
 #include "foundation/base/testing/FakeDeviceManager.h"
 #include "pad/samples/tests/SampleFakes.h"
-#include "pad/scene/PadSceneGraph.h"
 #include "pad/scene/tests/RecordingScreenManager.h"
 #include "pad/scene/tests/SceneFakes.h"
 #include "pad/screen/PadScreen.h"

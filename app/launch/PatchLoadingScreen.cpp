@@ -1,13 +1,13 @@
-#include "shell/launch/PatchLoadingScreen.h"
+#include "app/launch/PatchLoadingScreen.h"
 
+#include "app/composition/ApplicationGraph.h"
+#include "app/launch/LaunchView.h"
+#include "app/launch/PadSceneEntry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Templates.h"
 #include "engine/core/Time.h"
-#include "shell/graph/ApplicationGraph.h"
-#include "shell/launch/LaunchView.h"
-#include "shell/launch/PadSceneEntry.h"
 
 namespace StompwellScripts::Launch {
 

@@ -35,8 +35,8 @@
 #include "services/events/FirebaseInterceptor.h"
 #include "services/push/PushKit.h"
 #include "shell/admin/AdminPanel.h"
+#include "shell/config/ApplicationConstants.h"
 #include "shell/engagement/LocalNotificationManager.h"
-#include "shell/graph/ApplicationConstants.h"
 #include "shell/rating/RatingManager.h"
 #include "shell/settings/HapticsManager.h"
 
@@ -57,6 +57,8 @@ public:
 
     static ApplicationGraph& Get();
     static bool Initialized() { return _initialized; }
+    // A graph is instantiated and initialised.
+    static bool IsLive() { return _instance != nullptr && _initialized; }
     static const std::string& DefaultSamplePackId() { return _defaultSamplePackId; }
     static void SetDefaultSamplePackId(std::string id) { _defaultSamplePackId = std::move(id); }
 

@@ -1,15 +1,15 @@
 // The pad scene's launch through its root: the first screen chosen, the loading screen, the
 // consent request and the push-requested screens, with and without the onboarding.
-#include "pad/scene/PadSceneLauncher.h"
+#include "app/composition/PadSceneLauncher.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <set>
 
+#include "app/composition/PadSceneGraph.h"
 #include "engine/core/GameObject.h"
 #include "engine/testing/EngineTest.h"
-#include "pad/scene/PadSceneGraph.h"
 #include "pad/scene/tests/RecordingScreenManager.h"
 #include "pad/scene/tests/SceneFakes.h"
 

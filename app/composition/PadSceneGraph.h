@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/composition/PadSceneLauncher.h"
 #include "audio/services/EngineAudioManager.h"
 #include "audio/services/NativeAudioManager.h"
 #include "engine/core/Component.h"
@@ -27,7 +28,7 @@
 #include "pad/samples/Deck.h"
 #include "pad/samples/RecentlyUsedSamplePackManager.h"
 #include "pad/samples/SampleConfigs.h"
-#include "pad/scene/PadSceneLauncher.h"
+#include "pad/scene/PadSceneServices.h"
 #include "pad/scene/PlayerManager.h"
 #include "pad/scene/UnlockSamplePackFlowHelper.h"
 #include "performances/core/PerformanceRecorder.h"
@@ -52,6 +53,8 @@ class IPreviewManager;
 }
 
 namespace StompwellScripts::PadScene {
+
+class InstalledScreenServices;
 
 class PadSceneGraph final : public engine::Behaviour {
 public:
@@ -107,12 +110,12 @@ public:
         Performances::PerformanceRecorder* performanceRecorder = nullptr;
     };
 
-    explicit PadSceneGraph(Wiring wiring) : _wiring(std::move(wiring)) {}
+    explicit PadSceneGraph(Wiring wiring);
     ~PadSceneGraph() override;
 
     // True from the end of the first initialisation on; never set back, even when the scene goes.
-    static bool Initialized() { return _initialized; }
-    static void SetInitialized(bool value) { _initialized = value; }
+    static bool Initialized() { return SceneInitialized(); }
+    static void SetInitialized(bool value) { SetSceneInitialized(value); }
     // A graph is live and has finished its own initialisation.
     static bool IsLive() { return _instance != nullptr && _instance->_built; }
 
@@ -211,10 +214,10 @@ private:
     void SetStartSamplePack();
 
     static PadSceneGraph* _instance;
-    static bool _initialized;
     bool _built = false;  // this instance's own initialisation ended
 
     Wiring _wiring;
+    std::unique_ptr<InstalledScreenServices> _screenServices;
     std::unique_ptr<Deck::IDeckManager> _deckManager;
     std::unique_ptr<Sample::ILastUsedSamplePackStorage> _ownedLastUsed;
     std::unique_ptr<Sample::ISamplePacksIdsPlayedStorage> _ownedPlayed;

@@ -1,6 +1,6 @@
 // The pad scene's root: the getters before and after initialisation, one live instance, and
 // the start pack.
-#include "pad/scene/PadSceneGraph.h"
+#include "app/composition/PadSceneGraph.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
-#include "pad/scene/PadSceneGraph.h"
+#include "app/composition/PadSceneGraph.h"
 
 #include <algorithm>
 
+#include "app/composition/ScreenServicesWiring.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Exception.h"
 #include "engine/core/GameObject.h"
@@ -19,7 +20,8 @@ namespace StompwellScripts::PadScene {
 using Orvix::Kit::BaseKit::Utils::Precondition;
 
 PadSceneGraph* PadSceneGraph::_instance = nullptr;
-bool PadSceneGraph::_initialized = false;
+
+PadSceneGraph::PadSceneGraph(Wiring wiring) : _wiring(std::move(wiring)) {}
 
 PadSceneGraph::~PadSceneGraph() {
     Release();
@@ -30,6 +32,8 @@ void PadSceneGraph::OnDestroy() {
 }
 
 void PadSceneGraph::Release() {
+    // The screens' sets go first: nothing reaches a service while the rest goes.
+    _screenServices.reset();
     // These follow the sample front, which may go before this component.
     if (_performanceRecorder) platform::os::ShareSheet::SetToast(nullptr);
     if (_performanceRecorder) platform::os::Browser::SetFailureNotice(nullptr);
@@ -60,7 +64,7 @@ PadSceneGraph& PadSceneGraph::Get() {
         throw engine::Exception(
             "Pad Scene graph not instantiated. The pad scene graph behaviour must be attached to the "
             "PadScene.");
-    if (!_initialized || !_instance->_built)
+    if (!Initialized() || !_instance->_built)
         throw engine::Exception("Pad Scene graph not initialized. You should not Get it now.");
     return *_instance;
 }
@@ -164,7 +168,8 @@ void PadSceneGraph::Initialise() {
         _wiring.adsManager, _wiring.gdprDisplayer, _wiring.defaultSamplePackId, _unlockHelper.get());
 
     _built = true;
-    _initialized = true;
+    SetInitialized(true);
+    _screenServices = std::make_unique<InstalledScreenServices>();
 
     SetStartSamplePack();
 }

@@ -1,4 +1,4 @@
-#include "shell/launch/LaunchView.h"
+#include "app/launch/LaunchView.h"
 
 #include <gtest/gtest.h>
 
@@ -7,12 +7,12 @@
 #include <ostream>
 #include <string>
 
+#include "app/launch/LaunchLoader.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/UiRenderer.h"
 #include "engine/render/testing/UiShot.h"
 #include "engine/testing/EngineTest.h"
 #include "engine/ui/Screen.h"
-#include "shell/launch/LaunchLoader.h"
 
 namespace StompwellScripts::Launch {
 namespace {

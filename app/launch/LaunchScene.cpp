@@ -1,9 +1,9 @@
-#include "shell/launch/LaunchScene.h"
+#include "app/launch/LaunchScene.h"
 
+#include "app/launch/LaunchView.h"
 #include "engine/core/GameObject.h"
 #include "services/events/EventManager.h"
 #include "shell/i18n/FontsManager.h"
-#include "shell/launch/LaunchView.h"
 
 namespace StompwellScripts::Launch {
 

@@ -1,9 +1,10 @@
-#include "shell/launch/LaunchScene.h"
+#include "app/launch/LaunchScene.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
+#include "app/launch/PadSceneEntry.h"
 #include "backend/Backend.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -17,7 +18,6 @@
 #include "platform/sdk/Messaging.h"
 #include "platform/sdk/Sdks.h"
 #include "shell/i18n/FontsManager.h"
-#include "shell/launch/PadSceneEntry.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #pragma once
 // Builds the launch scene: the composition root with its job executor and market distribution,
 // and the patch-loading screen with its progress bar.
+#include "app/composition/ApplicationGraph.h"
+#include "app/launch/PatchLoadingScreen.h"
 #include "engine/core/Scene.h"
-#include "shell/graph/ApplicationGraph.h"
-#include "shell/launch/PatchLoadingScreen.h"
 
 namespace StompwellScripts::Launch {
 

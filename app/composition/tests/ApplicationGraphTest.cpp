@@ -1,4 +1,4 @@
-#include "shell/graph/ApplicationGraph.h"
+#include "app/composition/ApplicationGraph.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
-#include "shell/graph/ApplicationGraph.h"
+#include "app/composition/ApplicationGraph.h"
 
+#include "app/composition/AdsCreator.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Exception.h"
@@ -16,7 +17,6 @@
 #include "platform/sdk/ProductAnalytics.h"
 #include "platform/sdk/Sdks.h"
 #include "services/ads/AdsBannerUiResizer.h"
-#include "shell/graph/AdsCreator.h"
 #include "shell/i18n/LocalizationManager.h"
 
 namespace StompwellScripts::ApplicationPackage {

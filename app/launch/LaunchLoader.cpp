@@ -1,4 +1,4 @@
-#include "shell/launch/LaunchLoader.h"
+#include "app/launch/LaunchLoader.h"
 
 #include <cmath>
 

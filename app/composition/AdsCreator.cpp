@@ -1,10 +1,10 @@
-#include "shell/graph/AdsCreator.h"
+#include "app/composition/AdsCreator.h"
 
 #include "foundation/ads/AdsKitFacade.h"
 #include "services/ads/AdsManagerImpl.h"
 #include "services/ads/AdsStrategy.h"
 #include "services/ads/SwlConsentDialog.h"
-#include "shell/graph/ApplicationConstants.h"
+#include "shell/config/ApplicationConstants.h"
 
 namespace StompwellScripts::Ads {
 

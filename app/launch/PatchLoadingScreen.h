@@ -6,11 +6,11 @@
 #include <memory>
 #include <string>
 
+#include "app/launch/LaunchLoader.h"
+#include "app/launch/PatchLoadingPresenter.h"
 #include "engine/core/Component.h"
 #include "engine/ui/Canvas.h"
 #include "pad/content/SamplePackLocalContent.h"
-#include "shell/launch/LaunchLoader.h"
-#include "shell/launch/PatchLoadingPresenter.h"
 
 namespace StompwellScripts::Launch {
 

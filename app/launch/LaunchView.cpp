@@ -1,4 +1,4 @@
-#include "shell/launch/LaunchView.h"
+#include "app/launch/LaunchView.h"
 
 #include <algorithm>
 #include <cmath>

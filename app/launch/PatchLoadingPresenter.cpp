@@ -1,4 +1,4 @@
-#include "shell/launch/PatchLoadingPresenter.h"
+#include "app/launch/PatchLoadingPresenter.h"
 
 #include "engine/core/Log.h"
 #include "foundation/base/AsyncJobExecutor.h"
@@ -15,8 +15,8 @@
 #include "services/events/AmplitudeSender.h"
 #include "services/events/EventManager.h"
 #include "services/push/PushKit.h"
+#include "shell/config/ApplicationConstants.h"
 #include "shell/engagement/LocalNotificationManager.h"
-#include "shell/graph/ApplicationConstants.h"
 
 namespace StompwellScripts::Launch {
 

@@ -1,4 +1,4 @@
-#include "pad/scene/PadSceneLauncher.h"
+#include "app/composition/PadSceneLauncher.h"
 
 #include <charconv>
 

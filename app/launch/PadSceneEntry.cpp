@@ -1,4 +1,4 @@
-#include "shell/launch/PadSceneEntry.h"
+#include "app/launch/PadSceneEntry.h"
 
 namespace StompwellScripts::Launch {
 

@@ -1,4 +1,4 @@
-#include "shell/graph/ApplicationConstants.h"
+#include "shell/config/ApplicationConstants.h"
 
 #include "engine/core/Exception.h"
 #include "platform/android/DeviceFacts.h"
