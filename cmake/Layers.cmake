@@ -1,60 +1,122 @@
-# The module layers, bottom up: every library takes the layer of the longest folder prefix listed
-# here, unless ORVIX_LAYER_TARGETS places it apart. A library may link only libraries of its own
-# layer or below; any other link stops the configure step unless ORVIX_LAYER_EXCEPTIONS lists it
-# with its reason. README.md's folder table follows this order.
+# The module layers, bottom up, in the order of the link graph: a folder's layer is one above the
+# highest layer it links. Every library takes the layer of the longest folder prefix listed here,
+# unless ORVIX_LAYER_TARGETS places it apart. A library may link only libraries of its own layer
+# or below; any other link stops the configure step unless ORVIX_LAYER_EXCEPTIONS lists it with
+# its reason. README.md's folder table follows this order.
 if(NOT ORVIX_LAYER_CHECK_MODE)
   set(ORVIX_LAYER_CHECK_MODE FATAL_ERROR)
 endif()
 set(ORVIX_LAYERS
-  "bench"         0   # benchmark reporting, below everything it measures
-  "engine"        0   # the game-engine layer
-  "platform"      10  # the desktop stand-ins of the device's platform and its SDKs
-  "engine/audio"  15  # the engine's own audio sources: they follow the mixer the platform announces
-  "foundation"    20  # the kits
-  "shell"         30  # the app shell
-  "audio"         40  # the audio engine
-  "pad"           50  # sample packs and pad play
-  "lessons"       60
-  "performances"  70
-  "catalogue"     80
-  "services"      90  # analytics, A/B tests, ads and push
-  "screens_kit"   100 # server-driven screens and their bridges
-  "onboarding"    105 # the app's onboarding inside the screens kit's, over the services it calls
-  "backend"       110 # the local back end and the build's content tools
-  "tools"         110
-  "app"           120 # main() and the composition of the scenes
+  # 0: the engine core, benchmark reporting and the platform pieces that need nothing of ours
+  "bench" 0
+  "engine/core" 0
+  "platform/guid" 0
+  "platform/zip" 0
+  # 1: the engine's files and UI toolkit, the platform's codecs, HTTP and serialisation, the
+  # shell's navigation ids and pools
+  "audio/api" 1
+  "engine/io" 1
+  "engine/ui" 1
+  "platform/http" 1
+  "platform/libav" 1
+  "platform/nrbf" 1
+  "shell/screens" 1
+  "shell/utils" 1
+  # 2: drawing, animation and test support; the platform's audio, video, OS and device stand-ins;
+  # the pad samples
+  "engine/anim" 2
+  "engine/fx" 2
+  "engine/render" 2
+  "engine/testing" 2
+  "pad/samples" 2
+  "platform/android" 2
+  "platform/audio" 2
+  "platform/os" 2
+  "platform/video" 2
+  # 3: the kits' base and the SDK stand-ins over the engine and the platform
+  "engine/audio" 3
+  "engine/host" 3
+  "foundation/base" 3
+  "platform/sdk" 3
+  "platform/tonvex" 3
+  # 4: the kits, the lesson model and the shell's own services over the base kit
+  "audio/android" 4
+  "audio/engine" 4
+  "foundation/abtest" 4
+  "foundation/account" 4
+  "foundation/ads" 4
+  "foundation/eventkit" 4
+  "foundation/files" 4
+  "foundation/remoteconfig" 4
+  "lessons/engine" 4
+  "screens_kit/page" 4
+  "services/push" 4
+  "shell/admin" 4
+  "shell/config" 4
+  "shell/i18n" 4
+  "shell/rating" 4
+  "shell/settings" 4
+  # 5: the UI kit, the pack content and the screens kit's supply
+  "foundation/demo" 5
+  "foundation/ui" 5
+  "pad/content" 5
+  "screens_kit/animation" 5
+  "screens_kit/supply" 5
+  # 6: the audio services, the analytics contract and the screens kit's views
+  "audio/services" 6
+  "screens_kit/view" 6
+  "services/events" 6
+  "shell/devtools" 6
+  # 7: the reminders, the screens kit's display and the sample manager
+  "screens_kit/display" 7
+  "shell/engagement" 7
+  # 8: the lesson manager, the performances and the screens kit's bridge over the analytics contract
+  "lessons/services" 8
+  "pad/scene" 8
+  "pad/settings" 8
+  "performances/core" 8
+  "screens_kit/bridge" 8
+  # 9: the pad's controls and widgets, progression, the preview, and the A/B tests and ads over
+  # the screens kit's bridge
+  "lessons/progression" 9
+  "pad/controls" 9
+  "pad/lessonwidgets" 9
+  "pad/preview" 9
+  "services/abtest" 9
+  "services/ads" 9
+  "services/analytics" 9
+  # 10: first-time guidance and what the lesson and performance screens share
+  "lessons/guidance" 10
+  "lessons/ui" 10
+  "performances/screens" 10
+  # 11: the screens
+  "catalogue" 11
+  "lessons/list" 11
+  "lessons/progress" 11
+  "lessons/result" 11
+  "onboarding" 11
+  "pad/screen" 11
+  # 12: the composition roots over every screen
+  "app/composition" 12
+  "catalogue/suggestion" 12
+  "pad/guidance" 12
+  # 13: the launch
+  "app/launch" 13
+  # 14: main() and the programs beside the app: the local back end and the build's content tools
+  "app" 14
+  "backend" 14
+  "tools" 14
 )
 
-# Libraries placed apart from their folder, with the reason.
+# Libraries that share a folder with one of another layer, until each has its own folder.
 set(ORVIX_LAYER_TARGETS
-  # The pack, sample and lesson data that every subsystem from the audio engine up names.
-  "orvix_pad_content"      35
-  "orvix_pad_samples"      35
-  "orvix_lessons_engine"   35
-  # The analytics contract every subsystem calls (EventManager, AmplitudeSender), over that data.
-  "orvix_services_events"  37
-  # The reminders report openings through that contract and name the pack of the lesson left.
-  "orvix_shell_engagement" 38
+  "orvix_shell_ui_utils"     3
+  "orvix_shell_screens"      5
+  "orvix_pad_sample_manager" 7
 )
 
-# "<library> -> <library>: why". Links that point up today; each is a known debt, listed so that
-# no new one comes in unseen.
+# "<library> -> <library>: why". Links that point up; none is left, and a new one needs its reason.
 set(ORVIX_LAYER_EXCEPTIONS
-  "orvix_pad_controls -> orvix_performances_core: the navigation bar starts and stops a take"
-  "orvix_pad_screen -> orvix_services_abtest: the pad screen offers the new first-time hints behind their A/B flag"
-  "orvix_lessons_ui -> orvix_services_abtest: the lesson screens read the A/B tests"
-  "orvix_lessons_ui -> orvix_services_ads: the lesson screens show the interstitial and keep the banner's room"
-  "orvix_catalogue -> orvix_services_ads: the catalogue's screens show the interstitial and keep the banner's room"
-  "orvix_performances_screens -> orvix_services_ads: the saved take's screen shows the interstitial"
-  "orvix_pad_controls -> orvix_lessons_services: the navigation bar shows the lesson's name and progress; the lesson manager's interface shares its folder with its implementation"
-  "orvix_pad_lessonwidgets -> orvix_lessons_services: the pads' lesson widgets follow the lesson manager's steps; its interface shares its folder with its implementation"
-  "orvix_pad_screen -> orvix_lessons_services: the pad presenter runs the lesson flow; the lesson manager's interface shares its folder with its implementation"
-  "orvix_pad_screen -> orvix_services_ads: the pad screen keeps the banner's room, asked of the ad rules"
-  "orvix_pad_screen -> orvix_lessons_guidance: the pad presenter offers the first-time hints; their interfaces share their folder with the overlays"
-  "orvix_pad_guidance -> orvix_lessons_guidance: the interruption overlay over the pads is the view of its presenter"
-  "orvix_lessons_guidance -> orvix_services_ads: the incentive popup hides the banner while it shows"
-  "orvix_services_ads -> orvix_screens_kit_bridge: the ad rules hold the consent dialog back while the screens kit's onboarding runs"
-  "orvix_services_abtest -> orvix_screens_kit_bridge: the A/B tests read the screens kit's variant"
 )
 
 # "<file> -> <included header>: why". Includes of a module the file's module does not link; the
