@@ -119,8 +119,8 @@ set(ORVIX_LAYER_TARGETS
 set(ORVIX_LAYER_EXCEPTIONS
 )
 
-# "<file> -> <included header>: why". Includes of a module the file's module does not link; the
-# header is an interface, used without its module's code.
+# "<file> -> <included header>: why". Includes of a library the file's library does not link, or
+# of a higher layer; the header is an interface, used without its library's code.
 set(ORVIX_INCLUDE_EXCEPTIONS
   "pad/content/CatalogConfigManager.h -> screens_kit/bridge/DynamicScreenHelper.h: the catalogue's start waits on the screens kit's readiness through its interface; the composition root hands it the kit"
 )
@@ -192,7 +192,22 @@ function(orvix_check_layers)
   orvix_write_modules("${libraries}")
 endfunction()
 
-# build/modules.json: every library's folder, layer and every library it links, directly or not,
+# The target's own source files, relative to the tree's root and quoted for the JSON list.
+function(orvix_sources_of target dir out)
+  get_target_property(files ${target} SOURCES)
+  set(quoted "")
+  foreach(file IN LISTS files)
+    if(NOT IS_ABSOLUTE "${file}")
+      set(file "${dir}/${file}")
+    endif()
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${file})
+    list(APPEND quoted "\"${rel}\"")
+  endforeach()
+  list(JOIN quoted ", " joined)
+  set(${out} "${joined}" PARENT_SCOPE)
+endfunction()
+
+# build/modules.json: every library's folder, layer, own sources and every library it links, directly or not,
 # for scripts/check-includes.py and scripts/check-readme-folders.py.
 function(orvix_write_modules libraries)
   set(json "{\"exceptions\": [")
@@ -233,7 +248,9 @@ function(orvix_write_modules libraries)
     endif()
     set(first FALSE)
     orvix_layer_of(${target} layer)
-    string(APPEND json "\n  \"${target}\": {\"folder\": \"${rel}\", \"layer\": ${layer}, \"links\": [${links}]}")
+    orvix_sources_of(${target} ${dir} sources)
+    string(APPEND json "\n  \"${target}\": {\"folder\": \"${rel}\", \"layer\": ${layer}, \"links\": [${links}], "
+           "\"sources\": [${sources}]}")
   endforeach()
   string(APPEND json "\n}}\n")
   file(WRITE ${CMAKE_BINARY_DIR}/modules.json "${json}")

@@ -1,11 +1,15 @@
 #!/usr/bin/env python3
-"""Fails on an include of a header whose module the including module does not link.
+"""Fails on an include of a header whose library the including library does not link, or of a
+higher layer's header that ORVIX_INCLUDE_EXCEPTIONS does not list pair by pair.
 
 Usage: check-includes.py MODULES_JSON REPO_ROOT
 
-MODULES_JSON is written by the configure step (cmake/Layers.cmake): for every library, its folder
-and every library it links, directly or not, and the includes listed there as exceptions. A file belongs to the library of the longest folder
-that holds it; its own tests/, bench/, fuzz/ and testing/ folders are not scanned.
+MODULES_JSON is written by the configure step (cmake/Layers.cmake): for every library, its folder,
+layer, own sources and every library it links, directly or not, and the includes listed there as
+exceptions. A source file belongs to the library that compiles it; a header to the library that
+compiles the source of its name beside it, else, in a folder of several libraries, to those whose
+sources include it, directly or through the folder's headers, else to the library named after the nearest library folder above it. Files under tests/, bench/, fuzz/ and
+testing/ folders, and sources no library compiles (programs' entries), are not checked.
 """
 import json
 import os
@@ -16,13 +20,74 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
 SKIPPED = {"tests", "bench", "fuzz", "testing"}
 
 
-def owner_of(path, folders):
-    """The folder of the modules that hold `path`: the longest module folder above it."""
-    best = None
-    for folder in folders:
-        if (path == folder or path.startswith(folder + "/")) and (best is None or len(folder) > len(best)):
-            best = folder
-    return best
+class Owners:
+    def __init__(self, modules, root):
+        self.modules = modules
+        self.root = root
+        self.included = {}
+        self.by_source = {}
+        self.by_folder = {}
+        for name, m in sorted(modules.items()):
+            for source in m["sources"]:
+                self.by_source[source] = name
+            self.by_folder.setdefault(m["folder"], []).append(name)
+
+    def folder_of(self, path):
+        """The longest library folder above `path`."""
+        best = None
+        for folder in self.by_folder:
+            if path.startswith(folder + "/") and (best is None or len(folder) > len(best)):
+                best = folder
+        return best
+
+    def of(self, path):
+        """The libraries that `path` belongs to: one, or none for a file of no library."""
+        if path in self.by_source:
+            return [self.by_source[path]]
+        if not path.endswith(".h"):
+            return []
+        stem = path[:-2]
+        for suffix in (".cpp", ".c"):
+            if stem + suffix in self.by_source:
+                return [self.by_source[stem + suffix]]
+        folder = self.folder_of(path)
+        if folder is None:
+            return []
+        names = self.by_folder[folder]
+        if len(names) > 1:
+            # A header of a shared folder with no source of its own: the libraries that use it.
+            users = [n for n in names if path in self.includes_of(n)]
+            if users:
+                return users
+        named = "orvix_" + folder.replace("/", "_")
+        return [named] if named in names else names[:1]
+
+    def includes_of(self, name):
+        """The headers of its own folder that a library's sources include, directly or not."""
+        if name not in self.included:
+            folder = self.modules[name]["folder"]
+            found = set()
+            work = list(self.modules[name]["sources"])
+            while work:
+                try:
+                    with open(os.path.join(self.root, work.pop()), encoding="utf-8", errors="replace") as f:
+                        text = f.read()
+                except OSError:
+                    continue
+                for included in INCLUDE.findall(text):
+                    if included not in found and self.folder_of(included) == folder:
+                        found.add(included)
+                        work.append(included)
+            self.included[name] = found
+        return self.included[name]
+
+
+def checked_files(root):
+    for folder, subfolders, files in os.walk(root):
+        subfolders[:] = sorted(s for s in subfolders if s not in SKIPPED and not s.startswith((".", "build")))
+        for file in sorted(files):
+            if file.endswith((".h", ".cpp", ".c")):
+                yield os.path.relpath(os.path.join(folder, file), root)
 
 
 def main():
@@ -31,45 +96,41 @@ def main():
         written = json.load(f)
     modules = written["modules"]
     exceptions = set(written["exceptions"])
-    # A folder may hold more than one library: its files may use what any of them links.
-    folders = {}
-    for name, m in modules.items():
-        entry = folders.setdefault(m["folder"], {"names": set(), "links": set()})
-        entry["names"].add(name)
-        entry["links"].update(m["links"])
+    owners = Owners(modules, root)
     problems = []
-    for home, entry in sorted(folders.items()):
-        allowed = entry["links"] | entry["names"]
-        name = " and ".join(sorted(entry["names"]))
-        for folder, subfolders, files in os.walk(os.path.join(root, home)):
-            rel = os.path.relpath(folder, root)
-            subfolders[:] = [s for s in subfolders if s not in SKIPPED]
-            if owner_of(rel, folders) != home:
+    for path in checked_files(root):
+        homes = owners.of(path)
+        if not homes:
+            continue
+        home = homes[0]
+        allowed = set(modules[home]["links"]) | {home}
+        layer = modules[home]["layer"]
+        with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
+            text = f.read()
+        for included in INCLUDE.findall(text):
+            if not os.path.exists(os.path.join(root, included)):
+                continue  # a system or generated header
+            if set(os.path.dirname(included).split("/")) & SKIPPED:
                 continue
-            for file in files:
-                # A program's entry links the program's own list, not its folder's library.
-                if not file.endswith((".h", ".cpp")) or file == "main.cpp":
-                    continue
-                with open(os.path.join(folder, file), encoding="utf-8", errors="replace") as f:
-                    text = f.read()
-                for included in INCLUDE.findall(text):
-                    if not os.path.exists(os.path.join(root, included)):
-                        continue  # a system or generated header
-                    owner = owner_of(os.path.dirname(included), folders)
-                    parts = set(os.path.dirname(included).split("/"))
-                    if owner is None or owner == home or folders[owner]["names"] & allowed or parts & SKIPPED:
-                        continue
-                    if f"{rel}/{file} -> {included}" in exceptions:
-                        continue
-                    owners = " or ".join(sorted(folders[owner]["names"]))
-                    problems.append(f"{rel}/{file}: includes {included} of {owners}, which {name} does not link")
+            candidates = owners.of(included)
+            if not candidates or home in candidates:
+                continue
+            below = [c for c in candidates if c in allowed and modules[c]["layer"] <= layer]
+            if below or f"{path} -> {included}" in exceptions:
+                continue
+            owner = candidates[0]
+            if modules[owner]["layer"] > layer:
+                problems.append(f"{path}: includes {included} of {owner} (layer {modules[owner]['layer']}), "
+                                f"above {home} (layer {layer})")
+            else:
+                problems.append(f"{path}: includes {included} of {owner}, which {home} does not link")
     for p in problems:
         print(p)
     if problems:
-        print(f"{len(problems)} includes of modules that are not linked: link the module, or list the include "
+        print(f"{len(problems)} includes break the layers: link the library below, or list the include "
               "in ORVIX_INCLUDE_EXCEPTIONS of cmake/Layers.cmake with its reason")
         return 1
-    print(f"includes follow the links of {len(modules)} libraries")
+    print(f"includes follow the links and layers of {len(modules)} libraries")
     return 0
 
 

@@ -1,0 +1,5 @@
+#include "engine/low/Other.h"
+
+int Other() {
+    return 2;
+}
