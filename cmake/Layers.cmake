@@ -39,6 +39,7 @@ set(ORVIX_LAYERS
   "foundation/base" 3
   "platform/sdk" 3
   "platform/tonvex" 3
+  "shell/utils/ui" 3
   # 4: the kits, the lesson model and the shell's own services over the base kit
   "audio/android" 4
   "audio/engine" 4
@@ -110,7 +111,6 @@ set(ORVIX_LAYERS
 
 # Libraries that share a folder with one of another layer, until each has its own folder.
 set(ORVIX_LAYER_TARGETS
-  "orvix_shell_ui_utils"     3
   "orvix_shell_screens"      5
   "orvix_pad_sample_manager" 7
 )

@@ -19,7 +19,6 @@ SKIPPED = {"tests", "bench", "fuzz", "testing"}
 SHARED_FOLDERS = {
     "pad/samples": "the pad samples and the sample manager over them",
     "shell/screens": "the screen base and the navigation ids below it",
-    "shell/utils": "the pools and time formats, and the UI utilities over the UI toolkit",
     "platform/http": "the HTTP client and the loopback server",
     "platform/tonvex": "the audio SDK stand-in and its scripted fake",
     "tools": "the content generators and their shared libraries",

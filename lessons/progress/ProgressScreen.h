@@ -19,7 +19,7 @@
 #include "services/events/EventEnums.h"
 #include "shell/screens/ScreenBehaviour.h"
 #include "shell/screens/TabBehaviour.h"
-#include "shell/utils/UiUtils.h"
+#include "shell/utils/ui/UiUtils.h"
 
 namespace StompwellScripts::Progress {
 

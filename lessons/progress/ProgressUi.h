@@ -8,7 +8,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
-#include "shell/utils/UiUtils.h"
+#include "shell/utils/ui/UiUtils.h"
 
 namespace StompwellScripts::Progress::Ui {
 

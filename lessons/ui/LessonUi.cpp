@@ -6,7 +6,7 @@
 #include "lessons/engine/Lesson.h"
 #include "shell/i18n/LocalizationManager.h"
 #include "shell/screens/ScreenBehaviour.h"
-#include "shell/utils/UiUtils.h"
+#include "shell/utils/ui/UiUtils.h"
 
 namespace StompwellScripts::Lessons::Ui {
 

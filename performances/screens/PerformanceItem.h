@@ -8,7 +8,7 @@
 #include "engine/core/Liveness.h"
 #include "foundation/ui/RecyclerView.h"
 #include "performances/screens/PerformanceScreenServices.h"
-#include "shell/utils/UiUtils.h"
+#include "shell/utils/ui/UiUtils.h"
 
 namespace StompwellScripts::Performances {
 

@@ -1,4 +1,4 @@
-#include "shell/utils/UiUtils.h"
+#include "shell/utils/ui/UiUtils.h"
 
 #include <cmath>
 
