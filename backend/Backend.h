@@ -45,6 +45,7 @@ public:
     platform::http::testing::HttpTestServer& server() { return *server_; }
     Database& database() { return *database_; }
     AccountRoutes& accounts() { return *accounts_; }
+    Routes& routes() { return *routes_; }
 
     // Reads the data folder again (new files, changed JSON).
     void Reload();

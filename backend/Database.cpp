@@ -189,11 +189,34 @@ void LogRequest(const Routes::Request& request, int status, bool polled) {
 }  // namespace
 
 void Routes::Add(std::string method, std::string path, Handler handler, bool polled) {
-    server_.Route(method, path, [handler = std::move(handler), polled](const Request& request) {
+    Handler answer = [handler = std::move(handler), polled](const Request& request) {
         Reply reply = Answer(handler, request);
         LogRequest(request, reply.status, polled);
         return reply;
-    });
+    };
+    {
+        std::lock_guard lock(tableMutex_);
+        table_[{method, path}] = answer;
+    }
+    server_.Route(std::move(method), std::move(path), std::move(answer));
+}
+
+Routes::Reply Routes::Serve(const Request& request) const {
+    Handler handler;
+    {
+        std::lock_guard lock(tableMutex_);
+        auto it = table_.find({request.method, request.path});
+        if (it == table_.end()) return {404, "not found", "text/plain", {}};
+        handler = it->second;
+    }
+    return handler(request);
+}
+
+std::vector<std::pair<std::string, std::string>> Routes::List() const {
+    std::lock_guard lock(tableMutex_);
+    std::vector<std::pair<std::string, std::string>> list;
+    for (const auto& [route, handler] : table_) list.push_back(route);
+    return list;
 }
 
 bool Routes::KeyAccepted(const Request& request, std::string_view header) const {

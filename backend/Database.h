@@ -122,10 +122,18 @@ public:
     // key is accepted.
     bool KeyAccepted(const Request& request, std::string_view header = "X-App-Key") const;
 
+    // Answers a request as the server would, without the network (the fuzz target drives the
+    // routes so); a route never added answers 404.
+    Reply Serve(const Request& request) const;
+    // Every route added, as method and path, in that order.
+    std::vector<std::pair<std::string, std::string>> List() const;
+
 private:
     platform::http::testing::HttpTestServer& server_;
     Database& database_;
     const std::vector<std::string>& appKeys_;
+    mutable std::mutex tableMutex_;
+    std::map<std::pair<std::string, std::string>, Handler> table_;
 };
 
 }  // namespace backend

@@ -15,7 +15,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 # Every fuzz target, by its orvix_fuzzer name.
-all_targets=(nrbf zip page screens_package catalogue pack performance)
+all_targets=(nrbf zip page screens_package catalogue pack performance reminders events push account backend_routes)
 
 usage() {
   echo "usage: $0 TARGET|all SECONDS [WORKERS]   (targets: ${all_targets[*]})" >&2

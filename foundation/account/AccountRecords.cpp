@@ -1,5 +1,7 @@
 #include "foundation/account/AccountRecords.h"
 
+#include <limits>
+
 #include "engine/core/Exception.h"
 
 namespace Orvix::Kit::AccountKit {
@@ -16,6 +18,19 @@ std::optional<std::string> ReadOptionalText(const json& j, const char* name) {
     auto it = j.find(name);
     if (it == j.end() || it->is_null()) return std::nullopt;
     return it->get<std::string>();
+}
+
+// A whole number that fits T. nlohmann's get<T>() would read a fraction or a value past T's
+// range as another number (undefined for a large fraction), so both are the wrong shape here.
+template <class T>
+T WholeNumber(const json& j) {
+    if (!j.is_number_integer()) throw json::type_error::create(302, "not a whole number", &j);
+    const bool fits = j.is_number_unsigned() ? j.get<std::uint64_t>() <=
+                                                   static_cast<std::uint64_t>(std::numeric_limits<T>::max())
+                                             : j.get<std::int64_t>() >= std::numeric_limits<T>::min() &&
+                                                   j.get<std::int64_t>() <= std::numeric_limits<T>::max();
+    if (!fits) throw json::out_of_range::create(406, "a whole number out of range", &j);
+    return static_cast<T>(j.get<std::int64_t>());
 }
 
 template <class User>
@@ -79,27 +94,28 @@ OrvixAccountStorageData StorageDataFromJson(const json& j) {
     const json& token = u.at("Token");
     raw.Token.RefreshToken = token.at("RefreshToken").get<std::string>();
     raw.Token.AccessToken = token.at("AccessToken").get<std::string>();
-    raw.Token.UnixAccessTokenExpirationTime = token.at("UnixAccessTokenExpirationTime").get<std::int32_t>();
+    raw.Token.UnixAccessTokenExpirationTime =
+        WholeNumber<std::int32_t>(token.at("UnixAccessTokenExpirationTime"));
     raw.UserInstanceId = ReadOptionalText(u, "UserInstanceId");
     raw.Email = ReadOptionalText(u, "Email");
     raw.AnonymousUsername = ReadOptionalText(u, "AnonymousUsername");
     raw.AnonymousPassword = ReadOptionalText(u, "AnonymousPassword");
-    raw.AuthType = u.at("AuthType").get<int>();
-    if (auto p = u.find("Provider"); p != u.end() && !p->is_null()) raw.Provider = p->get<int>();
+    raw.AuthType = WholeNumber<int>(u.at("AuthType"));
+    if (auto p = u.find("Provider"); p != u.end() && !p->is_null()) raw.Provider = WholeNumber<int>(*p);
     data.orvixUserRaw = raw;
     return data;
 }
 
 void from_json(const json& j, RefreshTokenResponse& r) {
     r.accessToken = j.at("accessToken").get<std::string>();
-    r.accessTokenExpirationTime = j.at("accessTokenExpirationTime").get<std::int32_t>();
+    r.accessTokenExpirationTime = WholeNumber<std::int32_t>(j.at("accessTokenExpirationTime"));
 }
 
 void from_json(const json& j, OrvixUserResponse& r) {
     r.userInstanceId = j.at("userInstanceId").get<std::string>();
     r.refreshToken = j.at("refreshToken").get<std::string>();
     r.accessToken = j.at("accessToken").get<std::string>();
-    r.accessTokenExpirationTime = j.at("accessTokenExpirationTime").get<std::int32_t>();
+    r.accessTokenExpirationTime = WholeNumber<std::int32_t>(j.at("accessTokenExpirationTime"));
 }
 
 void from_json(const json& j, OrvixAnonymousUserResponse& r) {
