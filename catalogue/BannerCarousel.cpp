@@ -13,6 +13,7 @@
 #include "engine/render/UiRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Layout.h"
+#include "engine/ui/kit/Build.h"
 #include "foundation/base/Precondition.h"
 #include "platform/os/Browser.h"
 
@@ -423,46 +424,40 @@ public:
 
 engine::GameObject* BuildBannerItem(engine::GameObject* parent) {
     using namespace Ui;
-    engine::GameObject* item = Child("BannerItem", parent);
+    using namespace engine::ui::kit;
+    engine::GameObject* item = engine::ui::CreateUIObject("BannerItem", parent);
     BannerItemBehaviour::Parts p;
-    engine::GameObject* card = Child("Card", item);
-    Stretch(*card, 24);
+    engine::GameObject* card = Stretch("Card", item, 24);
     card->AddComponent<engine::ui::RectMask2D>();
-    engine::GameObject* background = Child("Background", card);
-    Stretch(*background);
-    p.background = MakeImage(*background, "", Color::white(), true);
-    p.banner = MakeButton(*background, p.background);
+    engine::GameObject* background = Stretch("Background", card);
+    p.background = Picture(*background, "", Color::white(), true);
+    p.banner = Clickable(*background, p.background);
     background->AddComponent<CoverParent>();
-    engine::GameObject* shade = Child("Shade", card);
-    Stretch(*shade);
-    auto* shadeImage = MakeImage(*shade, "gradient_vertical", WithAlpha(Background, 0.85f));
+    engine::GameObject* shade = Stretch("Shade", card);
+    auto* shadeImage = Picture(*shade, "gradient_vertical", Alpha(Background, 0.85f));
     shadeImage->SetRaycastTarget(false);
     RectTransform::Of(*shade).SetLocalScale({1, -1, 1});
 
     // One line each, above the button's row: cut with an ellipsis rather than run over.
-    engine::GameObject* title = Child("Title", card);
-    Place(*title, {0, 0}, {1100, 90}, {48, 205});
-    p.title = MakeText(*title, 72, Color::white(), engine::ui::TextAnchor::MiddleLeft, true);
+    engine::GameObject* title = Place("Title", card, {0, 0}, {1100, 90}, {48, 205});
+    p.title = Label(*title, 72, Color::white(), engine::ui::TextAnchor::MiddleLeft, true);
     p.title->horizontalOverflow = engine::ui::Text::HorizontalWrapMode::Ellipsis;
-    engine::GameObject* subtitle = Child("Subtitle", card);
-    Place(*subtitle, {0, 0}, {1100, 60}, {48, 145});
-    p.subTitle = MakeText(*subtitle, 40, Lavender, engine::ui::TextAnchor::MiddleLeft);
+    engine::GameObject* subtitle = Place("Subtitle", card, {0, 0}, {1100, 60}, {48, 145});
+    p.subTitle = Label(*subtitle, 40, Lavender, engine::ui::TextAnchor::MiddleLeft);
     p.subTitle->horizontalOverflow = engine::ui::Text::HorizontalWrapMode::Ellipsis;
-    engine::GameObject* button = Child("CallToAction", card);
-    Place(*button, {1, 0}, {330, 100}, {-40, 40});
-    auto* pill = MakeImage(*button, "rounded_rect", Accent, true);
-    p.button = MakeButton(*button, pill);
-    engine::GameObject* label = Child("Label", button);
-    Stretch(*label);
-    p.buttonText = MakeText(*label, 38, Color::white(), engine::ui::TextAnchor::MiddleCenter, true);
+    engine::GameObject* button = Place("CallToAction", card, {1, 0}, {330, 100}, {-40, 40});
+    auto* pill = Picture(*button, "rounded_rect", Accent, true);
+    p.button = Clickable(*button, pill);
+    engine::GameObject* label = Stretch("Label", button);
+    p.buttonText = Label(*label, 38, Color::white(), engine::ui::TextAnchor::MiddleCenter, true);
     item->AddComponent<BannerItemBehaviour>(p);
     return item;
 }
 
 engine::GameObject* BuildPageDot(engine::GameObject* parent) {
-    engine::GameObject* dot = Ui::Child("PageDot", parent);
+    engine::GameObject* dot = engine::ui::CreateUIObject("PageDot", parent);
     engine::ui::RectTransform::Of(*dot).SetSizeDelta({22, 22});
-    Ui::MakeImage(*dot, "circle", Ui::Color::white());
+    engine::ui::kit::Picture(*dot, "circle", Ui::Color::white());
     return dot;
 }
 
@@ -475,15 +470,16 @@ Sprite DotSprite(int size) {
 
 engine::GameObject* BuildBannerCarousel(engine::GameObject* parent) {
     using namespace Ui;
-    engine::GameObject* holder = Child("BannerCarousel", parent);
+    using namespace engine::ui::kit;
+    engine::GameObject* holder = engine::ui::CreateUIObject("BannerCarousel", parent);
     RectTransform::Of(*holder).SetSizeDelta({1242, BannerCarouselHeight});
 
-    engine::GameObject* strip = Child("Strip", holder);
+    engine::GameObject* strip = engine::ui::CreateUIObject("Strip", holder);
     RectTransform& stripRect = RectTransform::Of(*strip);
     stripRect.SetAnchors({0, 0}, {1, 1});
     stripRect.SetOffsetMin({0, 60});
     stripRect.SetOffsetMax({0, 0});
-    MakeImage(*strip, "", WithAlpha(Background, 0), true);
+    Picture(*strip, "", Alpha(Background, 0), true);
     strip->AddComponent<engine::ui::RectMask2D>();
     auto* scroll = strip->AddComponent<CatalogueNestedScrollRect>();
     scroll->horizontal = true;
@@ -497,8 +493,7 @@ engine::GameObject* BuildBannerCarousel(engine::GameObject* parent) {
     content->SetSizeDelta({0, 0});
     scroll->SetContent(content);
 
-    engine::GameObject* dots = Child("PageDots", holder);
-    Place(*dots, {0.5f, 0}, {400, 40}, {0, 12});
+    engine::GameObject* dots = Place("PageDots", holder, {0.5f, 0}, {400, 40}, {0, 12});
     auto* layout = dots->AddComponent<engine::ui::HorizontalLayoutGroup>();
     layout->spacing = 18;
     layout->childAlignment = engine::ui::TextAnchor::MiddleCenter;

@@ -6,6 +6,7 @@
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/kit/Build.h"
 #include "foundation/base/Precondition.h"
 
 namespace StompwellScripts::Catalogue {
@@ -251,7 +252,8 @@ void BottomTabBarView::SyncProgressNotificationIcon() {
 
 engine::GameObject* BuildBottomTabBar(engine::GameObject* parent) {
     using namespace Ui;
-    engine::GameObject* object = Child("BottomTabBar", parent);
+    using namespace engine::ui::kit;
+    engine::GameObject* object = engine::ui::CreateUIObject("BottomTabBar", parent);
     object->SetActive(false);
     Stretch(*object);
     auto* canvas = object->AddComponent<engine::ui::Canvas>();
@@ -262,12 +264,12 @@ engine::GameObject* BuildBottomTabBar(engine::GameObject* parent) {
     scaler->uiScaleMode = engine::ui::CanvasScaler::ScaleMode::ScaleWithScreenSize;
     scaler->SetReferenceResolution({1242, 2208});
 
-    engine::GameObject* strip = Child("Strip", object);
+    engine::GameObject* strip = engine::ui::CreateUIObject("Strip", object);
     RectTransform& stripRect = RectTransform::Of(*strip);
     stripRect.SetAnchors({0, 0}, {1, 0});
     stripRect.SetPivot({0.5f, 0});
     stripRect.SetSizeDelta({0, BottomTabBarHeight});
-    MakeImage(*strip, "", Surface, true);
+    Picture(*strip, "", Surface, true);
 
     BottomTabBarView::Parts parts;
     parts.scaler = scaler;
@@ -275,33 +277,29 @@ engine::GameObject* BuildBottomTabBar(engine::GameObject* parent) {
     const char* labels[4] = {"tab_catalogue", "tab_records", "tab_progress", "tab_settings"};
     const char* names[4] = {"Catalogue", "Records", "Progress", "Settings"};
     for (int i = 0; i < 4; ++i) {
-        engine::GameObject* tab = Child(std::string("Tab") + names[i], strip);
+        engine::GameObject* tab = engine::ui::CreateUIObject(std::string("Tab") + names[i], strip);
         RectTransform& rect = RectTransform::Of(*tab);
         rect.SetAnchors({i / 4.0f, 0}, {(i + 1) / 4.0f, 1});
         rect.SetOffsetMin({0, 0});
         rect.SetOffsetMax({0, 0});
-        auto* hit = MakeImage(*tab, "", WithAlpha(Surface, 0), true);
+        auto* hit = Picture(*tab, "", Alpha(Surface, 0), true);
         BottomTabBarView::TabParts& p = parts.tabs[i];
-        p.button = MakeButton(*tab, hit);
+        p.button = Clickable(*tab, hit);
 
-        engine::GameObject* focus = Child("Focus", tab);
-        Place(*focus, {0.5f, 1}, {120, 10}, {0, 0});
-        p.focus = MakeImage(*focus, "rounded_rect_small", Accent);
+        engine::GameObject* focus = Place("Focus", tab, {0.5f, 1}, {120, 10}, {0, 0});
+        p.focus = Picture(*focus, "rounded_rect_small", Accent);
         for (bool on : {true, false}) {
-            engine::GameObject* icon = Child(on ? "IconOn" : "IconOff", tab);
-            Place(*icon, {0.5f, 1}, {76, 76}, {0, -30});
-            MakeImage(*icon, icons[i], on ? Color::white() : Lavender);
+            engine::GameObject* icon = Place(on ? "IconOn" : "IconOff", tab, {0.5f, 1}, {76, 76}, {0, -30});
+            Picture(*icon, icons[i], on ? Color::white() : Lavender);
             (on ? p.iconOn : p.iconOff) = icon;
         }
-        engine::GameObject* label = Child("Label", tab);
-        Place(*label, {0.5f, 0}, {300, 50}, {0, 24});
-        p.label = MakeText(*label, 30, BottomTabBarView::InactiveTabColor,
-                           engine::ui::TextAnchor::MiddleCenter, true);
+        engine::GameObject* label = Place("Label", tab, {0.5f, 0}, {300, 50}, {0, 24});
+        p.label =
+            Label(*label, 30, BottomTabBarView::InactiveTabColor, engine::ui::TextAnchor::MiddleCenter, true);
         p.label->SetText(Localized(labels[i]));
         if (i == 2) {
-            engine::GameObject* badge = Child("Badge", tab);
-            Place(*badge, {0.5f, 1}, {26, 26}, {34, -26});
-            parts.progressNotificationIcon = MakeImage(*badge, "circle", {1, 0.27f, 0.4f, 1});
+            engine::GameObject* badge = Place("Badge", tab, {0.5f, 1}, {26, 26}, {34, -26});
+            parts.progressNotificationIcon = Picture(*badge, "circle", {1, 0.27f, 0.4f, 1});
             parts.progressNotificationIcon->SetEnabled(false);
         }
     }
@@ -312,16 +310,16 @@ engine::GameObject* BuildBottomTabBar(engine::GameObject* parent) {
 
 engine::GameObject* BuildCatalogueScreen(engine::GameObject* parent) {
     using namespace Ui;
+    using namespace engine::ui::kit;
     Screen::ScreenSkeleton s = Screen::ScreenSkeleton::Build("CatalogueScreen", parent, 50);
-    MakeImage(*s.content, "", Background, true);
+    Picture(*s.content, "", Background, true);
 
-    engine::GameObject* safe = Child("SafeArea", s.content);
-    Stretch(*safe);
+    engine::GameObject* safe = Stretch("SafeArea", s.content);
     auto* safeArea =
         safe->AddComponent<Utils::AsymmetricSafeArea>(s.root->GetComponent<engine::ui::CanvasScaler>());
     safeArea->SetTopEnabled(false);
 
-    engine::GameObject* tabs = Child("Tabs", safe);
+    engine::GameObject* tabs = engine::ui::CreateUIObject("Tabs", safe);
     RectTransform& tabsRect = RectTransform::Of(*tabs);
     tabsRect.SetAnchors({0, 0}, {1, 1});
     tabsRect.SetOffsetMin({0, BottomTabBarHeight + PadPlayer::PadPlayerHeight});

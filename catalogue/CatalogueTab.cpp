@@ -10,6 +10,7 @@
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/kit/Build.h"
 #include "foundation/base/Precondition.h"
 
 namespace StompwellScripts::Catalogue {
@@ -118,10 +119,10 @@ void CatalogueNestedScrollRect::OnEndDrag(PointerEventData& data) {
 
 RecyclerViewBehaviour* BuildScrollList(engine::GameObject& parent, RecyclerViewBehaviour::Settings settings,
                                        bool nested) {
-    engine::GameObject* object = Ui::Child("RecyclerView", &parent);
-    RectTransform& view = Ui::Stretch(*object);
+    engine::GameObject* object = engine::ui::CreateUIObject("RecyclerView", &parent);
+    RectTransform& view = engine::ui::kit::Stretch(*object);
     // The viewport takes the drags over its whole area.
-    Ui::MakeImage(*object, "", Ui::WithAlpha(Ui::Background, 0), true);
+    engine::ui::kit::Picture(*object, "", engine::ui::kit::Alpha(Ui::Background, 0), true);
     auto* mask = object->AddComponent<engine::ui::RectMask2D>();
     ScrollRect* scroll =
         nested ? object->AddComponent<CatalogueNestedScrollRect>() : object->AddComponent<ScrollRect>();
@@ -284,28 +285,27 @@ void CatalogueHorizontalRowViewBehavior::OnSeeAllButtonClicked() {
 
 engine::GameObject* BuildGenreRow(engine::GameObject* parent) {
     using namespace Ui;
-    engine::GameObject* holder = Child("GenreRow", parent);
+    using namespace engine::ui::kit;
+    engine::GameObject* holder = engine::ui::CreateUIObject("GenreRow", parent);
     RectTransform::Of(*holder).SetSizeDelta({1242, GenreRowHeight});
     CatalogueHorizontalRowViewBehavior::Parts p;
 
-    engine::GameObject* title = Child("Title", holder);
+    engine::GameObject* title = engine::ui::CreateUIObject("Title", holder);
     RectTransform& titleRect = RectTransform::Of(*title);
     titleRect.SetAnchors({0, 1}, {1, 1});
     titleRect.SetPivot({0, 1});
     titleRect.SetOffsetMin({40, -100});
     titleRect.SetOffsetMax({-300, -20});
-    p.title = MakeText(*title, 52, Color::white(), engine::ui::TextAnchor::MiddleLeft, true);
+    p.title = Label(*title, 52, Color::white(), engine::ui::TextAnchor::MiddleLeft, true);
 
-    engine::GameObject* seeAll = Child("SeeAll", holder);
-    Place(*seeAll, {1, 1}, {240, 80}, {-30, -20});
-    auto* seeAllBackground = MakeImage(*seeAll, "rounded_rect", WithAlpha(Accent, 0.25f), true);
-    p.seeAllButton = MakeButton(*seeAll, seeAllBackground);
-    engine::GameObject* seeAllLabel = Child("Label", seeAll);
-    Stretch(*seeAllLabel);
-    MakeText(*seeAllLabel, 32, Lavender, engine::ui::TextAnchor::MiddleCenter, true)
+    engine::GameObject* seeAll = Place("SeeAll", holder, {1, 1}, {240, 80}, {-30, -20});
+    auto* seeAllBackground = Picture(*seeAll, "rounded_rect", Alpha(Accent, 0.25f), true);
+    p.seeAllButton = Clickable(*seeAll, seeAllBackground);
+    engine::GameObject* seeAllLabel = Stretch("Label", seeAll);
+    Label(*seeAllLabel, 32, Lavender, engine::ui::TextAnchor::MiddleCenter, true)
         ->SetText(Localized("catalog_see_all"));
 
-    engine::GameObject* items = Child("Items", holder);
+    engine::GameObject* items = engine::ui::CreateUIObject("Items", holder);
     RectTransform& itemsRect = RectTransform::Of(*items);
     itemsRect.SetAnchors({0, 0}, {1, 1});
     itemsRect.SetOffsetMin({0, 10});
@@ -425,8 +425,7 @@ engine::Routine CatalogueTabView::StartWhenReady() {
 }
 
 CatalogueTabView* BuildCatalogueTab(engine::GameObject& parent) {
-    engine::GameObject* object = Ui::Child("CatalogueTab", &parent);
-    Ui::Stretch(*object);
+    engine::GameObject* object = engine::ui::kit::Stretch("CatalogueTab", &parent);
     RecyclerViewBehaviour::Settings settings;
     settings._direction = Orvix::Kit::UIKit::Axis::Vertical;
     settings._margin = 10;

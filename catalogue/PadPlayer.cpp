@@ -2,6 +2,7 @@
 
 #include "catalogue/CatalogueUi.h"
 #include "engine/core/Log.h"
+#include "engine/ui/kit/Build.h"
 #include "foundation/base/Precondition.h"
 
 namespace StompwellScripts::PadPlayer {
@@ -101,35 +102,31 @@ void PadPlayerBehaviour::OnTap() {
 
 engine::GameObject* BuildPadPlayer(engine::GameObject* parent) {
     using namespace Catalogue::Ui;
-    engine::GameObject* bar = Child("PadPlayer", parent);
+    using namespace engine::ui::kit;
+    engine::GameObject* bar = engine::ui::CreateUIObject("PadPlayer", parent);
     RectTransform& rect = RectTransform::Of(*bar);
     rect.SetAnchors({0, 0}, {1, 0});
     rect.SetPivot({0.5f, 0});
     rect.SetSizeDelta({0, PadPlayerHeight});
     PadPlayerBehaviour::Parts p;
-    engine::GameObject* card = Child("Card", bar);
-    Stretch(*card, 14);
-    auto* background = MakeImage(*card, "rounded_rect", Surface, true);
-    p.padPlayerButton = MakeButton(*card, background);
+    engine::GameObject* card = Stretch("Card", bar, 14);
+    auto* background = Picture(*card, "rounded_rect", Surface, true);
+    p.padPlayerButton = Clickable(*card, background);
 
-    engine::GameObject* cover = Child("Cover", card);
-    Place(*cover, {0, 0.5f}, {118, 118}, {16, 0});
-    p.cover = MakeImage(*cover, "", Color::white());
+    engine::GameObject* cover = Place("Cover", card, {0, 0.5f}, {118, 118}, {16, 0});
+    p.cover = Picture(*cover, "", Color::white());
     p.cover->SetPreserveAspect(true);
 
-    engine::GameObject* caption = Child("Caption", card);
-    Place(*caption, {0, 0.5f}, {760, 44}, {160, 28});
-    MakeText(*caption, 30, Lavender)->SetText(Catalogue::Localized("pad_player_now_playing"));
-    engine::GameObject* title = Child("Title", card);
-    Place(*title, {0, 0.5f}, {760, 60}, {160, -24});
-    p.title = MakeText(*title, 44, Color::white(), engine::ui::TextAnchor::MiddleLeft, true);
+    engine::GameObject* caption = Place("Caption", card, {0, 0.5f}, {760, 44}, {160, 28});
+    Label(*caption, 30, Lavender, engine::ui::TextAnchor::MiddleLeft)
+        ->SetText(Catalogue::Localized("pad_player_now_playing"));
+    engine::GameObject* title = Place("Title", card, {0, 0.5f}, {760, 60}, {160, -24});
+    p.title = Label(*title, 44, Color::white(), engine::ui::TextAnchor::MiddleLeft, true);
 
-    engine::GameObject* icon = Child("Open", card);
-    Place(*icon, {1, 0.5f}, {90, 90}, {-30, 0});
-    MakeImage(*icon, "circle", Accent);
-    engine::GameObject* glyph = Child("Icon", icon);
-    Stretch(*glyph, 24);
-    MakeImage(*glyph, "icon_play", Color::white());
+    engine::GameObject* icon = Place("Open", card, {1, 0.5f}, {90, 90}, {-30, 0});
+    Picture(*icon, "circle", Accent);
+    engine::GameObject* glyph = Stretch("Icon", icon, 24);
+    Picture(*glyph, "icon_play", Color::white());
 
     bar->AddComponent<PadPlayerBehaviour>(p);
     return bar;

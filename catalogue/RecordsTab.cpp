@@ -4,6 +4,7 @@
 #include "catalogue/CatalogueUi.h"
 #include "catalogue/PackChoiceFlow.h"
 #include "engine/core/Log.h"
+#include "engine/ui/kit/Build.h"
 #include "foundation/base/Precondition.h"
 #include "performances/screens/PerformanceScreenServices.h"
 #include "shell/screens/ScreenBehaviour.h"
@@ -238,30 +239,27 @@ void RecordsTabView::SetFocusItem(const SamplePackPtr& samplePack) {
 
 RecordsTabView* BuildRecordsTab(engine::GameObject& parent) {
     using namespace Ui;
-    engine::GameObject* records = Child("RecordsTab", &parent);
-    Stretch(*records);
+    using namespace engine::ui::kit;
+    engine::GameObject* records = Stretch("RecordsTab", &parent);
     RecordsTabView::Parts parts;
-    parts.title = Child("Title", records);
+    parts.title = engine::ui::CreateUIObject("Title", records);
     Place(*parts.title, {0.5f, 1}, {1100, 120}, {0, -60});
-    MakeText(*parts.title, 64, Color::white(), engine::ui::TextAnchor::MiddleCenter, true)
+    Label(*parts.title, 64, Color::white(), engine::ui::TextAnchor::MiddleCenter, true)
         ->SetText(Localized("records_tab_title"));
 
-    parts.emptyView = Child("Empty", records);
+    parts.emptyView = engine::ui::CreateUIObject("Empty", records);
     Place(*parts.emptyView, {0.5f, 1}, {1000, 520}, {0, -80});
-    engine::GameObject* emptyText = Child("Text", parts.emptyView);
-    Place(*emptyText, {0.5f, 1}, {1000, 200});
-    MakeText(*emptyText, 40, Lavender, engine::ui::TextAnchor::MiddleCenter)
+    engine::GameObject* emptyText = Place("Text", parts.emptyView, {0.5f, 1}, {1000, 200});
+    Label(*emptyText, 40, Lavender, engine::ui::TextAnchor::MiddleCenter)
         ->SetText(Localized("records_tab_empty"));
-    engine::GameObject* first = Child("FirstRecord", parts.emptyView);
-    Place(*first, {0.5f, 1}, {700, 150}, {0, -240});
-    engine::ui::Button* firstButton = MakeButton(*first, MakeImage(*first, "rounded_rect", Accent, true));
-    engine::GameObject* firstLabel = Child("Label", first);
-    Stretch(*firstLabel);
-    MakeText(*firstLabel, 44, Color::white(), engine::ui::TextAnchor::MiddleCenter, true)
+    engine::GameObject* first = Place("FirstRecord", parts.emptyView, {0.5f, 1}, {700, 150}, {0, -240});
+    engine::ui::Button* firstButton = Clickable(*first, Picture(*first, "rounded_rect", Accent, true));
+    engine::GameObject* firstLabel = Stretch("Label", first);
+    Label(*firstLabel, 44, Color::white(), engine::ui::TextAnchor::MiddleCenter, true)
         ->SetText(Localized("records_tab_first_record"));
 
     // The performances take the upper part, the recently used packs a row at the bottom.
-    parts.performancesHolder = Child("Performances", records);
+    parts.performancesHolder = engine::ui::CreateUIObject("Performances", records);
     engine::ui::RectTransform& performances = engine::ui::RectTransform::Of(*parts.performancesHolder);
     performances.SetAnchors({0.5f, 0}, {0.5f, 1});
     performances.SetPivot({0.5f, 1});
@@ -272,11 +270,10 @@ RecordsTabView* BuildRecordsTab(engine::GameObject& parent) {
     vertical._margin = 24;
     parts.performancesList = BuildScrollList(*parts.performancesHolder, vertical, false);
 
-    engine::GameObject* recentTitle = Child("RecentTitle", records);
-    Place(*recentTitle, {0, 0}, {1000, 80}, {40, 560});
-    MakeText(*recentTitle, 44, Color::white(), engine::ui::TextAnchor::MiddleLeft, true)
+    engine::GameObject* recentTitle = Place("RecentTitle", records, {0, 0}, {1000, 80}, {40, 560});
+    Label(*recentTitle, 44, Color::white(), engine::ui::TextAnchor::MiddleLeft, true)
         ->SetText(Localized("records_tab_recent_packs"));
-    parts.recentHolder = Child("RecentlyUsed", records);
+    parts.recentHolder = engine::ui::CreateUIObject("RecentlyUsed", records);
     engine::ui::RectTransform& recent = engine::ui::RectTransform::Of(*parts.recentHolder);
     recent.SetAnchors({0, 0}, {1, 0});
     recent.SetPivot({0.5f, 0});

@@ -7,6 +7,7 @@
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/kit/Build.h"
 #include "foundation/base/Precondition.h"
 
 namespace StompwellScripts::Catalogue {
@@ -220,30 +221,29 @@ void SampleListScreenBehavior::OnBackClicked() {
 
 engine::GameObject* BuildSampleListScreen(engine::GameObject* parent, bool tablet) {
     using namespace Ui;
+    using namespace engine::ui::kit;
     Screen::ScreenSkeleton s =
         Screen::ScreenSkeleton::Build(tablet ? "SampleListScreenTablet" : "SampleListScreen", parent, 60);
-    MakeImage(*s.content, "", Background, true);
-    engine::GameObject* header = Child("Header", s.content);
+    Picture(*s.content, "", Background, true);
+    engine::GameObject* header = engine::ui::CreateUIObject("Header", s.content);
     RectTransform& headerRect = RectTransform::Of(*header);
     headerRect.SetAnchors({0, 1}, {1, 1});
     headerRect.SetPivot({0.5f, 1});
     headerRect.SetSizeDelta({0, 200});
-    MakeImage(*header, "", Surface);
+    Picture(*header, "", Surface);
 
-    engine::GameObject* back = Child("Back", header);
-    Place(*back, {0, 0.5f}, {120, 120}, {30, 0});
-    auto* backImage = MakeImage(*back, "circle", WithAlpha(Accent, 0.25f), true);
+    engine::GameObject* back = Place("Back", header, {0, 0.5f}, {120, 120}, {30, 0});
+    auto* backImage = Picture(*back, "circle", Alpha(Accent, 0.25f), true);
     SampleListScreenBehavior::Parts parts;
-    parts.backButton = MakeButton(*back, backImage);
-    engine::GameObject* backIcon = Child("Icon", back);
-    Stretch(*backIcon, 30);
-    MakeImage(*backIcon, "icon_back", Color::white());
+    parts.backButton = Clickable(*back, backImage);
+    engine::GameObject* backIcon = Stretch("Icon", back, 30);
+    Picture(*backIcon, "icon_back", Color::white());
 
-    engine::GameObject* title = Child("Title", header);
+    engine::GameObject* title = engine::ui::CreateUIObject("Title", header);
     Stretch(*title).SetOffsetMin({180, 0});
-    parts.title = MakeText(*title, 60, Color::white(), engine::ui::TextAnchor::MiddleLeft, true);
+    parts.title = Label(*title, 60, Color::white(), engine::ui::TextAnchor::MiddleLeft, true);
 
-    engine::GameObject* list = Child("List", s.content);
+    engine::GameObject* list = engine::ui::CreateUIObject("List", s.content);
     RectTransform& listRect = RectTransform::Of(*list);
     listRect.SetAnchors({0, 0}, {1, 1});
     listRect.SetOffsetMin({20, BottomTabBarHeight});

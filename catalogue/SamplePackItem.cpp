@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/render/UiRenderer.h"
+#include "engine/ui/kit/Build.h"
 
 namespace StompwellScripts::Catalogue {
 
@@ -247,49 +248,41 @@ std::string SamplePackListItemPresenter::GetPageName(std::optional<SamplePackIte
 
 engine::GameObject* BuildSamplePackItem(engine::GameObject* parent) {
     using namespace Ui;
-    engine::GameObject* holder = Child("SamplePackItem", parent);
+    using namespace engine::ui::kit;
+    engine::GameObject* holder = engine::ui::CreateUIObject("SamplePackItem", parent);
     RectTransform::Of(*holder).SetSizeDelta(SamplePackItemSize);
     SamplePackListItemBehaviour::Parts p;
 
-    engine::GameObject* selection = Child("SelectionBackground", holder);
-    Stretch(*selection, 4);
-    p.selectionBackground = MakeImage(*selection, "rounded_rect", WithAlpha(Accent, 0.35f));
-    p.selectionBackground->SetColor(WithAlpha(p.selectionBackground->color(), 0));
+    engine::GameObject* selection = Stretch("SelectionBackground", holder, 4);
+    p.selectionBackground = Picture(*selection, "rounded_rect", Alpha(Accent, 0.35f));
+    p.selectionBackground->SetColor(Alpha(p.selectionBackground->color(), 0));
 
-    engine::GameObject* cover = Child("Cover", holder);
-    Place(*cover, {0.5f, 1}, {320, 320}, {0, -20});
+    engine::GameObject* cover = Place("Cover", holder, {0.5f, 1}, {320, 320}, {0, -20});
     RectTransform::Of(*cover).SetPivot({0.5f, 0.5f});
     RectTransform::Of(*cover).SetAnchoredPosition({0, -180});
-    p.cover = MakeImage(*cover, "", Color::white(), true);
+    p.cover = Picture(*cover, "", Color::white(), true);
     p.cover->SetPreserveAspect(true);
-    p.coverButton = MakeButton(*cover, p.cover);
+    p.coverButton = Clickable(*cover, p.cover);
 
-    engine::GameObject* container = Child("Preview", holder);
-    Place(*container, {1, 1}, {110, 110}, {-14, -236});
+    engine::GameObject* container = Place("Preview", holder, {1, 1}, {110, 110}, {-14, -236});
     p.previewContainer = container;
-    engine::GameObject* group = Child("PreviewAnimation", container);
-    Stretch(*group, -14);
-    MakeImage(*group, "ring", Accent);
+    engine::GameObject* group = Stretch("PreviewAnimation", container, -14);
+    Picture(*group, "ring", Accent);
     p.previewAnimation = group->AddComponent<PreviewPulse>();
     p.previewAnimationGroup = group;
     group->SetActive(false);
-    engine::GameObject* disc = Child("PreviewButton", container);
-    Stretch(*disc);
-    auto* discImage = MakeImage(*disc, "circle", WithAlpha(Background, 0.85f), true);
-    p.previewButton = MakeButton(*disc, discImage);
-    engine::GameObject* icon = Child("PreviewIcon", disc);
-    Stretch(*icon, 30);
-    p.previewIcon = MakeImage(*icon, "icon_play", Color::white());
+    engine::GameObject* disc = Stretch("PreviewButton", container);
+    auto* discImage = Picture(*disc, "circle", Alpha(Background, 0.85f), true);
+    p.previewButton = Clickable(*disc, discImage);
+    engine::GameObject* icon = Stretch("PreviewIcon", disc, 30);
+    p.previewIcon = Picture(*icon, "icon_play", Color::white());
 
-    engine::GameObject* title = Child("Title", holder);
-    Place(*title, {0, 0}, {320, 56}, {20, 118});
-    p.title = MakeText(*title, 40, Color::white(), TextAnchor::MiddleLeft, true);
-    engine::GameObject* subtitle = Child("Subtitle", holder);
-    Place(*subtitle, {0, 0}, {320, 44}, {20, 72});
-    p.subtitle = MakeText(*subtitle, 32, Lavender);
-    engine::GameObject* difficulty = Child("Difficulty", holder);
-    Place(*difficulty, {0, 0}, {320, 36}, {20, 30});
-    p.difficulty = MakeText(*difficulty, 26, AccentText, TextAnchor::MiddleLeft, true);
+    engine::GameObject* title = Place("Title", holder, {0, 0}, {320, 56}, {20, 118});
+    p.title = Label(*title, 40, Color::white(), TextAnchor::MiddleLeft, true);
+    engine::GameObject* subtitle = Place("Subtitle", holder, {0, 0}, {320, 44}, {20, 72});
+    p.subtitle = Label(*subtitle, 32, Lavender, engine::ui::TextAnchor::MiddleLeft);
+    engine::GameObject* difficulty = Place("Difficulty", holder, {0, 0}, {320, 36}, {20, 30});
+    p.difficulty = Label(*difficulty, 26, AccentText, TextAnchor::MiddleLeft, true);
 
     holder->AddComponent<SamplePackListItemBehaviour>(p);
     return holder;

@@ -36,6 +36,7 @@ set(ORVIX_LAYERS
   # 3: the kits' base and the SDK stand-ins over the engine and the platform
   "engine/audio" 3
   "engine/host" 3
+  "engine/ui/kit" 3 # the screens' builders, over the toolkit and the renderer's made sprites
   "foundation/base" 3
   "platform/sdk" 3
   "platform/tonvex" 3

@@ -7,15 +7,18 @@
 #include "engine/io/Assets.h"
 #include "engine/render/UiRenderer.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/kit/Build.h"
 #include "lessons/guidance/GuidanceUi.h"
 #include "onboarding/OnboardingLinks.h"
 #include "pad/settings/SettingsScreen.h"
+#include "shell/i18n/TranslatableElement.h"
 
 namespace StompwellScripts::Onboarding {
 
 namespace {
 
 using namespace engine::ui;
+using namespace engine::ui::kit;
 using engine::GameObject;
 namespace Ui = Tutorial::Ui;
 
@@ -38,27 +41,28 @@ struct Metrics {
 // A slide of the given kind filling the slides' area, faded through its own canvas group.
 template <class T = OnboardingSlide>
 T* AddSlide(const std::string& name, GameObject* parent) {
-    RectTransform* rect = Ui::Rect(name, parent, {0, 0}, {1, 1});
-    T* slide = rect->gameObject().AddComponent<T>();
-    slide->CanvasGroup = rect->gameObject().AddComponent<engine::ui::CanvasGroup>();
+    engine::GameObject* rect = Stretch(name, parent, {0, 0}, {1, 1});
+    T* slide = rect->AddComponent<T>();
+    slide->CanvasGroup = rect->AddComponent<engine::ui::CanvasGroup>();
     return slide;
 }
 
 // The title and body of a slide in its lower part.
 void AddTexts(OnboardingSlide* slide, const std::string& key, const Metrics& m, float top = 0.36f) {
     GameObject* o = &slide->gameObject();
-    Text* title = Ui::AddLabel(Ui::Rect("Title", o, {m.side, top - 0.12f}, {1 - m.side, top}), key + "_title",
-                               74, Color::white());
+    Text* title = i18n::Translated(Label(*Stretch("Title", o, {m.side, top - 0.12f}, {1 - m.side, top}), 74,
+                                         Color::white(), TextAnchor::MiddleCenter, true),
+                                   key + "_title");
     title->verticalOverflow = Text::VerticalWrapMode::Overflow;
-    Ui::AddLabel(Ui::Rect("Body", o, {m.side, top - 0.27f}, {1 - m.side, top - 0.13f}), key + "_body", 44,
-                 kSoft, TextAnchor::UpperCenter, FontStyle::Normal);
+    i18n::Translated(Label(*Stretch("Body", o, {m.side, top - 0.27f}, {1 - m.side, top - 0.13f}), 44, kSoft,
+                           TextAnchor::UpperCenter, false),
+                     key + "_body");
 }
 
 // A square area of the slide's upper part, centred, for the illustration.
 RectTransform* Illustration(OnboardingSlide* slide, float size) {
-    RectTransform* rect = Ui::Rect("Illustration", &slide->gameObject(), {0.5f, 0.66f}, {0.5f, 0.66f});
-    rect->SetSizeDelta({size, size});
-    return rect;
+    return &RectTransform::Of(
+        *Span("Illustration", &slide->gameObject(), {0.5f, 0.66f}, {0.5f, 0.66f}, {size, size}));
 }
 
 void AddPadGrid(RectTransform* area, int columns, int rows, int highlighted) {
@@ -70,9 +74,8 @@ void AddPadGrid(RectTransform* area, int columns, int rows, int highlighted) {
             const Vector2 min{c * (w + gap), 1 - (r + 1) * h - r * gap};
             Color colour = kPadColours[i % 6];
             if (highlighted >= 0 && i != highlighted) colour.a = 0.35f;
-            Ui::AddImage(
-                Ui::Rect("Pad" + std::to_string(i), &area->gameObject(), min, {min.x + w, min.y + h}), colour,
-                "rounded_rect");
+            Picture(*Stretch("Pad" + std::to_string(i), &area->gameObject(), min, {min.x + w, min.y + h}),
+                    "rounded_rect", colour, true);
         }
 }
 
@@ -81,12 +84,13 @@ OnboardingSlide* BuildWelcome(GameObject* parent, const Metrics& m) {
     AddPadGrid(Illustration(slide, 640), 3, 4, -1);
     AddTexts(slide, "onboarding_welcome", m);
     // The terms of service, linked from the sentence that asks for them.
-    RectTransform* termsRect = Ui::Rect("Terms", &slide->gameObject(), {m.side, 0.0f}, {1 - m.side, 0.07f});
-    Text* terms = Ui::AddLabel(termsRect, "onboarding_welcome_terms", 34, kSoft, TextAnchor::MiddleCenter,
-                               FontStyle::Normal);
+    engine::GameObject* termsRect =
+        Stretch("Terms", &slide->gameObject(), {m.side, 0.0f}, {1 - m.side, 0.07f});
+    Text* terms = i18n::Translated(Label(*termsRect, 34, kSoft, TextAnchor::MiddleCenter, false),
+                                   "onboarding_welcome_terms");
     terms->SetSupportRichText(true);
     terms->SetRaycastTarget(true);
-    auto* handler = termsRect->gameObject().AddComponent<TextMeshProLinkClickHandler>();
+    auto* handler = termsRect->AddComponent<TextMeshProLinkClickHandler>();
     handler->_text = terms;
     handler->_termsOfServiceUrl = ConfiguredTermsOfServiceUrl();
     return slide;
@@ -96,30 +100,30 @@ OnboardingCategorySelection* BuildGenres(GameObject* parent, const Metrics& m,
                                          std::vector<OnboardingCategorySelectionSo> categories) {
     auto* slide = AddSlide<OnboardingCategorySelection>("FavouriteGenre", parent);
     GameObject* o = &slide->gameObject();
-    Ui::AddLabel(Ui::Rect("Title", o, {m.side, 0.83f}, {1 - m.side, 0.95f}), "onboarding_genre_title", 70,
-                 Color::white());
-    Ui::AddLabel(Ui::Rect("Body", o, {m.side, 0.77f}, {1 - m.side, 0.83f}), "onboarding_genre_body", 40,
-                 kSoft, TextAnchor::MiddleCenter, FontStyle::Normal);
-    RectTransform* grid = Ui::Rect("Tiles", o, {0.5f, 0.42f}, {0.5f, 0.42f});
-    grid->SetSizeDelta({m.tiles, m.tiles});
+    i18n::Translated(Label(*Stretch("Title", o, {m.side, 0.83f}, {1 - m.side, 0.95f}), 70, Color::white(),
+                           TextAnchor::MiddleCenter, true),
+                     "onboarding_genre_title");
+    i18n::Translated(Label(*Stretch("Body", o, {m.side, 0.77f}, {1 - m.side, 0.83f}), 40, kSoft,
+                           TextAnchor::MiddleCenter, false),
+                     "onboarding_genre_body");
+    engine::GameObject* grid = Span("Tiles", o, {0.5f, 0.42f}, {0.5f, 0.42f}, {m.tiles, m.tiles});
     const float gap = 0.05f, size = (1 - gap) / 2;
     for (std::size_t i = 0; i < categories.size(); ++i) {
         const float x = (i % 2) * (size + gap), y = 1 - (i / 2 + 1) * size - (i / 2) * gap;
-        RectTransform* tile =
-            Ui::Rect("Tile" + std::to_string(i), &grid->gameObject(), {x, y}, {x + size, y + size});
-        auto* container = tile->gameObject().AddComponent<OnboardingCategoryContainer>();
-        RectTransform* glow = Ui::Rect("Glow", &tile->gameObject(), {0, 0}, {1, 1}, {-14, -14}, {14, 14});
-        Ui::AddImage(glow, kAccent, "rounded_rect");
-        container->_selectionGlow = &glow->gameObject();
-        RectTransform* cover = Ui::Rect("Cover", &tile->gameObject(), {0, 0}, {1, 1});
-        container->_cover = Ui::AddImage(cover, Color::white());
-        auto* button = tile->gameObject().AddComponent<Button>();
+        engine::GameObject* tile = Stretch("Tile" + std::to_string(i), grid, {x, y}, {x + size, y + size});
+        auto* container = tile->AddComponent<OnboardingCategoryContainer>();
+        engine::GameObject* glow = Stretch("Glow", tile, {0, 0}, {1, 1}, {-14, -14}, {14, 14});
+        Picture(*glow, "rounded_rect", kAccent, true);
+        container->_selectionGlow = glow;
+        engine::GameObject* cover = Stretch("Cover", tile, {0, 0}, {1, 1});
+        container->_cover = Picture(*cover, "", Color::white(), true);
+        auto* button = tile->AddComponent<Button>();
         button->SetTargetGraphic(container->_cover);
         container->Button = button;
-        RectTransform* strip = Ui::Rect("NameStrip", &tile->gameObject(), {0, 0}, {1, 0.24f});
-        Ui::AddImage(strip, {0, 0, 0, 0.55f});
-        container->_categoryName =
-            Ui::AddLabel(Ui::Rect("Name", &strip->gameObject(), {0, 0}, {1, 1}), "", 44, Color::white());
+        engine::GameObject* strip = Stretch("NameStrip", tile, {0, 0}, {1, 0.24f});
+        Picture(*strip, "", {0, 0, 0, 0.55f}, true);
+        container->_categoryName = Label(*Stretch("Name", strip, {0, 0}, {1, 1}), 44, Color::white(),
+                                         TextAnchor::MiddleCenter, true);
         slide->_containers.push_back(container);
     }
     slide->_categories = std::move(categories);
@@ -134,11 +138,10 @@ OnboardingSlide* BuildContent(GameObject* parent, const Metrics& m,
     const float offsets[] = {-0.3f, 0.3f, 0.0f};
     for (int i = 0; i < 3; ++i) {
         const float x = 0.5f + offsets[i] * 0.6f;
-        RectTransform* cover =
-            Ui::Rect("Cover" + std::to_string(i), &area->gameObject(), {x, 0.5f}, {x, 0.5f});
-        cover->SetSizeDelta(Vector2{i == 2 ? 480.0f : 400.0f, i == 2 ? 480.0f : 400.0f});
-        cover->SetLocalRotation(offsets[i] * -30);
-        Image* image = Ui::AddImage(cover, i == 2 ? Color::white() : Color{0.8f, 0.8f, 0.8f, 1});
+        engine::GameObject* cover = Span("Cover" + std::to_string(i), &area->gameObject(), {x, 0.5f},
+                                         {x, 0.5f}, {i == 2 ? 480.0f : 400.0f, i == 2 ? 480.0f : 400.0f});
+        RectTransform::Of(*cover).SetLocalRotation(offsets[i] * -30);
+        Image* image = Picture(*cover, "", i == 2 ? Color::white() : Color{0.8f, 0.8f, 0.8f, 1}, true);
         if (static_cast<std::size_t>(i) < categories.size())
             image->SetSprite(categories[static_cast<std::size_t>(i)].Cover);
     }
@@ -151,18 +154,21 @@ OnboardingSlide* BuildGameplay(GameObject* parent, const Metrics& m) {
     RectTransform* area = Illustration(slide, 640);
     AddPadGrid(area, 3, 3, 4);
     // The judgement sits on a badge over the middle pad, not loose over its neighbours.
-    RectTransform* badge = Ui::Rect("Perfect", &area->gameObject(), {0.17f, 0.41f}, {0.83f, 0.59f});
-    Ui::AddImage(badge, {0.08f, 0.06f, 0.16f, 0.88f}, "rounded_rect");
-    Text* perfect = Ui::AddLabel(Ui::Rect("Label", &badge->gameObject(), {0, 0}, {1, 1}, {20, 0}, {-20, 0}),
-                                 "onboarding_gameplay_feedback", 60, Color::white());
+    engine::GameObject* badge = Stretch("Perfect", &area->gameObject(), {0.17f, 0.41f}, {0.83f, 0.59f});
+    Picture(*badge, "rounded_rect", {0.08f, 0.06f, 0.16f, 0.88f}, true);
+    Text* perfect = i18n::Translated(Label(*Stretch("Label", badge, {0, 0}, {1, 1}, {20, 0}, {-20, 0}), 60,
+                                           Color::white(), TextAnchor::MiddleCenter, true),
+                                     "onboarding_gameplay_feedback");
     perfect->horizontalOverflow = Text::HorizontalWrapMode::Ellipsis;
     AddTexts(slide, "onboarding_gameplay", m);
-    RectTransform* linkRect = Ui::Rect("Follow", &slide->gameObject(), {m.side, 0.0f}, {1 - m.side, 0.07f});
-    Text* text = Ui::AddLabel(linkRect, "onboarding_gameplay_follow", 36, kAccent);
-    auto* button = linkRect->gameObject().AddComponent<Button>();
+    engine::GameObject* linkRect =
+        Stretch("Follow", &slide->gameObject(), {m.side, 0.0f}, {1 - m.side, 0.07f});
+    Text* text = i18n::Translated(Label(*linkRect, 36, kAccent, TextAnchor::MiddleCenter, true),
+                                  "onboarding_gameplay_follow");
+    auto* button = linkRect->AddComponent<Button>();
     button->SetTargetGraphic(text);
     text->SetRaycastTarget(true);
-    auto* link = linkRect->gameObject().AddComponent<HyperlinkText>();
+    auto* link = linkRect->AddComponent<HyperlinkText>();
     link->_button = button;
     link->_url = SettingsScreen::ConfiguredLinks().instagram;
     return slide;
@@ -170,17 +176,15 @@ OnboardingSlide* BuildGameplay(GameObject* parent, const Metrics& m) {
 
 OnboardingSlideBar* AddDot(GameObject* row, int index, int count) {
     const float step = 1.0f / count;
-    RectTransform* cell =
-        Ui::Rect("Dot" + std::to_string(index), row, {index * step, 0}, {(index + 1) * step, 1});
-    auto* bar = cell->gameObject().AddComponent<OnboardingSlideBar>();
-    RectTransform* selected = Ui::Rect("Selected", &cell->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f});
-    selected->SetSizeDelta(Vector2{64, 22});
-    Ui::AddImage(selected, kAccent, "rounded_rect_small");
-    RectTransform* unselected = Ui::Rect("Unselected", &cell->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f});
-    unselected->SetSizeDelta(Vector2{22, 22});
-    Ui::AddImage(unselected, kDot, "circle");
-    bar->_selected = &selected->gameObject();
-    bar->_unselected = &unselected->gameObject();
+    engine::GameObject* cell =
+        Stretch("Dot" + std::to_string(index), row, {index * step, 0}, {(index + 1) * step, 1});
+    auto* bar = cell->AddComponent<OnboardingSlideBar>();
+    engine::GameObject* selected = Span("Selected", cell, {0.5f, 0.5f}, {0.5f, 0.5f}, {64, 22});
+    Picture(*selected, "rounded_rect_small", kAccent, true);
+    engine::GameObject* unselected = Span("Unselected", cell, {0.5f, 0.5f}, {0.5f, 0.5f}, {22, 22});
+    Picture(*unselected, "circle", kDot, true);
+    bar->_selected = selected;
+    bar->_unselected = unselected;
     return bar;
 }
 
@@ -240,32 +244,31 @@ OnboardingManager* OnboardingTemplates::Build(engine::GameObject* parent, bool t
     // Built inactive so that the manager wakes only once its references are in place.
     root->SetActive(false);
 
-    RectTransform* container = Ui::Rect("OnboardingContainer", root, {0, 0}, {1, 1});
-    Ui::AddImage(container, kBackground);
+    engine::GameObject* container = Stretch("OnboardingContainer", root, {0, 0}, {1, 1});
+    Picture(*container, "", kBackground, true);
     OnboardingManager::Refs refs;
-    refs._container = container;
-    refs._canvasGroup = container->gameObject().AddComponent<engine::ui::CanvasGroup>();
-    RectTransform* content = Ui::Rect("Content", &container->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f});
-    content->gameObject().AddComponent<FitIntoParent>(reference);
-    GameObject* c = &content->gameObject();
+    refs._container = &RectTransform::Of(*container);
+    refs._canvasGroup = container->AddComponent<engine::ui::CanvasGroup>();
+    engine::GameObject* content = Stretch("Content", container, {0.5f, 0.5f}, {0.5f, 0.5f});
+    content->AddComponent<FitIntoParent>(reference);
+    GameObject* c = content;
 
-    RectTransform* slides = Ui::Rect("Slides", c, {0, 0.23f}, {1, 1});
-    refs._slides.push_back(BuildWelcome(&slides->gameObject(), m));
-    OnboardingCategorySelection* genres = BuildGenres(&slides->gameObject(), m, categories);
-    genres->_audioSource = container->gameObject().AddComponent<engine::audio::AudioSource>();
+    engine::GameObject* slides = Stretch("Slides", c, {0, 0.23f}, {1, 1});
+    refs._slides.push_back(BuildWelcome(slides, m));
+    OnboardingCategorySelection* genres = BuildGenres(slides, m, categories);
+    genres->_audioSource = container->AddComponent<engine::audio::AudioSource>();
     refs._slides.push_back(genres);
-    refs._slides.push_back(BuildContent(&slides->gameObject(), m, categories));
-    refs._slides.push_back(BuildGameplay(&slides->gameObject(), m));
+    refs._slides.push_back(BuildContent(slides, m, categories));
+    refs._slides.push_back(BuildGameplay(slides, m));
 
-    RectTransform* dots = Ui::Rect("Dots", c, {0.5f, 0.19f}, {0.5f, 0.19f});
-    dots->SetSizeDelta(Vector2{360, 60});
+    engine::GameObject* dots = Span("Dots", c, {0.5f, 0.19f}, {0.5f, 0.19f}, {360, 60});
     for (int i = 0; i < static_cast<int>(refs._slides.size()); ++i)
-        refs._slideBars.push_back(AddDot(&dots->gameObject(), i, static_cast<int>(refs._slides.size())));
+        refs._slideBars.push_back(AddDot(dots, i, static_cast<int>(refs._slides.size())));
 
     // Above the bottom of the page, where the screens kit draws its own page dots.
-    RectTransform* buttonRect = Ui::Rect("NextButton", c, {m.side, 0.085f}, {1 - m.side, 0.145f});
-    refs._nextButton = Ui::AddButton(buttonRect, kAccent, "", 54, Color::white());
-    refs._nextButtonText = buttonRect->gameObject().GetComponentInChildren<Text>(true);
+    engine::GameObject* buttonRect = Stretch("NextButton", c, {m.side, 0.085f}, {1 - m.side, 0.145f});
+    refs._nextButton = Tutorial::Ui::RoundedButton(*buttonRect, kAccent, "", 54, Color::white());
+    refs._nextButtonText = buttonRect->GetComponentInChildren<Text>(true);
 
     refs._audioSource = root->AddComponent<engine::audio::AudioSource>();
     refs._welcomeClip = engine::audio::AudioClip::LoadAsset("Onboarding/welcome_jingle.opus");

@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Templates.h"
 #include "engine/render/UiRenderer.h"
+#include "engine/ui/kit/Build.h"
 #include "foundation/base/Precondition.h"
 #include "shell/screens/PlaceholderScreen.h"
 
@@ -459,9 +460,10 @@ void SamplePackSuggestionBehaviour::HandleBackCatalogClick() {
 
 engine::GameObject* BuildSamplePackSuggestionScreen(engine::GameObject* parent, bool tablet) {
     using namespace Ui;
+    using namespace engine::ui::kit;
     Screen::ScreenSkeleton s = Screen::ScreenSkeleton::Build(
         tablet ? "SamplePackSuggestionScreenTablet" : "SamplePackSuggestionScreen", parent, 80);
-    MakeImage(*s.content, "", Background, true);
+    Picture(*s.content, "", Background, true);
     SamplePackSuggestionBehaviour::Parts p;
     auto group = [](engine::GameObject& object) {
         auto* g = object.AddComponent<engine::ui::CanvasGroup>();
@@ -469,49 +471,39 @@ engine::GameObject* BuildSamplePackSuggestionScreen(engine::GameObject* parent, 
     };
 
     // The celebration, shrunk to the top once the carousel comes.
-    engine::GameObject* top = Child("Top", s.content);
-    Place(*top, {0.5f, 0.5f}, {1100, 1500}, {0, 120});
+    engine::GameObject* top = Place("Top", s.content, {0.5f, 0.5f}, {1100, 1500}, {0, 120});
     RectTransform::Of(*top).SetPivot({0.5f, 0.5f});
     p.topGroup = &RectTransform::Of(*top);
-    engine::GameObject* title = Child("Title", top);
-    Place(*title, {0.5f, 1}, {1100, 160}, {0, 0});
+    engine::GameObject* title = Place("Title", top, {0.5f, 1}, {1100, 160}, {0, 0});
     p.title = group(*title);
-    MakeText(*title, 76, Color::white(), engine::ui::TextAnchor::MiddleCenter, true)
+    Label(*title, 76, Color::white(), engine::ui::TextAnchor::MiddleCenter, true)
         ->SetText(Localized("suggestion_pack_completed_title"));
-    engine::GameObject* cover = Child("Cover", top);
-    Place(*cover, {0.5f, 0.5f}, {760, 760}, {0, 80});
+    engine::GameObject* cover = Place("Cover", top, {0.5f, 0.5f}, {760, 760}, {0, 80});
     RectTransform::Of(*cover).SetPivot({0.5f, 0.5f});
     p.coverGroup = group(*cover);
-    p.cover = MakeImage(*cover, "", Color::white());
-    engine::GameObject* shine = Child("Shine", cover);
-    Stretch(*shine);
+    p.cover = Picture(*cover, "", Color::white());
+    engine::GameObject* shine = Stretch("Shine", cover);
     shine->AddComponent<engine::ui::RectMask2D>();
-    engine::GameObject* flare = Child("Flare", shine);
-    Place(*flare, {0.5f, 0.5f}, {120, 900}, {-700, 0});
+    engine::GameObject* flare = Place("Flare", shine, {0.5f, 0.5f}, {120, 900}, {-700, 0});
     RectTransform::Of(*flare).SetPivot({0.5f, 0.5f});
-    MakeImage(*flare, "", WithAlpha(Color::white(), 0.3f));
+    Picture(*flare, "", Alpha(Color::white(), 0.3f));
     p.coverFlare = &RectTransform::Of(*flare);
-    engine::GameObject* tickBack = Child("TickBack", top);
-    Place(*tickBack, {0.5f, 0.5f}, {180, 180}, {330, 420});
+    engine::GameObject* tickBack = Place("TickBack", top, {0.5f, 0.5f}, {180, 180}, {330, 420});
     RectTransform::Of(*tickBack).SetPivot({0.5f, 0.5f});
     p.tickBack = group(*tickBack);
-    MakeImage(*tickBack, "circle", Accent);
-    engine::GameObject* tick = Child("Tick", tickBack);
-    Stretch(*tick, 40);
+    Picture(*tickBack, "circle", Accent);
+    engine::GameObject* tick = Stretch("Tick", tickBack, 40);
     p.tick = group(*tick);
-    MakeImage(*tick, "icon_check", Color::white());
-    engine::GameObject* name = Child("Name", top);
-    Place(*name, {0.5f, 0}, {1100, 130}, {0, 220});
+    Picture(*tick, "icon_check", Color::white());
+    engine::GameObject* name = Place("Name", top, {0.5f, 0}, {1100, 130}, {0, 220});
     p.sampleName = group(*name);
-    p.sampleNameLabel = MakeText(*name, 72, Color::white(), engine::ui::TextAnchor::MiddleCenter, true);
-    engine::GameObject* count = Child("LessonCount", top);
-    Place(*count, {0.5f, 0}, {1100, 110}, {0, 110});
+    p.sampleNameLabel = Label(*name, 72, Color::white(), engine::ui::TextAnchor::MiddleCenter, true);
+    engine::GameObject* count = Place("LessonCount", top, {0.5f, 0}, {1100, 110}, {0, 110});
     p.lessonCount = group(*count);
-    p.lessonCountLabel = MakeText(*count, 56, Color::white(), engine::ui::TextAnchor::MiddleCenter, true);
+    p.lessonCountLabel = Label(*count, 56, Color::white(), engine::ui::TextAnchor::MiddleCenter, true);
     p.lessonCountLabel->SetSupportRichText(true);
     for (const Vector2 spot : {Vector2{-380, 300}, Vector2{380, 200}, Vector2{0, 520}}) {
-        engine::GameObject* burst = Child("Fireworks", top);
-        Place(*burst, {0.5f, 0.5f}, {10, 10}, spot);
+        engine::GameObject* burst = Place("Fireworks", top, {0.5f, 0.5f}, {10, 10}, spot);
         engine::fx::ParticleSettings settings;
         settings.burst = 36;
         settings.duration = 0.1f;
@@ -530,16 +522,15 @@ engine::GameObject* BuildSamplePackSuggestionScreen(engine::GameObject* parent, 
     }
 
     // The carousel and the buttons.
-    engine::GameObject* scroll = Child("Carousel", s.content);
+    engine::GameObject* scroll = engine::ui::CreateUIObject("Carousel", s.content);
     RectTransform& scrollRect = RectTransform::Of(*scroll);
     scrollRect.SetAnchors({0, 0}, {1, 0});
     scrollRect.SetPivot({0.5f, 0});
     scrollRect.SetSizeDelta({0, 660});
     scrollRect.SetAnchoredPosition({0, 420});
     p.scrollGroup = group(*scroll);
-    engine::GameObject* heading = Child("Heading", scroll);
-    Place(*heading, {0.5f, 1}, {1100, 90}, {0, 80});
-    MakeText(*heading, 48, Lavender, engine::ui::TextAnchor::MiddleCenter, true)
+    engine::GameObject* heading = Place("Heading", scroll, {0.5f, 1}, {1100, 90}, {0, 80});
+    Label(*heading, 48, Lavender, engine::ui::TextAnchor::MiddleCenter, true)
         ->SetText(Localized("suggestion_next_packs_title"));
     Orvix::Kit::UIKit::RecyclerViewBehaviour::Settings settings;
     settings._direction = Orvix::Kit::UIKit::Axis::Horizontal;
@@ -549,26 +540,22 @@ engine::GameObject* BuildSamplePackSuggestionScreen(engine::GameObject* parent, 
     settings._magnetismConfig.AutomaticCenteredExtremities = true;
     p.recycler = BuildScrollList(*scroll, settings, false);
 
-    engine::GameObject* bottom = Child("Bottom", s.content);
+    engine::GameObject* bottom = engine::ui::CreateUIObject("Bottom", s.content);
     RectTransform& bottomRect = RectTransform::Of(*bottom);
     bottomRect.SetAnchors({0, 0}, {1, 0});
     bottomRect.SetPivot({0.5f, 0});
     bottomRect.SetSizeDelta({0, 400});
     p.bottomGroup = group(*bottom);
-    engine::GameObject* main = Child("MainButton", bottom);
-    Place(*main, {0.5f, 1}, {760, 170}, {0, -20});
-    p.mainButton = MakeButton(*main, MakeImage(*main, "rounded_rect", Accent, true));
+    engine::GameObject* main = Place("MainButton", bottom, {0.5f, 1}, {760, 170}, {0, -20});
+    p.mainButton = Clickable(*main, Picture(*main, "rounded_rect", Accent, true));
     p.mainButton->SetInteractable(false);
-    engine::GameObject* mainLabel = Child("Label", main);
-    Stretch(*mainLabel);
-    MakeText(*mainLabel, 56, Color::white(), engine::ui::TextAnchor::MiddleCenter, true)
+    engine::GameObject* mainLabel = Stretch("Label", main);
+    Label(*mainLabel, 56, Color::white(), engine::ui::TextAnchor::MiddleCenter, true)
         ->SetText(Localized("suggestion_start_lesson_button"));
-    engine::GameObject* back = Child("BackToCatalog", bottom);
-    Place(*back, {0.5f, 0}, {760, 120}, {0, 40});
-    p.backButton = MakeButton(*back, MakeImage(*back, "", WithAlpha(Background, 0), true));
-    engine::GameObject* backLabel = Child("Label", back);
-    Stretch(*backLabel);
-    MakeText(*backLabel, 46, Lavender, engine::ui::TextAnchor::MiddleCenter, true)
+    engine::GameObject* back = Place("BackToCatalog", bottom, {0.5f, 0}, {760, 120}, {0, 40});
+    p.backButton = Clickable(*back, Picture(*back, "", Alpha(Background, 0), true));
+    engine::GameObject* backLabel = Stretch("Label", back);
+    Label(*backLabel, 46, Lavender, engine::ui::TextAnchor::MiddleCenter, true)
         ->SetText(Localized("lesson_score_back_to_catalog"));
     return &s.Finish<SamplePackSuggestionBehaviour>(std::move(p))->gameObject();
 }

@@ -6,6 +6,7 @@
 #include "engine/core/Templates.h"
 #include "engine/render/SpriteFactory.h"
 #include "engine/render/UiRenderer.h"
+#include "engine/ui/kit/Build.h"
 #include "foundation/base/Precondition.h"
 #include "lessons/guidance/GuidanceUi.h"
 #include "shell/i18n/LocalizationManager.h"
@@ -225,19 +226,20 @@ HandPlacingPopupBehaviour* HandPlacingPopupBehaviour::Build(engine::GameObject* 
                                                             ScreenManagerProvider screenManager,
                                                             std::string defaultSamplePackId) {
     using namespace engine::ui;
+    using namespace engine::ui::kit;
     Screen::ScreenSkeleton s = Screen::ScreenSkeleton::Build(TemplateName, parent, 900);
-    Ui::AddImage(&RectTransform::Of(*s.content), {0, 0, 0, 0.75f});
-    RectTransform* card = Ui::Rect("Card", s.content, {0.08f, 0.2f}, {0.92f, 0.8f});
-    Ui::AddImage(card, {0.13f, 0.13f, 0.18f, 1}, "rounded_rect");
+    Picture(*s.content, "", {0, 0, 0, 0.75f}, true);
+    engine::GameObject* card = Stretch("Card", s.content, {0.08f, 0.2f}, {0.92f, 0.8f});
+    Picture(*card, "rounded_rect", {0.13f, 0.13f, 0.18f, 1}, true);
     Parts parts;
-    parts.title = Ui::AddLabel(Ui::Rect("Title", &card->gameObject(), {0, 0.8f}, {1, 1}, {60, 0}, {-60, -30}),
-                               {}, 64, Color::white());
-    RectTransform* hand = Ui::Rect("Hand", &card->gameObject(), {0.2f, 0.3f}, {0.8f, 0.78f});
-    parts.handImage = Ui::AddImage(hand, {1.0f, 0.55f, 0.16f, 1});
+    parts.title = Label(*Stretch("Title", card, {0, 0.8f}, {1, 1}, {60, 0}, {-60, -30}), 64, Color::white(),
+                        TextAnchor::MiddleCenter, true);
+    engine::GameObject* hand = Stretch("Hand", card, {0.2f, 0.3f}, {0.8f, 0.78f});
+    parts.handImage = Picture(*hand, "", {1.0f, 0.55f, 0.16f, 1}, true);
     parts.handImage->SetPreserveAspect(true);
-    RectTransform* done = Ui::Rect("Done", &card->gameObject(), {0.2f, 0.06f}, {0.8f, 0.2f});
-    parts.doneButton = Ui::AddButton(done, {1.0f, 0.55f, 0.16f, 1}, {}, 56, Color::white());
-    parts.doneButtonText = done->gameObject().GetComponentInChildren<Text>(true);
+    engine::GameObject* done = Stretch("Done", card, {0.2f, 0.06f}, {0.8f, 0.2f});
+    parts.doneButton = Tutorial::Ui::RoundedButton(*done, {1.0f, 0.55f, 0.16f, 1}, {}, 56, Color::white());
+    parts.doneButtonText = done->GetComponentInChildren<Text>(true);
     return s.Finish<HandPlacingPopupBehaviour>(parts, HandAnimationSO::Default(defaultSamplePackId),
                                                std::move(screenManager), defaultSamplePackId);
 }

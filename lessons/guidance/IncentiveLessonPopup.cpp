@@ -3,8 +3,10 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Templates.h"
+#include "engine/ui/kit/Build.h"
 #include "foundation/base/Precondition.h"
 #include "lessons/guidance/GuidanceUi.h"
+#include "shell/i18n/TranslatableElement.h"
 
 namespace StompwellScripts::Lessons {
 
@@ -105,27 +107,32 @@ void IncentiveLessonPopupBehaviour::Hide(ScreenNavigationEnum destination,
 IncentiveLessonPopupBehaviour* IncentiveLessonPopupBehaviour::Build(engine::GameObject* parent,
                                                                     ServicesProvider services) {
     using namespace engine::ui;
+    using namespace engine::ui::kit;
     namespace Ui = Tutorial::Ui;
     const Color orange{1.0f, 0.55f, 0.16f, 1};
     Screen::ScreenSkeleton s = Screen::ScreenSkeleton::Build(TemplateName, parent, 800);
-    RectTransform* overlay = Ui::Rect("BackOverlay", s.root, {0, 0}, {1, 1});
-    overlay->gameObject().SetSiblingIndex(0);
-    Ui::AddImage(overlay, {0, 0, 0, 0.6f});
+    engine::GameObject* overlay = Stretch("BackOverlay", s.root, {0, 0}, {1, 1});
+    overlay->SetSiblingIndex(0);
+    Picture(*overlay, "", {0, 0, 0, 0.6f}, true);
 
-    RectTransform* card = Ui::Rect("Card", s.content, {0, 0}, {1, 0}, {0, 0}, {0, 1060});
-    Ui::AddImage(card, {0.12f, 0.12f, 0.17f, 1}, "rounded_rect");
-    engine::GameObject* c = &card->gameObject();
+    engine::GameObject* card = Stretch("Card", s.content, {0, 0}, {1, 0}, {0, 0}, {0, 1060});
+    Picture(*card, "rounded_rect", {0.12f, 0.12f, 0.17f, 1}, true);
+    engine::GameObject* c = card;
     // Two lines of the title fit (the French one takes two).
-    Ui::AddLabel(Ui::Rect("Title", c, {0, 1}, {1, 1}, {80, -280}, {-80, -90}), "incentive_popup_title", 76,
-                 Color::white());
-    Ui::AddLabel(Ui::Rect("Message", c, {0, 1}, {1, 1}, {100, -520}, {-100, -280}), "incentive_popup_message",
-                 50, {1, 1, 1, 0.75f}, TextAnchor::MiddleCenter, FontStyle::Normal);
+    i18n::Translated(Label(*Stretch("Title", c, {0, 1}, {1, 1}, {80, -280}, {-80, -90}), 76, Color::white(),
+                           TextAnchor::MiddleCenter, true),
+                     "incentive_popup_title");
+    i18n::Translated(Label(*Stretch("Message", c, {0, 1}, {1, 1}, {100, -520}, {-100, -280}), 50,
+                           {1, 1, 1, 0.75f}, TextAnchor::MiddleCenter, false),
+                     "incentive_popup_message");
     Parts parts;
-    parts.backOverlay = &overlay->gameObject();
-    parts.positiveButton = Ui::AddButton(Ui::Rect("Positive", c, {0, 0}, {1, 0}, {100, 330}, {-100, 500}),
-                                         orange, "incentive_popup_positive", 58, Color::white());
-    parts.negativeButton = Ui::AddButton(Ui::Rect("Negative", c, {0, 0}, {1, 0}, {100, 140}, {-100, 290}),
-                                         {1, 1, 1, 0.08f}, "incentive_popup_negative", 52, {1, 1, 1, 0.85f});
+    parts.backOverlay = overlay;
+    parts.positiveButton =
+        Tutorial::Ui::RoundedButton(*Stretch("Positive", c, {0, 0}, {1, 0}, {100, 330}, {-100, 500}), orange,
+                                    "incentive_popup_positive", 58, Color::white());
+    parts.negativeButton =
+        Tutorial::Ui::RoundedButton(*Stretch("Negative", c, {0, 0}, {1, 0}, {100, 140}, {-100, 290}),
+                                    {1, 1, 1, 0.08f}, "incentive_popup_negative", 52, {1, 1, 1, 0.85f});
     return s.Finish<IncentiveLessonPopupBehaviour>(parts, std::move(services));
 }
 

@@ -3,6 +3,7 @@
 #include "engine/core/Exception.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/ui/kit/Build.h"
 #include "foundation/base/Precondition.h"
 #include "lessons/guidance/GuidanceUi.h"
 #include "shell/screens/ScreenBehaviour.h"
@@ -65,26 +66,23 @@ void PadTutorialScreen::HideStartLessonButton() {
 PadTutorialScreen* PadTutorialScreen::Build(engine::GameObject* parent, float topInset,
                                             LessonManagerProvider lessonManager, PadsOpen padsOpen) {
     using namespace engine::ui;
-    engine::GameObject* root =
-        &Ui::Rect("PadTutorial", parent, {0, 0}, {1, 1}, {0, 0}, {0, -topInset})->gameObject();
+    using namespace engine::ui::kit;
+    engine::GameObject* root = Stretch("PadTutorial", parent, {0, 0}, {1, 1}, {0, 0}, {0, -topInset});
     root->SetActive(false);
-    RectTransform* backgroundRect = Ui::Rect("Background", root, {0, 0}, {1, 1});
-    Image* dim = Ui::AddImage(backgroundRect, {0, 0, 0, 0.55f});
-    auto* background = backgroundRect->gameObject().AddComponent<Button>();
+    engine::GameObject* backgroundRect = Stretch("Background", root, {0, 0}, {1, 1});
+    Image* dim = Picture(*backgroundRect, "", {0, 0, 0, 0.55f}, true);
+    auto* background = backgroundRect->AddComponent<Button>();
     background->SetTargetGraphic(dim);
 
     // The start button sits at the right edge, just below the lesson bar and its preview control.
-    RectTransform* group = Ui::Rect("StartLessonGroup", root, {1, 1}, {1, 1});
-    group->SetPivot({1, 1});
-    group->SetSizeDelta({720, 170});
-    group->SetAnchoredPosition(PhoneStartButtonPosition);
-    RectTransform* frame = Ui::Rect("Frame", &group->gameObject(), {0, 0}, {1, 1}, {-14, -14}, {14, 14});
-    Ui::AddImage(frame, {1, 1, 1, 0.9f}, "rounded_rect")->SetRaycastTarget(false);
-    RectTransform* buttonRect = Ui::Rect("StartButton", &group->gameObject(), {0, 0}, {1, 1});
-    Button* start =
-        Ui::AddButton(buttonRect, {1.0f, 0.55f, 0.16f, 1}, "pad_tutorial_start_lesson", 44, Color::white());
+    engine::GameObject* group = Place("StartLessonGroup", root, {1, 1}, {720, 170}, PhoneStartButtonPosition);
+    engine::GameObject* frame = Stretch("Frame", group, {0, 0}, {1, 1}, {-14, -14}, {14, 14});
+    Picture(*frame, "rounded_rect", {1, 1, 1, 0.9f}, false);
+    engine::GameObject* buttonRect = Stretch("StartButton", group, {0, 0}, {1, 1});
+    Button* start = Tutorial::Ui::RoundedButton(*buttonRect, {1.0f, 0.55f, 0.16f, 1},
+                                                "pad_tutorial_start_lesson", 44, Color::white());
 
-    Parts parts{&group->gameObject(), group, background, start};
+    Parts parts{group, &RectTransform::Of(*group), background, start};
     auto* screen =
         root->AddComponent<PadTutorialScreen>(parts, std::move(lessonManager), std::move(padsOpen));
     return screen;

@@ -7,6 +7,7 @@
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
 #include "engine/render/UiRenderer.h"
+#include "engine/ui/kit/Build.h"
 #include "foundation/base/Precondition.h"
 #include "lessons/list/HeaderVideo.h"
 #include "lessons/ui/LessonUi.h"
@@ -19,6 +20,7 @@ using engine::ui::RectTransform;
 using engine::ui::TextAnchor;
 using Orvix::Kit::BaseKit::Utils::Precondition;
 using namespace Ui;
+using namespace engine::ui::kit;
 
 namespace {
 constexpr std::size_t kDeckSize = 12;
@@ -379,36 +381,36 @@ engine::GameObject* BuildLessonRow(engine::GameObject* parent, bool tablet) {
     RectTransform::Of(*root).SetSizeDelta({tablet ? kTabletWidth : kPhoneWidth, 260});
     LessonListItemViewBehaviour::Parts parts;
     parts.group = Group(*root);
-    engine::GameObject* card = Node(root, "Card", {0, 0}, {1, 1}, {0, 12}, {0, -12});
+    engine::GameObject* card = Stretch("Card", root, {0, 0}, {1, 1}, {0, 12}, {0, -12});
     parts.bounceTarget = &RectTransform::Of(*card);
     auto* background = Picture(*card, "rounded_rect", Card, true);
     parts.launchButton = Clickable(*card, background);
 
-    engine::GameObject* preview = Pinned(card, "PadPreview", {0, 0.5f}, {150, 200}, {36, 0});
+    engine::GameObject* preview = Place("PadPreview", card, {0, 0.5f}, {150, 200}, {36, 0});
     for (int row = 0; row < 4; ++row)
         for (int col = 0; col < 3; ++col) {
             // Deck order runs along the rows from the top left.
             const float x0 = col / 3.0f, y1 = 1 - row / 4.0f;
             engine::GameObject* pad =
-                Node(preview, "Pad", {x0, y1 - 0.25f}, {x0 + 1 / 3.0f, y1}, {4, 4}, {-4, -4});
+                Stretch("Pad", preview, {x0, y1 - 0.25f}, {x0 + 1 / 3.0f, y1}, {4, 4}, {-4, -4});
             parts.pads.push_back(
                 Picture(*pad, "rounded_rect_small", LessonListItemViewBehaviour::InactiveColour));
         }
-    engine::GameObject* deck = Pinned(card, "Deck", {0, 0}, {150, 40}, {36, 8});
+    engine::GameObject* deck = Place("Deck", card, {0, 0}, {150, 40}, {36, 8});
     parts.deckLabel = Label(*deck, 28, Lilac, TextAnchor::MiddleCenter, true);
 
-    engine::GameObject* title = Node(card, "Title", {0, 0.5f}, {1, 1}, {230, 0}, {-260, -20});
+    engine::GameObject* title = Stretch("Title", card, {0, 0.5f}, {1, 1}, {230, 0}, {-260, -20});
     parts.title = Label(*title, 46, engine::ui::Color::white(), TextAnchor::MiddleLeft, true);
-    engine::GameObject* score = Node(card, "BestScore", {0, 0}, {1, 0.5f}, {230, 20}, {-260, 0});
+    engine::GameObject* score = Stretch("BestScore", card, {0, 0}, {1, 0.5f}, {230, 20}, {-260, 0});
     parts.bestScore = Label(*score, 40, Lilac, TextAnchor::MiddleLeft);
     for (int i = 0; i < 3; ++i) {
-        engine::GameObject* star = Pinned(card, "Star", {0, 0.25f}, {56, 56}, {400.0f + 64.0f * i, 0});
+        engine::GameObject* star = Place("Star", card, {0, 0.25f}, {56, 56}, {400.0f + 64.0f * i, 0});
         parts.stars[i] = Picture(*star, "icon_star", Dim);
     }
-    engine::GameObject* action = Pinned(card, "Action", {1, 0.5f}, {150, 150}, {-40, 0});
+    engine::GameObject* action = Place("Action", card, {1, 0.5f}, {150, 150}, {-40, 0});
     Picture(*action, "circle", Violet);
     auto icon = [&](const char* name, const char* sprite) {
-        engine::GameObject* object = Node(action, name, {0, 0}, {1, 1}, {40, 40}, {-40, -40});
+        engine::GameObject* object = Stretch(name, action, {0, 0}, {1, 1}, {40, 40}, {-40, -40});
         Picture(*object, sprite, engine::ui::Color::white());
         return object;
     };
@@ -416,7 +418,7 @@ engine::GameObject* BuildLessonRow(engine::GameObject* parent, bool tablet) {
     parts.retryIcon = icon("Retry", "icon_retry");
     parts.lockIcon = icon("Lock", "icon_lock");
     // Locked, the row still answers a tap, to say why it does not start.
-    engine::GameObject* locked = Node(card, "LockedTap", {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    engine::GameObject* locked = Stretch("LockedTap", card, {0, 0}, {1, 1}, {0, 0}, {0, 0});
     parts.lockedButton = Clickable(*locked, Picture(*locked, "", engine::ui::Color{0, 0, 0, 0}, true));
     locked->SetActive(false);
     root->AddComponent<LessonListItemViewBehaviour>(std::move(parts));
@@ -431,53 +433,53 @@ engine::GameObject* BuildPackHeader(engine::GameObject* parent, bool video, bool
     VideoPlayerBehaviour::Parts videoParts;
     engine::GameObject* videoFrame = nullptr;
     if (video) {
-        engine::GameObject* frame = Node(root, "Video", {0, 1}, {1, 1}, {0, -videoHeight}, {0, 0});
+        engine::GameObject* frame = Stretch("Video", root, {0, 1}, {1, 1}, {0, -videoHeight}, {0, 0});
         videoParts.backgroundButton =
             Clickable(*frame, Picture(*frame, "rounded_rect", engine::ui::Color::black(), true));
-        videoParts.video = Picture(*Node(frame, "Picture", {0, 0}, {1, 1}, {12, 12}, {-12, -12}), "",
+        videoParts.video = Picture(*Stretch("Picture", frame, {0, 0}, {1, 1}, {12, 12}, {-12, -12}), "",
                                    engine::ui::Color::white());
         videoParts.video->SetPreserveAspect(true);
-        engine::GameObject* still = Node(frame, "Thumbnail", {0, 0}, {1, 1}, {12, 12}, {-12, -12});
+        engine::GameObject* still = Stretch("Thumbnail", frame, {0, 0}, {1, 1}, {12, 12}, {-12, -12});
         parts.thumbnail = Picture(*still, "", engine::ui::Color::white());
         parts.thumbnail->SetPreserveAspect(true);
         videoParts.thumbnail = parts.thumbnail;
-        engine::GameObject* play = Pinned(frame, "Play", {0.5f, 0.5f}, {200, 200});
+        engine::GameObject* play = Place("Play", frame, {0.5f, 0.5f}, {200, 200});
         RectTransform::Of(*play).SetPivot({0.5f, 0.5f});
         videoParts.playButtonGroup = Group(*play);
         videoParts.playButton = Clickable(*play, Picture(*play, "circle", Alpha(Violet, 0.85f), true));
-        Picture(*Node(play, "Icon", {0, 0}, {1, 1}, {60, 60}, {-50, -60}), "icon_play",
+        Picture(*Stretch("Icon", play, {0, 0}, {1, 1}, {60, 60}, {-50, -60}), "icon_play",
                 engine::ui::Color::white());
         videoFrame = frame;
     }
-    engine::GameObject* details = Node(root, "Details", {0, 0}, {1, 1}, {0, 20}, {0, -videoHeight - 20});
+    engine::GameObject* details = Stretch("Details", root, {0, 0}, {1, 1}, {0, 20}, {0, -videoHeight - 20});
     Picture(*details, "rounded_rect", Card);
-    engine::GameObject* cover = Pinned(details, "Cover", {0, 0.5f}, {440, 440}, {30, 0});
+    engine::GameObject* cover = Place("Cover", details, {0, 0.5f}, {440, 440}, {30, 0});
     parts.cover = Picture(*cover, "", engine::ui::Color::white());
-    engine::GameObject* title = Node(details, "Title", {0, 0.72f}, {1, 0.95f}, {500, 0}, {-30, 0});
+    engine::GameObject* title = Stretch("Title", details, {0, 0.72f}, {1, 0.95f}, {500, 0}, {-30, 0});
     parts.title = Label(*title, 60, engine::ui::Color::white(), TextAnchor::MiddleLeft, true);
-    engine::GameObject* artist = Node(details, "Artist", {0, 0.55f}, {1, 0.72f}, {500, 0}, {-30, 0});
+    engine::GameObject* artist = Stretch("Artist", details, {0, 0.55f}, {1, 0.72f}, {500, 0}, {-30, 0});
     parts.artist = Label(*artist, 40, Lilac, TextAnchor::MiddleLeft);
 
     auto counter = [&](const char* name, float y0, const char* sprite, engine::ui::Text*& value,
                        engine::ui::Text*& total) {
-        engine::GameObject* line = Node(details, name, {0, y0}, {1, y0 + 0.16f}, {500, 0}, {-200, 0});
-        Picture(*Pinned(line, "Icon", {0, 0.5f}, {52, 52}), sprite, Gold);
-        value = Label(*Node(line, "Value", {0, 0}, {0.3f, 1}, {70, 0}, {0, 0}), 44,
+        engine::GameObject* line = Stretch(name, details, {0, y0}, {1, y0 + 0.16f}, {500, 0}, {-200, 0});
+        Picture(*Place("Icon", line, {0, 0.5f}, {52, 52}), sprite, Gold);
+        value = Label(*Stretch("Value", line, {0, 0}, {0.3f, 1}, {70, 0}, {0, 0}), 44,
                       engine::ui::Color::white(), TextAnchor::MiddleRight, true);
-        Label(*Node(line, "Slash", {0.3f, 0}, {0.42f, 1}), 44, Lilac)->SetText("/");
-        total = Label(*Node(line, "Total", {0.42f, 0}, {1, 1}), 44, Lilac, TextAnchor::MiddleLeft);
+        Label(*Stretch("Slash", line, {0.3f, 0}, {0.42f, 1}), 44, Lilac)->SetText("/");
+        total = Label(*Stretch("Total", line, {0.42f, 0}, {1, 1}), 44, Lilac, TextAnchor::MiddleLeft);
     };
     counter("Lessons", 0.33f, "icon_check", parts.completedLessons, parts.totalLessons);
     counter("Stars", 0.12f, "icon_star", parts.earnedStars, parts.totalStars);
 
-    engine::GameObject* previewButton = Pinned(details, "Preview", {1, 0}, {140, 140}, {-30, 30});
-    engine::GameObject* ring = Node(previewButton, "Playing", {0, 0}, {1, 1}, {-10, -10}, {10, 10});
+    engine::GameObject* previewButton = Place("Preview", details, {1, 0}, {140, 140}, {-30, 30});
+    engine::GameObject* ring = Stretch("Playing", previewButton, {0, 0}, {1, 1}, {-10, -10}, {10, 10});
     Picture(*ring, "ring", Alpha(Violet, 0.6f));
     ring->SetActive(false);
     parts.previewAnimationGroup = ring;
     auto* disc = Picture(*previewButton, "circle", Violet, true);
     parts.previewButton = Clickable(*previewButton, disc);
-    engine::GameObject* icon = Node(previewButton, "Icon", {0, 0}, {1, 1}, {38, 38}, {-38, -38});
+    engine::GameObject* icon = Stretch("Icon", previewButton, {0, 0}, {1, 1}, {38, 38}, {-38, -38});
     parts.previewIcon = Picture(*icon, "icon_play", engine::ui::Color::white());
     auto* header = root->AddComponent<SamplePackDetailsViewBehaviour>(parts);
     if (videoFrame) {

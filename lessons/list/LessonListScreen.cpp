@@ -3,6 +3,7 @@
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
 #include "engine/core/Templates.h"
+#include "engine/ui/kit/Build.h"
 #include "foundation/base/Precondition.h"
 #include "lessons/ui/LessonUi.h"
 #include "shell/i18n/LocalizationManager.h"
@@ -324,20 +325,21 @@ void LessonListScreen::OnLessonClickedAction(const LessonPtr& lesson) {
 
 engine::GameObject* BuildLessonListScreen(engine::GameObject* parent) {
     using namespace Ui;
+    using namespace engine::ui::kit;
     Screen::ScreenSkeleton s = Screen::ScreenSkeleton::Build("LessonListScreen", parent, 40);
     Picture(*s.content, "", Night, true);
     engine::GameObject* top =
-        Node(s.content, "TopBar", {0, 1}, {1, 1}, {0, -LessonListScreen::TopBarHeight}, {0, 0});
-    engine::GameObject* back = Pinned(top, "Back", {0, 0.5f}, {120, 120}, {30, 0});
+        Stretch("TopBar", s.content, {0, 1}, {1, 1}, {0, -LessonListScreen::TopBarHeight}, {0, 0});
+    engine::GameObject* back = Place("Back", top, {0, 0.5f}, {120, 120}, {30, 0});
     LessonListScreen::Parts parts;
     parts.backButton = Clickable(*back, Picture(*back, "circle", Alpha(Violet, 0.25f), true));
-    Picture(*Node(back, "Icon", {0, 0}, {1, 1}, {30, 30}, {-30, -30}), "icon_back",
+    Picture(*Stretch("Icon", back, {0, 0}, {1, 1}, {30, 30}, {-30, -30}), "icon_back",
             engine::ui::Color::white());
 
     engine::GameObject* list =
-        Node(s.content, "List", {0, 0}, {1, 1}, {30, 0}, {-30, -LessonListScreen::TopBarHeight});
+        Stretch("List", s.content, {0, 0}, {1, 1}, {30, 0}, {-30, -LessonListScreen::TopBarHeight});
     parts.list = &RectTransform::Of(*list);
-    engine::GameObject* view = Node(list, "RecyclerView");
+    engine::GameObject* view = Stretch("RecyclerView", list);
     // The viewport takes the drags over its whole area.
     Picture(*view, "", Alpha(Night, 0), true);
     auto* mask = view->AddComponent<engine::ui::RectMask2D>();

@@ -4,15 +4,15 @@
 #include "engine/render/UiRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Layout.h"
+#include "engine/ui/kit/Build.h"
 #include "lessons/progress/ProgressScreen.h"
 #include "lessons/progress/ProgressUi.h"
+#include "shell/i18n/TranslatableElement.h"
 
 namespace StompwellScripts::Progress {
 
 using namespace engine::ui;
-using Ui::AddShape;
-using Ui::AddText;
-using Ui::Rect;
+using namespace engine::ui::kit;
 
 namespace {
 
@@ -35,21 +35,21 @@ constexpr const char* kVinylKeys[4] = {"progress_vinyl_bronze", "progress_vinyl_
 
 // A card: a rounded surface that is also its button.
 Button* Card(RectTransform* rect) {
-    Image* surface = AddShape(rect, "rounded_rect", Ui::Surface, true);
-    return Ui::AddButton(rect, surface);
+    Image* surface = Picture(rect->gameObject(), "rounded_rect", Ui::Surface, true);
+    return Clickable(rect->gameObject(), surface);
 }
 
 // The big count and its total side by side ("12" " / 45").
 RectTransform* CountPair(RectTransform* card, float y, float scale, Text** count, Text** total) {
-    RectTransform* row = Rect("Count", card, {0, 1}, {1, 1}, {0, 130 * scale}, {0, y});
+    RectTransform* row = Span("Count", card, {0, 1}, {1, 1}, {0, 130 * scale}, {0, y});
     auto* layout = row->gameObject().AddComponent<HorizontalLayoutGroup>();
     layout->childAlignment = TextAnchor::MiddleCenter;
     layout->childForceExpandWidth = false;
     layout->childForceExpandHeight = true;
-    *count = AddText(CreateRect("Value", row), {}, static_cast<int>(96 * scale), TextAnchor::MiddleRight,
-                     Color::white(), true);
-    *total = AddText(CreateRect("Total", row), {}, static_cast<int>(56 * scale), TextAnchor::MiddleLeft,
-                     Ui::Lavender);
+    *count = Label(CreateRect("Value", row)->gameObject(), static_cast<int>(96 * scale), Color::white(),
+                   TextAnchor::MiddleRight, true);
+    *total = Label(CreateRect("Total", row)->gameObject(), static_cast<int>(56 * scale), Ui::Lavender,
+                   TextAnchor::MiddleLeft);
     (*count)->horizontalOverflow = Text::HorizontalWrapMode::Overflow;
     (*total)->horizontalOverflow = Text::HorizontalWrapMode::Overflow;
     return row;
@@ -57,18 +57,18 @@ RectTransform* CountPair(RectTransform* card, float y, float scale, Text** count
 
 RectTransform* Icon(RectTransform* card, const std::string& sprite, Color color, float scale) {
     RectTransform* icon =
-        Rect("Icon", card, {0.5f, 1}, {0.5f, 1}, {110 * scale, 110 * scale}, {0, -95 * scale});
-    AddShape(icon, sprite, color);
+        Span("Icon", card, {0.5f, 1}, {0.5f, 1}, {110 * scale, 110 * scale}, {0, -95 * scale});
+    Picture(icon->gameObject(), sprite, color);
     return icon;
 }
 
 StatTabBehaviour* BuildStatTab(RectTransform* body, const ProgressServicesProvider& services, float scale) {
-    RectTransform* tab = Rect("StatTab", body, {0, 0}, {1, 1});
+    RectTransform* tab = Span("StatTab", body, {0, 0}, {1, 1});
     StatTabBehaviour::Refs refs;
-    RectTransform* viewport = Rect("Viewport", tab, {0, 0}, {1, 1});
+    RectTransform* viewport = Span("Viewport", tab, {0, 0}, {1, 1});
     viewport->gameObject().AddComponent<RectMask2D>();
-    AddShape(viewport, "rounded_rect_small", {1, 1, 1, 0}, true);  // drags start anywhere
-    RectTransform* content = Rect("Content", viewport, {0, 1}, {1, 1});
+    Picture(viewport->gameObject(), "rounded_rect_small", {1, 1, 1, 0}, true);  // drags start anywhere
+    RectTransform* content = Span("Content", viewport, {0, 1}, {1, 1});
     content->SetPivot({0.5f, 1});
     auto* layout = content->gameObject().AddComponent<VerticalLayoutGroup>();
     layout->childForceExpandHeight = false;
@@ -86,51 +86,60 @@ StatTabBehaviour* BuildStatTab(RectTransform* body, const ProgressServicesProvid
 
     // Stars and finished packs, side by side.
     RectTransform* pair = Ui::Row("StarsAndPacks", content, 400 * scale);
-    RectTransform* stars = Rect("Stars", pair, {0, 0}, {0.5f, 1}, {-20 * scale, 0}, {-10 * scale, 0});
-    RectTransform* packs = Rect("Packs", pair, {0.5f, 0}, {1, 1}, {-20 * scale, 0}, {10 * scale, 0});
+    RectTransform* stars = Span("Stars", pair, {0, 0}, {0.5f, 1}, {-20 * scale, 0}, {-10 * scale, 0});
+    RectTransform* packs = Span("Packs", pair, {0.5f, 0}, {1, 1}, {-20 * scale, 0}, {10 * scale, 0});
     refs.cardButtons[0] = Card(stars);
     refs.cardButtons[1] = Card(packs);
     Icon(stars, "icon_star", {1.0f, 0.80f, 0.25f, 1}, scale);
     RectTransform* pads = Icon(packs, "rounded_rect_small", {0, 0, 0, 0}, scale);
     for (int i = 0; i < 4; ++i) {
         const float x = static_cast<float>(i % 2) * 0.55f, y = static_cast<float>(i / 2) * 0.55f;
-        AddShape(Rect("Pad", pads, {x, y}, {x + 0.45f, y + 0.45f}), "rounded_rect_small", Ui::Accent);
+        Picture(Span("Pad", pads, {x, y}, {x + 0.45f, y + 0.45f})->gameObject(), "rounded_rect_small",
+                Ui::Accent);
     }
     refs.starsLayout = CountPair(stars, -225 * scale, scale, &refs.starsUnlocked, &refs.totalStars);
     refs.packsLayout = CountPair(packs, -225 * scale, scale, &refs.packsFinished, &refs.totalPacks);
-    AddText(Rect("Label", stars, {0, 0}, {1, 0}, {-40, 80 * scale}, {0, 60 * scale}), "progress_stars",
-            static_cast<int>(44 * scale), TextAnchor::MiddleCenter, Ui::Lavender);
-    AddText(Rect("Label", packs, {0, 0}, {1, 0}, {-40, 80 * scale}, {0, 60 * scale}), "progress_packs",
-            static_cast<int>(44 * scale), TextAnchor::MiddleCenter, Ui::Lavender);
+    i18n::Translated(
+        Label(Span("Label", stars, {0, 0}, {1, 0}, {-40, 80 * scale}, {0, 60 * scale})->gameObject(),
+              static_cast<int>(44 * scale), Ui::Lavender, TextAnchor::MiddleCenter),
+        "progress_stars");
+    i18n::Translated(
+        Label(Span("Label", packs, {0, 0}, {1, 0}, {-40, 80 * scale}, {0, 60 * scale})->gameObject(),
+              static_cast<int>(44 * scale), Ui::Lavender, TextAnchor::MiddleCenter),
+        "progress_packs");
 
     // Vinyls by tier, each with its score range's tooltip above it.
     RectTransform* vinyls = Ui::Row("Vinyls", content, 470 * scale);
     refs.cardButtons[2] = Card(vinyls);
-    AddText(Rect("Title", vinyls, {0, 1}, {1, 1}, {-80, 90 * scale}, {0, -65 * scale}), "progress_vinyls",
-            static_cast<int>(52 * scale), TextAnchor::MiddleLeft, Color::white(), true);
+    i18n::Translated(
+        Label(Span("Title", vinyls, {0, 1}, {1, 1}, {-80, 90 * scale}, {0, -65 * scale})->gameObject(),
+              static_cast<int>(52 * scale), Color::white(), TextAnchor::MiddleLeft, true),
+        "progress_vinyls");
     const auto vinylSprite =
         engine::render::MakeUiSprite(engine::render::SpriteFactory::Ring(128, 40), "progress_vinyl");
     for (int i = 0; i < 4; ++i) {
         const float from = static_cast<float>(i) / 4, to = static_cast<float>(i + 1) / 4;
         RectTransform* column =
-            Rect(kVinylKeys[i], vinyls, {from, 0}, {to, 1}, {0, -120 * scale}, {0, -60 * scale});
+            Span(kVinylKeys[i], vinyls, {from, 0}, {to, 1}, {0, -120 * scale}, {0, -60 * scale});
         RectTransform* disc =
-            Rect("Disc", column, {0.5f, 0.5f}, {0.5f, 0.5f}, {150 * scale, 150 * scale}, {0, 62 * scale});
-        Ui::AddImage(disc, vinylSprite, kVinylColours[i]);
-        AddShape(Rect("Label", disc, {0.5f, 0.5f}, {0.5f, 0.5f}, {40 * scale, 40 * scale}), "circle",
-                 kVinylColours[i]);
+            Span("Disc", column, {0.5f, 0.5f}, {0.5f, 0.5f}, {150 * scale, 150 * scale}, {0, 62 * scale});
+        Picture(disc->gameObject(), vinylSprite, kVinylColours[i]);
+        Picture(Span("Label", disc, {0.5f, 0.5f}, {0.5f, 0.5f}, {40 * scale, 40 * scale})->gameObject(),
+                "circle", kVinylColours[i]);
         const auto k = static_cast<std::size_t>(i);
         refs.vinylCounts[k] =
-            AddText(Rect("Count", column, {0, 0}, {1, 0}, {0, 80 * scale}, {0, 115 * scale}), {},
-                    static_cast<int>(64 * scale), TextAnchor::MiddleCenter, Color::white(), true);
-        AddText(Rect("Tier", column, {0, 0}, {1, 0}, {0, 50 * scale}, {0, 55 * scale}), kVinylKeys[i],
-                static_cast<int>(34 * scale), TextAnchor::MiddleCenter, Ui::Lavender);
+            Label(Span("Count", column, {0, 0}, {1, 0}, {0, 80 * scale}, {0, 115 * scale})->gameObject(),
+                  static_cast<int>(64 * scale), Color::white(), TextAnchor::MiddleCenter, true);
+        i18n::Translated(
+            Label(Span("Tier", column, {0, 0}, {1, 0}, {0, 50 * scale}, {0, 55 * scale})->gameObject(),
+                  static_cast<int>(34 * scale), Ui::Lavender, TextAnchor::MiddleCenter),
+            kVinylKeys[i]);
         RectTransform* tip =
-            Rect("Tooltip", column, {0.5f, 1}, {0.5f, 1}, {190 * scale, 70 * scale}, {0, -15 * scale});
-        AddShape(tip, "rounded_rect", Color::white());
+            Span("Tooltip", column, {0.5f, 1}, {0.5f, 1}, {190 * scale, 70 * scale}, {0, -15 * scale});
+        Picture(tip->gameObject(), "rounded_rect", Color::white());
         refs.vinylTooltipTexts[k] =
-            AddText(Rect("Text", tip, {0, 0}, {1, 1}), {}, static_cast<int>(36 * scale),
-                    TextAnchor::MiddleCenter, Ui::Backdrop, true);
+            Label(Span("Text", tip, {0, 0}, {1, 1})->gameObject(), static_cast<int>(36 * scale), Ui::Backdrop,
+                  TextAnchor::MiddleCenter, true);
         refs.vinylTooltips[k] = &tip->gameObject();
         tip->gameObject().SetActive(false);
     }
@@ -138,16 +147,19 @@ StatTabBehaviour* BuildStatTab(RectTransform* body, const ProgressServicesProvid
     // Hit accuracy: one bar per judgement.
     RectTransform* accuracy = Ui::Row("Accuracy", content, 700 * scale);
     refs.cardButtons[3] = Card(accuracy);
-    AddText(Rect("Title", accuracy, {0, 1}, {1, 1}, {-80, 90 * scale}, {0, -65 * scale}), "progress_accuracy",
-            static_cast<int>(52 * scale), TextAnchor::MiddleLeft, Color::white(), true);
+    i18n::Translated(
+        Label(Span("Title", accuracy, {0, 1}, {1, 1}, {-80, 90 * scale}, {0, -65 * scale})->gameObject(),
+              static_cast<int>(52 * scale), Color::white(), TextAnchor::MiddleLeft, true),
+        "progress_accuracy");
     for (int i = 0; i < 5; ++i) {
         const float y = -170 * scale - static_cast<float>(i) * 105 * scale;
-        RectTransform* row = Rect(kBarKeys[i], accuracy, {0, 1}, {1, 1}, {-80, 90 * scale}, {0, y});
-        AddText(Rect("Label", row, {0, 0}, {0.3f, 1}), kBarKeys[i], static_cast<int>(40 * scale),
-                TextAnchor::MiddleLeft, Ui::Lavender);
-        Text* value = AddText(Rect("Value", row, {0.82f, 0}, {1, 1}), {}, static_cast<int>(40 * scale),
-                              TextAnchor::MiddleRight, Color::white(), true);
-        RectTransform* bar = Rect("Bar", row, {0.3f, 0.5f}, {0.8f, 0.5f}, {0, 28 * scale});
+        RectTransform* row = Span(kBarKeys[i], accuracy, {0, 1}, {1, 1}, {-80, 90 * scale}, {0, y});
+        i18n::Translated(Label(Span("Label", row, {0, 0}, {0.3f, 1})->gameObject(),
+                               static_cast<int>(40 * scale), Ui::Lavender, TextAnchor::MiddleLeft),
+                         kBarKeys[i]);
+        Text* value = Label(Span("Value", row, {0.82f, 0}, {1, 1})->gameObject(),
+                            static_cast<int>(40 * scale), Color::white(), TextAnchor::MiddleRight, true);
+        RectTransform* bar = Span("Bar", row, {0.3f, 0.5f}, {0.8f, 0.5f}, {0, 28 * scale});
         refs.bars[static_cast<std::size_t>(i)] = Ui::AddBar(bar, kBarColours[i], value);
     }
     return tab->gameObject().AddComponent<StatTabBehaviour>(refs, services);
@@ -156,24 +168,26 @@ StatTabBehaviour* BuildStatTab(RectTransform* body, const ProgressServicesProvid
 TrophyBehaviour* BuildTrophyCard(RectTransform* grid, TrophyTypeEnum kind,
                                  const ProgressServicesProvider& services, float scale) {
     RectTransform* card = CreateRect("Trophy" + std::to_string(static_cast<int>(kind)), grid);
-    AddShape(card, "rounded_rect", Ui::Surface);
+    Picture(card->gameObject(), "rounded_rect", Ui::Surface);
     TrophyBehaviour::Refs refs;
     RectTransform* hexagon =
-        Rect("Hexagon", card, {0.5f, 1}, {0.5f, 1}, {300 * scale, 300 * scale}, {0, -180 * scale});
-    refs.hexagon = Ui::AddImage(hexagon, nullptr, Color::white());
-    RectTransform* content = Rect("Content", hexagon, {0.12f, 0.12f}, {0.88f, 0.88f});
-    refs.hexagonContent = Ui::AddImage(content, nullptr, Color::white());
-    refs.title = AddText(Rect("Title", card, {0, 1}, {1, 1}, {-40, 70 * scale}, {0, -380 * scale}), {},
-                         static_cast<int>(46 * scale), TextAnchor::MiddleCenter, Color::white(), true);
-    refs.subtitle = AddText(Rect("Subtitle", card, {0, 1}, {1, 1}, {-50, 110 * scale}, {0, -470 * scale}), {},
-                            static_cast<int>(34 * scale), TextAnchor::MiddleCenter, Ui::Lavender);
-    refs.gauge = AddText(Rect("Gauge", card, {0, 0}, {1, 0}, {-40, 60 * scale}, {0, 110 * scale}), {},
-                         static_cast<int>(38 * scale), TextAnchor::MiddleCenter, Color::white(), true);
+        Span("Hexagon", card, {0.5f, 1}, {0.5f, 1}, {300 * scale, 300 * scale}, {0, -180 * scale});
+    refs.hexagon = Picture(hexagon->gameObject(), "", Color::white());
+    RectTransform* content = Span("Content", hexagon, {0.12f, 0.12f}, {0.88f, 0.88f});
+    refs.hexagonContent = Picture(content->gameObject(), "", Color::white());
+    refs.title =
+        Label(Span("Title", card, {0, 1}, {1, 1}, {-40, 70 * scale}, {0, -380 * scale})->gameObject(),
+              static_cast<int>(46 * scale), Color::white(), TextAnchor::MiddleCenter, true);
+    refs.subtitle =
+        Label(Span("Subtitle", card, {0, 1}, {1, 1}, {-50, 110 * scale}, {0, -470 * scale})->gameObject(),
+              static_cast<int>(34 * scale), Ui::Lavender, TextAnchor::MiddleCenter);
+    refs.gauge = Label(Span("Gauge", card, {0, 0}, {1, 0}, {-40, 60 * scale}, {0, 110 * scale})->gameObject(),
+                       static_cast<int>(38 * scale), Color::white(), TextAnchor::MiddleCenter, true);
     RectTransform* slider =
-        Rect("Progression", card, {0.12f, 0}, {0.88f, 0}, {0, 24 * scale}, {0, 55 * scale});
-    Ui::AddShape(slider, "rounded_rect_small", Ui::Track);
-    RectTransform* fill = Rect("Fill", Rect("FillArea", slider, {0, 0}, {1, 1}), {0, 0}, {1, 1});
-    Ui::AddShape(fill, "rounded_rect_small", Ui::Accent);
+        Span("Progression", card, {0.12f, 0}, {0.88f, 0}, {0, 24 * scale}, {0, 55 * scale});
+    Picture(slider->gameObject(), "rounded_rect_small", Ui::Track);
+    RectTransform* fill = Span("Fill", Span("FillArea", slider, {0, 0}, {1, 1}), {0, 0}, {1, 1});
+    Picture(fill->gameObject(), "rounded_rect_small", Ui::Accent);
     refs.progression = slider->gameObject().AddComponent<Slider>();
     refs.progression->SetInteractable(false);
     refs.progression->SetFillRect(fill);
@@ -182,8 +196,8 @@ TrophyBehaviour* BuildTrophyCard(RectTransform* grid, TrophyTypeEnum kind,
 
 TrophyTabBehaviour* BuildTrophyTab(RectTransform* body, const ProgressServicesProvider& services, float scale,
                                    float width) {
-    RectTransform* tab = Rect("TrophyTab", body, {0, 0}, {1, 1});
-    RectTransform* gridRect = Rect("Grid", tab, {0, 0}, {1, 1});
+    RectTransform* tab = Span("TrophyTab", body, {0, 0}, {1, 1});
+    RectTransform* gridRect = Span("Grid", tab, {0, 0}, {1, 1});
     auto* grid = gridRect->gameObject().AddComponent<GridLayoutGroup>();
     const float margin = Screen::ScreenDevice::IsTablet() ? TrophyTabBehaviour::TabletMargin : 60,
                 spacing = 40 * scale;
@@ -215,26 +229,28 @@ ProgressScreenBehaviour* ProgressScreenBehaviour::Build(engine::GameObject* pare
 
     // The two tab buttons, their labels, highlights and the trophies' dot.
     RectTransform* header =
-        Rect("Tabs", content, {0, 1}, {1, 1}, {0, kHeader * scale}, {0, -kHeader * scale / 2});
+        Span("Tabs", content, {0, 1}, {1, 1}, {0, kHeader * scale}, {0, -kHeader * scale / 2});
     auto tabButton = [&](const std::string& name, float from, float to, const std::string& key, Text** label,
                          Image** highlight) {
-        RectTransform* rect = Rect(name, header, {from, 0}, {to, 1});
-        Image* hit = Ui::AddImage(rect, nullptr, {1, 1, 1, 0}, true);
-        *label = AddText(Rect("Label", rect, {0, 0}, {1, 1}, {0, 0}, {0, 10 * scale}), key,
-                         static_cast<int>(56 * scale), TextAnchor::MiddleCenter, UnselectedColor, true);
-        RectTransform* mark = Rect("Highlight", rect, {0.2f, 0}, {0.8f, 0}, {0, 10 * scale}, {0, 30 * scale});
-        *highlight = AddShape(mark, "rounded_rect_small", Ui::Accent);
-        return Ui::AddButton(rect, hit);
+        RectTransform* rect = Span(name, header, {from, 0}, {to, 1});
+        Image* hit = Picture(rect->gameObject(), "", {1, 1, 1, 0}, true);
+        *label = i18n::Translated(
+            Label(Span("Label", rect, {0, 0}, {1, 1}, {0, 0}, {0, 10 * scale})->gameObject(),
+                  static_cast<int>(56 * scale), UnselectedColor, TextAnchor::MiddleCenter, true),
+            key);
+        RectTransform* mark = Span("Highlight", rect, {0.2f, 0}, {0.8f, 0}, {0, 10 * scale}, {0, 30 * scale});
+        *highlight = Picture(mark->gameObject(), "rounded_rect_small", Ui::Accent);
+        return Clickable(rect->gameObject(), hit);
     };
     refs.statTabButton =
         tabButton("StatTabButton", 0, 0.5f, "progress_tab_statistics", &refs.statLabel, &refs.statHighlight);
     refs.trophyTabButton = tabButton("TrophyTabButton", 0.5f, 1, "progress_tab_trophies", &refs.trophyLabel,
                                      &refs.trophyHighlight);
-    RectTransform* dot = Rect("NotificationDot", &refs.trophyTabButton->rectTransform(), {0.82f, 0.5f},
+    RectTransform* dot = Span("NotificationDot", &refs.trophyTabButton->rectTransform(), {0.82f, 0.5f},
                               {0.82f, 0.5f}, {34 * scale, 34 * scale}, {0, 30 * scale});
-    refs.notificationIcon = AddShape(dot, "circle", {1.0f, 0.36f, 0.36f, 1});
+    refs.notificationIcon = Picture(dot->gameObject(), "circle", {1.0f, 0.36f, 0.36f, 1});
 
-    RectTransform* body = Rect("Body", content, {0, 0}, {1, 1}, {0, -(kHeader + kBottomBar) * scale},
+    RectTransform* body = Span("Body", content, {0, 0}, {1, 1}, {0, -(kHeader + kBottomBar) * scale},
                                {0, (kBottomBar - kHeader) * scale / 2});
     refs.statTab = BuildStatTab(body, services, scale);
     refs.trophyTab = BuildTrophyTab(body, services, scale, width);

@@ -9,14 +9,17 @@
 #include "engine/core/Time.h"
 #include "engine/render/SpriteFactory.h"
 #include "engine/render/UiRenderer.h"
+#include "engine/ui/kit/Build.h"
 #include "foundation/base/Precondition.h"
 #include "lessons/progress/ProgressUi.h"
+#include "shell/i18n/TranslatableElement.h"
 
 namespace StompwellScripts::Progress {
 
 using Orvix::Kit::BaseKit::Utils::Precondition;
 using Visibility = Screen::ScreenBehaviour::Visibility;
 using namespace engine::ui;
+using namespace engine::ui::kit;
 
 // ---------------------------------------------------------------------------------------------
 // Presenter
@@ -215,25 +218,26 @@ TrophyUnlockedScreenBehaviour* TrophyUnlockedScreenBehaviour::Build(engine::Game
     Screen::ScreenSkeleton s = Screen::ScreenSkeleton::Build(TemplateName, parent, 150);
     RectTransform* content = &RectTransform::Of(*s.content);
     Refs refs;
-    RectTransform* backdrop = Ui::Rect("Background", content, {0, 0}, {1, 1});
+    RectTransform* backdrop = Span("Background", content, {0, 0}, {1, 1});
     refs.backgroundCanvas = &backdrop->gameObject();
     refs.backgroundCanvas->SetActive(false);
-    Ui::AddImage(backdrop,
-                 engine::render::MakeUiSprite(
-                     engine::render::SpriteFactory::Gradient(4, 256, {0.16f, 0.12f, 0.34f, 0.97f},
-                                                             {0.04f, 0.03f, 0.09f, 0.97f}, true),
-                     "trophy_popup_backdrop"),
-                 Color::white(), true);
+    Picture(backdrop->gameObject(),
+            engine::render::MakeUiSprite(
+                engine::render::SpriteFactory::Gradient(4, 256, {0.16f, 0.12f, 0.34f, 0.97f},
+                                                        {0.04f, 0.03f, 0.09f, 0.97f}, true),
+                "trophy_popup_backdrop"),
+            Color::white(), true);
 
-    RectTransform* column = Ui::Rect("Column", content, {0, 0}, {1, 1}, {-120, -300});
+    RectTransform* column = Span("Column", content, {0, 0}, {1, 1}, {-120, -300});
     auto* layout = column->gameObject().AddComponent<VerticalLayoutGroup>();
     layout->childAlignment = TextAnchor::MiddleCenter;
     layout->childForceExpandHeight = false;
     layout->childForceExpandWidth = false;
     layout->spacing = 40;
 
-    Ui::AddText(Ui::Row("Header", column, 110), "trophy_popup_header", 60, TextAnchor::MiddleCenter,
-                Ui::Lavender, true)
+    i18n::Translated(
+        Label(Ui::Row("Header", column, 110)->gameObject(), 60, Ui::Lavender, TextAnchor::MiddleCenter, true),
+        "trophy_popup_header")
         ->rectTransform()
         .gameObject()
         .GetComponent<LayoutElement>()
@@ -243,7 +247,7 @@ TrophyUnlockedScreenBehaviour* TrophyUnlockedScreenBehaviour::Build(engine::Game
     RectTransform* trophy = Ui::Row("Trophy", column, TrophyHeight);
     refs.trophyLayout = trophy->gameObject().GetComponent<LayoutElement>();
     refs.trophyLayout->preferredWidthValue = TrophyHeight_4_3;
-    RectTransform* rockets = Ui::Rect("Rockets", trophy, {0, 0}, {1, 1});
+    RectTransform* rockets = Span("Rockets", trophy, {0, 0}, {1, 1});
     refs.rocketContainer = &rockets->gameObject();
     // Three launchers under the trophy, each a looping fan of sparks in its own colour.
     constexpr Color kSparkColours[3] = {
@@ -251,7 +255,7 @@ TrophyUnlockedScreenBehaviour* TrophyUnlockedScreenBehaviour::Build(engine::Game
     const float launchers[3] = {0.2f, 0.5f, 0.8f};
     for (int i = 0; i < 3; ++i) {
         RectTransform* launcher =
-            Ui::Rect("Rocket", rockets, {launchers[i], 0.1f}, {launchers[i], 0.1f}, {10, 10});
+            Span("Rocket", rockets, {launchers[i], 0.1f}, {launchers[i], 0.1f}, {10, 10});
         engine::fx::ParticleSettings sparks;
         sparks.duration = 0.7f;
         sparks.looping = true;
@@ -273,24 +277,24 @@ TrophyUnlockedScreenBehaviour* TrophyUnlockedScreenBehaviour::Build(engine::Game
         sparks.seed = static_cast<std::uint32_t>(i + 1);
         refs.rockets.push_back(launcher->gameObject().AddComponent<engine::fx::ParticleSystem>(sparks));
     }
-    RectTransform* pop = Ui::Rect("Pop", trophy, {0, 0}, {1, 1});
+    RectTransform* pop = Span("Pop", trophy, {0, 0}, {1, 1});
     refs.animator = pop->gameObject().AddComponent<engine::anim::Animator>();
     refs.animator->SetController(PopController());
-    RectTransform* hexagon = Ui::Rect("Hexagon", pop, {0, 0}, {1, 1});
-    refs.trophyBackgroundImage = Ui::AddImage(hexagon, nullptr, Color::white());
+    RectTransform* hexagon = Span("Hexagon", pop, {0, 0}, {1, 1});
+    refs.trophyBackgroundImage = Picture(hexagon->gameObject(), "", Color::white());
     refs.trophyBackgroundImage->SetPreserveAspect(true);
     refs.trophyImage =
-        Ui::AddImage(Ui::Rect("Image", hexagon, {0.14f, 0.14f}, {0.86f, 0.86f}), nullptr, Color::white());
+        Picture(Span("Image", hexagon, {0.14f, 0.14f}, {0.86f, 0.86f})->gameObject(), "", Color::white());
     refs.trophyImage->SetPreserveAspect(true);
 
     RectTransform* name = Ui::Row("Name", column, 120);
     name->gameObject().GetComponent<LayoutElement>()->preferredWidthValue = 1100;
     refs.trophyName =
-        Ui::AddText(name, {}, TrophyNameFontSize, TextAnchor::MiddleCenter, Color::white(), true);
+        Label(name->gameObject(), TrophyNameFontSize, Color::white(), TextAnchor::MiddleCenter, true);
     RectTransform* description = Ui::Row("Description", column, 200);
     description->gameObject().GetComponent<LayoutElement>()->preferredWidthValue = 1000;
     refs.trophyDescription =
-        Ui::AddText(description, {}, TrophyDescriptionFontSize, TextAnchor::MiddleCenter, Ui::Lavender);
+        Label(description->gameObject(), TrophyDescriptionFontSize, Ui::Lavender, TextAnchor::MiddleCenter);
 
     // The closing button; the gauge's width sizes it.
     RectTransform* gauge = Ui::Row("Gauge", column, 150);
@@ -300,11 +304,12 @@ TrophyUnlockedScreenBehaviour* TrophyUnlockedScreenBehaviour::Build(engine::Game
                                                      "trophy_popup_button");
     refs.buttonSprite_4_3 = engine::render::MakeUiSprite(
         engine::render::SpriteFactory::RoundedRect(200, 200, 96), "trophy_popup_button_4_3");
-    refs.buttonImage = Ui::AddImage(gauge, refs.buttonSprite, Ui::Accent, true);
+    refs.buttonImage = Picture(gauge->gameObject(), refs.buttonSprite, Ui::Accent, true);
     refs.buttonImage->SetType(Image::Type::Sliced);
-    refs.button = Ui::AddButton(gauge, refs.buttonImage);
-    Ui::AddText(Ui::Rect("Label", gauge, {0, 0}, {1, 1}), "trophy_popup_button", 60, TextAnchor::MiddleCenter,
-                Color::white(), true);
+    refs.button = Clickable(gauge->gameObject(), refs.buttonImage);
+    i18n::Translated(Label(Span("Label", gauge, {0, 0}, {1, 1})->gameObject(), 60, Color::white(),
+                           TextAnchor::MiddleCenter, true),
+                     "trophy_popup_button");
     return s.Finish<TrophyUnlockedScreenBehaviour>(std::move(refs), std::move(services));
 }
 

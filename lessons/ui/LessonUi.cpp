@@ -2,66 +2,12 @@
 
 #include <algorithm>
 
-#include "engine/render/UiRenderer.h"
 #include "lessons/engine/Lesson.h"
 #include "shell/i18n/LocalizationManager.h"
 #include "shell/screens/ScreenBehaviour.h"
 #include "shell/utils/ui/UiUtils.h"
 
 namespace StompwellScripts::Lessons::Ui {
-
-using engine::ui::RectTransform;
-
-engine::GameObject* Node(engine::GameObject* parent, const std::string& name, Vector2 anchorMin,
-                         Vector2 anchorMax, Vector2 offsetMin, Vector2 offsetMax) {
-    engine::GameObject* object = engine::ui::CreateUIObject(name, parent);
-    RectTransform& rect = RectTransform::Of(*object);
-    rect.SetAnchors(anchorMin, anchorMax);
-    rect.SetOffsetMin(offsetMin);
-    rect.SetOffsetMax(offsetMax);
-    return object;
-}
-
-engine::GameObject* Pinned(engine::GameObject* parent, const std::string& name, Vector2 anchor, Vector2 size,
-                           Vector2 position) {
-    engine::GameObject* object = engine::ui::CreateUIObject(name, parent);
-    RectTransform& rect = RectTransform::Of(*object);
-    rect.SetAnchors(anchor, anchor);
-    rect.SetPivot(anchor);
-    rect.SetSizeDelta(size);
-    rect.SetAnchoredPosition(position);
-    return object;
-}
-
-engine::ui::Image* Picture(engine::GameObject& object, const std::string& sprite, Color color, bool raycast) {
-    return engine::render::AddAppImage(object, sprite, color, raycast);
-}
-
-engine::ui::Text* Label(engine::GameObject& object, int fontSize, Color color,
-                        engine::ui::TextAnchor alignment, bool bold) {
-    auto* text = object.AddComponent<engine::ui::Text>();
-    text->SetFontSize(fontSize);
-    text->SetColor(color);
-    text->SetAlignment(alignment);
-    if (bold) text->SetFontStyle(engine::ui::FontStyle::Bold);
-    text->SetRaycastTarget(false);
-    return text;
-}
-
-engine::ui::Button* Clickable(engine::GameObject& object, engine::ui::Graphic* target) {
-    auto* button = object.AddComponent<engine::ui::Button>();
-    if (target) {
-        target->SetRaycastTarget(true);
-        button->SetTargetGraphic(target);
-    }
-    return button;
-}
-
-engine::ui::CanvasGroup* Group(engine::GameObject& object, float alpha) {
-    auto* group = object.AddComponent<engine::ui::CanvasGroup>();
-    group->SetAlpha(alpha);
-    return group;
-}
 
 std::string Text(const std::string& key) {
     if (i18n::LocalizationManager::LoadedLanguage().empty()) return key;

@@ -1,15 +1,9 @@
 #pragma once
-// The look the lesson screens share (list, result): colours, a few tree builders and the number
-// texts they show.
+// The look the lesson screens share (list, result): colours and the number texts they show.
 #include <string>
 #include <vector>
 
-#include "engine/core/GameObject.h"
-#include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/Selectable.h"
-#include "engine/ui/Text.h"
 #include "pad/content/CatalogFormats.h"
 
 namespace StompwellScripts::Lessons::Ui {
@@ -23,26 +17,6 @@ inline constexpr Color Violet{0.45f, 0.36f, 1.0f, 1};
 inline constexpr Color Lilac{150 / 255.0f, 149 / 255.0f, 1.0f, 1};
 inline constexpr Color Gold{1.0f, 0.8f, 0.25f, 1};
 inline constexpr Color Dim{0.3f, 0.29f, 0.42f, 1};
-
-constexpr Color Alpha(Color c, float a) {
-    return {c.r, c.g, c.b, a};
-}
-
-// A UI child spanning [anchorMin, anchorMax] of its parent, inset by the two offsets.
-engine::GameObject* Node(engine::GameObject* parent, const std::string& name, Vector2 anchorMin = {0, 0},
-                         Vector2 anchorMax = {1, 1}, Vector2 offsetMin = {0, 0}, Vector2 offsetMax = {0, 0});
-// A UI child of a fixed size whose anchor and pivot are the same point of the parent.
-engine::GameObject* Pinned(engine::GameObject* parent, const std::string& name, Vector2 anchor, Vector2 size,
-                           Vector2 position = {0, 0});
-// An image of a code-made sprite ("circle", "icon_star"...), sliced when the sprite has borders;
-// no sprite draws a plain rectangle.
-engine::ui::Image* Picture(engine::GameObject& object, const std::string& sprite, Color color,
-                           bool raycast = false);
-engine::ui::Text* Label(engine::GameObject& object, int fontSize, Color color,
-                        engine::ui::TextAnchor alignment = engine::ui::TextAnchor::MiddleCenter,
-                        bool bold = false);
-engine::ui::Button* Clickable(engine::GameObject& object, engine::ui::Graphic* target);
-engine::ui::CanvasGroup* Group(engine::GameObject& object, float alpha = 1);
 
 // The localised text of the key; the key itself before a language is loaded.
 std::string Text(const std::string& key);

@@ -5,12 +5,15 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/Clone.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/kit/Build.h"
 #include "lessons/guidance/GuidanceUi.h"
 #include "shell/screens/ScreenBehaviour.h"
 
 namespace StompwellScripts::Pad {
 
 using namespace engine::ui;
+
+using namespace engine::ui::kit;
 namespace Ui = Tutorial::Ui;
 
 void InterruptionScreen::Awake() {
@@ -82,21 +85,19 @@ void InterruptionScreen::Hide() {
 
 InterruptionScreen* InterruptionScreen::Build(engine::GameObject* parent, PadFinder findPads,
                                               LessonManagerProvider lessonManager, Button* backButton) {
-    RectTransform* root = Ui::Rect("InterruptionScreen", parent, {0, 0}, {1, 1});
-    RectTransform* overlay = Ui::Rect("Overlay", &root->gameObject(), {0, 0}, {1, 1});
-    Ui::AddImage(overlay, {0, 0, 0, 0.78f});
+    engine::GameObject* root = Stretch("InterruptionScreen", parent, {0, 0}, {1, 1});
+    engine::GameObject* overlay = Stretch("Overlay", root, {0, 0}, {1, 1});
+    Picture(*overlay, "", {0, 0, 0, 0.78f}, true);
 
-    RectTransform* bubble = Ui::Rect("TextContainer", &overlay->gameObject(), {0.06f, 0.5f}, {0.94f, 0.5f});
-    bubble->SetSizeDelta({bubble->sizeDelta().x, 230});
-    Ui::AddImage(bubble, Color::white(), "rounded_rect")->SetRaycastTarget(false);
-    Text* text = Ui::AddLabel(Ui::Rect("Text", &bubble->gameObject(), {0, 0}, {1, 1}, {40, 16}, {-40, -16}),
-                              {}, 54, {0.10f, 0.10f, 0.14f, 1}, TextAnchor::MiddleCenter, FontStyle::Normal);
-    RectTransform* cloneParent = Ui::Rect("CloneParent", &overlay->gameObject(), {0, 1}, {0, 1});
-    overlay->gameObject().SetActive(false);
+    engine::GameObject* bubble = Span("TextContainer", overlay, {0.06f, 0.5f}, {0.94f, 0.5f}, {0, 230});
+    Picture(*bubble, "rounded_rect", Color::white(), false);
+    Text* text = Label(*Stretch("Text", bubble, {0, 0}, {1, 1}, {40, 16}, {-40, -16}), 54,
+                       {0.10f, 0.10f, 0.14f, 1}, TextAnchor::MiddleCenter, false);
+    engine::GameObject* cloneParent = Stretch("CloneParent", overlay, {0, 1}, {0, 1});
+    overlay->SetActive(false);
 
-    Parts parts{&overlay->gameObject(), bubble, text, cloneParent, backButton};
-    return root->gameObject().AddComponent<InterruptionScreen>(parts, std::move(findPads),
-                                                               std::move(lessonManager));
+    Parts parts{overlay, &RectTransform::Of(*bubble), text, &RectTransform::Of(*cloneParent), backButton};
+    return root->AddComponent<InterruptionScreen>(parts, std::move(findPads), std::move(lessonManager));
 }
 
 }  // namespace StompwellScripts::Pad

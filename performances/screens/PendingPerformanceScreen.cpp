@@ -5,6 +5,7 @@
 #include "engine/core/Time.h"
 #include "engine/render/UiRenderer.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/kit/Build.h"
 #include "foundation/base/Precondition.h"
 #include "platform/os/NativeAlertDialog.h"
 
@@ -152,18 +153,19 @@ void PendingPerformancePresenter::OnSaved(bool success) {
 struct PendingPerformanceScreenParts {
     static void Build(PendingPerformanceScreen& screen, engine::GameObject* content) {
         using namespace Ui;
+        using namespace engine::ui::kit;
         using engine::ui::TextAnchor;
         Picture(*content, "", Backdrop, true);
         // Tall enough for the name's error line above the buttons, no more.
-        engine::GameObject* panel = Node("Panel", content, {0.5f, 1}, {940, 1160}, {0, -320});
+        engine::GameObject* panel = Place("Panel", content, {0.5f, 1}, {940, 1160}, {0, -320});
         Picture(*panel, "rounded_rect", Panel, true);
         screen._panel = panel;
         screen._panelGroup = panel->AddComponent<engine::ui::CanvasGroup>();
-        engine::ui::Text* title =
-            Label(*Node("Title", panel, {0.5f, 1}, {860, 110}, {0, -40}), Text("save_record_title"), 54,
-                  Color::white(), TextAnchor::MiddleCenter, true);
+        engine::ui::Text* title = Label(*Place("Title", panel, {0.5f, 1}, {860, 110}, {0, -40}), 54,
+                                        Color::white(), TextAnchor::MiddleCenter, true);
+        title->SetText(Text("save_record_title"));
         title->horizontalOverflow = engine::ui::Text::HorizontalWrapMode::Ellipsis;
-        engine::GameObject* cover = Node("Cover", panel, {0.5f, 1}, {380, 380}, {0, -170});
+        engine::GameObject* cover = Place("Cover", panel, {0.5f, 1}, {380, 380}, {0, -170});
         screen._cover = Picture(*cover, "", Color::white());
         screen._cover->SetSprite(CoverPlaceholder());
         engine::ui::Image* icon = nullptr;
@@ -174,7 +176,8 @@ struct PendingPerformanceScreenParts {
             },
             &icon);
         screen._previewIcon = icon;
-        screen._time = Label(*Node("Time", panel, {0.5f, 1}, {600, 70}, {0, -570}), "00:00", 44, Secondary);
+        screen._time = Label(*Place("Time", panel, {0.5f, 1}, {600, 70}, {0, -570}), 44, Secondary);
+        screen._time->SetText("00:00");
         engine::ui::InputField* field = NameField(panel, {0.5f, 1}, {820, 130}, {0, -680});
         screen._nameField = field;
         field->onValueChanged.Subscribe([&screen](const std::string& text) {
@@ -183,8 +186,8 @@ struct PendingPerformanceScreenParts {
         IconButton("ClearName", &field->gameObject(), {1, 0.5f}, 90, {-20, 0}, "icon_close", [&screen] {
             if (screen._presenter) screen._presenter->OnResetPerformanceNameClicked();
         });
-        engine::GameObject* invalid = Node("InvalidName", panel, {0.5f, 1}, {860, 120}, {0, -820});
-        Label(*invalid, Text("record_name_invalid"), 34, Danger);
+        engine::GameObject* invalid = Place("InvalidName", panel, {0.5f, 1}, {860, 120}, {0, -820});
+        Label(*invalid, 34, Danger)->SetText(Text("record_name_invalid"));
         screen._shake = invalid->AddComponent<ShakeBehaviour>();
         screen._invalidName = invalid;
         invalid->SetActive(false);
@@ -198,14 +201,15 @@ struct PendingPerformanceScreenParts {
                 if (screen._presenter && screen._nameField)
                     screen._presenter->OnSavePerformanceClicked(screen._nameField->text());
             });
-        engine::GameObject* loader = Filling("Loader", panel);
+        engine::GameObject* loader = Stretch("Loader", panel);
         Picture(*loader, "rounded_rect", {0.06f, 0.05f, 0.12f, 0.94f}, true);
-        engine::GameObject* spinner = Node("Spinner", loader, {0.5f, 0.5f}, {200, 200}, {0, 80});
+        engine::GameObject* spinner = Place("Spinner", loader, {0.5f, 0.5f}, {200, 200}, {0, 80});
         Picture(*spinner, "ring", Accent);
-        Picture(*Node("Dot", spinner, {0.5f, 1}, {44, 44}), "circle", Color::white());
+        Picture(*Place("Dot", spinner, {0.5f, 1}, {44, 44}), "circle", Color::white());
         screen._spinner = spinner;
-        screen._loaderText = Label(*Node("Progress", loader, {0.5f, 0.5f}, {800, 100}, {0, -120}),
-                                   "0% Loaded", 52, Color::white(), TextAnchor::MiddleCenter, true);
+        screen._loaderText = Label(*Place("Progress", loader, {0.5f, 0.5f}, {800, 100}, {0, -120}), 52,
+                                   Color::white(), TextAnchor::MiddleCenter, true);
+        screen._loaderText->SetText("0% Loaded");
         screen._loader = loader;
         loader->SetActive(false);
     }

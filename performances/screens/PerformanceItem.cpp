@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/UiRenderer.h"
+#include "engine/ui/kit/Build.h"
 #include "performances/screens/PerformanceUi.h"
 
 namespace StompwellScripts::Performances {
@@ -138,9 +139,10 @@ void PerformanceItemPresenter::OnShareButtonClicked() {
 struct PerformanceItemParts {
     static void Build(PerformanceItemViewBehaviour& view, engine::GameObject* row) {
         using namespace Ui;
+        using namespace engine::ui::kit;
         using engine::ui::TextAnchor;
         Picture(*row, "rounded_rect", Panel, true);
-        engine::GameObject* cover = Node("Cover", row, {0, 0.5f}, {180, 180}, {20, 0});
+        engine::GameObject* cover = Place("Cover", row, {0, 0.5f}, {180, 180}, {20, 0});
         view._cover = Picture(*cover, "", Color::white());
         view._cover->SetSprite(CoverPlaceholder());
         engine::ui::Image* icon = nullptr;
@@ -151,20 +153,20 @@ struct PerformanceItemParts {
             },
             &icon);
         view._playPause = icon;
-        view._title = Label(*Node("Title", row, {0, 1}, {540, 70}, {230, -22}), "", 44, Color::white(),
+        view._title = Label(*Place("Title", row, {0, 1}, {540, 70}, {230, -22}), 44, Color::white(),
                             TextAnchor::MiddleLeft, true);
         view._title->horizontalOverflow = engine::ui::Text::HorizontalWrapMode::Ellipsis;
-        view._date = Label(*Node("Date", row, {0, 1}, {300, 50}, {230, -92}), "", 32, Secondary,
-                           TextAnchor::MiddleLeft);
-        view._duration = Label(*Node("Duration", row, {0, 1}, {230, 50}, {560, -92}), "", 32, Secondary,
+        view._date =
+            Label(*Place("Date", row, {0, 1}, {300, 50}, {230, -92}), 32, Secondary, TextAnchor::MiddleLeft);
+        view._duration = Label(*Place("Duration", row, {0, 1}, {230, 50}, {560, -92}), 32, Secondary,
                                TextAnchor::MiddleRight);
-        view._currentTime = Label(*Node("CurrentTime", row, {0, 1}, {230, 50}, {560, -92}), "", 32, Accent,
+        view._currentTime = Label(*Place("CurrentTime", row, {0, 1}, {230, 50}, {560, -92}), 32, Accent,
                                   TextAnchor::MiddleRight);
         view._currentTime->gameObject().SetActive(false);
-        engine::GameObject* sliderObject = Node("Progress", row, {0, 0}, {560, 40}, {230, 24});
-        Picture(*Node("Track", sliderObject, {0, 0.5f}, {560, 10}), "rounded_rect_small", Field);
-        engine::GameObject* fillArea = Filling("FillArea", sliderObject);
-        engine::GameObject* fill = Node("Fill", fillArea, {0, 0.5f}, {0, 10});
+        engine::GameObject* sliderObject = Place("Progress", row, {0, 0}, {560, 40}, {230, 24});
+        Picture(*Place("Track", sliderObject, {0, 0.5f}, {560, 10}), "rounded_rect_small", Field);
+        engine::GameObject* fillArea = Stretch("FillArea", sliderObject);
+        engine::GameObject* fill = Place("Fill", fillArea, {0, 0.5f}, {0, 10});
         Picture(*fill, "rounded_rect_small", Accent);
         auto* slider = sliderObject->AddComponent<engine::ui::Slider>();
         slider->SetFillRect(&engine::ui::RectTransform::Of(*fill));
@@ -191,7 +193,7 @@ struct PerformanceItemParts {
 };
 
 engine::GameObject* PerformanceItemViewBehaviour::Build(engine::GameObject* parent) {
-    engine::GameObject* row = Ui::Node("PerformanceItem", parent, {0.5f, 1}, {1000, 230});
+    engine::GameObject* row = engine::ui::kit::Place("PerformanceItem", parent, {0.5f, 1}, {1000, 230});
     auto* view = row->AddComponent<PerformanceItemViewBehaviour>();
     PerformanceItemParts::Build(*view, row);
     return row;

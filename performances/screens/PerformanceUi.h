@@ -1,6 +1,6 @@
 #pragma once
-// The performance screens' look and the few builders and behaviours they share: the dialog
-// panel, buttons with a label or an icon, the invalid-name message's shake, the pack cover.
+// The performance screens' look and the few builders and behaviours they share: buttons with a
+// label or an icon, the name field, the invalid-name message's shake, the pack cover.
 #include <functional>
 #include <memory>
 #include <random>
@@ -28,14 +28,6 @@ inline constexpr Color Accent{0.45f, 0.36f, 1.0f, 1};
 inline constexpr Color Secondary{183 / 255.0f, 182 / 255.0f, 1.0f, 1};
 inline constexpr Color Danger{1.0f, 0.36f, 0.42f, 1};
 
-engine::GameObject* Node(const std::string& name, engine::GameObject* parent, Vector2 anchor, Vector2 size,
-                         Vector2 position = {0, 0});
-engine::GameObject* Filling(const std::string& name, engine::GameObject* parent);
-engine::ui::Text* Label(engine::GameObject& object, const std::string& text, int fontSize, Color color,
-                        engine::ui::TextAnchor alignment = engine::ui::TextAnchor::MiddleCenter,
-                        bool bold = false);
-engine::ui::Image* Picture(engine::GameObject& object, const std::string& sprite, Color color,
-                           bool raycast = false);
 // A rounded button with a centred label; clicks call the action.
 engine::ui::Button* TextButton(const std::string& name, engine::GameObject* parent, Vector2 anchor,
                                Vector2 size, Vector2 position, const std::string& text, Color color,

@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Templates.h"
 #include "engine/render/UiRenderer.h"
+#include "engine/ui/kit/Build.h"
 #include "foundation/base/Precondition.h"
 #include "performances/screens/PendingPerformanceScreen.h"
 #include "shell/screens/ButtonNavigationEnum.h"
@@ -231,6 +232,8 @@ void DeletePerformancePresenter::OnCloseClicked() {
 namespace {
 
 using namespace Ui;
+
+using namespace engine::ui::kit;
 using engine::ui::TextAnchor;
 
 // A performance screen whose presenter is made at its first show, from the scene's services.
@@ -278,11 +281,12 @@ protected:
 
 engine::GameObject* DialogPanel(engine::GameObject* content, Vector2 size, const std::string& title) {
     Picture(*content, "", Backdrop, true);
-    engine::GameObject* panel = Node("Panel", content, {0.5f, 0.5f}, size);
+    engine::GameObject* panel = Place("Panel", content, {0.5f, 0.5f}, size);
     Picture(*panel, "rounded_rect", Panel, true);
     // Wide enough for the French titles at this size; a longer one ends with an ellipsis.
-    engine::ui::Text* label = Label(*Node("Title", panel, {0.5f, 1}, {size.x - 80, 110}, {0, -40}), title, 54,
+    engine::ui::Text* label = Label(*Place("Title", panel, {0.5f, 1}, {size.x - 80, 110}, {0, -40}), 54,
                                     Color::white(), TextAnchor::MiddleCenter, true);
+    label->SetText(title);
     label->horizontalOverflow = engine::ui::Text::HorizontalWrapMode::Ellipsis;
     return panel;
 }
@@ -295,17 +299,18 @@ public:
         engine::GameObject* panel = DialogPanel(content, {940, 1180}, Text("saved_record_title"));
         IconButton("Close", panel, {1, 1}, 110, {-30, -30}, "icon_close",
                    Call([](SavedPerformancePresenter& p) { p.OnCloseClicked(); }));
-        engine::GameObject* cover = Node("Cover", panel, {0.5f, 1}, {420, 420}, {0, -180});
+        engine::GameObject* cover = Place("Cover", panel, {0.5f, 1}, {420, 420}, {0, -180});
         _cover = Picture(*cover, "", Color::white());
         _cover->SetSprite(CoverPlaceholder());
         engine::ui::Image* icon = nullptr;
         IconButton("Preview", cover, {0.5f, 0.5f}, 160, {0, 0}, "icon_play",
                    Call([](SavedPerformancePresenter& p) { p.OnPreviewPerformanceClicked(); }), &icon);
         _preview = icon;
-        _name = Label(*Node("Name", panel, {0.5f, 1}, {860, 90}, {0, -630}), "", 52, Color::white(),
+        _name = Label(*Place("Name", panel, {0.5f, 1}, {860, 90}, {0, -630}), 52, Color::white(),
                       TextAnchor::MiddleCenter, true);
         _name->horizontalOverflow = engine::ui::Text::HorizontalWrapMode::Ellipsis;
-        _time = Label(*Node("Time", panel, {0.5f, 1}, {600, 70}, {0, -725}), "00:00", 42, Secondary);
+        _time = Label(*Place("Time", panel, {0.5f, 1}, {600, 70}, {0, -725}), 42, Secondary);
+        _time->SetText("00:00");
         TextButton("Share", panel, {0.5f, 0}, {620, 150}, {0, 70}, Text("record_share"), Accent,
                    Call([](SavedPerformancePresenter& p) { p.OnSharePerformanceClicked(); }));
     }
@@ -344,22 +349,24 @@ public:
     RenameScreen() : BoundScreen(ScreenNavigationEnum::RenamePerformance) {}
     void Build(engine::GameObject* content) {
         engine::GameObject* panel = DialogPanel(content, {940, 1180}, Text("rename_record_title"));
-        engine::GameObject* cover = Node("Cover", panel, {0.5f, 1}, {340, 340}, {0, -170});
+        engine::GameObject* cover = Place("Cover", panel, {0.5f, 1}, {340, 340}, {0, -170});
         _cover = Picture(*cover, "", Color::white());
         _cover->SetSprite(CoverPlaceholder());
         engine::ui::Image* icon = nullptr;
         IconButton("Preview", cover, {0.5f, 0.5f}, 140, {0, 0}, "icon_play",
                    Call([](RenamePerformancePresenter& p) { p.TogglePreview(); }), &icon);
         _preview = icon;
-        _time = Label(*Node("Time", panel, {0.5f, 1}, {600, 70}, {0, -530}), "00:00", 42, Secondary);
+        _time = Label(*Place("Time", panel, {0.5f, 1}, {600, 70}, {0, -530}), 42, Secondary);
+        _time->SetText("00:00");
         _field = NameField(panel, {0.5f, 1}, {820, 130}, {0, -630});
         _field->onValueChanged.Subscribe([this](const std::string& text) {
             if (_presenter) _presenter->OnInputFieldNameUpdated(text);
         });
         IconButton("ClearName", &_field->gameObject(), {1, 0.5f}, 90, {-20, 0}, "icon_close",
                    Call([](RenamePerformancePresenter& p) { p.OnResetPerformanceNameClicked(); }));
-        engine::GameObject* invalid = Node("InvalidName", panel, {0.5f, 1}, {860, 120}, {0, -770});
-        _invalidText = Label(*invalid, Text("record_name_invalid"), 34, Danger);
+        engine::GameObject* invalid = Place("InvalidName", panel, {0.5f, 1}, {860, 120}, {0, -770});
+        _invalidText = Label(*invalid, 34, Danger);
+        _invalidText->SetText(Text("record_name_invalid"));
         _shake = invalid->AddComponent<ShakeBehaviour>();
         _invalid = invalid;
         invalid->SetActive(false);
@@ -418,7 +425,7 @@ public:
     EditScreen() : BoundScreen(ScreenNavigationEnum::EditPerformance) {}
     void Build(engine::GameObject* content) {
         Picture(*content, "", Backdrop, true);
-        engine::GameObject* sheet = Node("Sheet", content, {0.5f, 0}, {1000, 620}, {0, 40});
+        engine::GameObject* sheet = Place("Sheet", content, {0.5f, 0}, {1000, 620}, {0, 40});
         Picture(*sheet, "rounded_rect", Panel, true);
         TextButton("Rename", sheet, {0.5f, 1}, {880, 150}, {0, -40}, Text("record_rename"), Accent,
                    Call([](EditPerformancePresenter& p) { p.OnRenameButtonClicked(); }));
@@ -439,10 +446,10 @@ public:
     DeleteScreen() : BoundScreen(ScreenNavigationEnum::DeletePerformance) {}
     void Build(engine::GameObject* content) {
         engine::GameObject* panel = DialogPanel(content, {940, 640}, Text("delete_record_title"));
-        _name = Label(*Node("Name", panel, {0.5f, 1}, {860, 120}, {0, -190}), "", 48, Secondary);
+        _name = Label(*Place("Name", panel, {0.5f, 1}, {860, 120}, {0, -190}), 48, Secondary);
         _name->horizontalOverflow = engine::ui::Text::HorizontalWrapMode::Ellipsis;
-        engine::GameObject* failed = Node("DeleteFailed", panel, {0.5f, 1}, {860, 120}, {0, -300});
-        Label(*failed, Text("record_delete_failed"), 34, Danger);
+        engine::GameObject* failed = Place("DeleteFailed", panel, {0.5f, 1}, {860, 120}, {0, -300});
+        Label(*failed, 34, Danger)->SetText(Text("record_delete_failed"));
         _failed = failed;
         failed->SetActive(false);
         TextButton("Cancel", panel, {0, 0}, {400, 150}, {50, 60}, Text("record_cancel"), Field,

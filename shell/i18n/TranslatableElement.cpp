@@ -13,6 +13,14 @@ TranslatableElement::TranslatableElement(std::string k, TextTarget target, bool 
       _target(std::move(target)),
       _recalculateAfterChange(std::move(layoutRebuild)) {}
 
+engine::ui::Text* Translated(engine::ui::Text* text, const std::string& key) {
+    engine::WeakRef<engine::ui::Text> weak(text);
+    text->gameObject().AddComponent<TranslatableElement>(key, [weak](const std::string& value) {
+        if (engine::ui::Text* t = weak.Get()) t->SetText(value);
+    });
+    return text;
+}
+
 void TranslatableElement::Awake() {
     if (key.empty()) engine::Log::Error("TranslatableElement have no key ! (" + gameObject().name() + ")");
     if (!_target)

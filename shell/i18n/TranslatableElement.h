@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/Component.h"
+#include "engine/ui/Text.h"
 
 namespace StompwellScripts::i18n {
 
@@ -34,6 +35,9 @@ private:
     TextTarget _target;
     std::function<void()> _recalculateAfterChange;
 };
+
+// Keeps the text in the key's translation, in step with the language; the text is returned.
+engine::ui::Text* Translated(engine::ui::Text* text, const std::string& key);
 
 // Upper case for ASCII and the Latin-1 and Latin Extended-A letters of the app's languages.
 std::string ToUpperText(const std::string& text);

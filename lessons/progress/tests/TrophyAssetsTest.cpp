@@ -11,6 +11,7 @@
 #include "engine/render/testing/UiShot.h"
 #include "engine/testing/EngineTest.h"
 #include "engine/ui/Screen.h"
+#include "engine/ui/kit/Build.h"
 #include "lessons/progress/ProgressUi.h"
 #include "shell/screens/ScreenBehaviour.h"
 
@@ -85,11 +86,13 @@ TEST_F(TrophySheetTest, SheetShowsEachKindInItsTiersMetal) {
             const float x0 = static_cast<float>(column) / kColumns,
                         y0 = 1 - static_cast<float>(row + 1) / kRows;
             auto* cell =
-                Progress::Ui::Rect("Cell", content, {x0, y0}, {x0 + 1.0f / kColumns, y0 + 1.0f / kRows});
-            Progress::Ui::AddImage(cell, assets.GetTrophyBackgroundSprite(tier), engine::ui::Color::white());
-            auto* emblem = Progress::Ui::Rect("Emblem", cell, {0.14f, 0.14f}, {0.86f, 0.86f});
-            Progress::Ui::AddImage(emblem, assets.GetTrophySprite(static_cast<TrophyEnum>(bits)),
-                                   engine::ui::Color::white());
+                engine::ui::kit::Span("Cell", content, {x0, y0}, {x0 + 1.0f / kColumns, y0 + 1.0f / kRows});
+            engine::ui::kit::Picture(cell->gameObject(), assets.GetTrophyBackgroundSprite(tier),
+                                     engine::ui::Color::white());
+            auto* emblem = engine::ui::kit::Span("Emblem", cell, {0.14f, 0.14f}, {0.86f, 0.86f});
+            engine::ui::kit::Picture(emblem->gameObject(),
+                                     assets.GetTrophySprite(static_cast<TrophyEnum>(bits)),
+                                     engine::ui::Color::white());
             centres[static_cast<TrophyEnum>(bits)] = {(static_cast<float>(column) + 0.5f) * kCell,
                                                       (static_cast<float>(kRows - row) - 0.5f) * kCell};
             ++column;
