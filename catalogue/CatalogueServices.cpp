@@ -18,14 +18,6 @@ CrossPromotion CrossPromotion::FromConfig() {
             value("crosspromo_image_tablet_id")};
 }
 
-Sprite MakeCoverPlaceholder() {
-    static Sprite sprite =
-        engine::render::MakeUiSprite(engine::render::SpriteFactory::Gradient(64, 64, {0.24f, 0.2f, 0.42f, 1},
-                                                                             {0.12f, 0.1f, 0.22f, 1}, true),
-                                     "cover");
-    return sprite;
-}
-
 Sprite MakeBannerPlaceholder() {
     static Sprite sprite =
         engine::render::MakeUiSprite(engine::render::SpriteFactory::Gradient(128, 64, {0.3f, 0.22f, 0.6f, 1},

@@ -94,8 +94,7 @@ struct CatalogueServices : engine::SceneServices<CatalogueServices> {
     CrossPromotion crossPromotion;
 };
 
-// The pictures shown while a cover or a banner loads.
-Sprite MakeCoverPlaceholder();
+// The picture shown while a banner loads.
 Sprite MakeBannerPlaceholder();
 
 // The pack's small cover id; "" for a pack without images.

@@ -3,6 +3,7 @@
 #include "app/composition/ApplicationGraph.h"
 #include "app/composition/PadSceneGraph.h"
 #include "catalogue/CoverCache.h"
+#include "pad/content/CoverPlaceholder.h"
 
 namespace StompwellScripts::PadScene {
 
@@ -111,7 +112,7 @@ Lessons::LessonScreenServices LessonSet() {
     s.textureDisplayer = AppTextures();
     s.hapticsManager = PadSceneGraph::GetHapticsManager();
     s.toastManager = PadSceneGraph::GetToastManager();
-    s.coverPlaceholder = Lessons::CoverPlaceholder();
+    s.coverPlaceholder = Content::Data::CoverPlaceholder();
     s.defaultSamplePackId = PadSceneGraph::GetDefaultSamplePackId();
     return s;
 }
@@ -136,7 +137,7 @@ Catalogue::CatalogueServices CatalogueSet() {
     s.globalInputManager = PadSceneGraph::GetGlobalInputManager();
     s.performancePlayer = CataloguePerformances();
     s.recentlyUsed = PadSceneGraph::GetRecentlyUsedSamplePackManager();
-    s.coverPlaceholder = Catalogue::MakeCoverPlaceholder();
+    s.coverPlaceholder = Content::Data::CoverPlaceholder();
     s.bannerPlaceholder = Catalogue::MakeBannerPlaceholder();
     s.crossPromotion = Catalogue::CrossPromotion::FromConfig();
     return s;

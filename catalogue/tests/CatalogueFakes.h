@@ -12,6 +12,7 @@
 #include "catalogue/CatalogueServices.h"
 #include "engine/core/Exception.h"
 #include "engine/ui/Graphic.h"
+#include "pad/content/CoverPlaceholder.h"
 #include "pad/samples/tests/SampleFakes.h"
 #include "pad/scene/tests/RecordingScreenManager.h"
 
@@ -388,7 +389,7 @@ struct CatalogueFakes {
         services.globalInputManager = &backKeys;
         services.performancePlayer = &performances;
         services.trophies = &trophies;
-        services.coverPlaceholder = MakeCoverPlaceholder();
+        services.coverPlaceholder = Content::Data::CoverPlaceholder();
         services.bannerPlaceholder = MakeBannerPlaceholder();
         services.crossPromotion = {"https://play.google.com/store/apps/details?id=com.orvix.quavell",
                                    "promo-phone", "promo-tablet"};

@@ -12,6 +12,7 @@
 #include "foundation/base/DeviceManager.h"
 #include "foundation/base/Precondition.h"
 #include "lessons/ui/LessonUi.h"
+#include "pad/content/CoverPlaceholder.h"
 #include "shell/i18n/TranslationHelper.h"
 
 namespace StompwellScripts::Lessons {
@@ -394,7 +395,7 @@ void LessonResultScreen::SetCover(const std::string& coverId) {
         _services->textureDisplayer->DisplayOrvixFileTexture(coverId, _parts.cover,
                                                              _services->coverPlaceholder, nullptr);
     else
-        _parts.cover->SetSprite(CoverPlaceholder());
+        _parts.cover->SetSprite(Content::Data::CoverPlaceholder());
 }
 
 void LessonResultScreen::LoadCover(const std::string& coverId) {

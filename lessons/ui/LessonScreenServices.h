@@ -55,7 +55,4 @@ struct LessonScreenServices : engine::SceneServices<LessonScreenServices> {
     std::string defaultSamplePackId = "Devevuz";
 };
 
-// The picture shown while a cover loads.
-Sprite CoverPlaceholder();
-
 }  // namespace StompwellScripts::Lessons

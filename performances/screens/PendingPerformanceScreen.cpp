@@ -7,6 +7,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/kit/Build.h"
 #include "foundation/base/Precondition.h"
+#include "pad/content/CoverPlaceholder.h"
 #include "platform/os/NativeAlertDialog.h"
 
 namespace StompwellScripts::Performances {
@@ -167,7 +168,7 @@ struct PendingPerformanceScreenParts {
         title->horizontalOverflow = engine::ui::Text::HorizontalWrapMode::Ellipsis;
         engine::GameObject* cover = Place("Cover", panel, {0.5f, 1}, {380, 380}, {0, -170});
         screen._cover = Picture(*cover, "", Color::white());
-        screen._cover->SetSprite(CoverPlaceholder());
+        screen._cover->SetSprite(Content::Data::CoverPlaceholder());
         engine::ui::Image* icon = nullptr;
         screen._preview = IconButton(
             "Preview", cover, {0.5f, 0.5f}, 150, {0, 0}, "icon_play",

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/UiRenderer.h"
 #include "engine/ui/kit/Build.h"
+#include "pad/content/CoverPlaceholder.h"
 #include "performances/screens/PerformanceUi.h"
 
 namespace StompwellScripts::Performances {
@@ -144,7 +145,7 @@ struct PerformanceItemParts {
         Picture(*row, "rounded_rect", Panel, true);
         engine::GameObject* cover = Place("Cover", row, {0, 0.5f}, {180, 180}, {20, 0});
         view._cover = Picture(*cover, "", Color::white());
-        view._cover->SetSprite(CoverPlaceholder());
+        view._cover->SetSprite(Content::Data::CoverPlaceholder());
         engine::ui::Image* icon = nullptr;
         IconButton(
             "PlayPause", cover, {0.5f, 0.5f}, 100, {0, 0}, "icon_play",

@@ -6,6 +6,7 @@
 #include "engine/render/SpriteFactory.h"
 #include "engine/render/UiRenderer.h"
 #include "engine/ui/kit/Build.h"
+#include "pad/content/CoverPlaceholder.h"
 #include "shell/i18n/LocalizationManager.h"
 #include "shell/screens/ScreenBehaviour.h"
 
@@ -62,21 +63,14 @@ std::string SmallCoverId(const Content::Data::SamplePack& pack) {
     return !pack.Images->Small2x.empty() ? pack.Images->Small2x : pack.Images->Small1x;
 }
 
-std::shared_ptr<engine::ui::Sprite> CoverPlaceholder() {
-    static std::shared_ptr<engine::ui::Sprite> sprite =
-        engine::render::MakeUiSprite(engine::render::SpriteFactory::Gradient(64, 64, {0.24f, 0.2f, 0.42f, 1},
-                                                                             {0.12f, 0.1f, 0.22f, 1}, true),
-                                     "cover");
-    return sprite;
-}
-
 void ShowCover(Orvix::Kit::UIKit::DistantTexture::IDistantTextureDisplayer* displayer,
                const std::string& coverId, engine::ui::Image* image) {
     if (image == nullptr) return;
-    image->SetSprite(CoverPlaceholder());
+    image->SetSprite(Content::Data::CoverPlaceholder());
     if (displayer == nullptr || coverId.empty()) return;
     displayer->DisplayOrvixFileTexture(
-        coverId, image, CoverPlaceholder(), [coverId](const Orvix::Kit::BaseKit::Network::RequestError&) {
+        coverId, image, Content::Data::CoverPlaceholder(),
+        [coverId](const Orvix::Kit::BaseKit::Network::RequestError&) {
             engine::Log::Warning("[PerformanceScreens] cover " + coverId + " not shown");
         });
 }

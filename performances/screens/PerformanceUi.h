@@ -44,7 +44,6 @@ std::string SmallCoverId(const Content::Data::SamplePack& pack);
 // The files-kit picture of that id in the image, the "cover" placeholder until it is there.
 void ShowCover(Orvix::Kit::UIKit::DistantTexture::IDistantTextureDisplayer* displayer,
                const std::string& coverId, engine::ui::Image* image);
-std::shared_ptr<engine::ui::Sprite> CoverPlaceholder();
 
 // Shakes its object sideways for half a second, the jitter decaying to nothing, then puts it
 // back where it was.

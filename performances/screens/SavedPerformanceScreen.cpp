@@ -6,6 +6,7 @@
 #include "engine/render/UiRenderer.h"
 #include "engine/ui/kit/Build.h"
 #include "foundation/base/Precondition.h"
+#include "pad/content/CoverPlaceholder.h"
 #include "performances/screens/PendingPerformanceScreen.h"
 #include "shell/screens/ButtonNavigationEnum.h"
 #include "shell/screens/PlaceholderScreen.h"
@@ -301,7 +302,7 @@ public:
                    Call([](SavedPerformancePresenter& p) { p.OnCloseClicked(); }));
         engine::GameObject* cover = Place("Cover", panel, {0.5f, 1}, {420, 420}, {0, -180});
         _cover = Picture(*cover, "", Color::white());
-        _cover->SetSprite(CoverPlaceholder());
+        _cover->SetSprite(Content::Data::CoverPlaceholder());
         engine::ui::Image* icon = nullptr;
         IconButton("Preview", cover, {0.5f, 0.5f}, 160, {0, 0}, "icon_play",
                    Call([](SavedPerformancePresenter& p) { p.OnPreviewPerformanceClicked(); }), &icon);
@@ -351,7 +352,7 @@ public:
         engine::GameObject* panel = DialogPanel(content, {940, 1180}, Text("rename_record_title"));
         engine::GameObject* cover = Place("Cover", panel, {0.5f, 1}, {340, 340}, {0, -170});
         _cover = Picture(*cover, "", Color::white());
-        _cover->SetSprite(CoverPlaceholder());
+        _cover->SetSprite(Content::Data::CoverPlaceholder());
         engine::ui::Image* icon = nullptr;
         IconButton("Preview", cover, {0.5f, 0.5f}, 140, {0, 0}, "icon_play",
                    Call([](RenamePerformancePresenter& p) { p.TogglePreview(); }), &icon);

@@ -11,6 +11,7 @@
 #include "engine/ui/Screen.h"
 #include "lessons/services/tests/FakeLessonManager.h"
 #include "lessons/ui/LessonScreenServices.h"
+#include "pad/content/CoverPlaceholder.h"
 #include "pad/samples/tests/SampleFakes.h"
 #include "pad/scene/tests/RecordingScreenManager.h"
 #include "pad/scene/tests/SceneFakes.h"
@@ -149,7 +150,7 @@ protected:
         services.adminPanel = &switches;
         services.abTestManager = &abTests;
         services.trophyManager = &trophies;
-        services.coverPlaceholder = CoverPlaceholder();
+        services.coverPlaceholder = Content::Data::CoverPlaceholder();
         LessonScreenServices::Override(&services);
     }
 
