@@ -12,7 +12,9 @@
 #include "catalogue/CatalogueServices.h"
 #include "engine/core/Exception.h"
 #include "engine/ui/Graphic.h"
+#include "lessons/services/testing/SilentLessonManager.h"
 #include "pad/content/CoverPlaceholder.h"
+#include "pad/samples/testing/SilentSampleManager.h"
 #include "pad/samples/tests/SampleFakes.h"
 #include "pad/scene/tests/RecordingScreenManager.h"
 
@@ -33,7 +35,7 @@ inline std::shared_ptr<SamplePack> MakePack(const std::string& id, const std::st
                                         id + "-samples");
 }
 
-class FakeSampleManager final : public Sample::ISampleManager {
+class FakeSampleManager final : public Sample::testing::SilentSampleManager {
 public:
     explicit FakeSampleManager(Journal& journal) : _journal(journal) {}
     std::map<std::string, std::shared_ptr<SamplePack>> packs;
@@ -45,18 +47,12 @@ public:
         packs[id] = MakePack(id);
         order.push_back(id);
     }
-    void PlaySample(const Sample::ISample&) override {}
-    void PlaySample(Audio::ApplicationSoundIngame) override {}
     void PlaySample(Audio::ApplicationSoundUI id) override {
         _journal.push_back("sound:ui " + std::to_string(static_cast<int>(id)));
     }
     void PlaySample(Audio::ApplicationSoundOther id) override {
         _journal.push_back("sound:other " + Audio::NameOf(id));
     }
-    void StopSample(const Sample::ISample&) override {}
-    void StopSample(Audio::ApplicationSoundIngame) override {}
-    void StopSample(Audio::ApplicationSoundUI) override {}
-    void StopSample(Audio::ApplicationSoundOther) override {}
     void StopAllSamples() override { _journal.push_back("samples:stop_all"); }
     std::string GetCurrentSamplePackId() const override { return current; }
     bool SetCurrentSamplePackId(const std::string& id, Common::ScreenNavigationEnum origin, bool loading,
@@ -79,25 +75,6 @@ public:
         for (const auto& id : order) all.push_back(packs.at(id));
         return all;
     }
-    std::shared_ptr<engine::ui::Sprite> GetDefaultSprite(const Sample::PadSample&) const override {
-        return nullptr;
-    }
-    Content::Data::SampleState GetSampleState(const Sample::PadSample&) const override { return {}; }
-    void SetSampleState(Sample::PadSample*, Content::Data::SampleState) override {}
-    std::shared_ptr<Sample::ApplicationSample> GetApplicationSample(
-        Audio::ApplicationSoundIngame) const override {
-        return nullptr;
-    }
-    std::shared_ptr<Sample::ApplicationSample> GetApplicationSample(
-        Audio::ApplicationSoundUI) const override {
-        return nullptr;
-    }
-    std::shared_ptr<Sample::ApplicationSample> GetApplicationSample(
-        Audio::ApplicationSoundOther) const override {
-        return nullptr;
-    }
-    void DisableUnusedPads(const std::vector<Sample::PadSample*>&) override {}
-    void EnableAllPads() override {}
 
 private:
     Journal& _journal;
@@ -160,7 +137,7 @@ public:
     std::string GetName(const std::string& id) const override { return "Name of " + id; }
 };
 
-class FakeLessons final : public Lessons::LessonManager {
+class FakeLessons final : public Lessons::testing::SilentLessonManager {
 public:
     explicit FakeLessons(Journal& journal) : _journal(journal) {}
     // The packs whose lessons are all completed.
@@ -169,36 +146,11 @@ public:
                      std::optional<Lessons::LessonMode>) override {
         _journal.push_back("lessons:start " + (lesson ? lesson->Id : "?") + " " + Common::ToString(origin));
     }
-    bool IsLessonFinishing() const override { return false; }
-    void StopLesson(bool) override {}
     void ClearCurrentLesson() override { _journal.push_back("lessons:clear"); }
-    std::shared_ptr<const Lessons::Lesson> GetCurrentLesson() const override { return nullptr; }
-    const Lessons::LessonStep* GetCurrentLessonStep() const override { return nullptr; }
-    Lessons::LessonMode GetCurrentMode() const override { return Lessons::LessonMode::Manual; }
     bool IsSamplePackComplete(const SamplePack& pack) const override { return complete.count(pack.Id) > 0; }
     bool IsSamplePackComplete(const std::string& id) const override { return complete.count(id) > 0; }
-    Lessons::StepPtr GetFirstMelodyStep() const override { return nullptr; }
-    Lessons::StepPtr GetFirstRhythmStep() const override { return nullptr; }
-    Lessons::StepPtr GetPreviousLessonStepWhichIsNotDeckStep(
-        const std::vector<std::shared_ptr<Lessons::LessonStep>>&) const override {
-        return nullptr;
-    }
-    bool IsLessonPlaying() const override { return false; }
     bool IsLessonUnlocked(const Lessons::Lesson&) const override { return true; }
-    void ForceCompleteLastStep(std::function<void()>) override {}
     bool NoMoreLessonFeedback() const override { return true; }
-    int GetLatestPlayableLesson(const std::string&) const override { return 0; }
-    bool IsLessonComplete(const std::string&) const override { return false; }
-    float GetProgress() const override { return 0; }
-    float GetCurrentLessonTime() const override { return 0; }
-    Lessons::LessonInputScore ProcessInputScore(float) override { return {}; }
-    float GetBestScore(const std::string&) const override { return 0; }
-    std::string DidUserStartedALessonDuringSessionForCurrentPack(int& n) const override {
-        n = -1;
-        return {};
-    }
-    void AdminUnlockAllLessons() override {}
-    void AdminLockAllLessons() override {}
 
 private:
     Journal& _journal;

@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "lessons/services/LessonManager.h"
+#include "lessons/services/testing/SilentLessonManager.h"
 #include "pad/content/CatalogFormats.h"
 
 namespace StompwellScripts::Lessons::testing {
 
-class FakeLessonManager final : public LessonManager {
+class FakeLessonManager final : public SilentLessonManager {
 public:
     std::map<std::string, float> bestScores;
     // Unlocking, the first playable lesson and complete packs as the test sets them.
@@ -50,8 +51,6 @@ public:
         if (journal)
             journal->push_back("start " + (lesson ? lesson->Id : "?") + " " + Common::ToString(origin));
     }
-    bool IsLessonFinishing() const override { return false; }
-    void StopLesson(bool) override {}
     void ClearCurrentLesson() override {
         current = nullptr;
         if (journal) journal->push_back("clear");
@@ -61,33 +60,16 @@ public:
     LessonMode GetCurrentMode() const override { return mode; }
     bool IsSamplePackComplete(const Content::Data::SamplePack& pack) const override;
     bool IsSamplePackComplete(const std::string& id) const override { return completePacks.contains(id); }
-    StepPtr GetFirstMelodyStep() const override { return nullptr; }
-    StepPtr GetFirstRhythmStep() const override { return nullptr; }
-    StepPtr GetPreviousLessonStepWhichIsNotDeckStep(
-        const std::vector<std::shared_ptr<LessonStep>>&) const override {
-        return nullptr;
-    }
     bool IsLessonPlaying() const override { return playing; }
     bool IsLessonUnlocked(const Lesson& lesson) const override { return !unlocked || unlocked(lesson); }
-    void ForceCompleteLastStep(std::function<void()>) override {}
-    bool NoMoreLessonFeedback() const override { return false; }
     int GetLatestPlayableLesson(const std::string&) const override { return latestPlayable; }
     bool IsLessonComplete(const std::string& lessonId) const override {
         return GetBestScore(lessonId) >= 0.51f;
     }
-    float GetProgress() const override { return 0; }
-    float GetCurrentLessonTime() const override { return 0; }
-    LessonInputScore ProcessInputScore(float) override { return {}; }
     float GetBestScore(const std::string& lessonId) const override {
         const auto found = bestScores.find(lessonId);
         return found == bestScores.end() ? 0.0f : found->second;
     }
-    std::string DidUserStartedALessonDuringSessionForCurrentPack(int& lessonNumber) const override {
-        lessonNumber = -1;
-        return {};
-    }
-    void AdminUnlockAllLessons() override {}
-    void AdminLockAllLessons() override {}
 };
 
 inline bool FakeLessonManager::IsSamplePackComplete(const Content::Data::SamplePack& pack) const {

@@ -11,6 +11,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Screen.h"
 #include "foundation/base/testing/FakeDeviceManager.h"
+#include "lessons/services/testing/SilentLessonManager.h"
 #include "pad/samples/tests/SampleFakes.h"
 #include "pad/scene/tests/RecordingScreenManager.h"
 #include "pad/scene/tests/SceneFakes.h"
@@ -39,7 +40,7 @@ struct IosDevice : Orvix::Kit::BaseKit::Devices::testing::FakeDeviceManager {
 };
 
 // A lesson service the test steers: mode, current step, all-steps flag, judged status.
-class ScriptedLessons final : public Lessons::LessonManager {
+class ScriptedLessons final : public Lessons::testing::SilentLessonManager {
 public:
     LessonMode mode = LessonMode::Manual;
     std::shared_ptr<const Lessons::Lesson> lesson;
@@ -56,7 +57,6 @@ public:
         return {0.1f, status};
     }
     bool IsLessonPlaying() const override { return lesson != nullptr; }
-    bool IsLessonFinishing() const override { return false; }
     std::vector<std::string> calls;  // "start:<origin>:<mode>", "stop"
     void StartLesson(std::shared_ptr<const Lessons::Lesson> started, Common::ScreenNavigationEnum origin,
                      std::optional<LessonMode> startedMode) override {
@@ -68,27 +68,7 @@ public:
     }
     void StopLesson(bool) override { calls.push_back("stop"); }
     void ClearCurrentLesson() override { lesson = nullptr; }
-    float GetBestScore(const std::string&) const override { return 0.0f; }
-    std::string DidUserStartedALessonDuringSessionForCurrentPack(int& number) const override {
-        number = -1;
-        return {};
-    }
-    bool IsSamplePackComplete(const std::string&) const override { return false; }
-    bool IsSamplePackComplete(const Content::Data::SamplePack&) const override { return false; }
-    Lessons::StepPtr GetFirstMelodyStep() const override { return nullptr; }
-    Lessons::StepPtr GetFirstRhythmStep() const override { return nullptr; }
-    Lessons::StepPtr GetPreviousLessonStepWhichIsNotDeckStep(
-        const std::vector<std::shared_ptr<LessonStep>>&) const override {
-        return nullptr;
-    }
     bool IsLessonUnlocked(const Lessons::Lesson&) const override { return true; }
-    void ForceCompleteLastStep(std::function<void()>) override {}
-    bool NoMoreLessonFeedback() const override { return false; }
-    int GetLatestPlayableLesson(const std::string&) const override { return 0; }
-    bool IsLessonComplete(const std::string&) const override { return false; }
-    float GetProgress() const override { return 0.0f; }
-    void AdminUnlockAllLessons() override {}
-    void AdminLockAllLessons() override {}
 };
 
 class PadScreenTest : public engine::testing::EngineTest, protected PadScene::testing::SceneFakes {

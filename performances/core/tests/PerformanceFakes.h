@@ -13,6 +13,7 @@
 #include "engine/core/Exception.h"
 #include "engine/io/File.h"
 #include "pad/samples/ISampleManager.h"
+#include "pad/samples/testing/SilentSampleManager.h"
 #include "pad/samples/tests/SampleFakes.h"
 #include "performances/core/PerformancePlayer.h"
 #include "performances/core/PerformanceRecorder.h"
@@ -52,7 +53,7 @@ inline std::shared_ptr<Content::Data::SamplePack> MakePack(const std::string& id
 }
 
 // Plays by journal line and raises the pad-playing event as the real front does.
-class FakeSampleManager final : public Sample::ISampleManager {
+class FakeSampleManager final : public Sample::testing::SilentSampleManager {
 public:
     explicit FakeSampleManager(Journal& journal) : _journal(journal) {}
     std::map<std::string, std::shared_ptr<Content::Data::SamplePack>> packs;
@@ -64,13 +65,6 @@ public:
         if (auto* pad = dynamic_cast<const Sample::PadSample*>(&sample))
             PadSamplePlayingEvent.Raise(const_cast<Sample::PadSample*>(pad));
     }
-    void PlaySample(Audio::ApplicationSoundIngame) override {}
-    void PlaySample(Audio::ApplicationSoundUI) override {}
-    void PlaySample(Audio::ApplicationSoundOther) override {}
-    void StopSample(const Sample::ISample&) override {}
-    void StopSample(Audio::ApplicationSoundIngame) override {}
-    void StopSample(Audio::ApplicationSoundUI) override {}
-    void StopSample(Audio::ApplicationSoundOther) override {}
     void StopAllSamples() override { _journal.push_back("samples:stop_all"); }
     std::string GetCurrentSamplePackId() const override { return current; }
     bool SetCurrentSamplePackId(const std::string& id, Common::ScreenNavigationEnum origin, bool,
@@ -85,26 +79,6 @@ public:
         return it->second;
     }
     bool IsSamplePackAvailable(const std::string& id) const override { return packs.count(id) > 0; }
-    std::vector<Sample::SamplePackPtr> GetAllSamplePacks() const override { return {}; }
-    std::shared_ptr<engine::ui::Sprite> GetDefaultSprite(const Sample::PadSample&) const override {
-        return nullptr;
-    }
-    Content::Data::SampleState GetSampleState(const Sample::PadSample&) const override { return {}; }
-    void SetSampleState(Sample::PadSample*, Content::Data::SampleState) override {}
-    std::shared_ptr<Sample::ApplicationSample> GetApplicationSample(
-        Audio::ApplicationSoundIngame) const override {
-        return nullptr;
-    }
-    std::shared_ptr<Sample::ApplicationSample> GetApplicationSample(
-        Audio::ApplicationSoundUI) const override {
-        return nullptr;
-    }
-    std::shared_ptr<Sample::ApplicationSample> GetApplicationSample(
-        Audio::ApplicationSoundOther) const override {
-        return nullptr;
-    }
-    void DisableUnusedPads(const std::vector<Sample::PadSample*>&) override {}
-    void EnableAllPads() override {}
 
 private:
     Journal& _journal;
