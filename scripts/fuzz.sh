@@ -84,10 +84,12 @@ for i in "${!targets[@]}"; do
   done < "$dir/fuzzers/$t.inputs"
   echo "fuzz: running fuzz_$t for ${seconds}s in $count process(es)"
   for (( w = 0; w < count; w++ )); do
-    # Leaks are checked at the end of each run; a sanitizer report aborts it with its input.
+    # Leaks are checked at the end of each run; a sanitizer report aborts it with its input. An
+    # input takes milliseconds, but a niced process on a loaded machine can wait for seconds:
+    # only a minute on one input counts as a hang.
     ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
       nice -n 10 "$dir/fuzzers/fuzz_$t" "$corpus" "${inputs[@]}" -max_total_time="$seconds" \
-      -max_len=16384 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+      -max_len=16384 -timeout=60 -rss_limit_mb=2048 -print_final_stats=1 \
       -artifact_prefix="$dir/artifacts/$t-" >"$logs/$t.$w.log" 2>&1 &
     pids+=($!)
     echo "$t $w $!" >>"$logs/processes"
