@@ -42,6 +42,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
     if (IsDestroyed()) throw InvalidOperationException("Cannot add a component to a destroyed object");
     Component& c = *component;
     c.gameObject_ = this;
+    found_.clear();
     components_.push_back(std::move(component));
     if (activeInHierarchy_) Activate(c);
 }
@@ -201,6 +202,7 @@ void GameObject::Destroy(Component* component) {
     if (component->IsDestroyed()) return;
     if (component->awakened_) CallSafely([&] { component->OnDestroy(); }, "OnDestroy");
     component->MarkDestroyed();
+    owner.found_.clear();
     auto& list = owner.components_;
     auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == component; });
     if (it == list.end()) return;

@@ -3,6 +3,7 @@
 // Objects without a parent are the roots of their scene, which owns them.
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -54,16 +55,16 @@ public:
 
     template <class T>
     T* GetComponent() const {
-        for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed()) return t;
-        return nullptr;
+        const Found& f = Find<T>();
+        return f.as.empty() ? nullptr : static_cast<T*>(const_cast<void*>(f.as.front()));
     }
 
     template <class T>
     std::vector<T*> GetComponents() const {
+        const Found& f = Find<T>();
         std::vector<T*> out;
-        for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed()) out.push_back(t);
+        out.reserve(f.as.size());
+        for (const void* t : f.as) out.push_back(static_cast<T*>(const_cast<void*>(t)));
         return out;
     }
 
@@ -91,6 +92,41 @@ private:
     friend class Behaviour;
     GameObject(std::string name, Scene* scene);
 
+    // The live components of each type looked up: the layout and drawing walks ask every object
+    // for the same few types each frame, and a cast over every component costs. Forgotten
+    // whenever a component comes or goes.
+    struct Found {
+        const std::type_info* type = nullptr;
+        std::vector<Component*> components;  // in order
+        std::vector<const void*> as;         // each as the type asked for
+    };
+    template <class T>
+    const Found& Find() const {
+        if (const Found* f = Remembered(typeid(T))) return *f;
+        Found fresh{&typeid(T), {}, {}};
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed()) {
+                fresh.components.push_back(c.get());
+                fresh.as.push_back(t);
+            }
+        return Remember(std::move(fresh));
+    }
+    // nullptr when not looked up, or when one of them was destroyed since.
+    const Found* Remembered(const std::type_info& type) const {
+        for (const Found& f : found_)
+            if (f.type == &type) {
+                for (const Component* c : f.components)
+                    if (c->IsDestroyed()) return nullptr;
+                return &f;
+            }
+        return nullptr;
+    }
+    const Found& Remember(Found found) const {
+        for (Found& f : found_)
+            if (f.type == found.type) return f = std::move(found);
+        return found_.emplace_back(std::move(found));
+    }
+
     void Attach(std::unique_ptr<Component> component);
     void UpdateActive(bool parentActive);
     void Activate(Component& c);
@@ -106,6 +142,7 @@ private:
     bool activeInHierarchy_ = false;
     std::vector<std::unique_ptr<GameObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    mutable std::vector<Found> found_;
 };
 
 template <class T>

@@ -4,6 +4,7 @@
 #include <SDL2/SDL_image.h>
 #include <SDL2/SDL_ttf.h>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -90,7 +91,7 @@ std::unique_ptr<Renderer> Renderer::CreateForWindow(SDL_Window* window) {
 }
 
 Renderer::~Renderer() {
-    for (auto& [k, c] : images_) SDL_DestroyTexture(c.texture);
+    for (auto& [k, c] : images_) Release(c);
     for (auto& [k, c] : texts_) SDL_DestroyTexture(c.texture);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (surface_) SDL_FreeSurface(surface_);
@@ -121,7 +122,7 @@ bool Renderer::ResizeOffscreen(int width, int height) {
         return false;
     }
     // Textures belong to their renderer: the old uploads go with it.
-    for (auto& [k, c] : images_) SDL_DestroyTexture(c.texture);
+    for (auto& [k, c] : images_) Release(c);
     for (auto& [k, c] : texts_) SDL_DestroyTexture(c.texture);
     images_.clear();
     texts_.clear();
@@ -133,12 +134,21 @@ bool Renderer::ResizeOffscreen(int width, int height) {
     return true;
 }
 
-void Renderer::BeginFrame(Color clear) {
+void Renderer::StartFrame() {
     ++frame_;
     stats_.drawCalls = 0;
+    stats_.redrawn = {0, 0, static_cast<float>(width()), static_cast<float>(height())};
     clips_.clear();
     alphas_.clear();
     alpha_ = 1.0f;
+    redrawn_.reset();
+    emptyClip_ = false;
+    probedValid_ = false;
+}
+
+void Renderer::BeginFrame(Color clear) {
+    StartFrame();
+    shownValid_ = false;  // drawn without a probe: what it shows is not known call by call
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, Channel(clear.r), Channel(clear.g), Channel(clear.b), Channel(clear.a));
@@ -147,19 +157,95 @@ void Renderer::BeginFrame(Color clear) {
     if (frame_ % 30 == 0) Sweep();
 }
 
+RectF Renderer::BeginProbedFrame(Color clear) {
+    std::optional<RectF> area;
+    if (surface_ && probedValid_ && shownValid_ && probedHeader_ == shownHeader_) area = ChangedArea();
+    const bool probed = probedValid_;
+    std::swap(shown_, probed_);
+    shownHeader_ = probedHeader_;
+    if (!area) {
+        BeginFrame(clear);
+        shownValid_ = probed;
+        return stats_.redrawn;
+    }
+    StartFrame();
+    shownValid_ = true;
+    redrawn_ = *area;
+    stats_.redrawn = *area;
+    ApplyClip();
+    const SDL_Rect r{static_cast<int>(area->x), static_cast<int>(area->y), static_cast<int>(area->w),
+                     static_cast<int>(area->h)};
+    if (!emptyClip_) {
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, Channel(clear.r), Channel(clear.g), Channel(clear.b),
+                               Channel(clear.a));
+        SDL_RenderFillRect(renderer_, &r);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    }
+    if (frame_ % 30 == 0) Sweep();
+    return *area;
+}
+
+// Where the probed calls differ from the shown ones: call by call when there are as many, else
+// past the calls both begin and end with. Pixels outside it are touched by the same calls in the
+// same order in both frames. Whole pixels, nullopt when drawing it all costs about the same.
+std::optional<RectF> Renderer::ChangedArea() const {
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    auto add = [&](const RectF& r) {
+        if (r.empty()) return;
+        x0 = std::min(x0, r.x);
+        y0 = std::min(y0, r.y);
+        x1 = std::max(x1, r.right());
+        y1 = std::max(y1, r.bottom());
+    };
+    auto same = [](const ProbedCall& a, const ProbedCall& b) {
+        return a.hash == b.hash && a.bounds.x == b.bounds.x && a.bounds.y == b.bounds.y &&
+               a.bounds.w == b.bounds.w && a.bounds.h == b.bounds.h;
+    };
+    const std::size_t n = probed_.size(), m = shown_.size();
+    if (n == m) {
+        for (std::size_t i = 0; i < n; ++i)
+            if (!same(probed_[i], shown_[i])) {
+                add(probed_[i].bounds);
+                add(shown_[i].bounds);
+            }
+    } else {
+        std::size_t head = 0;
+        while (head < n && head < m && same(probed_[head], shown_[head])) ++head;
+        std::size_t tail = 0;
+        while (tail < n - head && tail < m - head && same(probed_[n - 1 - tail], shown_[m - 1 - tail])) ++tail;
+        for (std::size_t i = head; i < n - tail; ++i) add(probed_[i].bounds);
+        for (std::size_t i = head; i < m - tail; ++i) add(shown_[i].bounds);
+    }
+    const float w = static_cast<float>(width()), h = static_cast<float>(height());
+    x0 = std::max(0.0f, std::floor(x0));
+    y0 = std::max(0.0f, std::floor(y0));
+    x1 = std::min(w, std::ceil(x1));
+    y1 = std::min(h, std::ceil(y1));
+    if (x1 <= x0 || y1 <= y0) return RectF{};
+    const RectF area{x0, y0, x1 - x0, y1 - y0};
+    if (area.w * area.h > 0.6f * w * h) return std::nullopt;
+    return area;
+}
+
 void Renderer::BeginProbe(Color clear) {
     probing_ = true;
-    fingerprint_ = 1469598103934665603ull;  // FNV-1a offset basis
+    emptyClip_ = false;
+    probed_.clear();
     clips_.clear();
     alphas_.clear();
     alpha_ = 1.0f;
+    callHash_ = 1469598103934665603ull;  // FNV-1a offset basis
     Fold(clear);
     Fold(width());
     Fold(height());
+    probedHeader_ = callHash_;
+    fingerprint_ = callHash_;
 }
 
 std::uint64_t Renderer::EndProbe() {
     probing_ = false;
+    probedValid_ = true;
     clips_.clear();
     alphas_.clear();
     alpha_ = 1.0f;
@@ -168,7 +254,37 @@ std::uint64_t Renderer::EndProbe() {
 
 void Renderer::Fold(const void* bytes, std::size_t size) {
     const auto* b = static_cast<const unsigned char*>(bytes);
-    for (std::size_t i = 0; i < size; ++i) fingerprint_ = (fingerprint_ ^ b[i]) * 1099511628211ull;
+    for (std::size_t i = 0; i < size; ++i) callHash_ = (callHash_ ^ b[i]) * 1099511628211ull;
+}
+
+void Renderer::BeginCall() {
+    callHash_ = 1469598103934665603ull;
+}
+
+// The call's pixels: its bounds within the clip, a pixel wider on every side for the rounding
+// of edges (final: that already).
+void Renderer::EndCall(const RectF& bounds, bool final) {
+    const auto* b = reinterpret_cast<const unsigned char*>(&callHash_);
+    for (std::size_t i = 0; i < sizeof callHash_; ++i) fingerprint_ = (fingerprint_ ^ b[i]) * 1099511628211ull;
+    RectF r = bounds;
+    if (!final) {
+        if (!clips_.empty()) r = r.Intersect(clips_.back());
+        if (!r.empty()) r = {r.x - 1, r.y - 1, r.w + 2, r.h + 2};
+    }
+    probed_.push_back({callHash_, r});
+}
+
+RectF Renderer::TextBounds(const std::string& utf8, Point topLeft, const std::string& fontPath,
+                           float pixelSize, TextStyle style) {
+    const TextKey key{utf8, static_cast<int>(std::lround(pixelSize * 4)), static_cast<int>(style), fontPath};
+    if (auto it = texts_.find(key); it != texts_.end())
+        return {topLeft.x, topLeft.y, static_cast<float>(it->second.width), static_cast<float>(it->second.height)};
+    TTF_Font* font = fonts_->Get(fontPath, pixelSize, style);
+    if (!font) return {};  // nothing will be drawn
+    int w = 0, h = 0;
+    if (TTF_SizeUTF8(font, utf8.c_str(), &w, &h) != 0)
+        return {0, 0, static_cast<float>(width()), static_cast<float>(height())};
+    return {topLeft.x, topLeft.y, static_cast<float>(w), static_cast<float>(h)};
 }
 
 // A new picture may come at the address of one let go, with the same revision and size: a few of
@@ -207,15 +323,31 @@ void Renderer::EndFrame() {
         SDL_RenderPresent(renderer_);
 }
 
+void Renderer::Release(CachedImage& upload) {
+    for (auto& [k, s] : upload.stretched) SDL_DestroyTexture(s.texture);
+    upload.stretched.clear();
+    SDL_DestroyTexture(upload.texture);
+    upload.texture = nullptr;
+}
+
 void Renderer::Sweep() {
+    const auto keep = static_cast<std::uint64_t>(keepUnusedFrames);
     for (auto it = images_.begin(); it != images_.end();) {
-        if (it->second.owner.expired() ||
-            frame_ - it->second.lastUsed > static_cast<std::uint64_t>(keepUnusedFrames)) {
-            SDL_DestroyTexture(it->second.texture);
+        if (it->second.owner.expired() || frame_ - it->second.lastUsed > keep) {
+            Release(it->second);
             it = images_.erase(it);
-        } else {
-            ++it;
+            continue;
         }
+        auto& stretched = it->second.stretched;
+        for (auto s = stretched.begin(); s != stretched.end();) {
+            if (frame_ - s->second.lastUsed > keep) {
+                SDL_DestroyTexture(s->second.texture);
+                s = stretched.erase(s);
+            } else {
+                ++s;
+            }
+        }
+        ++it;
     }
     for (auto it = texts_.begin(); it != texts_.end();) {
         if (frame_ - it->second.lastUsed > static_cast<std::uint64_t>(keepUnusedFrames)) {
@@ -229,7 +361,7 @@ void Renderer::Sweep() {
     stats_.cachedTexts = static_cast<int>(texts_.size());
 }
 
-SDL_Texture* Renderer::TextureFor(const ImageRef& image) {
+Renderer::CachedImage* Renderer::UploadFor(const ImageRef& image) {
     if (!image.valid()) return nullptr;
     const void* key = image.owner.get();
     auto it = images_.find(key);
@@ -240,9 +372,9 @@ SDL_Texture* Renderer::TextureFor(const ImageRef& image) {
         if (c.owner.lock() == image.owner && c.revision == image.revision && c.width == image.width &&
             c.height == image.height) {
             c.lastUsed = frame_;
-            return c.texture;
+            return &c;
         }
-        SDL_DestroyTexture(c.texture);
+        Release(c);
         images_.erase(it);
     }
     SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
@@ -258,9 +390,53 @@ SDL_Texture* Renderer::TextureFor(const ImageRef& image) {
     SDL_UpdateTexture(t, nullptr, image.rgba, image.width * 4);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    images_[key] = CachedImage{image.owner, image.revision, t, image.width, image.height, frame_};
+    CachedImage& upload = images_[key] = CachedImage{image.owner, image.revision, t, image.width, image.height,
+                                                     frame_, {}};
     ++stats_.imageUploads;
     stats_.cachedImages = static_cast<int>(images_.size());
+    return &upload;
+}
+
+// The source part stretched as SDL's software renderer stretches a blended copy (linearly, into
+// a picture of the drawn size, then blended pixel for pixel), made once. A part drawn at ever
+// new sizes (an animation) keeps only its last two. nullptr when it cannot be made: the copy
+// is then scaled as it is drawn.
+SDL_Texture* Renderer::StretchedFor(CachedImage& upload, const ImageRef& image, const StretchKey& key) {
+    auto& stretched = upload.stretched;
+    if (auto it = stretched.find(key); it != stretched.end()) {
+        it->second.lastUsed = frame_;
+        return it->second.texture;
+    }
+    constexpr int kSizesPerPart = 2;
+    const StretchKey first{key.x, key.y, key.w, key.h, INT_MIN, INT_MIN};
+    const StretchKey last{key.x, key.y, key.w, key.h, INT_MAX, INT_MAX};
+    int sizes = 0;
+    auto oldest = stretched.end();
+    for (auto it = stretched.lower_bound(first); it != stretched.end() && it->first <= last; ++it) {
+        ++sizes;
+        if (oldest == stretched.end() || it->second.lastUsed < oldest->second.lastUsed) oldest = it;
+    }
+    if (sizes >= kSizesPerPart) {
+        SDL_DestroyTexture(oldest->second.texture);
+        stretched.erase(oldest);
+    }
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(image.rgba), image.width,
+                                                             image.height, 32, image.width * 4,
+                                                             SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, key.drawnW, key.drawnH, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Texture* t = nullptr;
+    const SDL_Rect from{key.x, key.y, key.w, key.h};
+    if (source && out && SDL_SoftStretchLinear(source, &from, out, nullptr) == 0) {
+        t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, key.drawnW,
+                              key.drawnH);
+        if (t) {
+            SDL_UpdateTexture(t, nullptr, out->pixels, out->pitch);
+            SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        }
+    }
+    SDL_FreeSurface(out);
+    SDL_FreeSurface(source);
+    if (t) stretched[key] = Stretched{t, frame_};
     return t;
 }
 
@@ -270,7 +446,9 @@ void Renderer::FillRect(const RectF& rect, Color color) {
 
 void Renderer::FillQuad(const Quad& quad, Color color) {
     if (probing_) {
+        BeginCall();
         FoldDraw(1, {}, quad, color);
+        EndCall(quad.Bounds());
         return;
     }
     DrawMesh(ImageRef{}, std::nullopt, quad, SimpleMesh(), color);
@@ -279,6 +457,7 @@ void Renderer::FillQuad(const Quad& quad, Color color) {
 void Renderer::DrawImage(const ImageRef& image, const Quad& quad, Color tint, const ImageStyle& style) {
     if (probing_) {
         // What the style shapes, without making its mesh.
+        BeginCall();
         FoldDraw(2, image, quad, tint);
         Fold(style.kind);
         Fold(style.source.has_value());
@@ -290,6 +469,7 @@ void Renderer::DrawImage(const ImageRef& image, const Quad& quad, Color tint, co
         Fold(style.fillOrigin);
         Fold(style.fillAmount);
         Fold(style.fillClockwise);
+        EndCall(quad.Bounds());
         return;
     }
     const float srcW = style.source ? style.source->w : static_cast<float>(image.width);
@@ -327,11 +507,13 @@ void Renderer::DrawImage(const ImageRef& image, const Quad& quad, Color tint, co
 
 void Renderer::DrawRounded(const ImageRef& image, const Quad& quad, Color tint, const RoundedStyle& style) {
     if (probing_) {
+        BeginCall();
         FoldDraw(3, image, quad, tint);
         Fold(style.cornerRadius);
         Fold(style.borderWidth);
         Fold(style.borderColor);
         Fold(style.fit);
+        EndCall(quad.Bounds());
         return;
     }
     const float w = quad.width(), h = quad.height();
@@ -379,15 +561,18 @@ void Renderer::DrawMesh(const ImageRef& image, const std::optional<RectF>& sourc
     const Color c = tint.WithAlpha(tint.a * alpha_);
     if (c.a <= 0.0f) return;
     if (probing_) {
+        BeginCall();
         FoldDraw(4, image, quad, tint);
         Fold(source.has_value());
         if (source) Fold(*source);
         Fold(mesh.cells);
         Fold(mesh.vertices.data(), mesh.vertices.size() * sizeof(MeshVertex));
         Fold(mesh.indices.data(), mesh.indices.size() * sizeof(int));
+        EndCall(quad.Bounds());
         return;
     }
-    SDL_Texture* texture = image.valid() ? TextureFor(image) : nullptr;
+    CachedImage* upload = image.valid() ? UploadFor(image) : nullptr;
+    SDL_Texture* texture = upload ? upload->texture : nullptr;
     RectF src{0, 0, static_cast<float>(image.width), static_cast<float>(image.height)};
     if (source) src = *source;
     const float tw = image.width > 0 ? static_cast<float>(image.width) : 1.0f;
@@ -425,7 +610,17 @@ void Renderer::DrawMesh(const ImageRef& image, const std::optional<RectF>& sourc
             const int x0 = static_cast<int>(std::lround(sx0)), x1 = static_cast<int>(std::lround(sx1));
             const int y0 = static_cast<int>(std::lround(sy0)), y1 = static_cast<int>(std::lround(sy1));
             const SDL_Rect from{x0, y0, std::max(1, x1 - x0), std::max(1, y1 - y0)};
-            SDL_RenderCopy(renderer_, texture, &from, &dst);
+            SDL_Texture* stretched = nullptr;
+            if ((from.w != dst.w || from.h != dst.h) && from.x >= 0 && from.y >= 0 &&
+                from.x + from.w <= image.width && from.y + from.h <= image.height)
+                stretched = StretchedFor(*upload, image, {from.x, from.y, from.w, from.h, dst.w, dst.h});
+            if (stretched) {
+                SDL_SetTextureColorMod(stretched, color.r, color.g, color.b);
+                SDL_SetTextureAlphaMod(stretched, color.a);
+                SDL_RenderCopy(renderer_, stretched, nullptr, &dst);
+            } else {
+                SDL_RenderCopy(renderer_, texture, &from, &dst);
+            }
         }
         ++stats_.drawCalls;
         return;
@@ -474,6 +669,7 @@ void Renderer::DrawTextRun(const std::string& utf8, Point topLeft, const std::st
     const Color c = color.WithAlpha(color.a * alpha_);
     if (c.a <= 0.0f) return;
     if (probing_) {
+        BeginCall();
         Fold(utf8.data(), utf8.size() + 1);
         Fold(fontPath.data(), fontPath.size() + 1);
         Fold(topLeft);
@@ -481,6 +677,12 @@ void Renderer::DrawTextRun(const std::string& utf8, Point topLeft, const std::st
         Fold(style);
         Fold(c);
         FoldClip();
+        // Measuring costs: the same call as in the frame shown has the same pixels.
+        const std::size_t at = probed_.size();
+        if (shownValid_ && at < shown_.size() && shown_[at].hash == callHash_)
+            EndCall(shown_[at].bounds, true);
+        else
+            EndCall(TextBounds(utf8, topLeft, fontPath, pixelSize, style));
         return;
     }
     const CachedText* text = TextFor(utf8, fontPath, pixelSize, style);
@@ -587,20 +789,36 @@ std::optional<RectF> Renderer::clip() const {
 }
 
 bool Renderer::ClippedAway() const {
-    return !clips_.empty() && clips_.back().empty();
+    return emptyClip_ || (!clips_.empty() && clips_.back().empty());
 }
 
 void Renderer::ApplyClip() {
     if (probing_) return;
-    if (clips_.empty()) {
+    emptyClip_ = false;
+    if (clips_.empty() && !redrawn_) {
         SDL_RenderSetClipRect(renderer_, nullptr);
         return;
     }
-    const RectF& c = clips_.back();
-    if (c.empty()) return;  // nothing is drawn while the clip is empty
-    const int x0 = static_cast<int>(std::lround(c.x)), y0 = static_cast<int>(std::lround(c.y));
-    const int x1 = static_cast<int>(std::lround(c.right())), y1 = static_cast<int>(std::lround(c.bottom()));
-    const SDL_Rect r{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    int x0 = 0, y0 = 0, x1 = width(), y1 = height();
+    if (!clips_.empty()) {
+        const RectF& c = clips_.back();
+        if (c.empty()) return;  // nothing is drawn while the clip is empty
+        x0 = static_cast<int>(std::lround(c.x));
+        y0 = static_cast<int>(std::lround(c.y));
+        x1 = static_cast<int>(std::lround(c.right()));
+        y1 = static_cast<int>(std::lround(c.bottom()));
+    }
+    if (redrawn_) {
+        // A partial frame draws nothing outside the area it draws again.
+        x0 = std::max(x0, static_cast<int>(redrawn_->x));
+        y0 = std::max(y0, static_cast<int>(redrawn_->y));
+        x1 = std::min(x1, static_cast<int>(redrawn_->right()));
+        y1 = std::min(y1, static_cast<int>(redrawn_->bottom()));
+    }
+    // An empty rectangle is not given to SDL, which may take it for no clip at all.
+    emptyClip_ = x1 <= x0 || y1 <= y0;
+    if (emptyClip_) return;
+    const SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
     SDL_RenderSetClipRect(renderer_, &r);
 }
 

@@ -31,6 +31,7 @@ public:
         int cachedImages = 0;
         int cachedTexts = 0;
         long drawCalls = 0;  // in the current frame
+        RectF redrawn;       // the area the current frame draws
     };
 
     // Off-screen: an SDL software renderer on a surface of the given size.
@@ -50,6 +51,14 @@ public:
     // Starts a frame: clears to the colour, empties the clip and alpha stacks and lets go of
     // uploads nobody used for a while.
     void BeginFrame(Color clear);
+    // Starts a frame of what the probe just ended saw. An off-screen target keeps its pixels, so
+    // when the last frame begun this way is still what it shows, only the area where the two
+    // frames' drawing calls differ is cleared and drawn again (drawing outside it is clipped
+    // away); otherwise the whole frame is. Returns the area drawn again.
+    RectF BeginProbedFrame(Color clear);
+    // What the target shows is no longer the last frame drawn (a window exposed): the next
+    // probed frame is drawn whole.
+    void ForgetShown() { shownValid_ = false; }
     // Shows the frame on a window; off-screen it only finishes the drawing.
     void EndFrame();
 
@@ -103,12 +112,24 @@ public:
 
 private:
     Renderer() = default;
+    // A part of an upload stretched once to the size it is drawn at: drawn again, it is copied
+    // pixel for pixel instead of being scaled anew each frame.
+    struct StretchKey {
+        int x = 0, y = 0, w = 0, h = 0;  // the source part
+        int drawnW = 0, drawnH = 0;
+        auto operator<=>(const StretchKey&) const = default;
+    };
+    struct Stretched {
+        SDL_Texture* texture = nullptr;
+        std::uint64_t lastUsed = 0;
+    };
     struct CachedImage {
         std::weak_ptr<const void> owner;
         std::uint64_t revision = 0;
         SDL_Texture* texture = nullptr;
         int width = 0, height = 0;
         std::uint64_t lastUsed = 0;
+        std::map<StretchKey, Stretched> stretched;
     };
     struct CachedText {
         SDL_Texture* texture = nullptr;
@@ -116,11 +137,24 @@ private:
         std::uint64_t lastUsed = 0;
     };
     using TextKey = std::tuple<std::string, int, int, std::string>;
+    // One drawing call a probe saw: what it shows, and the pixels it may touch.
+    struct ProbedCall {
+        std::uint64_t hash = 0;
+        RectF bounds;
+    };
 
-    SDL_Texture* TextureFor(const ImageRef& image);
+    CachedImage* UploadFor(const ImageRef& image);
+    SDL_Texture* StretchedFor(CachedImage& upload, const ImageRef& image, const StretchKey& key);
+    static void Release(CachedImage& upload);
     const CachedText* TextFor(const std::string& utf8, const std::string& fontPath, float pixelSize,
                               TextStyle style);
+    void StartFrame();
     void ApplyClip();
+    std::optional<RectF> ChangedArea() const;
+    RectF TextBounds(const std::string& utf8, Point topLeft, const std::string& fontPath, float pixelSize,
+                     TextStyle style);
+    void BeginCall();
+    void EndCall(const RectF& bounds, bool final = false);
     bool ClippedAway() const;
     void Sweep();
     void Fold(const void* bytes, std::size_t size);
@@ -146,6 +180,13 @@ private:
     bool reportedOversize_ = false;
     bool probing_ = false;
     std::uint64_t fingerprint_ = 0;
+    std::uint64_t callHash_ = 0;  // of the drawing call being probed
+    // The calls of the last probe, and those of the frame the target shows.
+    std::vector<ProbedCall> probed_, shown_;
+    std::uint64_t probedHeader_ = 0, shownHeader_ = 0;  // clear colour and size
+    bool probedValid_ = false, shownValid_ = false;
+    std::optional<RectF> redrawn_;  // the area a partial frame draws again
+    bool emptyClip_ = false;        // the clip in force leaves nothing to draw
 };
 
 }  // namespace engine::render

@@ -150,7 +150,7 @@ bool UiRenderer::DrawIfChanged(Color clear) {
     for (const ui::DrawItem& item : items) DrawItem(item);
     const std::uint64_t fingerprint = renderer_.EndProbe();
     if (shown_ == fingerprint) return false;
-    renderer_.BeginFrame(clear);
+    renderer_.BeginProbedFrame(clear);
     for (const ui::DrawItem& item : items) DrawItem(item);
     shown_ = fingerprint;
     return true;
@@ -159,8 +159,8 @@ bool UiRenderer::DrawIfChanged(Color clear) {
 void UiRenderer::DrawItem(const ui::DrawItem& item) {
     if (!item.visible || !item.graphic) return;
     // A material draws its picture and border whatever the image's own colour.
-    const auto* withMaterial = dynamic_cast<const ui::Image*>(item.graphic);
-    if (withMaterial && withMaterial->material() ? item.groupAlpha <= 0.0f : item.color.a <= 0.0f) return;
+    const auto* image = dynamic_cast<const ui::Image*>(item.graphic);
+    if (image && image->material() ? item.groupAlpha <= 0.0f : item.color.a <= 0.0f) return;
     const bool clipped = item.clip.has_value();
     if (clipped) {
         const ui::Rect& c = *item.clip;
@@ -169,7 +169,7 @@ void UiRenderer::DrawItem(const ui::DrawItem& item) {
     }
     const Quad quad{ToScreen(item.corners[0]), ToScreen(item.corners[1]), ToScreen(item.corners[2]),
                     ToScreen(item.corners[3])};
-    if (const auto* image = dynamic_cast<const ui::Image*>(item.graphic)) {
+    if (image) {
         DrawImage(*image, item, quad);
     } else if (const auto* text = dynamic_cast<const ui::Text*>(item.graphic)) {
         DrawText(*text, item);

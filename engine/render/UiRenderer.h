@@ -65,7 +65,10 @@ public:
     bool DrawIfChanged(Color clear = Color::Black());
     // The next DrawIfChanged draws whatever it finds: what was shown is gone (a window exposed
     // or resized), or a frame is wanted anyway.
-    void Invalidate() { shown_.reset(); }
+    void Invalidate() {
+        shown_.reset();
+        renderer_.ForgetShown();
+    }
 
     void DrawItem(const ui::DrawItem& item);
 

@@ -17,6 +17,9 @@ std::vector<Canvas*>& Registry() {
 }
 
 Canvas* EnabledCanvasOn(const engine::GameObject& o) {
+    // Most objects have no canvas, and most canvases are enabled: no list is made for them.
+    Canvas* first = o.GetComponent<Canvas>();
+    if (!first || first->isActiveAndEnabled()) return first;
     for (auto* c : o.GetComponents<Canvas>())
         if (c->isActiveAndEnabled()) return c;
     return nullptr;

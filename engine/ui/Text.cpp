@@ -293,7 +293,20 @@ const Text::Laid& Text::Layout(float wrap, float ellipsis, float scale) const {
     LaidKey key{text_,      wrap,        ellipsis, scale, lineSpacing, fontSize_, MetricsGeneration(),
                 fontStyle_, font_.get(), richText_};
     if (laidValid_ && key == laidKey_) return laid_;
+    // Measuring for the layout and laying out in the rectangle ask for two layouts in turn.
+    if (laidValid_ && otherValid_ && key == otherKey_) {
+        std::swap(laid_, other_);
+        std::swap(laidKey_, otherKey_);
+        return laid_;
+    }
+    if (laidValid_) {
+        std::swap(laid_, other_);
+        std::swap(laidKey_, otherKey_);
+        otherValid_ = true;
+    }
+    static std::uint64_t generations = 0;
     laid_ = {};
+    laid_.generation = ++generations;
     laid_.lines = Lines(wrap, scale);
     for (auto& line : laid_.lines) {
         if (ellipsis < kInfinity) CutWithEllipsis(line, ellipsis, scale);
@@ -335,6 +348,16 @@ std::vector<Text::Glyph> Text::LayoutGlyphs() const {
     const float cut = horizontalOverflow == HorizontalWrapMode::Ellipsis && fits ? rect.width : kInfinity;
     const float scale = DrawScale();
     const Laid& laid = Layout(wrap, cut, scale);
+    const GlyphsKey key{laid.generation, rect, alignment_, verticalOverflow, color()};
+    if (!glyphsValid_ || !(key == glyphsKey_)) {
+        glyphs_ = PlaceGlyphs(laid, rect, scale);
+        glyphsKey_ = key;
+        glyphsValid_ = true;
+    }
+    return glyphs_;
+}
+
+std::vector<Text::Glyph> Text::PlaceGlyphs(const Laid& laid, const Rect& rect, float scale) const {
     float total = 0;
     for (float lh : laid.heights) total += lh;
     const int a = static_cast<int>(alignment_);

@@ -119,6 +119,7 @@ private:
         std::vector<std::vector<float>> pieces;  // per line, the widths of its pieces drawn at once
         std::vector<float> widths;
         std::vector<float> heights;
+        std::uint64_t generation = 0;  // tells layouts apart
     };
     struct LaidKey {
         std::string text;
@@ -142,6 +143,21 @@ private:
     void CutWithEllipsis(std::vector<Run>& line, float width, float scale) const;
     // wrap: the width lines wrap at (infinity for none); ellipsis: the width a line is cut at.
     const Laid& Layout(float wrap, float ellipsis, float scale) const;
+    std::vector<Glyph> PlaceGlyphs(const Laid& laid, const Rect& rect, float scale) const;
+    // What the glyphs placed last depend on besides the layout.
+    struct GlyphsKey {
+        std::uint64_t layout = 0;
+        Rect rect;
+        TextAnchor alignment = TextAnchor::UpperLeft;
+        VerticalWrapMode verticalOverflow = VerticalWrapMode::Truncate;
+        Color color;
+        bool operator==(const GlyphsKey& o) const {
+            return layout == o.layout && rect.x == o.rect.x && rect.y == o.rect.y && rect.width == o.rect.width &&
+                   rect.height == o.rect.height && alignment == o.alignment &&
+                   verticalOverflow == o.verticalOverflow && color.r == o.color.r && color.g == o.color.g &&
+                   color.b == o.color.b && color.a == o.color.a;
+        }
+    };
 
     std::string text_;
     std::shared_ptr<Font> font_;
@@ -156,6 +172,12 @@ private:
     mutable LaidKey laidKey_;
     mutable Laid laid_;
     mutable bool laidValid_ = false;
+    mutable LaidKey otherKey_;  // the layout asked for before the last one
+    mutable Laid other_;
+    mutable bool otherValid_ = false;
+    mutable GlyphsKey glyphsKey_;
+    mutable std::vector<Glyph> glyphs_;
+    mutable bool glyphsValid_ = false;
 };
 
 }  // namespace engine::ui

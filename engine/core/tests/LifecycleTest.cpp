@@ -150,3 +150,41 @@ TEST_F(LifecycleTest, BehavioursWithoutUpdateAreSkipped) {
 }
 
 }  // namespace
+
+namespace {
+
+// Looked up first as nothing, then found: the object remembers its lookups, and must forget
+// them as components come and go, including in their own Awake.
+class Finder : public engine::Behaviour {
+public:
+    Recorder* seenInAwake = nullptr;
+
+protected:
+    void Awake() override { seenInAwake = gameObject().GetComponent<Recorder>(); }
+};
+
+}  // namespace
+
+TEST_F(LifecycleTest, ComponentLookupsFollowComponentsThatComeAndGo) {
+    GameObject* go = GameObject::Create("a");
+    EXPECT_EQ(go->GetComponent<Recorder>(), nullptr);
+    EXPECT_TRUE(go->GetComponents<engine::Behaviour>().empty());
+    auto* first = go->AddComponent<Recorder>("first");
+    EXPECT_EQ(go->GetComponent<Recorder>(), first);
+    EXPECT_EQ(go->GetComponents<engine::Behaviour>().size(), 1u);
+    auto* finder = go->AddComponent<Finder>();
+    EXPECT_EQ(finder->seenInAwake, first);
+    EXPECT_EQ(go->GetComponent<engine::Behaviour>(), first);  // the first in order, as a base
+    auto* second = go->AddComponent<Recorder>("second");
+    GameObject::Destroy(first);
+    EXPECT_EQ(go->GetComponent<Recorder>(), second);
+    EXPECT_EQ(go->GetComponents<Recorder>(), (std::vector<Recorder*>{second}));
+    EXPECT_EQ(go->GetComponent<engine::Behaviour>(), finder);
+    // An object destroyed with its tree answers with none of them.
+    GameObject* child = GameObject::Create("child", go);
+    EXPECT_NE(child->AddComponent<Recorder>("c"), nullptr);
+    EXPECT_NE(child->GetComponent<Recorder>(), nullptr);
+    GameObject::Destroy(go);
+    EXPECT_EQ(child->GetComponent<Recorder>(), nullptr);
+    EXPECT_TRUE(child->GetComponents<Recorder>().empty());
+}

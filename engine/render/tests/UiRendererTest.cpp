@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "engine/render/FontLibrary.h"
@@ -170,6 +171,66 @@ TEST_F(UiRendererTest, SpriteTexturesFollowTheirPixels) {
     EXPECT_EQ(texture->width, 4);  // left as it was
     Render();
     EXPECT_EQ(At(50, 50), (Rgba8{255, 0, 0, 255}));
+}
+
+// A frame that draws again only where something changed shows, pixel for pixel, what a whole
+// frame of the same scene shows: over stretched and sliced pictures, masks, text and a
+// half-transparent layer, for changes in place, moves, and graphics that come and go.
+TEST_F(UiRendererTest, AFrameDrawnAgainWhereItChangedShowsWhatAWholeFrameShows) {
+    auto gradient = std::make_shared<ui::Texture2D>();
+    gradient->width = 7;
+    gradient->height = 5;
+    for (int i = 0; i < gradient->width * gradient->height; ++i)
+        gradient->rgba.insert(gradient->rgba.end(), {static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>(255 - i * 5),
+                                                      static_cast<std::uint8_t>(i * 3), static_cast<std::uint8_t>(120 + i * 3)});
+    ui::Image* background = ImageBox("Background", root, 0, 0, 200, 200);
+    background->SetSprite(ui::Sprite::Create(gradient, {0, 0, 7, 5}));
+    ui::Image* panel = ImageBox("Panel", root, 20, 110, 130, 70, {1, 1, 0, 1});
+    panel->SetSprite(AppSprite("rounded_rect"));
+    panel->SetType(ui::Image::Type::Sliced);
+    ui::RectTransform* mask = Box("Mask", root, 30, 20, 80, 60);
+    mask->gameObject().AddComponent<ui::RectMask2D>();
+    ui::Image* masked = ImageBox("Masked", mask, -20, -20, 70, 70, {0, 0.5f, 1, 1});
+    ui::Text* label = Box("Label", root, 10, 85, 180, 24)->gameObject().AddComponent<ui::Text>();
+    label->SetText("Pads 1 2 3");
+    label->SetFontSize(16);
+    ui::Image* veil = ImageBox("Veil", root, 90, 40, 100, 100, {0.2f, 0.1f, 0.6f, 0.5f});
+
+    auto wholeFrame = [&] {
+        auto other = Renderer::CreateOffscreen(kSize, kSize);
+        UiRenderer(*other).RenderFrame(Color::Black());
+        return other->ReadFrame();
+    };
+    ui::Canvas::ForceUpdateCanvases();
+    ASSERT_TRUE(ui->DrawIfChanged());
+    const std::vector<std::pair<const char*, std::function<void()>>> changes{
+        {"a colour", [&] { panel->SetColor({0, 1, 0, 1}); }},
+        {"a move", [&] { ui::RectTransform::Of(veil->gameObject()).SetAnchoredPosition({60, 10}); }},
+        {"a masked child", [&] { ui::RectTransform::Of(masked->gameObject()).SetAnchoredPosition({10, 5}); }},
+        {"a text", [&] { label->SetText("Pads 4"); }},
+        {"a graphic gone", [&] { masked->gameObject().SetActive(false); }},
+        {"a graphic back", [&] { masked->gameObject().SetActive(true); }},
+        {"a stretched picture resized", [&] { ui::RectTransform::Of(background->gameObject()).SetSizeDelta({150, 190}); }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        change();
+        ui::Canvas::ForceUpdateCanvases();
+        ASSERT_TRUE(ui->DrawIfChanged());
+        const RectF redrawn = renderer->stats().redrawn;
+        const auto expected = wholeFrame();
+        const auto drawn = renderer->ReadFrame();
+        ASSERT_EQ(drawn->rgba.size(), expected->rgba.size());
+        int differing = 0;
+        for (std::size_t i = 0; i < drawn->rgba.size(); ++i) differing += drawn->rgba[i] != expected->rgba[i];
+        EXPECT_EQ(differing, 0);
+        if (std::string(what) == "a colour") EXPECT_LT(redrawn.w * redrawn.h, 0.5f * kSize * kSize);
+    }
+    // Once what the target shows is lost, the next frame is drawn whole.
+    ui->Invalidate();
+    ASSERT_TRUE(ui->DrawIfChanged());
+    EXPECT_EQ(renderer->stats().redrawn.w * renderer->stats().redrawn.h, static_cast<float>(kSize * kSize));
+    EXPECT_FALSE(ui->DrawIfChanged());
 }
 
 TEST_F(UiRendererTest, TextIsDrawnInsideItsRectangleWithItsAlignment) {

@@ -134,6 +134,35 @@ TEST_F(GraphicTest, TextMeasuresWithTheHeadlessFontAndFindsLinks) {
     EXPECT_FLOAT_EQ(text->LayoutGlyphs().back().box.xMax(), 50);
 }
 
+// Layouts and placed glyphs are kept between frames: measuring (one line per paragraph) and
+// placing (wrapped in the box) in turn, each answer still follows every change.
+TEST_F(GraphicTest, KeptTextLayoutsFollowWhatTheyDependOn) {
+    auto* text = CreateRect("Label", root)->gameObject().AddComponent<Text>();
+    text->rectTransform().SetSizeDelta({100, 200});
+    text->SetFontSize(20);
+    text->SetText("aaaa bbbb cc");
+    auto lastX = [&] { return text->LayoutGlyphs().back().box.xMax(); };
+    for (int frame = 0; frame < 2; ++frame) {
+        EXPECT_EQ(text->MeasuredSize(), Vector2(12 * 10, 24));
+        EXPECT_FLOAT_EQ(text->preferredHeight(), 48);  // two wrapped lines
+        EXPECT_EQ(text->LayoutGlyphs().size(), 11u);
+        EXPECT_FLOAT_EQ(lastX(), -30);  // "cc" on the last line, from the left edge at -50
+    }
+    text->SetAlignment(TextAnchor::UpperRight);
+    EXPECT_FLOAT_EQ(lastX(), 50);
+    text->rectTransform().SetSizeDelta({300, 200});
+    EXPECT_EQ(text->LayoutGlyphs().size(), 12u);  // one line now
+    EXPECT_FLOAT_EQ(lastX(), 150);
+    text->SetColor(Color::blue());
+    EXPECT_EQ(text->LayoutGlyphs().front().color, Color::blue());
+    text->SetText("dd");
+    EXPECT_EQ(text->MeasuredSize(), Vector2(2 * 10, 24));
+    EXPECT_EQ(text->LayoutGlyphs().size(), 2u);
+    text->SetFontSize(10);
+    EXPECT_FLOAT_EQ(lastX(), 150);
+    EXPECT_FLOAT_EQ(text->LayoutGlyphs().front().box.xMin(), 140);
+}
+
 TEST_F(GraphicTest, MalformedTextIsShownAsWritten) {
     auto* text = CreateRect("Label", root)->gameObject().AddComponent<Text>();
     const std::string cases[][2] = {
