@@ -605,13 +605,13 @@ TEST_F(AppEndToEndTest, AFourByThreeScreenTakesTheTabletLayout) {
                                       Screen::Orientation::NoTransition);
     Frame();
 
-    // The grid's tablet spacing (37 reference units, against 40 on a phone), between pads and in
+    // The tablet layout's spacing (56 reference units, against 40 on a phone), between pads and in
     // the picture.
     const float scale = padCanvas->scaleFactor();
     const auto first = DeckAPad(0)->rectTransform().worldRect(),
                second = DeckAPad(1)->rectTransform().worldRect();
     const float gap = second.xMin() - first.xMax();
-    EXPECT_NEAR(gap / scale, 37.0f, 0.5f);
+    EXPECT_NEAR(gap / scale, 56.0f, 0.5f);
     for (Pad::PadView* view : pad.padScreen->parts().deckA->pads()) {
         const auto rect = view->rectTransform().worldRect();
         EXPECT_GE(rect.xMin(), 0.0f);

@@ -36,14 +36,18 @@ void PadGridView::ResizeCells() {
     // gets its own spacing back.
     engine::ui::Vector2 spacing = _configuredSpacing;
     const auto* device = Screen::ScreenDevice::Get();
-    if (device && device->GetScreenRatio() == ScreenRatio::ratio_4_3)
-        spacing = {TABLET_SPACING, TABLET_SPACING};
+    if (device && device->GetScreenRatio() == ScreenRatio::ratio_4_3) spacing = _tabletSpacing;
     const float cell = std::min((size.y - (NB_ROWS + 1) * spacing.y) / NB_ROWS,
                                 (size.x - (PADS_PER_ROW + 1) * spacing.x) / PADS_PER_ROW);
     _gridLayout->spacing = spacing;
     _padScaleRatio = cell / PAD_REFERENCE_SIZE;
     ResizedPad.Raise(_padScaleRatio);
     _gridLayout->cellSize = {cell, cell};
+}
+
+void PadGridView::SetTabletSpacing(engine::ui::Vector2 spacing) {
+    _tabletSpacing = spacing;
+    if (!_disabledScreen) ResizeCells();
 }
 
 void PadGridView::SetSamples(const std::vector<PadSample*>& samplesDeck) {

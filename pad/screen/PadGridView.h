@@ -34,6 +34,9 @@ public:
     float ReadCurrentPadScale() const { return _padScaleRatio; }
     const std::vector<PadView*>& pads() const { return _pads; }
     void ResizeCells();
+    // The spacing used on 4:3 screens; the tablet layout of the pad screen sets its own, which
+    // every later resize keeps.
+    void SetTabletSpacing(engine::ui::Vector2 spacing);
 
     engine::Component* CloneOnto(engine::GameObject&) const override { return nullptr; }
 
@@ -47,6 +50,7 @@ private:
     engine::ui::GridLayoutGroup* _gridLayout;
     std::vector<PadView*> _pads;
     engine::ui::Vector2 _configuredSpacing;
+    engine::ui::Vector2 _tabletSpacing{TABLET_SPACING, TABLET_SPACING};
     std::map<const PadSample*, PadView*> _indexedPads;
     float _padScaleRatio = 1.0f;
     bool _disabledScreen = true;

@@ -121,8 +121,8 @@ PadScreen* PadScreen::Build(engine::GameObject* parent) {
             .deckBContainer = &parts.deckB->rectTransform(),
             .marbleContainer = parts.marbleLayer,
             .handsContainer = parts.handsLayer,
-            .deckALayout = parts.deckA->gameObject().GetComponent<engine::ui::GridLayoutGroup>(),
-            .deckBLayout = parts.deckB->gameObject().GetComponent<engine::ui::GridLayoutGroup>(),
+            .deckAGrid = parts.deckA,
+            .deckBGrid = parts.deckB,
         });
     auto* screen = root->gameObject().AddComponent<PadScreen>(parts);
     screen->SetInternalCanvas(canvas);
@@ -350,8 +350,10 @@ void PadScreen::Update() {
 }
 
 void PadScreen::ApplyZoomScale() {
-    for (PadGridView* deck : {_parts.deckA, _parts.deckB})
-        deck->rectTransform().SetLocalScale({_zoomScale, _zoomScale, 1});
+    // The marbles and the hands scale with the decks, so they stay over their pads.
+    for (RectTransform* rect : {&_parts.deckA->rectTransform(), &_parts.deckB->rectTransform(),
+                                _parts.marbleLayer, _parts.handsLayer})
+        if (rect) rect->SetLocalScale({_zoomScale, _zoomScale, 1});
 }
 
 void PadScreen::BlockClick(bool blocked) {

@@ -37,8 +37,9 @@ void PadScreenTabletAdapter::Adapt() {
     PlaceColumn(_parts.deckBContainer, 1, -DeckOffset);
     PlaceColumn(_parts.marbleContainer, 0, DeckOffset);
     PlaceColumn(_parts.handsContainer, 0, DeckOffset);
-    for (engine::ui::GridLayoutGroup* layout : {_parts.deckALayout, _parts.deckBLayout})
-        if (layout) layout->spacing = {DeckSpacing, DeckSpacing};
+    // The grids size their cells with this spacing from now on, rather than their own 4:3 one.
+    for (PadGridView* grid : {_parts.deckAGrid, _parts.deckBGrid})
+        if (grid) grid->SetTabletSpacing({DeckSpacing, DeckSpacing});
     ShowDeck(Deck::Deck::DeckA);
 }
 

@@ -4,9 +4,9 @@
 // the deck switch slides the container so that the chosen deck fills the screen. It tells the
 // whole app whether it runs on such a screen.
 #include "engine/core/Component.h"
-#include "engine/ui/Layout.h"
 #include "engine/ui/RectTransform.h"
 #include "pad/samples/Deck.h"
+#include "pad/screen/PadGridView.h"
 
 namespace StompwellScripts::Pad {
 
@@ -23,8 +23,8 @@ public:
         engine::ui::RectTransform* deckBContainer = nullptr;
         engine::ui::RectTransform* marbleContainer = nullptr;
         engine::ui::RectTransform* handsContainer = nullptr;
-        engine::ui::GridLayoutGroup* deckALayout = nullptr;
-        engine::ui::GridLayoutGroup* deckBLayout = nullptr;
+        PadGridView* deckAGrid = nullptr;
+        PadGridView* deckBGrid = nullptr;
     };
 
     explicit PadScreenTabletAdapter(Parts parts) : _parts(parts) {}

@@ -185,7 +185,19 @@ bool DynamicViewManager::BuildPage() {
         _scrollView->SetUpSlideShow(static_cast<float>(page->slideShowHolder->timing),
                                     page->slideShowHolder->loop);
     Subscribe();
+    ShowLayers(true);
     return true;
+}
+
+void DynamicViewManager::ShowLayers(bool shown) {
+    for (SlideManager* layer : {backgroundElements, foregroundElements}) {
+        if (!shown) {
+            layer->onSlideDidHide();
+            continue;
+        }
+        layer->onSlideWillShow();
+        layer->onSlideDidShow();
+    }
 }
 
 void DynamicViewManager::Subscribe() {
@@ -221,11 +233,13 @@ void DynamicViewManager::Subscribe() {
 void DynamicViewManager::OnViewWillShow() {
     _scrollView->inhibitScroll = false;
     _scrollView->OnViewDidAppear();
+    ShowLayers(true);
 }
 
 void DynamicViewManager::OnViewWillHide() {
     _scrollView->inhibitScroll = true;
     _scrollView->OnViewDidHide();
+    ShowLayers(false);
 }
 
 void DynamicViewManager::ForceNextSlideIfCustom(CustomView& customView) {

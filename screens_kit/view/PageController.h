@@ -107,6 +107,8 @@ private:
     friend DynamicViewManager* CreatePage(engine::GameObject* parent);
 
     void Subscribe();
+    // The two layers are on screen whenever the page is: they are shown and hidden with it.
+    void ShowLayers(bool shown);
     void ShowLoader(bool show);
     void Freeze(bool frozen);
     void Alert(const std::string& title, const std::string& message);

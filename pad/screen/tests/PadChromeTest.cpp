@@ -3,6 +3,7 @@
 // the event system, a scripted recorder, and off-screen renders at phone and 4:3 sizes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 
@@ -10,6 +11,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/render/testing/UiShot.h"
 #include "engine/testing/EngineTest.h"
+#include "engine/ui/Layout.h"
 #include "engine/ui/Screen.h"
 #include "foundation/base/testing/FakeDeviceManager.h"
 #include "lessons/services/tests/FakeLessonManager.h"
@@ -667,6 +669,18 @@ void CheckDecksOnATablet(PadScreen& screen, Ads::LoggingAdsManager& ads, int wid
     EXPECT_EQ(p.deckB->rectTransform().size().x, 2484);
     EXPECT_EQ(p.deckB->rectTransform().anchorMin().x, 1);
     EXPECT_EQ(p.deckB->rectTransform().anchoredPosition().x, -1242);
+    // The adapter's spacing holds through the grids' later resizes, which size the cells with it.
+    const auto spacedByTheAdapter = [&](PadGridView* deck) {
+        ads.BannerDisplayStateChanged.Raise(true);
+        engine::ui::Canvas::ForceUpdateCanvases();
+        ads.BannerDisplayStateChanged.Raise(false);
+        engine::ui::Canvas::ForceUpdateCanvases();
+        const auto* layout = deck->gameObject().GetComponent<engine::ui::GridLayoutGroup>();
+        EXPECT_EQ(layout->spacing, (engine::ui::Vector2{56, 56}));
+        const engine::ui::Vector2 size = deck->rectTransform().size();
+        EXPECT_NEAR(layout->cellSize.x, std::min((size.y - 5 * 56) / 4, (size.x - 4 * 56) / 3), 1e-2);
+    };
+    spacedByTheAdapter(p.deckA);
 
     const auto onScreen = [&](PadGridView* deck) {
         for (PadView* pad : deck->pads()) {
@@ -679,6 +693,7 @@ void CheckDecksOnATablet(PadScreen& screen, Ads::LoggingAdsManager& ads, int wid
     decks.SetCurrentDeck(Deck::Deck::DeckB);
     engine::ui::Canvas::ForceUpdateCanvases();
     EXPECT_TRUE(onScreen(p.deckB)) << "the switch slides deck B in";
+    spacedByTheAdapter(p.deckB);
     decks.SetCurrentDeck(Deck::Deck::DeckA);
 
     ads.BannerDisplayStateChanged.Raise(true);

@@ -581,13 +581,21 @@ TEST_F(PadScreenTest, ZoomAnimatesBetweenItsTwoScales) {
     EXPECT_NEAR(screen->zoomScale(), 1.0f - 0.23f * (10.0f / 60.0f) / 0.25f, 1e-3);
     Frames(6);
     EXPECT_EQ(screen->CurrentZoomState(), PadZoomState::Dezoomed);
-    EXPECT_FLOAT_EQ(screen->parts().deckA->rectTransform().localScale().x, 0.77f);
+    // The marbles and the hands shrink with the decks, or they would miss their pads.
+    const PadScreen::Parts& p = screen->parts();
+    for (engine::ui::RectTransform* zoomed :
+         {&p.deckA->rectTransform(), &p.deckB->rectTransform(), p.marbleLayer, p.handsLayer})
+        EXPECT_FLOAT_EQ(zoomed->localScale().x, 0.77f);
     screen->ForceZoomState(PadZoomState::Standard);
+    EXPECT_FLOAT_EQ(p.handsLayer->localScale().y, 1.0f);
     screen->ForceZoomState(PadZoomState::Dezoomed);
+    EXPECT_FLOAT_EQ(p.marbleLayer->localScale().y, 0.77f);
     screen->ZoomIn(0.25f);
     Frames(16);
     EXPECT_EQ(screen->CurrentZoomState(), PadZoomState::Standard);
-    EXPECT_FLOAT_EQ(screen->parts().deckB->rectTransform().localScale().x, 1.0f);
+    for (engine::ui::RectTransform* zoomed :
+         {&p.deckA->rectTransform(), &p.deckB->rectTransform(), p.marbleLayer, p.handsLayer})
+        EXPECT_FLOAT_EQ(zoomed->localScale().x, 1.0f);
     try {
         screen->ForceZoomState(PadZoomState::Transitioning);
         FAIL();

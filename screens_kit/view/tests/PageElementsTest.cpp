@@ -175,6 +175,44 @@ TEST_F(PageElementsTest, VideosCountLoopsAndResumeWhereTheyPaused) {
     AssetsHelper::UnloadBundle();
 }
 
+// A video of the foreground layer plays while its page shows, on every slide, pauses while
+// another page covers it and resumes where it was.
+TEST_F(PageElementsTest, ALayersVideoPlaysWhileItsPageShows) {
+    const fs::path bundle = folders.root() / "bundle";
+    fs::create_directories(bundle);
+    std::ofstream(bundle / "intro.mp4") << "clip";
+    ASSERT_TRUE(AssetsHelper::LoadBundle(bundle.string()));
+    std::vector<std::string> calls;
+    std::vector<FakePlayer*> players;
+    host.page =
+        Slides(2, {}, {}, "",
+               Element("video", "", R"("contentMode":null,"videoFileName":"intro.mp4","loop":-1)").substr(1));
+    page = CreatePage();
+    page->type = DynamicViewType::Custom;
+    page->host = &host;
+    page->viewElements.videoPlayers = [&] {
+        auto player = std::make_unique<FakePlayer>(&calls);
+        players.push_back(player.get());
+        return player;
+    };
+    Frame();
+    ASSERT_EQ(players.size(), 1u);
+    FakePlayer& video = *players[0];
+    EXPECT_TRUE(video.playing) << "the page shows, so its layer does";
+    ASSERT_TRUE(pager().ScrollToNextSlide());
+    Frames(60);
+    EXPECT_TRUE(video.playing) << "a layer stays over every slide";
+
+    video.time = 3;
+    page->OnViewWillHide();
+    EXPECT_FALSE(video.playing);
+    video.time = 0;
+    page->OnViewWillShow();
+    EXPECT_TRUE(video.playing);
+    EXPECT_EQ(video.time, 3) << "resumed where it paused";
+    AssetsHelper::UnloadBundle();
+}
+
 // The default player decodes the bundle's clip into the element's picture at the clip's size and
 // plays it while the slide shows, "loop" 2 stopping it after its second run; a file that does not
 // decode is logged and shows the stand-in picture.
