@@ -255,7 +255,7 @@ protected:
     }
 
     // One sample of the installed default pack damaged, with the back end down: the next start
-    // finds it unplayable, the one after sounds again from the reinstalled embedded copy.
+    // finds it before the pads load it and sounds from the embedded copy installed again.
     void ExpectInstalledAgainAfter(const std::function<std::string(const std::string&)>& damage) {
         StartAppOn(1);
         ASSERT_TRUE(ReachPadScreen());
@@ -265,16 +265,12 @@ protected:
         ASSERT_TRUE(engine::io::File::WriteAtomic(damaged, damage(*whole)));
         log.Clear();
         RestartApp(1);
-        ASSERT_TRUE(PumpUntil(
-            [&] { return built && app::PadScreenShown(*engine, pad) && log.Contains("cannot be played"); },
-            60.0));
-        EXPECT_TRUE(log.ContainsError("the pack counts as not up to date"));
-        log.Clear();
-        RestartApp(1);
         ASSERT_TRUE(ReachPadScreen());
         DeclineTheInvitation();
+        EXPECT_TRUE(log.ContainsError("differ from the app's own copy"));
         EXPECT_EQ(pad.sampleFront->GetCurrentSamplePackId(), "Devevuz");
-        EXPECT_GT(PressAndListen(DeckAPad(5)), 0.001f) << "the pads sound again";
+        EXPECT_GT(PressAndListen(DeckAPad(5)), 0.001f) << "the first start after the damage sounds";
+        EXPECT_FALSE(log.Contains("cannot be played"));
         EXPECT_FALSE(log.ContainsError("could not be loaded"));
         EXPECT_EQ(engine::io::File::ReadAllText(damaged), whole);
     }
@@ -937,11 +933,11 @@ TEST_F(AppEndToEndTest, ADemoSceneOpensInPlaceOfTheLaunch) {
 
 // Offline, so only the app's own embedded copy of the pack can mend it: a sample that is not
 // audio, or one cut short, is installed again from it.
-TEST_F(AppEndToEndTest, ADamagedSampleOfTheDefaultPackIsInstalledAgainSoTheNextStartSounds) {
+TEST_F(AppEndToEndTest, ADamagedSampleOfTheDefaultPackIsInstalledAgainBeforeThePadsLoad) {
     ExpectInstalledAgainAfter([](const std::string&) { return std::string("OggS but not audio"); });
 }
 
-TEST_F(AppEndToEndTest, ASampleOfTheDefaultPackCutShortIsInstalledAgainSoTheNextStartSounds) {
+TEST_F(AppEndToEndTest, ASampleOfTheDefaultPackCutShortIsInstalledAgainBeforeThePadsLoad) {
     ExpectInstalledAgainAfter([](const std::string& whole) { return whole.substr(0, whole.size() / 2); });
 }
 

@@ -196,6 +196,19 @@ ToolTipBehaviour* ToolTipBehaviour::Build(engine::GameObject* parent) {
 
 // ----- Displayer
 
+namespace {
+
+// The copy keeps the control's size as well as its place: anchors that stretched it over its
+// own parent would stretch it over the whole overlay.
+void KeepSize(RectTransform& copy, const RectTransform& original) {
+    const Vector2 at = copy.position();
+    copy.SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+    copy.SetSizeDelta(original.size());
+    copy.SetPosition(at);
+}
+
+}  // namespace
+
 void TutorialDisplayerBehaviour::Initialize() {
     _featureDiscoveryManager = _featureDiscoveryProvider ? _featureDiscoveryProvider() : nullptr;
     Precondition::CheckNotNull(_featureDiscoveryManager);
@@ -226,6 +239,7 @@ void TutorialDisplayerBehaviour::DisplayTutorial(const TutorialConfig& config, b
     toolTip->SetText(i18n::LocalizationManager::GetLocalizedValue(config.LocalizeKey));
 
     engine::GameObject* copyObject = Instantiate(original->gameObject(), _parts.container, true);
+    KeepSize(RectTransform::Of(*copyObject), RectTransform::Of(original->gameObject()));
     copyObject->SetActive(true);
     toolTip->PlaceToolTip(RectTransform::Of(*copyObject), config.Alignment, true, config.tipOffset,
                           config.arrowHorizontalOffset);

@@ -118,7 +118,31 @@ bool SamplePackContentManager::WriteIds(const std::string& id, const SamplePackI
 
 bool SamplePackContentManager::IsSamplePackUpToDate(const SamplePackContentData& contentData) const {
     auto ids = ReadIds(contentData.SamplePackId);
-    return ids && ids->DataId == contentData.DataId && ids->SamplesId == contentData.AudioOpusZipId;
+    if (!ids || ids->DataId != contentData.DataId || ids->SamplesId != contentData.AudioOpusZipId)
+        return false;
+    if (contentData.AudioOpusZipPath.empty() ||
+        SamplesMatchArchive(contentData.SamplePackId, contentData.AudioOpusZipPath))
+        return true;
+    kLog.Error("the samples of " + contentData.SamplePackId +
+               " differ from the app's own copy; it is installed again from it");
+    return false;
+}
+
+bool SamplePackContentManager::SamplesMatchArchive(const std::string& id, const std::string& samplesZipPath) {
+    std::vector<platform::zip::ZipEntry> entries;
+    try {
+        entries = platform::zip::ListEntries(samplesZipPath);
+    } catch (const platform::zip::ZipError&) {
+        return true;  // nothing to compare with; installing from it would fail as well
+    }
+    const std::string folder = GetSamplesFolderPath(id);
+    for (const auto& entry : entries) {
+        if (entry.isDirectory) continue;
+        std::error_code ec;
+        const auto size = fs::file_size(folder + "/" + entry.name, ec);
+        if (ec || size != entry.size) return false;
+    }
+    return true;
 }
 
 bool SamplePackContentManager::IsSamplePackUpToDate(const SamplePack& samplePack) const {

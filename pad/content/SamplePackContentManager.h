@@ -39,6 +39,8 @@ public:
                                          std::function<void(bool)> callback) = 0;
     virtual std::string GetDataPath(const std::string& samplePackId) const = 0;
     virtual std::string GetPreviewPath(const std::string& samplePackId) const = 0;
+    // An embedded pack is up to date when its ids file names its ids and its installed samples
+    // are those of its packaged archive.
     virtual bool IsSamplePackUpToDate(const SamplePackContentData& contentData) const = 0;
     virtual bool IsSamplePackUpToDate(const Content::Data::SamplePack& samplePack) const = 0;
     // False (and logged) when the archive is refused or broken; the samples folder is then left
@@ -91,6 +93,11 @@ public:
     // Removes what an interrupted install or write left in the pack folders (staged files and
     // folders, temporary files); run at start, before any install. Returns how many were removed.
     static std::size_t RemoveLeftovers();
+
+    // Whether every sample of the packaged archive lies in the pack's samples folder at its size,
+    // so that one removed, cut short or overwritten is found before the pads load it. An archive
+    // that cannot be read gives nothing to compare with: true.
+    static bool SamplesMatchArchive(const std::string& samplePackId, const std::string& samplesZipPath);
 
     // Nullopt for a missing or unreadable ids file.
     std::optional<SamplePackIds> ReadIds(const std::string& samplePackId) const;

@@ -168,6 +168,29 @@ TEST_F(TutorialDisplayerTest, TheCopyCoversTheControlAndTheTooltipFollowsTheAlig
     }
 }
 
+// A control stretched over the left half of a card row is copied at its own size, not
+// stretched over the whole overlay.
+TEST_F(TutorialDisplayerTest, TheCopyOfAStretchedControlKeepsItsSize) {
+    engine::GameObject* row = CreateUIObject("Row", screen);
+    RectTransform::Of(*row).SetSizeDelta({600, 300});
+    RectTransform::Of(*row).SetAnchoredPosition({50, -200});
+    Button* control = Control("card");
+    RectTransform& card = RectTransform::Of(control->gameObject());
+    card.SetParent(&RectTransform::Of(*row), false);
+    card.SetAnchors({0, 0}, {0.5f, 1});
+    card.SetSizeDelta({-20, 0});
+    card.SetAnchoredPosition({-10, 0});
+    displayer->DisplayTutorial(Config(control, "k", Alignment::BottomMiddle, std::nullopt, 30, 0), false,
+                               true, {});
+    Canvas::ForceUpdateCanvases();
+    const Rect copy = RectTransform::Of(displayer->highlightedCopy(0)->gameObject()).worldRect();
+    const Rect original = card.worldRect();
+    EXPECT_NEAR(copy.xMin(), original.xMin(), 0.01f);
+    EXPECT_NEAR(copy.xMax(), original.xMax(), 0.01f);
+    EXPECT_NEAR(copy.yMin(), original.yMin(), 0.01f);
+    EXPECT_NEAR(copy.yMax(), original.yMax(), 0.01f);
+}
+
 // ----- Video tooltip
 
 class VideoTooltipTest : public TutorialDisplayerTest {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <set>
 
 #include "backend/Backend.h"
@@ -182,6 +184,39 @@ TEST_F(CatalogConfigManagerTest, EmbeddedPacksAreInstalledOnceAndRecorded) {
     content->PackFilesReplaced.Subscribe([&](const std::string&) { ++replaced; });
     Launch();
     EXPECT_EQ(replaced, 0) << "an up-to-date embedded pack is skipped";
+}
+
+// A sample of the installed pack removed, cut short or overwritten is put back from the app's own
+// copy at the next launch, before anything reads it; no download is asked for.
+TEST_F(CatalogConfigManagerTest, AnEmbeddedPackWhoseSamplesWereDamagedIsInstalledAgain) {
+    const AdditionalContent::SamplePackContentData& pack = local.SamplePackContentData[0];
+    Launch();
+    ASSERT_TRUE(content->IsSamplePackUpToDate(pack));
+    const std::string kick =
+        AdditionalContent::SamplePackContentManager::GetSamplesFolderPath("Devevuz") + "/kick.opus";
+    int replaced = 0;
+    content->PackFilesReplaced.Subscribe([&](const std::string&) { ++replaced; });
+    const std::function<void()> damages[] = {
+        [&] { File::WriteAtomic(kick, std::string_view("OggS but not audio")); },
+        [&] { File::WriteAtomic(kick, std::string_view("")); },
+        [&] { std::filesystem::remove(kick); },
+    };
+    for (const auto& damage : damages) {
+        damage();
+        log.Clear();
+        replaced = 0;
+        Launch();
+        EXPECT_EQ(replaced, 1);
+        EXPECT_TRUE(log.ContainsError("differ from the app's own copy"));
+        EXPECT_EQ(File::ReadAllText(kick), "K");
+        EXPECT_TRUE(content->IsSamplePackUpToDate(pack));
+    }
+    File::WriteAtomic(
+        AdditionalContent::SamplePackContentManager::GetSamplesFolderPath("Devevuz") + "/extra.opus",
+        std::string_view("x"));
+    replaced = 0;
+    Launch();
+    EXPECT_EQ(replaced, 0) << "a file the archive does not hold is no damage";
 }
 
 }  // namespace
