@@ -489,6 +489,8 @@ bool PadPresenter::OnBackPressed() {
 void PadPresenter::StopLessonThroughInterstitial() {
     _c.interstitialManager->ShowInterstitialIfAppropriate(
         Common::ButtonNavigationEnum::StopLesson, [this](bool) {
+            // A lesson that ended under the advert has shown its result screen, which leads on.
+            if (!_c.lessonManager->IsLessonPlaying()) return;
             _c.routineHost->StartRoutine(ClearLessonAfterDelay());
             _c.screenManager->HidePadScreen(Common::ScreenNavigationEnum::LessonList,
                                             Screen::Orientation::HideDelayed);

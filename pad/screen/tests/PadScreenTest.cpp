@@ -56,7 +56,8 @@ public:
         ++scored;
         return {0.1f, status};
     }
-    bool IsLessonPlaying() const override { return lesson != nullptr; }
+    bool ended = false;  // the current lesson played to its end and stays current
+    bool IsLessonPlaying() const override { return lesson != nullptr && !ended; }
     std::vector<std::string> calls;  // "start:<origin>:<mode>", "stop"
     void StartLesson(std::shared_ptr<const Lessons::Lesson> started, Common::ScreenNavigationEnum origin,
                      std::optional<LessonMode> startedMode) override {
@@ -430,6 +431,52 @@ TEST_F(PadScreenTest, NavigationFromThePadScreen) {
     EXPECT_FALSE(presenter.OnBackPressed());
     visibility(Visibility::Hidden, Nav::LessonList);
     EXPECT_TRUE(pushScreens.IsPushScreenDisplayAvailable());
+    presenter.Destroy();
+}
+
+// An interstitial that stays on screen until the test closes it.
+struct HeldInterstitial final : Ads::IInterstitialManager {
+    std::vector<std::function<void(bool)>> shown;
+    void ShowInterstitialIfAppropriate(Common::ButtonNavigationEnum,
+                                       std::function<void(bool)> completionCallback) override {
+        shown.push_back(std::move(completionCallback));
+    }
+};
+
+// The close button waits for its advert: a lesson still playing then goes back to the lesson
+// list, one that ended under the advert leaves its result screen to lead on.
+TEST_F(PadScreenTest, TheCloseButtonActsOnceItsAdvertIsGoneUnlessTheLessonEndedUnderIt) {
+    PadScene::testing::RecordingScreenManager navigation;
+    HeldInterstitial advert;
+    RecordingFeedback feedback;
+    PadPresenter::Collaborators c = Collaborators(&feedback);
+    c.screenManager = &navigation;
+    c.interstitialManager = &advert;
+    PadPresenter presenter(c);
+    presenter.Initialize(Screen::ScreenBehaviour::Visibility::Hidden);
+    auto lesson = std::make_shared<Lessons::Lesson>("L1", 4.0f, std::vector<std::shared_ptr<LessonStep>>{},
+                                                    std::vector<Sample::PadSample*>{}, "Devevuz", 0);
+    for (const bool endsUnderTheAdvert : {true, false}) {
+        SCOPED_TRACE(endsUnderTheAdvert);
+        lessons.lesson = lesson;
+        lessons.ended = false;
+        navigation.calls.clear();
+        advert.shown.clear();
+        presenter.OnStopLessonButtonClicked();
+        ASSERT_EQ(advert.shown.size(), 1u);
+        EXPECT_TRUE(navigation.calls.empty()) << "nothing moves under the advert";
+        lessons.ended = endsUnderTheAdvert;
+        advert.shown.front()(true);
+        Frames(20);
+        if (endsUnderTheAdvert) {
+            EXPECT_TRUE(navigation.calls.empty());
+            EXPECT_EQ(lessons.lesson, lesson) << "kept for the result screen's retry";
+        } else {
+            EXPECT_EQ(navigation.calls,
+                      (Strings{"HidePadScreen LessonList HideDelayed", "ShowLessonsScreen LessonPad Right"}));
+            EXPECT_EQ(lessons.lesson, nullptr);
+        }
+    }
     presenter.Destroy();
 }
 
