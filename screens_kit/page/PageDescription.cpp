@@ -317,7 +317,7 @@ std::optional<OrientationDescription> PageReader::Read(std::string_view text, bo
     json doc;
     try {
         doc = json::parse(text.begin(), text.end());
-    } catch (const json::parse_error&) {
+    } catch (const json::exception&) {  // a parse error, or a number beyond a double
         error = "the page is not JSON";
         return std::nullopt;
     }
