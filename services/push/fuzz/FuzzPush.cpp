@@ -143,10 +143,12 @@ void CheckAnswer(const platform::sdk::MessageData& message, const Raised& raised
         }
     }
     int number = 0;
-    const bool versioned =
-        version != message.end() && !version->second.empty() &&
-        std::from_chars(version->second.data(), version->second.data() + version->second.size(), number)
-                .ptr == version->second.data() + version->second.size();
+    bool versioned = version != message.end() && !version->second.empty();
+    if (versioned) {
+        const char* end = version->second.data() + version->second.size();
+        const auto [stop, ec] = std::from_chars(version->second.data(), end, number);
+        versioned = ec == std::errc() && stop == end;  // a number beyond an int is no version
+    }
     bool complete = versioned && contentText != message.end();
     for (const char* name : {"push_campaign_id", "push_postback_id", "push_type", "push_reason"})
         complete = complete && Member(content, name).value_or("") != "";
