@@ -213,7 +213,8 @@ std::optional<RectF> Renderer::ChangedArea() const {
         std::size_t head = 0;
         while (head < n && head < m && same(probed_[head], shown_[head])) ++head;
         std::size_t tail = 0;
-        while (tail < n - head && tail < m - head && same(probed_[n - 1 - tail], shown_[m - 1 - tail])) ++tail;
+        while (tail < n - head && tail < m - head && same(probed_[n - 1 - tail], shown_[m - 1 - tail]))
+            ++tail;
         for (std::size_t i = head; i < n - tail; ++i) add(probed_[i].bounds);
         for (std::size_t i = head; i < m - tail; ++i) add(shown_[i].bounds);
     }
@@ -265,7 +266,8 @@ void Renderer::BeginCall() {
 // of edges (final: that already).
 void Renderer::EndCall(const RectF& bounds, bool final) {
     const auto* b = reinterpret_cast<const unsigned char*>(&callHash_);
-    for (std::size_t i = 0; i < sizeof callHash_; ++i) fingerprint_ = (fingerprint_ ^ b[i]) * 1099511628211ull;
+    for (std::size_t i = 0; i < sizeof callHash_; ++i)
+        fingerprint_ = (fingerprint_ ^ b[i]) * 1099511628211ull;
     RectF r = bounds;
     if (!final) {
         if (!clips_.empty()) r = r.Intersect(clips_.back());
@@ -278,7 +280,8 @@ RectF Renderer::TextBounds(const std::string& utf8, Point topLeft, const std::st
                            float pixelSize, TextStyle style) {
     const TextKey key{utf8, static_cast<int>(std::lround(pixelSize * 4)), static_cast<int>(style), fontPath};
     if (auto it = texts_.find(key); it != texts_.end())
-        return {topLeft.x, topLeft.y, static_cast<float>(it->second.width), static_cast<float>(it->second.height)};
+        return {topLeft.x, topLeft.y, static_cast<float>(it->second.width),
+                static_cast<float>(it->second.height)};
     TTF_Font* font = fonts_->Get(fontPath, pixelSize, style);
     if (!font) return {};  // nothing will be drawn
     int w = 0, h = 0;
@@ -390,8 +393,8 @@ Renderer::CachedImage* Renderer::UploadFor(const ImageRef& image) {
     SDL_UpdateTexture(t, nullptr, image.rgba, image.width * 4);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    CachedImage& upload = images_[key] = CachedImage{image.owner, image.revision, t, image.width, image.height,
-                                                     frame_, {}};
+    CachedImage& upload = images_[key] =
+        CachedImage{image.owner, image.revision, t, image.width, image.height, frame_, {}};
     ++stats_.imageUploads;
     stats_.cachedImages = static_cast<int>(images_.size());
     return &upload;
@@ -420,9 +423,9 @@ SDL_Texture* Renderer::StretchedFor(CachedImage& upload, const ImageRef& image, 
         SDL_DestroyTexture(oldest->second.texture);
         stretched.erase(oldest);
     }
-    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(image.rgba), image.width,
-                                                             image.height, 32, image.width * 4,
-                                                             SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* source =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(image.rgba), image.width, image.height,
+                                           32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
     SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, key.drawnW, key.drawnH, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_Texture* t = nullptr;
     const SDL_Rect from{key.x, key.y, key.w, key.h};

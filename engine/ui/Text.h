@@ -152,8 +152,8 @@ private:
         VerticalWrapMode verticalOverflow = VerticalWrapMode::Truncate;
         Color color;
         bool operator==(const GlyphsKey& o) const {
-            return layout == o.layout && rect.x == o.rect.x && rect.y == o.rect.y && rect.width == o.rect.width &&
-                   rect.height == o.rect.height && alignment == o.alignment &&
+            return layout == o.layout && rect.x == o.rect.x && rect.y == o.rect.y &&
+                   rect.width == o.rect.width && rect.height == o.rect.height && alignment == o.alignment &&
                    verticalOverflow == o.verticalOverflow && color.r == o.color.r && color.g == o.color.g &&
                    color.b == o.color.b && color.a == o.color.a;
         }

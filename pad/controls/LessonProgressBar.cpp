@@ -80,8 +80,8 @@ void LessonProgressBarBehaviour::ChangePreviewButtonState(bool previewing, const
 LessonProgressBarPresenter* LessonProgressBarBehaviour::LetMeTalkToYourManager(
     PadNavBarPresenter* padNavBar) {
     if (!_presenter) {
-        _presenter = std::make_unique<LessonProgressBarPresenter>(this, padNavBar,
-                                                                  PadScene::PadSceneServices::Get().lessonManager);
+        _presenter = std::make_unique<LessonProgressBarPresenter>(
+            this, padNavBar, PadScene::PadSceneServices::Get().lessonManager);
         // The label the button starts with, before any preview has played.
         ChangePreviewButtonState(
             false, LocalizationManager::GetLocalizedValue(LessonProgressBarPresenter::PreviewLabelKey));

@@ -181,8 +181,9 @@ TEST_F(UiRendererTest, AFrameDrawnAgainWhereItChangedShowsWhatAWholeFrameShows) 
     gradient->width = 7;
     gradient->height = 5;
     for (int i = 0; i < gradient->width * gradient->height; ++i)
-        gradient->rgba.insert(gradient->rgba.end(), {static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>(255 - i * 5),
-                                                      static_cast<std::uint8_t>(i * 3), static_cast<std::uint8_t>(120 + i * 3)});
+        gradient->rgba.insert(gradient->rgba.end(),
+                              {static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>(255 - i * 5),
+                               static_cast<std::uint8_t>(i * 3), static_cast<std::uint8_t>(120 + i * 3)});
     ui::Image* background = ImageBox("Background", root, 0, 0, 200, 200);
     background->SetSprite(ui::Sprite::Create(gradient, {0, 0, 7, 5}));
     ui::Image* panel = ImageBox("Panel", root, 20, 110, 130, 70, {1, 1, 0, 1});
@@ -204,13 +205,25 @@ TEST_F(UiRendererTest, AFrameDrawnAgainWhereItChangedShowsWhatAWholeFrameShows) 
     ui::Canvas::ForceUpdateCanvases();
     ASSERT_TRUE(ui->DrawIfChanged());
     const std::vector<std::pair<const char*, std::function<void()>>> changes{
-        {"a colour", [&] { panel->SetColor({0, 1, 0, 1}); }},
-        {"a move", [&] { ui::RectTransform::Of(veil->gameObject()).SetAnchoredPosition({60, 10}); }},
-        {"a masked child", [&] { ui::RectTransform::Of(masked->gameObject()).SetAnchoredPosition({10, 5}); }},
+        {"a colour",
+         [&] {
+             panel->SetColor({0, 1, 0, 1});
+         }},
+        {"a move",
+         [&] {
+             ui::RectTransform::Of(veil->gameObject()).SetAnchoredPosition({60, 10});
+         }},
+        {"a masked child",
+         [&] {
+             ui::RectTransform::Of(masked->gameObject()).SetAnchoredPosition({10, 5});
+         }},
         {"a text", [&] { label->SetText("Pads 4"); }},
         {"a graphic gone", [&] { masked->gameObject().SetActive(false); }},
         {"a graphic back", [&] { masked->gameObject().SetActive(true); }},
-        {"a stretched picture resized", [&] { ui::RectTransform::Of(background->gameObject()).SetSizeDelta({150, 190}); }},
+        {"a stretched picture resized",
+         [&] {
+             ui::RectTransform::Of(background->gameObject()).SetSizeDelta({150, 190});
+         }},
     };
     for (const auto& [what, change] : changes) {
         SCOPED_TRACE(what);
