@@ -4,7 +4,6 @@
 // plain, distinct names and distinct positions with deck A first, every lesson holds one press
 // step per event of its document, and every step, every active sample and every earlier sample
 // still pointed at is a live sample.
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -20,6 +19,7 @@
 #include "engine/core/Log.h"
 #include "engine/io/File.h"
 #include "engine/testing/fuzz/FuzzCheck.h"
+#include "engine/testing/fuzz/FuzzScratch.h"
 #include "pad/content/SamplePackManager.h"
 #include "shell/i18n/LocalizationManager.h"
 
@@ -32,22 +32,7 @@ using Content::Data::Raw::SamplePackDataRaw;
 constexpr const char* kPack = "fuzzpack";
 
 const fs::path& Work() {
-    static const fs::path work = [] {
-        std::error_code ec;
-        const fs::path root = fs::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0
-                                  ? "/dev/shm"
-                                  : fs::temp_directory_path();
-        std::string pattern = (root / "fuzz-pack-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        return fs::path(pattern);
-    }();
-    static const bool cleanup = (std::atexit([] {
-                                     std::error_code ec;
-                                     fs::remove_all(work, ec);
-                                 }),
-                                 true);
-    (void)cleanup;
-    return work;
+    return engine::testing::FuzzScratch("pack");
 }
 
 // Serves one data file for every pack and notes the packs it is told to install again.

@@ -5,7 +5,6 @@
 // it) and lists nothing; a sound record of a listed pack is listed as it reads, one of another
 // pack is kept in every index written; and what a rename and a save write reads back the same
 // when the files are opened again.
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -24,6 +23,7 @@
 #include "engine/io/Paths.h"
 #include "engine/io/PlayerPrefs.h"
 #include "engine/testing/fuzz/FuzzCheck.h"
+#include "engine/testing/fuzz/FuzzScratch.h"
 #include "performances/core/PerformanceRepository.h"
 #include "performances/core/PerformanceStorage.h"
 #include "performances/core/tests/PerformanceFakes.h"
@@ -38,22 +38,7 @@ constexpr const char* kPack = "Devevuz";
 const char* const kRecordIds[] = {"a_1", "b_2", "c_3"};
 
 const fs::path& Work() {
-    static const fs::path work = [] {
-        std::error_code ec;
-        const fs::path root = fs::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0
-                                  ? "/dev/shm"
-                                  : fs::temp_directory_path();
-        std::string pattern = (root / "fuzz-performance-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        return fs::path(pattern);
-    }();
-    static const bool cleanup = (std::atexit([] {
-                                     std::error_code ec;
-                                     fs::remove_all(work, ec);
-                                 }),
-                                 true);
-    (void)cleanup;
-    return work;
+    return engine::testing::FuzzScratch("performance");
 }
 
 std::vector<std::string> Parts(std::string_view text) {

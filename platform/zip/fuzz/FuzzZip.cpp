@@ -4,7 +4,6 @@
 // An input starting with '#' describes an archive instead of being one: each following line is
 // "<kind><name>\t<data>" with kind 'f' (file), 'd' (folder) or 'l' (symbolic link to data), so
 // the fuzzer explores hostile entry names inside well-formed archives.
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/testing/fuzz/FuzzScratch.h"
 #include "platform/zip/ZipArchive.h"
 #include "platform/zip/tests/ZipFixture.h"
 
@@ -22,29 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 using platform::zip::testing::EntrySpec;
 
-// Every run makes and removes files; on a disk file system (ext4 with discard, here) that costs
-// most of each run's time, and the more so as the corpus finds inputs with more entries. A RAM
-// file system keeps the runs on the code under test.
-fs::path ScratchRoot() {
-    std::error_code ec;
-    if (fs::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0) return "/dev/shm";
-    return fs::temp_directory_path();
-}
-
 const fs::path& Work() {
-    static const fs::path work = [] {
-        std::string pattern = (ScratchRoot() / "fuzz-zip-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        return fs::path(pattern);
-    }();
-    // Registered after `work` exists, so it runs before `work` is destroyed.
-    static const bool cleanup = (std::atexit([] {
-                                     std::error_code ec;
-                                     fs::remove_all(work, ec);
-                                 }),
-                                 true);
-    (void)cleanup;
-    return work;
+    return engine::testing::FuzzScratch("zip");
 }
 
 std::vector<EntrySpec> Describe(std::string_view text) {

@@ -8,7 +8,6 @@
 // manifests and inner archives rather than the zip format: each following line is
 // "<kind><name>\t<data>" with kind 'f' (a file of the package), 'i' (a file of its inner archive)
 // or 'z' (the name of that inner archive, built from the 'i' lines). "\n" in data is a line break.
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +22,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/testing/fuzz/FuzzCheck.h"
+#include "engine/testing/fuzz/FuzzScratch.h"
 #include "platform/zip/tests/ZipFixture.h"
 #include "screens_kit/supply/ZipHandler.h"
 
@@ -33,26 +33,8 @@ using Orvix::Kit::DynamicView::ZipHandler;
 using platform::zip::testing::EntrySpec;
 using Bytes = std::vector<std::uint8_t>;
 
-// Unpacking makes and removes files at every run: a RAM file system keeps the runs on the code.
-fs::path ScratchRoot() {
-    std::error_code ec;
-    if (fs::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0) return "/dev/shm";
-    return fs::temp_directory_path();
-}
-
 const fs::path& Work() {
-    static const fs::path work = [] {
-        std::string pattern = (ScratchRoot() / "fuzz-screens-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        return fs::path(pattern);
-    }();
-    static const bool cleanup = (std::atexit([] {
-                                     std::error_code ec;
-                                     fs::remove_all(work, ec);
-                                 }),
-                                 true);
-    (void)cleanup;
-    return work;
+    return engine::testing::FuzzScratch("screens");
 }
 
 Bytes ZipBytes(const std::vector<EntrySpec>& entries) {
