@@ -42,7 +42,9 @@ void WriteDataFolder(const fs::path& data) {
 }
 
 // One back end for a run of inputs, over a store in memory, with a signed-up user whose token
-// the requests carry. It is made again now and then, so the store does not grow without end.
+// the requests carry. Its store is emptied now and then, so it does not grow without end. The
+// back end itself is made once: a new one's server threads would allocate while later inputs
+// run, which the leak check takes for a leak of theirs.
 struct Host {
     fs::path data;
     std::unique_ptr<backend::Backend> server;
@@ -54,15 +56,22 @@ struct Host {
         engine::Log::SetPrintLevel(engine::LogSeverity::Breadcrumb);
         data = engine::testing::FuzzScratch("backend") / "data";
         WriteDataFolder(data);
-        Start();
-    }
-
-    void Start() {
-        server.reset();
         server = std::make_unique<backend::Backend>(backend::BackendOptions{data.string(), 0, {}, false},
                                                     ":memory:");
         server->accounts().UseFastPasswordHashes(true);
         routes = server->routes().List();
+        SignUp();
+    }
+
+    void Empty() {
+        backend::Database& db = server->database();
+        for (const auto& row :
+             db.Query("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"))
+            db.Run("DELETE FROM \"" + backend::DbText(row.at(0)) + "\"");  // the store's own table names
+        SignUp();
+    }
+
+    void SignUp() {
         Request signUp{"POST",
                        "/auth/user/anonymous/register",
                        "/auth/user/anonymous/register",
@@ -122,7 +131,7 @@ void CheckViews(backend::Database& db, const std::string& path) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) return 0;
     Host& host = TheHost();
-    if (++host.runs % 2048 == 0) host.Start();
+    if (++host.runs % 2048 == 0) host.Empty();
     const auto& [method, path] = host.routes[data[0] % host.routes.size()];
     Request request{method, path, path,
                     Headers((data[1] & 1) == 0, (data[1] & 2) == 0 ? host.accessToken : "x"),

@@ -124,8 +124,18 @@ void CheckUser(const json& data, const OrvixUser* user) {
     }
 }
 
+// A line with the paths it names blanked out: a secret that happens to spell part of the
+// account file's path is not carried by a line naming that file.
+std::string WithoutPaths(std::string line, const std::vector<std::string>& paths) {
+    for (const std::string& path : paths)
+        for (auto at = line.find(path); at != std::string::npos; at = line.find(path, at + 1))
+            line.replace(at, path.size(), "\x01");
+    return line;
+}
+
 // Every text of the file's user that would be a secret, long enough to be told apart in a line.
-void CheckSecretsNotLogged(const json& data, const std::vector<std::string>& logged) {
+void CheckSecretsNotLogged(const json& data, const std::vector<std::string>& logged,
+                           const std::vector<std::string>& paths) {
     if (!data.is_object() || !data.contains("orvixUserRaw") || !data["orvixUserRaw"].is_object()) return;
     const json& raw = data["orvixUserRaw"];
     std::vector<std::string> secrets;
@@ -137,7 +147,7 @@ void CheckSecretsNotLogged(const json& data, const std::vector<std::string>& log
     for (const std::string& secret : secrets) {
         if (secret.size() < 8) continue;
         for (const std::string& line : logged)
-            ORVIX_FUZZ_CHECK(line.find(secret) == std::string::npos,
+            ORVIX_FUZZ_CHECK(WithoutPaths(line, paths).find(secret) == std::string::npos,
                              "a log line carries a secret of the account file");
     }
 }
@@ -184,7 +194,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         logged = host.logged;
     }
     const json parsed = json::parse(plain, nullptr, false);
-    CheckSecretsNotLogged(parsed, logged);
+    CheckSecretsNotLogged(parsed, logged, {path.string() + ".damaged", path.string(), host.work.string()});
     if (fs::exists(path.string() + ".damaged", ec)) {
         ORVIX_FUZZ_CHECK(user == nullptr && !fs::exists(path, ec), "a refused file gave a user");
         ORVIX_FUZZ_CHECK(ReadFile(path.string() + ".damaged") == bytes,
