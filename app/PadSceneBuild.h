@@ -12,7 +12,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "lessons/result/LessonResultScreen.h"
-#include "pad/samples/DebounceSampleManager.h"
+#include "pad/sample_manager/DebounceSampleManager.h"
 #include "pad/samples/SampleConfigs.h"
 #include "pad/screen/PadScreen.h"
 #include "shell/screens/ScreenScene.h"

@@ -10,7 +10,7 @@
 #include "catalogue/SamplePackItem.h"
 #include "catalogue/TabBehaviour.h"
 #include "foundation/ui/RecyclerViewBehaviour.h"
-#include "pad/samples/RecentlyUsedSamplePackManager.h"
+#include "pad/sample_manager/RecentlyUsedSamplePackManager.h"
 #include "performances/core/PerformanceRepository.h"
 #include "performances/screens/PerformanceItem.h"
 

@@ -70,6 +70,7 @@ set(ORVIX_LAYERS
   "services/events" 6
   "shell/devtools" 6
   # 7: the reminders, the screens kit's display and the sample manager
+  "pad/sample_manager" 7
   "screens_kit/display" 7
   "shell/engagement" 7
   # 8: the lesson manager, the performances and the screens kit's bridge over the analytics contract
@@ -113,7 +114,6 @@ set(ORVIX_LAYERS
 # Libraries that share a folder with one of another layer, until each has its own folder.
 set(ORVIX_LAYER_TARGETS
   "orvix_shell_screens"      5
-  "orvix_pad_sample_manager" 7
 )
 
 # "<library> -> <library>: why". Links that point up; none is left, and a new one needs its reason.

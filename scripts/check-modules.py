@@ -17,7 +17,6 @@ SKIPPED = {"tests", "bench", "fuzz", "testing"}
 
 # Folders that still hold more than one library, until each library has a folder of its own.
 SHARED_FOLDERS = {
-    "pad/samples": "the pad samples and the sample manager over them",
     "shell/screens": "the screen base and the navigation ids below it",
     "platform/http": "the HTTP client and the loopback server",
     "platform/tonvex": "the audio SDK stand-in and its scripted fake",

@@ -9,7 +9,7 @@
 #include "engine/core/Log.h"
 #include "foundation/base/AsyncJobExecutorBehaviour.h"
 #include "foundation/base/Precondition.h"
-#include "pad/samples/SampleModule.h"
+#include "pad/sample_manager/SampleModule.h"
 #include "platform/os/Browser.h"
 #include "platform/os/ShareSheet.h"
 #include "services/ads/AdsBridges.h"

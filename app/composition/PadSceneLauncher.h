@@ -10,7 +10,7 @@
 #include "engine/core/Liveness.h"
 #include "engine/core/Routine.h"
 #include "lessons/services/FeatureDiscoveryManager.h"
-#include "pad/samples/ISampleManager.h"
+#include "pad/sample_manager/ISampleManager.h"
 #include "pad/scene/UnlockSamplePackFlowHelper.h"
 #include "screens_kit/bridge/DynamicScreenHelper.h"
 #include "screens_kit/bridge/PushScreenDisplayManager.h"

@@ -14,8 +14,8 @@
 #include "engine/ui/Graphic.h"
 #include "lessons/services/testing/SilentLessonManager.h"
 #include "pad/content/CoverPlaceholder.h"
-#include "pad/samples/testing/SilentSampleManager.h"
-#include "pad/samples/tests/SampleFakes.h"
+#include "pad/sample_manager/testing/SilentSampleManager.h"
+#include "pad/sample_manager/tests/SampleFakes.h"
 #include "pad/scene/tests/RecordingScreenManager.h"
 
 namespace StompwellScripts::Catalogue::testing {

@@ -8,7 +8,7 @@
 #include "lessons/services/FeatureDiscoveryManager.h"
 #include "lessons/services/LessonManager.h"
 #include "pad/content/SamplePackManager.h"
-#include "pad/samples/ISampleManager.h"
+#include "pad/sample_manager/ISampleManager.h"
 #include "services/ads/AdsManager.h"
 #include "services/events/AmplitudeSender.h"
 #include "services/events/EventManager.h"

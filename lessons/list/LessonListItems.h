@@ -21,7 +21,7 @@
 #include "lessons/services/LessonManager.h"
 #include "pad/content/SamplePackManager.h"
 #include "pad/preview/PreviewManager.h"
-#include "pad/samples/ISampleManager.h"
+#include "pad/sample_manager/ISampleManager.h"
 
 namespace StompwellScripts::Lessons {
 

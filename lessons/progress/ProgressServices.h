@@ -10,7 +10,7 @@
 #include "lessons/progress/TrophyAssets.h"
 #include "lessons/progression/Statistics.h"
 #include "lessons/progression/Trophies.h"
-#include "pad/samples/ISampleManager.h"
+#include "pad/sample_manager/ISampleManager.h"
 #include "services/events/AmplitudeSender.h"
 #include "services/events/EventManager.h"
 #include "shell/screens/ScreenManager.h"

@@ -9,7 +9,7 @@
 #include "foundation/base/Precondition.h"
 #include "lessons/progression/ProgressionFiles.h"
 #include "lessons/services/LessonManager.h"
-#include "pad/samples/ISampleManager.h"
+#include "pad/sample_manager/ISampleManager.h"
 #include "services/events/AmplitudeSender.h"
 #include "services/events/EventManager.h"
 

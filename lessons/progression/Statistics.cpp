@@ -7,7 +7,7 @@
 
 #include "lessons/progression/ProgressionFiles.h"
 #include "lessons/services/LessonManager.h"
-#include "pad/samples/ISampleManager.h"
+#include "pad/sample_manager/ISampleManager.h"
 
 namespace StompwellScripts::Lessons {
 

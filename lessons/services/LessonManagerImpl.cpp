@@ -8,7 +8,7 @@
 #include "engine/core/Log.h"
 #include "foundation/base/Precondition.h"
 #include "pad/content/SamplePackManager.h"
-#include "pad/samples/ISampleManager.h"
+#include "pad/sample_manager/ISampleManager.h"
 #include "services/events/AmplitudeSender.h"
 #include "services/events/EventManager.h"
 #include "shell/rating/Statistics.h"

@@ -11,7 +11,7 @@
 #include "lessons/services/LessonManager.h"
 #include "pad/content/SamplePackManager.h"
 #include "pad/preview/PreviewManager.h"
-#include "pad/samples/ISampleManager.h"
+#include "pad/sample_manager/ISampleManager.h"
 #include "services/abtest/AbTestManager.h"
 #include "services/ads/AdsManager.h"
 #include "services/events/AmplitudeSender.h"

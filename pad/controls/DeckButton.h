@@ -12,8 +12,8 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "lessons/services/LessonManager.h"
+#include "pad/sample_manager/ISampleManager.h"
 #include "pad/samples/Deck.h"
-#include "pad/samples/ISampleManager.h"
 
 namespace StompwellScripts {
 class ISamplePackManager;

@@ -18,7 +18,7 @@
 #include "engine/ui/Text.h"
 #include "lessons/services/LessonManager.h"
 #include "pad/controls/LessonProgressBar.h"
-#include "pad/samples/ISampleManager.h"
+#include "pad/sample_manager/ISampleManager.h"
 #include "performances/core/PerformanceRecorder.h"
 #include "shell/screens/ScreenManager.h"
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "pad/content/SamplePackContentManager.h"
-#include "pad/samples/ISampleManager.h"
+#include "pad/sample_manager/ISampleManager.h"
 #include "services/events/EventEnums.h"
 #include "shell/screens/ScreenManager.h"
 #include "shell/settings/HapticsManager.h"

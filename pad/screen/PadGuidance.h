@@ -16,7 +16,7 @@
 #include "lessons/guidance/TutorialDisplayer.h"
 #include "lessons/services/FeatureDiscoveryManager.h"
 #include "lessons/services/LessonManager.h"
-#include "pad/samples/ISampleManager.h"
+#include "pad/sample_manager/ISampleManager.h"
 #include "shell/screens/ScreenManager.h"
 
 namespace StompwellScripts::Pad {

@@ -14,7 +14,7 @@
 #include "engine/ui/UIBehaviour.h"
 #include "lessons/services/LessonManager.h"
 #include "pad/lessonwidgets/PadStepFeedback.h"
-#include "pad/samples/ISampleManager.h"
+#include "pad/sample_manager/ISampleManager.h"
 #include "shell/screens/ScreenBehaviour.h"
 #include "shell/screens/ScreenManager.h"
 #include "shell/settings/HapticsManager.h"

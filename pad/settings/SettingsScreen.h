@@ -10,7 +10,7 @@
 #include "audio/services/EngineAudioManager.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
-#include "pad/samples/ISampleManager.h"
+#include "pad/sample_manager/ISampleManager.h"
 #include "shell/screens/ScreenBehaviour.h"
 #include "shell/settings/HapticsManager.h"
 

@@ -12,7 +12,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Routine.h"
 #include "foundation/base/DeviceManager.h"
-#include "pad/samples/ISampleManager.h"
+#include "pad/sample_manager/ISampleManager.h"
 #include "performances/core/Performance.h"
 #include "performances/core/PerformanceUtils.h"
 #include "services/events/EventManager.h"

@@ -12,7 +12,7 @@
 #include "audio/services/NativeAudioManager.h"
 #include "engine/core/Event.h"
 #include "engine/core/Liveness.h"
-#include "pad/samples/ISampleManager.h"
+#include "pad/sample_manager/ISampleManager.h"
 #include "performances/core/PerformancePlayer.h"
 #include "performances/core/PerformanceRepository.h"
 #include "services/events/AmplitudeSender.h"

@@ -9,7 +9,7 @@
 
 #include "foundation/base/DeviceManager.h"
 #include "pad/content/SamplePackManager.h"
-#include "pad/samples/ISampleManager.h"
+#include "pad/sample_manager/ISampleManager.h"
 #include "performances/core/Performance.h"
 #include "performances/core/PerformanceUtils.h"
 

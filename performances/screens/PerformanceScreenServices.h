@@ -4,7 +4,7 @@
 #include "engine/core/SceneServices.h"
 #include "foundation/base/AsyncJobExecutor.h"
 #include "foundation/ui/DistantTexture.h"
-#include "pad/samples/ISampleManager.h"
+#include "pad/sample_manager/ISampleManager.h"
 #include "performances/core/PerformanceRecorder.h"
 #include "services/ads/AdsManager.h"
 #include "services/events/AmplitudeSender.h"

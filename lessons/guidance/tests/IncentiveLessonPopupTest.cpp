@@ -13,7 +13,7 @@
 #include "engine/render/testing/UiShot.h"
 #include "engine/ui/Screen.h"
 #include "lessons/services/tests/FakeLessonManager.h"
-#include "pad/samples/tests/SampleFakes.h"
+#include "pad/sample_manager/tests/SampleFakes.h"
 #include "shell/i18n/LocalizationManager.h"
 #include "shell/screens/tests/ScreenTestSupport.h"
 

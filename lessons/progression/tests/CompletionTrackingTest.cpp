@@ -7,8 +7,8 @@
 #include "engine/testing/TestFolders.h"
 #include "lessons/progression/LessonCompletionTracking.h"
 #include "lessons/services/tests/FakeLessonManager.h"
-#include "pad/samples/SampleManager.h"
-#include "pad/samples/tests/SampleFakes.h"
+#include "pad/sample_manager/SampleManager.h"
+#include "pad/sample_manager/tests/SampleFakes.h"
 
 namespace StompwellScripts::Lessons {
 namespace {

@@ -13,8 +13,8 @@
 #include "lessons/progression/Statistics.h"
 #include "lessons/progression/Trophies.h"
 #include "lessons/services/tests/FakeLessonManager.h"
-#include "pad/samples/SampleManager.h"
-#include "pad/samples/tests/SampleFakes.h"
+#include "pad/sample_manager/SampleManager.h"
+#include "pad/sample_manager/tests/SampleFakes.h"
 #include "pad/scene/tests/RecordingScreenManager.h"
 
 namespace StompwellScripts::Lessons {

@@ -11,8 +11,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/testing/EngineTest.h"
 #include "foundation/base/AsyncJobExecutorBehaviour.h"
-#include "pad/samples/SampleModule.h"
-#include "pad/samples/tests/SampleFakes.h"
+#include "pad/sample_manager/SampleModule.h"
+#include "pad/sample_manager/tests/SampleFakes.h"
 #include "shell/rating/Statistics.h"
 
 namespace StompwellScripts::Lessons {

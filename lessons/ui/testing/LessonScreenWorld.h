@@ -12,7 +12,7 @@
 #include "lessons/services/tests/FakeLessonManager.h"
 #include "lessons/ui/LessonScreenServices.h"
 #include "pad/content/CoverPlaceholder.h"
-#include "pad/samples/tests/SampleFakes.h"
+#include "pad/sample_manager/tests/SampleFakes.h"
 #include "pad/scene/tests/RecordingScreenManager.h"
 #include "pad/scene/tests/SceneFakes.h"
 #include "services/events/testing/SilentEventManager.h"

@@ -12,7 +12,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/testing/EngineTest.h"
 #include "foundation/base/AsyncJobExecutorBehaviour.h"
-#include "pad/samples/tests/SampleFakes.h"
+#include "pad/sample_manager/tests/SampleFakes.h"
 
 namespace StompwellScripts::Audio::Preview {
 namespace {

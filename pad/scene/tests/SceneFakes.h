@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/composition/PadSceneGraph.h"
-#include "pad/samples/tests/SampleFakes.h"
+#include "pad/sample_manager/tests/SampleFakes.h"
 
 namespace StompwellScripts::PadScene::testing {
 

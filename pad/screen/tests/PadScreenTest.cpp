@@ -12,7 +12,7 @@
 #include "engine/ui/Screen.h"
 #include "foundation/base/testing/FakeDeviceManager.h"
 #include "lessons/services/testing/SilentLessonManager.h"
-#include "pad/samples/tests/SampleFakes.h"
+#include "pad/sample_manager/tests/SampleFakes.h"
 #include "pad/scene/tests/RecordingScreenManager.h"
 #include "pad/scene/tests/SceneFakes.h"
 #include "pad/screen/PadScreen.h"

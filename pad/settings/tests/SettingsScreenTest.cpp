@@ -12,8 +12,8 @@
 #include "engine/testing/EngineTest.h"
 #include "engine/ui/Screen.h"
 #include "foundation/base/testing/FakeDeviceManager.h"
-#include "pad/samples/SampleManager.h"
-#include "pad/samples/tests/SampleFakes.h"
+#include "pad/sample_manager/SampleManager.h"
+#include "pad/sample_manager/tests/SampleFakes.h"
 #include "platform/os/HapticFeedback.h"
 #include "shell/i18n/LocalizationManager.h"
 

@@ -1,4 +1,4 @@
-#include "pad/samples/DebounceSampleManager.h"
+#include "pad/sample_manager/DebounceSampleManager.h"
 
 #include <algorithm>
 #include <cassert>

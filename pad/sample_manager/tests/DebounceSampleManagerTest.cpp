@@ -4,8 +4,8 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/testing/EngineTest.h"
-#include "pad/samples/SampleModule.h"
-#include "pad/samples/tests/SampleFakes.h"
+#include "pad/sample_manager/SampleModule.h"
+#include "pad/sample_manager/tests/SampleFakes.h"
 
 namespace StompwellScripts::Sample::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "pad/samples/SampleModule.h"
+#include "pad/sample_manager/SampleModule.h"
 
 #include "foundation/base/Precondition.h"
 

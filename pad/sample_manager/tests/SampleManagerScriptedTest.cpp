@@ -5,8 +5,8 @@
 
 #include "audio/android/tests/ScriptedAudioTest.h"
 #include "audio/services/tests/FakeContentManager.h"
-#include "pad/samples/SampleModule.h"
-#include "pad/samples/tests/SampleFakes.h"
+#include "pad/sample_manager/SampleModule.h"
+#include "pad/sample_manager/tests/SampleFakes.h"
 
 namespace StompwellScripts::Sample::testing {
 namespace {

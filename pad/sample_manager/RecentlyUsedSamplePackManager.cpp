@@ -1,4 +1,4 @@
-#include "pad/samples/RecentlyUsedSamplePackManager.h"
+#include "pad/sample_manager/RecentlyUsedSamplePackManager.h"
 
 #include <algorithm>
 

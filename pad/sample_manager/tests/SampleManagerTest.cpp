@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/testing/EngineTest.h"
-#include "pad/samples/SampleManager.h"
-#include "pad/samples/tests/SampleFakes.h"
+#include "pad/sample_manager/SampleManager.h"
+#include "pad/sample_manager/tests/SampleFakes.h"
 
 namespace StompwellScripts::Sample::testing {
 namespace {

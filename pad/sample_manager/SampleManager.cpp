@@ -1,4 +1,4 @@
-#include "pad/samples/SampleManager.h"
+#include "pad/sample_manager/SampleManager.h"
 
 #include <algorithm>
 

@@ -11,7 +11,7 @@
 #include "audio/services/NativeAudioManager.h"
 #include "pad/content/PackStores.h"
 #include "pad/content/SamplePackManager.h"
-#include "pad/samples/ISampleManager.h"
+#include "pad/sample_manager/ISampleManager.h"
 #include "pad/samples/SampleConfigs.h"
 #include "services/events/AmplitudeSender.h"
 #include "services/events/EventManager.h"

@@ -20,9 +20,9 @@
 #include "engine/core/Log.h"
 #include "engine/io/Assets.h"
 #include "engine/io/Paths.h"
-#include "pad/samples/SampleModule.h"
+#include "pad/sample_manager/SampleModule.h"
+#include "pad/sample_manager/tests/SampleFakes.h"
 #include "pad/samples/SamplePackPaths.h"
-#include "pad/samples/tests/SampleFakes.h"
 #include "platform/tonvex/AudioEngineObject.h"
 #include "platform/tonvex/Tonvex.h"
 

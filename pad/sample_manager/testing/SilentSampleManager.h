@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/Exception.h"
-#include "pad/samples/ISampleManager.h"
+#include "pad/sample_manager/ISampleManager.h"
 
 namespace StompwellScripts::Sample::testing {
 

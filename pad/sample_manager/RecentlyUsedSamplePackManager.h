@@ -6,7 +6,7 @@
 
 #include "engine/core/Event.h"
 #include "pad/content/PackStores.h"
-#include "pad/samples/ISampleManager.h"
+#include "pad/sample_manager/ISampleManager.h"
 
 namespace StompwellScripts::RecentlyUsed {
 

@@ -4,9 +4,9 @@
 #include <filesystem>
 
 #include "engine/testing/EngineTest.h"
-#include "pad/samples/RecentlyUsedSamplePackManager.h"
-#include "pad/samples/SampleManager.h"
-#include "pad/samples/tests/SampleFakes.h"
+#include "pad/sample_manager/RecentlyUsedSamplePackManager.h"
+#include "pad/sample_manager/SampleManager.h"
+#include "pad/sample_manager/tests/SampleFakes.h"
 
 namespace StompwellScripts::RecentlyUsed {
 namespace {

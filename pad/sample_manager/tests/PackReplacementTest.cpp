@@ -6,8 +6,8 @@
 
 #include "engine/io/File.h"
 #include "engine/testing/EngineTest.h"
-#include "pad/samples/SampleManager.h"
-#include "pad/samples/tests/SampleFakes.h"
+#include "pad/sample_manager/SampleManager.h"
+#include "pad/sample_manager/tests/SampleFakes.h"
 #include "shell/i18n/LocalizationManager.h"
 
 namespace StompwellScripts::Sample::testing {

@@ -1,7 +1,7 @@
 #pragma once
 // Builds the sample manager and puts it behind the per-frame front.
-#include "pad/samples/DebounceSampleManager.h"
-#include "pad/samples/SampleManager.h"
+#include "pad/sample_manager/DebounceSampleManager.h"
+#include "pad/sample_manager/SampleManager.h"
 
 namespace StompwellScripts::Sample {
 
