@@ -50,6 +50,7 @@ std::string CheckEvent(const json& event) {
         // The events view decodes the value with SQLite's JSON functions, which refuse deep text.
         const std::string& value = event["value"].get_ref<const std::string&>();
         if (NestsDeeperThan(value)) return "an activity report's value nests too deep";
+        if (NamesAMemberTwice(value)) return "an activity report's value names a member twice";
         const json report = json::parse(value, nullptr, false);
         if (!report.is_object() || !report.contains("activity_report_kind") ||
             !report["activity_report_kind"].is_string() || !report.contains("activity_report_content") ||

@@ -160,13 +160,15 @@ std::int64_t DbInt(const DbValue& value) {
 }
 
 namespace {
-// A body nesting too deep is refused before any route parses it.
+// A body nesting too deep, or naming a member twice, is refused before any route parses it.
 Routes::Reply Answer(const Routes::Handler& handler, const Routes::Request& request) {
     if (NestsDeeperThan(request.body))
         return {400,
                 "the body nests deeper than " + std::to_string(kMaxJsonNesting) + " levels",
                 "text/plain",
                 {}};
+    if (NamesAMemberTwice(request.body))
+        return {400, "an object of the body names a member twice", "text/plain", {}};
     try {
         return handler(request);
     } catch (const std::exception& e) {

@@ -110,9 +110,9 @@ public:
     platform::http::testing::HttpTestServer& server() { return server_; }
 
     // Adds a logged route; a handler that throws answers 500. A body nesting deeper than
-    // kMaxJsonNesting (JsonNesting.h) is refused with 400 before the handler sees it. The answers
-    // of a route the app polls are logged at debug level unless they fail, so the poll does not
-    // drown the terminal.
+    // kMaxJsonNesting (JsonNesting.h), or with an object naming a member twice, is refused with
+    // 400 before the handler sees it. The answers of a route the app polls are logged at debug
+    // level unless they fail, so the poll does not drown the terminal.
     void Add(std::string method, std::string path, Handler handler, bool polled = false);
     void Post(std::string path, Handler handler, bool polled = false) {
         Add("POST", std::move(path), std::move(handler), polled);

@@ -121,7 +121,7 @@ protected:
     }
 };
 
-TEST_F(HostileRequestsTest, BodiesNestingDeeperThanAnyRouteNeedsAreRefusedAndLeaveTheStoreReadable) {
+TEST_F(HostileRequestsTest, BodiesNestingTooDeepOrNamingAMemberTwiceAreRefusedAndLeaveTheStoreReadable) {
     ASSERT_EQ(PostEvents(Batch()), 200);
     const std::string key = "0123456789abcdef0123456789abcdef";
     auto product = [&](const std::string& properties) {
@@ -164,6 +164,19 @@ TEST_F(HostileRequestsTest, BodiesNestingDeeperThanAnyRouteNeedsAreRefusedAndLea
         {"activity report value", "/ev", EventHeaders(),
          R"({"events":[)" + Event("activity_report", deepReport) + "]}", 400},
         {"nesting a route may use", "/amplitude/2/httpapi", {}, product(Nested(20)), 200},
+        // The route would check the last "value" and the events view read the first.
+        {"an event naming its value twice", "/ev", EventHeaders(),
+         R"({"events":[)" +
+             Event("activity_report", R"({"activity_report_kind":"k","activity_report_content":"c"})")
+                 .insert(1, R"("value":"{"activity_report_kind":"pads",x",)") +
+             "]}",
+         400},
+        {"an activity report naming its kind twice", "/ev", EventHeaders(),
+         R"({"events":[)" +
+             Event("activity_report",
+                   R"({"activity_report_kind":"k","activity_report_kind":1,"activity_report_content":"c"})") +
+             "]}",
+         400},
         {"brackets inside a text",
          "/social/app-events",
          {},

@@ -12,7 +12,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -124,39 +126,13 @@ void CheckUser(const json& data, const OrvixUser* user) {
     }
 }
 
-// A line with the paths it names blanked out: a secret that happens to spell part of the
-// account file's path is not carried by a line naming that file.
-std::string WithoutPaths(std::string line, const std::vector<std::string>& paths) {
-    for (const std::string& path : paths)
-        for (auto at = line.find(path); at != std::string::npos; at = line.find(path, at + 1))
-            line.replace(at, path.size(), "\x01");
-    return line;
-}
+// Writes `bytes` as the account file of an empty data folder and reads it as the app starts.
+struct Reading {
+    std::unique_ptr<OrvixUser> user;
+    std::vector<std::string> logged;
+};
 
-// Every text of the file's user that would be a secret, long enough to be told apart in a line.
-void CheckSecretsNotLogged(const json& data, const std::vector<std::string>& logged,
-                           const std::vector<std::string>& paths) {
-    if (!data.is_object() || !data.contains("orvixUserRaw") || !data["orvixUserRaw"].is_object()) return;
-    const json& raw = data["orvixUserRaw"];
-    std::vector<std::string> secrets;
-    if (raw.contains("Token") && raw["Token"].is_object()) {
-        secrets.push_back(TextOr(raw["Token"], "RefreshToken"));
-        secrets.push_back(TextOr(raw["Token"], "AccessToken"));
-    }
-    secrets.push_back(TextOr(raw, "AnonymousPassword"));
-    for (const std::string& secret : secrets) {
-        if (secret.size() < 8) continue;
-        for (const std::string& line : logged)
-            ORVIX_FUZZ_CHECK(WithoutPaths(line, paths).find(secret) == std::string::npos,
-                             "a log line carries a secret of the account file");
-    }
-}
-
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size == 0) return 0;
-    Host& host = TheHost();
+Reading ReadAccount(Host& host, const std::string& bytes) {
     std::error_code ec;
     fs::remove_all(host.work / "data", ec);
     const fs::path path = OrvixAccountStorageImpl::FilePath();
@@ -165,14 +141,81 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::lock_guard lock(host.logMutex);
         host.logged.clear();
     }
+    std::ofstream(path, std::ios::binary) << bytes;
+    Reading reading;
+    reading.user = OrvixAccountStorageImpl(&host.keys).ReadStoredUser();
+    std::lock_guard lock(host.logMutex);
+    reading.logged = host.logged;
+    return reading;
+}
 
+std::size_t Occurrences(const std::vector<std::string>& lines, const std::string& text) {
+    std::size_t count = 0;
+    for (const std::string& line : lines)
+        for (auto at = line.find(text); at != std::string::npos; at = line.find(text, at + 1)) ++count;
+    return count;
+}
+
+// Every text of the file's user that would be a secret, long enough to be told apart in a line.
+std::vector<std::string> Secrets(const json& raw) {
+    std::vector<std::string> secrets;
+    if (raw.contains("Token") && raw["Token"].is_object()) {
+        secrets.push_back(TextOr(raw["Token"], "RefreshToken"));
+        secrets.push_back(TextOr(raw["Token"], "AccessToken"));
+    }
+    secrets.push_back(TextOr(raw, "AnonymousPassword"));
+    std::erase_if(secrets, [](const std::string& secret) { return secret.size() < 8; });
+    return secrets;
+}
+
+// The data with each secret replaced by as many bytes of another text, so that it reads the same
+// way; a secret the log still shows as often is spelled by the app's own words (a path, a
+// message), not taken from the file.
+json WithSecretsReplaced(json data) {
+    json& raw = data["orvixUserRaw"];
+    auto replace = [](json& object, const char* name) {
+        if (!object.is_object() || !object.contains(name) || !object[name].is_string()) return;
+        const std::string secret = object[name].get<std::string>();
+        object[name] =
+            std::string(secret.size(), secret.find_first_not_of('Q') == std::string::npos ? 'Z' : 'Q');
+    };
+    if (raw.contains("Token")) {
+        replace(raw["Token"], "RefreshToken");
+        replace(raw["Token"], "AccessToken");
+    }
+    replace(raw, "AnonymousPassword");
+    return data;
+}
+
+// `bytesOf` seals (or not) a text as the file under test was made from its own.
+void CheckSecretsNotLogged(Host& host, const json& data, const std::vector<std::string>& logged,
+                           const std::function<std::string(const std::string&)>& bytesOf) {
+    if (!data.is_object() || !data.contains("orvixUserRaw") || !data["orvixUserRaw"].is_object()) return;
+    std::vector<std::string> shown;
+    for (const std::string& secret : Secrets(data["orvixUserRaw"]))
+        if (Occurrences(logged, secret) > 0) shown.push_back(secret);
+    if (shown.empty()) return;
+    const std::vector<std::string> again =
+        ReadAccount(host, bytesOf(WithSecretsReplaced(data).dump())).logged;
+    for (const std::string& secret : shown)
+        ORVIX_FUZZ_CHECK(Occurrences(logged, secret) <= Occurrences(again, secret),
+                         "a log line carries a secret of the account file");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    Host& host = TheHost();
     const std::string rest(reinterpret_cast<const char*>(data) + 1, size - 1);
     std::string bytes;
     std::string plain;  // what the kit should read, when it may read anything
     bool mayOpen = true;
+    std::function<std::string(const std::string&)> bytesOf = [](const std::string& text) { return text; };
     if (data[0] == 'S') {
         plain = rest;
-        bytes = Sealed(host.keys, rest);
+        bytesOf = [&host](const std::string& text) { return Sealed(host.keys, text); };
+        bytes = bytesOf(rest);
     } else if (data[0] == 'T') {
         bool changed = false;
         bytes = Tampered(host.keys, data + 1, size - 1, changed);
@@ -184,28 +227,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Sealed bytes this key store never sealed.
         mayOpen = !bytes.starts_with(OrvixAccountStorageImpl::Magic);
     }
-    std::ofstream(path, std::ios::binary) << bytes;
 
-    OrvixAccountStorageImpl storage(&host.keys);
-    const auto user = storage.ReadStoredUser();
-    std::vector<std::string> logged;
-    {
-        std::lock_guard lock(host.logMutex);
-        logged = host.logged;
-    }
+    const fs::path path = OrvixAccountStorageImpl::FilePath();
+    const Reading reading = ReadAccount(host, bytes);
+    const auto& user = reading.user;
     const json parsed = json::parse(plain, nullptr, false);
-    CheckSecretsNotLogged(parsed, logged, {path.string() + ".damaged", path.string(), host.work.string()});
+    std::error_code ec;
     if (fs::exists(path.string() + ".damaged", ec)) {
         ORVIX_FUZZ_CHECK(user == nullptr && !fs::exists(path, ec), "a refused file gave a user");
         ORVIX_FUZZ_CHECK(ReadFile(path.string() + ".damaged") == bytes,
                          "the set-aside file is not the file as it was");
+        CheckSecretsNotLogged(host, parsed, reading.logged, bytesOf);
         return 0;
     }
     ORVIX_FUZZ_CHECK(mayOpen, "altered or foreign sealed bytes were opened");
     CheckUser(parsed, user.get());
     ORVIX_FUZZ_CHECK(ReadFile(path) == bytes, "reading the account rewrote the file");  // read, not rewritten
-    if (!user) return 0;
+    if (!user) {
+        CheckSecretsNotLogged(host, parsed, reading.logged, bytesOf);
+        return 0;
+    }
 
+    OrvixAccountStorageImpl storage(&host.keys);
     ORVIX_FUZZ_CHECK(storage.WriteUser(*user), "the user read could not be written");
     ORVIX_FUZZ_CHECK(ReadFile(path).starts_with(OrvixAccountStorageImpl::Magic),
                      "the account was written unsealed");
@@ -214,5 +257,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ORVIX_FUZZ_CHECK(back != nullptr && !fs::exists(path.string() + ".damaged", ec),
                      "the account written was refused");
     CheckUser(parsed, back.get());
+    CheckSecretsNotLogged(host, parsed, reading.logged, bytesOf);
     return 0;
 }
