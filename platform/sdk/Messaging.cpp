@@ -203,16 +203,21 @@ bool Messaging::FetchOnce(const std::string& url) {
         if (stopPolling_) return true;
     }
     if (!answer || answer->status != 200) return false;
-    try {
-        auto doc = nlohmann::json::parse(answer->body);
-        for (const auto& message : doc.at("messages")) {
-            MessageData data;
-            for (const auto& [key, value] : message.at("data").items())
-                if (value.is_string()) data[key] = value.get<std::string>();
-            Deliver(std::move(data));
-        }
-    } catch (const nlohmann::json::exception&) {
+    const auto doc = nlohmann::json::parse(answer->body, nullptr, false);
+    if (!doc.is_object() || !doc.contains("messages") || !doc["messages"].is_array()) {
         kLog.Warning("the messaging answer is not a message list; ignored");
+        return true;
+    }
+    // The queue is emptied by the fetch: one malformed message must not take the others with it.
+    for (const auto& message : doc["messages"]) {
+        if (!message.is_object() || !message.contains("data") || !message["data"].is_object()) {
+            kLog.Warning("a push message without data was skipped");
+            continue;
+        }
+        MessageData data;
+        for (const auto& [key, value] : message["data"].items())
+            if (value.is_string()) data[key] = value.get<std::string>();
+        Deliver(std::move(data));
     }
     return true;
 }

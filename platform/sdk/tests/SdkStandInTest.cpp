@@ -11,7 +11,9 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -157,6 +159,34 @@ TEST_F(SdkStandInTest, InAppReviewHandsOutFreshInfosAndAlwaysClosesALaunchedFlow
     EXPECT_EQ(review.Calls(),
               (std::vector<std::string>{"RequestReviewFlow", "RequestReviewFlow", "RequestReviewFlow",
                                         "LaunchReviewFlow " + std::to_string(first->token)}));
+}
+
+// The fetch empties the token's queue, so every well-formed message of an answer is delivered
+// whatever comes beside it.
+TEST_F(SdkStandInTest, AMalformedPushMessageIsSkippedAndTheOthersOfItsAnswerDelivered) {
+    platform::http::testing::HttpTestServer server;
+    server.Route("POST", "/m/receive",
+                 {200,
+                  R"({"messages": [{"data": {"n": "1"}}, {"nodata": 1}, 7, {"data": "x"},)"
+                  R"( {"data": {"n": "2", "skip": 3}}]})",
+                  "application/json",
+                  {}});
+    std::mutex mutex;
+    std::vector<MessageData> heard;
+    const int id = Messaging::Shared().SubscribeMessageReceived([&](const MessageData& data) {
+        std::lock_guard lock(mutex);
+        heard.push_back(data);
+    });
+    auto count = [&] {
+        std::lock_guard lock(mutex);
+        return heard.size();
+    };
+    Messaging::Shared().Connect(server.Url("/m"), 10.0);
+    for (int i = 0; i < 1000 && count() < 2; ++i) std::this_thread::sleep_for(10ms);
+    Messaging::Shared().Connect("");
+    Messaging::Shared().UnsubscribeMessageReceived(id);
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(heard, (std::vector<MessageData>{{{"n", "1"}}, {{"n", "2"}}}));
 }
 
 // A peer that answers 200 with a long body and then drips it never keeps a quitting process
