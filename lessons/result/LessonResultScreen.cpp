@@ -502,11 +502,18 @@ engine::GameObject* BuildLessonResultScreen(engine::GameObject* parent, bool tab
     Picture(*s.content, "", Night, true);
     LessonResultScreen::Parts p;
     const Color white = Color::white();
+    // The 4:3 canvas is one and a half times the phone's height: sizes grow with it, so that the
+    // layout keeps the phone's proportions. Everything stands above the advert banner's room.
+    const float k = tablet ? 1.5f : 1.0f;
+    auto u = [k](float v) { return v * k; };
+    auto pt = [k](int size) { return static_cast<int>(static_cast<float>(size) * k + 0.5f); };
+    engine::GameObject* body =
+        Stretch("Body", s.content, {0, 0}, {1, 1}, {0, LessonResultScreen::BannerRoom(tablet)}, {0, 0});
 
     // The pack's completion.
-    engine::GameObject* completion = Stretch("CompletionHeader", s.content, {0.1f, 0.88f}, {0.9f, 0.97f});
+    engine::GameObject* completion = Stretch("CompletionHeader", body, {0.1f, 0.88f}, {0.9f, 0.97f});
     p.completionHeader = completion;
-    p.lessonNumber = Label(*Stretch("LessonNumber", completion, {0, 0.55f}, {1, 1}), 56, white,
+    p.lessonNumber = Label(*Stretch("LessonNumber", completion, {0, 0.55f}, {1, 1}), pt(56), white,
                            TextAnchor::MiddleCenter, true);
     p.lessonNumber->SetSupportRichText(true);
     engine::GameObject* track = Stretch("Track", completion, {0, 0.12f}, {0.8f, 0.32f});
@@ -514,38 +521,41 @@ engine::GameObject* BuildLessonResultScreen(engine::GameObject* parent, bool tab
     p.completionFill = Picture(*Stretch("Fill", track), "rounded_rect_small", Violet);
     p.completionFill->SetType(engine::ui::Image::Type::Filled);
     p.completionFill->SetFillMethod(engine::ui::Image::FillMethod::Horizontal);
-    engine::GameObject* handle = Place("Handle", track, {0, 0.5f}, {56, 56});
+    engine::GameObject* handle = Place("Handle", track, {0, 0.5f}, {u(56), u(56)});
     RectTransform::Of(*handle).SetPivot({0.5f, 0.5f});
     Picture(*handle, "circle", white);
     p.completionHandle = &RectTransform::Of(*handle);
-    p.completedLessons = Label(*Stretch("Completed", completion, {0.82f, 0}, {0.9f, 0.45f}), 46, white,
+    p.completedLessons = Label(*Stretch("Completed", completion, {0.82f, 0}, {0.9f, 0.45f}), pt(46), white,
                                TextAnchor::MiddleRight, true);
-    Label(*Stretch("Slash", completion, {0.9f, 0}, {0.93f, 0.45f}), 46, Lilac)->SetText("/");
+    Label(*Stretch("Slash", completion, {0.9f, 0}, {0.93f, 0.45f}), pt(46), Lilac)->SetText("/");
     p.lessonCount =
-        Label(*Stretch("Count", completion, {0.93f, 0}, {1, 0.45f}), 46, Lilac, TextAnchor::MiddleLeft);
-    engine::GameObject* completed = Stretch("CompletedHeader", s.content, {0.1f, 0.88f}, {0.9f, 0.97f});
-    Label(*completed, 64, Gold, TextAnchor::MiddleCenter, true)->SetText(Text("lesson_score_pack_completed"));
+        Label(*Stretch("Count", completion, {0.93f, 0}, {1, 0.45f}), pt(46), Lilac, TextAnchor::MiddleLeft);
+    engine::GameObject* completed = Stretch("CompletedHeader", body, {0.1f, 0.88f}, {0.9f, 0.97f});
+    Label(*completed, pt(64), Gold, TextAnchor::MiddleCenter, true)
+        ->SetText(Text("lesson_score_pack_completed"));
     completed->SetActive(false);
     p.completedHeader = completed;
 
     // Vinyl, gauge and cover.
-    const float vinylSize = tablet ? 1250 : 860;
-    engine::GameObject* central = Place("Central", s.content, {0.5f, 0.63f}, {vinylSize, vinylSize});
+    const float vinylSize = u(800);
+    engine::GameObject* central = Place("Central", body, {0.5f, 0.6375f}, {vinylSize, vinylSize});
     RectTransform::Of(*central).SetPivot({0.5f, 0.5f});
     p.centralGroup = &RectTransform::Of(*central);
     p.vinylBack = Picture(*Stretch("VinylBack", central), "circle", {0.09f, 0.08f, 0.16f, 1});
     engine::GameObject* vinylGroup = Stretch("Vinyl", central);
     p.vinylGroup = Group(*vinylGroup, 0);
-    p.vinyl = Picture(*Stretch("Disc", vinylGroup, {0, 0}, {1, 1}, {60, 60}, {-60, -60}), "circle", Dim);
-    Picture(*Stretch("Groove", vinylGroup, {0, 0}, {1, 1}, {110, 110}, {-110, -110}), "ring",
+    p.vinyl = Picture(*Stretch("Disc", vinylGroup, {0, 0}, {1, 1}, {u(60), u(60)}, {-u(60), -u(60)}),
+                      "circle", Dim);
+    Picture(*Stretch("Groove", vinylGroup, {0, 0}, {1, 1}, {u(110), u(110)}, {-u(110), -u(110)}), "ring",
             Alpha(Night, 0.5f));
     p.cover =
         Picture(*Stretch("Cover", vinylGroup, {0.5f, 0.5f}, {0.5f, 0.5f},
                          {-vinylSize * 0.22f, -vinylSize * 0.22f}, {vinylSize * 0.22f, vinylSize * 0.22f}),
                 "", white);
-    engine::GameObject* shine = Stretch("Shine", vinylGroup, {0, 0}, {1, 1}, {60, 60}, {-60, -60});
+    engine::GameObject* shine =
+        Stretch("Shine", vinylGroup, {0, 0}, {1, 1}, {u(60), u(60)}, {-u(60), -u(60)});
     shine->AddComponent<engine::ui::RectMask2D>();
-    engine::GameObject* flare = Place("Flare", shine, {0.5f, 0.5f}, {90, vinylSize});
+    engine::GameObject* flare = Place("Flare", shine, {0.5f, 0.5f}, {u(90), vinylSize});
     RectTransform::Of(*flare).SetPivot({0.5f, 0.5f});
     Picture(*flare, "", Alpha(white, 0.18f));
     p.vinylFlare = &RectTransform::Of(*flare);
@@ -554,16 +564,16 @@ engine::GameObject* BuildLessonResultScreen(engine::GameObject* parent, bool tab
     p.scoreProgress->SetType(engine::ui::Image::Type::Filled);
     p.scoreProgress->SetFillMethod(engine::ui::Image::FillMethod::Radial360);
     p.scoreProgress->SetFillOrigin(2);
-    engine::GameObject* corner = Place("GaugeStart", central, {0.5f, 1}, {44, 44}, {0, 0});
+    engine::GameObject* corner = Place("GaugeStart", central, {0.5f, 1}, {u(44), u(44)}, {0, 0});
     p.scoreProgressCorner = Picture(*corner, "circle", Violet);
     engine::GameObject* pivot = Stretch("GaugePivot", central);
     p.gaugePivot = &RectTransform::Of(*pivot);
-    engine::GameObject* handleGroup = Place("GaugeHandle", pivot, {0.5f, 1}, {70, 70}, {0, 13});
+    engine::GameObject* handleGroup = Place("GaugeHandle", pivot, {0.5f, 1}, {u(70), u(70)}, {0, u(13)});
     p.gaugeHandleGroup = Group(*handleGroup, 0);
     Picture(*handleGroup, "circle", white);
     const engine::ui::Vector2 sparkleSpots[] = {{0.08f, 0.9f}, {0.95f, 0.78f}, {0.02f, 0.2f}, {0.9f, 0.08f}};
     for (const auto& spot : sparkleSpots) {
-        engine::GameObject* sparkle = Place("Sparkle", central, spot, {70, 70});
+        engine::GameObject* sparkle = Place("Sparkle", central, spot, {u(70), u(70)});
         RectTransform::Of(*sparkle).SetPivot({0.5f, 0.5f});
         p.sparkles.push_back(Picture(*sparkle, "icon_star", {1, 0.95f, 0.8f, 0}));
     }
@@ -575,9 +585,9 @@ engine::GameObject* BuildLessonResultScreen(engine::GameObject* parent, bool tab
 
     // Stars and score.
     for (int i = 0; i < 3; ++i) {
-        const float x = (i - 1) * 230.0f;
+        const float x = u((i - 1) * 230.0f);
         engine::GameObject* slot =
-            Place("Star", s.content, {0.5f, 0.385f}, {190, 190}, {x, i == 1 ? 30.0f : 0.0f});
+            Place("Star", body, {0.5f, 0.383f}, {u(180), u(180)}, {x, i == 1 ? u(30) : 0.0f});
         RectTransform::Of(*slot).SetPivot({0.5f, 0.5f});
         Picture(*slot, "icon_star", Alpha(Dim, 0.8f));
         engine::GameObject* star = Stretch("Fill", slot);
@@ -588,7 +598,7 @@ engine::GameObject* BuildLessonResultScreen(engine::GameObject* parent, bool tab
         RectTransform::Of(*burst).SetPivot({0.5f, 0.5f});
         p.starParticles[i] = burst->AddComponent<engine::fx::ParticleSystem>(StarBurst());
     }
-    p.score = Label(*Stretch("Score", s.content, {0, 0.29f}, {1, 0.35f}), 120, white,
+    p.score = Label(*Stretch("Score", body, {0, 0.275f}, {1, 0.335f}), pt(120), white,
                     TextAnchor::MiddleCenter, true);
 
     // The hit counts.
@@ -601,45 +611,45 @@ engine::GameObject* BuildLessonResultScreen(engine::GameObject* parent, bool tab
                              {1, 0.4f, 0.5f, 1}};
     for (int i = 0; i < 5; ++i) {
         engine::GameObject* hit =
-            Stretch("Hits", s.content, {0.04f + i * 0.184f, 0.21f}, {0.04f + (i + 1) * 0.184f, 0.28f});
+            Stretch("Hits", body, {0.04f + i * 0.184f, 0.2f}, {0.04f + (i + 1) * 0.184f, 0.265f});
         LessonResultScreen::HitKind kind;
         kind.container = &RectTransform::Of(*hit);
         kind.group = Group(*hit, 0);
         kind.text =
-            Label(*Stretch("Count", hit, {0, 0.45f}, {1, 1}), 64, white, TextAnchor::MiddleCenter, true);
-        Label(*Stretch("Label", hit, {0, 0}, {1, 0.45f}), 32, colours[i])->SetText(Text(keys[i]));
+            Label(*Stretch("Count", hit, {0, 0.45f}, {1, 1}), pt(64), white, TextAnchor::MiddleCenter, true);
+        Label(*Stretch("Label", hit, {0, 0}, {1, 0.45f}), pt(34), colours[i])->SetText(Text(keys[i]));
         p.hits[i] = kind;
     }
 
     // The buttons.
-    engine::GameObject* main = Place("MainButton", s.content, {0.5f, 0.13f}, {660, 170});
+    engine::GameObject* main = Place("MainButton", body, {0.5f, 0.13f}, {u(660), u(170)});
     RectTransform::Of(*main).SetPivot({0.5f, 0.5f});
     p.mainButtonGroup = Group(*main, 0);
     p.mainButton = Clickable(*main, Picture(*main, "rounded_rect", Violet, true));
-    engine::GameObject* mainShine = Stretch("Shine", main, {0, 0}, {1, 1}, {8, 8}, {-8, -8});
+    engine::GameObject* mainShine = Stretch("Shine", main, {0, 0}, {1, 1}, {u(8), u(8)}, {-u(8), -u(8)});
     mainShine->AddComponent<engine::ui::RectMask2D>();
-    engine::GameObject* mainFlare = Place("Flare", mainShine, {0.5f, 0.5f}, {70, 200});
+    engine::GameObject* mainFlare = Place("Flare", mainShine, {0.5f, 0.5f}, {u(70), u(200)});
     RectTransform::Of(*mainFlare).SetPivot({0.5f, 0.5f});
     Picture(*mainFlare, "", Alpha(white, 0.25f));
     p.mainButtonFlare = &RectTransform::Of(*mainFlare);
-    p.mainButtonLabel = Label(*Stretch("Label", main, {0, 0}, {1, 1}, {40, 0}, {-120, 0}), 58, white,
-                              TextAnchor::MiddleCenter, true);
-    p.mainNextIcon = Place("Next", main, {1, 0.5f}, {70, 70}, {-50, 0});
+    p.mainButtonLabel = Label(*Stretch("Label", main, {0, 0}, {1, 1}, {u(40), 0}, {-u(120), 0}), pt(58),
+                              white, TextAnchor::MiddleCenter, true);
+    p.mainNextIcon = Place("Next", main, {1, 0.5f}, {u(70), u(70)}, {-u(50), 0});
     Picture(*p.mainNextIcon, "icon_play", white);
-    p.mainRetryIcon = Place("Retry", main, {1, 0.5f}, {70, 70}, {-50, 0});
+    p.mainRetryIcon = Place("Retry", main, {1, 0.5f}, {u(70), u(70)}, {-u(50), 0});
     Picture(*p.mainRetryIcon, "icon_retry", white);
-    engine::GameObject* retry = Place("Retry", s.content, {0.5f, 0.13f}, {150, 150}, {440, 0});
+    engine::GameObject* retry = Place("Retry", body, {0.5f, 0.13f}, {u(150), u(150)}, {u(440), 0});
     RectTransform::Of(*retry).SetPivot({0.5f, 0.5f});
     p.retryGroup = Group(*retry, 0);
     p.retryButton = Clickable(*retry, Picture(*retry, "circle", Alpha(Violet, 0.35f), true));
-    Picture(*Stretch("Icon", retry, {0, 0}, {1, 1}, {40, 40}, {-40, -40}), "icon_retry", white);
-    engine::GameObject* back = Place("BackToCatalog", s.content, {0.5f, 0.045f}, {760, 110});
+    Picture(*Stretch("Icon", retry, {0, 0}, {1, 1}, {u(40), u(40)}, {-u(40), -u(40)}), "icon_retry", white);
+    engine::GameObject* back = Place("BackToCatalog", body, {0.5f, 0.045f}, {u(760), u(110)});
     RectTransform::Of(*back).SetPivot({0.5f, 0.5f});
     p.backButton = Clickable(*back, Picture(*back, "", Alpha(Night, 0), true));
-    p.backLabel = Label(*Stretch("Label", back), 46, Lilac, TextAnchor::MiddleCenter, true);
+    p.backLabel = Label(*Stretch("Label", back), pt(46), Lilac, TextAnchor::MiddleCenter, true);
     p.backLabel->SetText(Text("lesson_score_back_to_catalog"));
 
-    engine::GameObject* fireworks = Place("Fireworks", s.content, {0.5f, 0.9f}, {10, 10});
+    engine::GameObject* fireworks = Place("Fireworks", body, {0.5f, 0.9f}, {10, 10});
     p.fireworks = fireworks->AddComponent<engine::fx::ParticleSystem>(Fireworks());
     return &s.Finish<LessonResultScreen>(std::move(p))->gameObject();
 }

@@ -41,6 +41,9 @@ public:
     static constexpr float ACCURACY_DELAY_END = 0.4f;
     static constexpr float BUTTONS_FADE_DURATION = 0.4f;
     static constexpr float BUTTONS_FADE_DELAY = 0.2f;
+    // The strip kept free at the bottom for the advert banner, which may show over the screen:
+    // its height in the phone canvas and in the 4:3 one.
+    static constexpr float BannerRoom(bool tablet) { return tablet ? 280.0f : 200.0f; }
 
     struct HitKind {
         engine::ui::RectTransform* container = nullptr;

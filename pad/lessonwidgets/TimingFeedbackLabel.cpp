@@ -24,8 +24,12 @@ constexpr Color Rgb(int r, int g, int b) {
 }
 
 // Shaded letter by letter like the word, so that both are laid out glyph for glyph alike.
-constexpr Color kShadow{0.02f, 0.02f, 0.05f, 0.6f};
-constexpr Color kShadowEnd{0.2f, 0.12f, 0.22f, 0.6f};
+constexpr Color kShadow{0.02f, 0.02f, 0.05f, 1};
+constexpr Color kShadowEnd{0.12f, 0.06f, 0.14f, 1};
+// The dark copies around the word, in canvas units: a ring that outlines it, so that the pale
+// words read over every pad colour and flash, and one lower right that shades it.
+constexpr engine::ui::Vector2 kOutline[] = {{-7, 0}, {7, 0},  {0, -7}, {0, 7}, {-5, -5},
+                                            {5, -5}, {-5, 5}, {5, 5},  {8, -9}};
 const TimingFeedbackStyle kStyles[] = {
     {"lesson_feedback_perfect", Rgb(237, 255, 215), Rgb(24, 253, 104), 0.4f, &EasingUtils::EaseOutQuart},
     {"lesson_feedback_good", Rgb(255, 255, 255), Rgb(210, 210, 210), 0.4f, &EasingUtils::EaseOutQuart},
@@ -119,10 +123,12 @@ TimingFeedbackLabel* TimingFeedbackLabel::Spawn(engine::ui::RectTransform& paren
         text->SetRaycastTarget(false);
         return text;
     };
-    engine::ui::RectTransform* shadow = Stretched("Shadow", *rect);
-    shadow->SetAnchoredPosition({5, -5});
     auto* label = rect->gameObject().AddComponent<TimingFeedbackLabel>();
-    label->_shadow = makeText(*shadow);
+    for (const engine::ui::Vector2& offset : kOutline) {
+        engine::ui::RectTransform* shadow = Stretched("Outline", *rect);
+        shadow->SetAnchoredPosition(offset);
+        label->_outline.push_back(makeText(*shadow));
+    }
     label->_label = makeText(*Stretched("Word", *rect));
     rect->SetLocalScale({1, 1, 1});
     label->Setup(status);
@@ -136,8 +142,10 @@ void TimingFeedbackLabel::Setup(StepAccuracyStatus status) {
     const Texts& texts = TextsOf(status, style);
     if (_label->text() != texts.gradient) _label->SetText(texts.gradient);
     _label->SetColor(Color::white());
-    if (_shadow->text() != texts.shadow) _shadow->SetText(texts.shadow);
-    _shadow->SetColor({1, 1, 1, kShadow.a});
+    for (engine::ui::Text* shadow : _outline) {
+        if (shadow->text() != texts.shadow) shadow->SetText(texts.shadow);
+        shadow->SetColor(Color::white());
+    }
     _speed = 1.0f / style.duration;
     _easing = style.easing;
     _progress = 0.0f;
@@ -160,7 +168,7 @@ void TimingFeedbackLabel::Apply() {
     if (_progress < 0.5f) return;
     const float alpha = 2.0f - 2.0f * _progress;
     _label->SetColor({1, 1, 1, alpha});
-    _shadow->SetColor({1, 1, 1, kShadow.a * alpha});
+    for (engine::ui::Text* shadow : _outline) shadow->SetColor({1, 1, 1, alpha});
 }
 
 void TimingFeedbackLabels::Display(const std::vector<engine::ui::RectTransform*>& parents,

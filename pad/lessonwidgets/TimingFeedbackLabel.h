@@ -37,6 +37,7 @@ public:
     // 0..1 while it runs.
     float progress() const { return _progress; }
     engine::ui::Text* label() const { return _label; }
+    const std::vector<engine::ui::Text*>& outline() const { return _outline; }
 
     engine::Component* CloneOnto(engine::GameObject&) const override { return nullptr; }
 
@@ -47,8 +48,8 @@ private:
     void Apply();
 
     engine::ui::Text* _label = nullptr;
-    // The same word in a dark shade under it, so that it reads over the pad's flash.
-    engine::ui::Text* _shadow = nullptr;
+    // The same word in a dark shade around it, so that it reads over the pad and its flash.
+    std::vector<engine::ui::Text*> _outline;
     StepAccuracyStatus _status = StepAccuracyStatus::Good;
     float _speed = 0.0f;
     float _progress = 0.0f;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "engine/anim/Tween.h"
 #include "engine/render/testing/UiShot.h"
@@ -174,14 +175,44 @@ protected:
     }
 };
 
-TEST_P(LessonResultRenderTest, AThreeStarResultAtPhoneAndTabletSizes) {
+// The advert banner may stand over the screen's bottom: its strip is 200 units of a 1242-wide
+// canvas on phones and 140 on 4:3 screens, in screen pixels here.
+TEST_P(LessonResultRenderTest, AThreeStarResultAtPhoneAndTabletSizesKeepsItsButtonsClearOfTheBanner) {
     const bool isTablet = GetParam();
     if (isTablet) Screen::ScreenDevice::Set(&tablet);
     Build();
-    const int width = isTablet ? 768 : 540, height = isTablet ? 1024 : 960;
+    const int width = isTablet ? 768 : 405, height = isTablet ? 1024 : 720;
     engine::ui::Screen::SetSize(width, height);
     Finish(0, 0.96f, true);
     Frames(60 * 8);
+    engine::ui::Canvas::ForceUpdateCanvases();
+    const float banner = static_cast<float>(width) * (isTablet ? 140.0f : 200.0f) / 1242.0f;
+    const auto& p = screen->parts();
+    std::vector<engine::ui::Rect> boxes;
+    for (const engine::ui::Button* button : {p.mainButton, p.retryButton, p.backButton}) {
+        ASSERT_TRUE(button->gameObject().activeInHierarchy());
+        const engine::ui::Rect box = RectTransform::Of(button->gameObject()).worldRect();
+        EXPECT_GE(box.yMin(), banner) << button->gameObject().name() << " under the banner";
+        EXPECT_LE(box.yMax(), static_cast<float>(height));
+        for (const engine::ui::Rect& other : boxes)
+            EXPECT_TRUE(box.yMin() >= other.yMax() || box.yMax() <= other.yMin() ||
+                        box.xMin() >= other.xMax() || box.xMax() <= other.xMin())
+                << button->gameObject().name() << " overlaps another button";
+        boxes.push_back(box);
+    }
+    const engine::ui::Rect counts = p.hits[0].container->worldRect();
+    EXPECT_GE(counts.yMin(), boxes[0].yMax()) << "the hit counts stand above the buttons";
+    // No word of it drawn smaller than the phone's hit labels, 4:3 screens included.
+    std::function<void(const RectTransform&)> expectReadable = [&](const RectTransform& rect) {
+        if (!rect.gameObject().activeInHierarchy()) return;
+        if (const auto* text = rect.gameObject().GetComponent<engine::ui::Text>();
+            text && rect.rect().width > 0)
+            EXPECT_GE(static_cast<float>(text->fontSize()) * rect.worldRect().width / rect.rect().width,
+                      11.0f)
+                << rect.gameObject().name();
+        for (std::size_t i = 0; i < rect.childCount(); ++i) expectReadable(*rect.GetChild(i));
+    };
+    expectReadable(RectTransform::Of(screen->gameObject()));
     engine::render::testing::UiShot shot(width, height);
     ASSERT_TRUE(shot.ok());
     shot.Draw();

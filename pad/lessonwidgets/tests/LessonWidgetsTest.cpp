@@ -103,10 +103,22 @@ TEST_F(LessonWidgetsTest, LabelsRiseFadeAndGoInTheirStatusTime) {
         EXPECT_NEAR(glyphs.front().color.g * 255, c.first.g, 1.0) << c.text;
         EXPECT_NEAR(glyphs.back().color.r * 255, c.last.r, 1.0) << c.text;
         EXPECT_EQ(label->rectTransform().anchoredPosition(), TimingFeedbackLabel::BasePosition);
+        // The dark outline is the same word glyph for glyph, so it rims every letter.
+        ASSERT_FALSE(label->outline().empty());
+        for (const engine::ui::Text* copy : label->outline()) {
+            const auto shade = copy->LayoutGlyphs();
+            ASSERT_EQ(shade.size(), glyphs.size()) << c.text;
+            for (std::size_t i = 0; i < shade.size(); ++i) {
+                EXPECT_EQ(shade[i].box.x, glyphs[i].box.x) << c.text;
+                EXPECT_LT(shade[i].color.r + shade[i].color.g + shade[i].color.b, 0.5f) << c.text;
+            }
+        }
         Frames(c.frames - 1);
         ASSERT_TRUE(ref) << c.text << " still rising";
         EXPECT_NEAR(ref->rectTransform().anchoredPosition().y, 20.0f, 2.0f) << c.text;
         EXPECT_LT(ref->label()->color().a, 0.2f) << c.text << " faded";
+        for (const engine::ui::Text* copy : ref->outline())
+            EXPECT_LE(copy->color().a, ref->label()->color().a) << c.text << " no dark ghost left behind";
         Frame();
         EXPECT_FALSE(ref->gameObject().activeSelf()) << c.text << " gone from sight";
     }
