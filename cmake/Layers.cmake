@@ -1,8 +1,8 @@
 # The module layers, bottom up, in the order of the link graph: a folder's layer is one above the
-# highest layer it links. Every library takes the layer of the longest folder prefix listed here,
-# unless ORVIX_LAYER_TARGETS places it apart. A library may link only libraries of its own layer
-# or below; any other link stops the configure step unless ORVIX_LAYER_EXCEPTIONS lists it with
-# its reason. README.md's folder table follows this order.
+# highest layer it links. Every library takes the layer of the longest folder prefix listed here.
+# A library may link only libraries of its own layer or below; any other link stops the configure
+# step unless ORVIX_LAYER_EXCEPTIONS lists it with its reason. README.md's folder table follows
+# this order.
 if(NOT ORVIX_LAYER_CHECK_MODE)
   set(ORVIX_LAYER_CHECK_MODE FATAL_ERROR)
 endif()
@@ -20,7 +20,7 @@ set(ORVIX_LAYERS
   "platform/http" 1
   "platform/libav" 1
   "platform/nrbf" 1
-  "shell/screens" 1
+  "shell/navigation" 1
   "shell/utils" 1
   # 2: drawing, animation and test support; the platform's audio, video, OS and device stand-ins;
   # the pad samples
@@ -58,12 +58,13 @@ set(ORVIX_LAYERS
   "shell/i18n" 4
   "shell/rating" 4
   "shell/settings" 4
-  # 5: the UI kit, the pack content and the screens kit's supply
+  # 5: the UI kit, the pack content, the screens kit's supply and the screen framework
   "foundation/demo" 5
   "foundation/ui" 5
   "pad/content" 5
   "screens_kit/animation" 5
   "screens_kit/supply" 5
+  "shell/screens" 5
   # 6: the audio services, the analytics contract and the screens kit's views
   "audio/services" 6
   "screens_kit/view" 6
@@ -111,11 +112,6 @@ set(ORVIX_LAYERS
   "tools" 14
 )
 
-# Libraries that share a folder with one of another layer, until each has its own folder.
-set(ORVIX_LAYER_TARGETS
-  "orvix_shell_screens"      5
-)
-
 # "<library> -> <library>: why". Links that point up; none is left, and a new one needs its reason.
 set(ORVIX_LAYER_EXCEPTIONS
 )
@@ -126,14 +122,18 @@ set(ORVIX_INCLUDE_EXCEPTIONS
   "pad/content/CatalogConfigManager.h -> screens_kit/bridge/DynamicScreenHelper.h: the catalogue's start waits on the screens kit's readiness through its interface; the composition root hands it the kit"
 )
 
-function(orvix_layer_of target out)
-  list(FIND ORVIX_LAYER_TARGETS "${target}" placed)
-  if(placed GREATER_EQUAL 0)
-    math(EXPR at "${placed} + 1")
-    list(GET ORVIX_LAYER_TARGETS ${at} layer)
-    set(${out} ${layer} PARENT_SCOPE)
-    return()
+# The libraries a library links: a library of headers only links through its interface.
+function(orvix_links_of target out)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    get_target_property(deps ${target} INTERFACE_LINK_LIBRARIES)
+  else()
+    get_target_property(deps ${target} LINK_LIBRARIES)
   endif()
+  set(${out} "${deps}" PARENT_SCOPE)
+endfunction()
+
+function(orvix_layer_of target out)
   get_target_property(dir ${target} SOURCE_DIR)
   file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${dir})
   set(best -1)
@@ -163,7 +163,7 @@ function(orvix_check_layers)
       string(APPEND problems "\n  ${target}: its folder is in no layer of cmake/Layers.cmake")
       continue()
     endif()
-    get_target_property(deps ${target} LINK_LIBRARIES)
+    orvix_links_of(${target} deps)
     if(NOT deps)
       continue()
     endif()
@@ -196,6 +196,9 @@ endfunction()
 # The target's own source files, relative to the tree's root and quoted for the JSON list.
 function(orvix_sources_of target dir out)
   get_target_property(files ${target} SOURCES)
+  if(NOT files)
+    set(files "")
+  endif()
   set(quoted "")
   foreach(file IN LISTS files)
     if(NOT IS_ABSOLUTE "${file}")
@@ -228,7 +231,7 @@ function(orvix_write_modules libraries)
     set(work ${target})
     while(work)
       list(POP_FRONT work current)
-      get_target_property(deps ${current} LINK_LIBRARIES)
+      orvix_links_of(${current} deps)
       if(NOT deps)
         continue()
       endif()

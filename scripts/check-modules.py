@@ -17,10 +17,7 @@ SKIPPED = {"tests", "bench", "fuzz", "testing"}
 
 # Folders that still hold more than one library, until each library has a folder of its own.
 SHARED_FOLDERS = {
-    "shell/screens": "the screen base and the navigation ids below it",
     "platform/http": "the HTTP client and the loopback server",
-    "platform/tonvex": "the audio SDK stand-in and its scripted fake",
-    "tools": "the content generators and their shared libraries",
 }
 
 # "<file> -> <header>" of product code under testing/ folders, with the reason.

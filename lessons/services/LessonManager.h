@@ -13,7 +13,7 @@
 #include "engine/core/Event.h"
 #include "lessons/engine/Lesson.h"
 #include "lessons/engine/LessonScore.h"
-#include "shell/screens/ScreenNavigationEnum.h"
+#include "shell/navigation/ScreenNavigationEnum.h"
 
 namespace StompwellScripts::Content::Data {
 class SamplePack;

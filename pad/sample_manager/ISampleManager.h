@@ -11,7 +11,7 @@
 #include "pad/samples/NativeSamplesList.h"
 #include "pad/samples/PadSample.h"
 #include "services/events/EventEnums.h"
-#include "shell/screens/ScreenNavigationEnum.h"
+#include "shell/navigation/ScreenNavigationEnum.h"
 
 namespace engine::ui {
 struct Sprite;

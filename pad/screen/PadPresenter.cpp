@@ -15,9 +15,9 @@
 #include "services/events/AmplitudeSender.h"
 #include "services/events/EventManager.h"
 #include "shell/admin/IAdminPanel.h"
+#include "shell/navigation/ButtonNavigationEnum.h"
 #include "shell/rating/RatingManager.h"
 #include "shell/rating/Statistics.h"
-#include "shell/screens/ButtonNavigationEnum.h"
 
 namespace StompwellScripts::Pad {
 

@@ -8,7 +8,7 @@
 #include "foundation/base/Precondition.h"
 #include "pad/content/CoverPlaceholder.h"
 #include "performances/screens/PendingPerformanceScreen.h"
-#include "shell/screens/ButtonNavigationEnum.h"
+#include "shell/navigation/ButtonNavigationEnum.h"
 #include "shell/screens/PlaceholderScreen.h"
 
 namespace StompwellScripts::Performances {

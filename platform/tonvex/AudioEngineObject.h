@@ -12,7 +12,7 @@
 
 #include "platform/android/JavaBridge.h"
 #include "platform/audio/AudioSystem.h"
-#include "platform/tonvex/TonvexConfigs.h"
+#include "platform/tonvex/surface/TonvexConfigs.h"
 
 namespace platform::tonvex {
 

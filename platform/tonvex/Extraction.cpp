@@ -4,7 +4,7 @@
 #include "platform/audio/MediaPath.h"
 #include "platform/tonvex/ContextFolders.h"
 #include "platform/tonvex/Tonvex.h"
-#include "platform/tonvex/TonvexNames.h"
+#include "platform/tonvex/surface/TonvexNames.h"
 
 namespace platform::tonvex {
 

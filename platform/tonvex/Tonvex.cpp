@@ -5,7 +5,7 @@
 
 #include "platform/tonvex/AudioEngineObject.h"
 #include "platform/tonvex/Extraction.h"
-#include "platform/tonvex/TonvexSurface.h"
+#include "platform/tonvex/surface/TonvexSurface.h"
 
 namespace platform::tonvex {
 

@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "engine/core/Event.h"
-#include "shell/screens/ButtonNavigationEnum.h"
+#include "shell/navigation/ButtonNavigationEnum.h"
 
 namespace StompwellScripts::Ads {
 

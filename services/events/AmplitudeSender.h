@@ -9,8 +9,8 @@
 
 #include "platform/sdk/ProductAnalytics.h"
 #include "services/events/EventEnums.h"
+#include "shell/navigation/ScreenNavigationEnum.h"
 #include "shell/screens/BottomTabBarTab.h"
-#include "shell/screens/ScreenNavigationEnum.h"
 
 namespace StompwellScripts::Analytics {
 

@@ -10,7 +10,7 @@
 #include "foundation/eventkit/EventSender.h"
 #include "pad/content/CatalogFormats.h"
 #include "services/events/EventEnums.h"
-#include "shell/screens/ScreenNavigationEnum.h"
+#include "shell/navigation/ScreenNavigationEnum.h"
 
 namespace StompwellScripts::Event {
 

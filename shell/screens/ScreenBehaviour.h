@@ -13,7 +13,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Math.h"
 #include "foundation/base/DeviceManager.h"
-#include "shell/screens/ScreenNavigationEnum.h"
+#include "shell/navigation/ScreenNavigationEnum.h"
 
 namespace StompwellScripts::Screen {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/android/tests/ScriptedAudioTest.h"
-#include "platform/tonvex/TonvexNames.h"
+#include "platform/tonvex/surface/TonvexNames.h"
 
 namespace Orvix::Audio::testing {
 namespace {

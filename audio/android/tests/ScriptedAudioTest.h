@@ -10,7 +10,7 @@
 #include "audio/android/AudioEngineFactory.h"
 #include "engine/core/GameObject.h"
 #include "engine/testing/EngineTest.h"
-#include "platform/tonvex/ScriptedTonvex.h"
+#include "platform/tonvex/scripted/ScriptedTonvex.h"
 
 namespace Orvix::Audio::testing {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "platform/tonvex/TonvexNames.h"
+#include "platform/tonvex/surface/TonvexNames.h"
 #include "platform/tonvex/tests/TonvexTestSupport.h"
 
 #include "engine/testing/CountingAllocator.h"

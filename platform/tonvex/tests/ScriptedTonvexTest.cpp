@@ -2,9 +2,9 @@
 // threads, scripted answers, and callbacks fired from the test's chosen thread.
 #include <gtest/gtest.h>
 
-#include "platform/tonvex/ScriptedTonvex.h"
 #include "platform/tonvex/Tonvex.h"
-#include "platform/tonvex/TonvexNames.h"
+#include "platform/tonvex/scripted/ScriptedTonvex.h"
+#include "platform/tonvex/surface/TonvexNames.h"
 #include "platform/tonvex/tests/TonvexTestSupport.h"
 
 namespace platform::tonvex::testing {

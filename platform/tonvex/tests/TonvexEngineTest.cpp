@@ -9,7 +9,7 @@
 #include <iterator>
 
 #include "platform/tonvex/Tonvex.h"
-#include "platform/tonvex/TonvexNames.h"
+#include "platform/tonvex/surface/TonvexNames.h"
 #include "platform/tonvex/tests/TonvexTestSupport.h"
 
 namespace platform::tonvex::testing {

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "platform/tonvex/Tonvex.h"
-#include "platform/tonvex/TonvexNames.h"
+#include "platform/tonvex/surface/TonvexNames.h"
 #include "platform/tonvex/tests/TonvexTestSupport.h"
 
 namespace platform::tonvex::testing {

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "platform/audio/Decoder.h"
-#include "platform/tonvex/TonvexNames.h"
+#include "platform/tonvex/surface/TonvexNames.h"
 #include "platform/tonvex/tests/TonvexTestSupport.h"
 
 namespace platform::tonvex::testing {

@@ -9,7 +9,7 @@
 #include "engine/io/Paths.h"
 #include "platform/audio/Encoder.h"
 #include "platform/tonvex/Tonvex.h"
-#include "platform/tonvex/TonvexNames.h"
+#include "platform/tonvex/surface/TonvexNames.h"
 
 namespace platform::tonvex::testing {
 

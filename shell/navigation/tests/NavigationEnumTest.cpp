@@ -2,8 +2,8 @@
 
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
-#include "shell/screens/ButtonNavigationEnum.h"
-#include "shell/screens/ScreenNavigationEnum.h"
+#include "shell/navigation/ButtonNavigationEnum.h"
+#include "shell/navigation/ScreenNavigationEnum.h"
 
 using namespace StompwellScripts::Common;
 

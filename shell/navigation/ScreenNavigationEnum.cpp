@@ -1,4 +1,4 @@
-#include "shell/screens/ScreenNavigationEnum.h"
+#include "shell/navigation/ScreenNavigationEnum.h"
 
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"

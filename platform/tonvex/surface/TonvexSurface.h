@@ -12,8 +12,8 @@
 #include <memory>
 
 #include "platform/android/JavaBridge.h"
-#include "platform/tonvex/TonvexConfigs.h"
-#include "platform/tonvex/TonvexNames.h"
+#include "platform/tonvex/surface/TonvexConfigs.h"
+#include "platform/tonvex/surface/TonvexNames.h"
 
 namespace platform::tonvex {
 

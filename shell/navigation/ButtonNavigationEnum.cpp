@@ -1,4 +1,4 @@
-#include "shell/screens/ButtonNavigationEnum.h"
+#include "shell/navigation/ButtonNavigationEnum.h"
 
 #include "engine/core/Exception.h"
 

@@ -1,10 +1,10 @@
-#include "platform/tonvex/ScriptedTonvex.h"
+#include "platform/tonvex/scripted/ScriptedTonvex.h"
 
 #include <deque>
 
-#include "platform/tonvex/TonvexConfigs.h"
-#include "platform/tonvex/TonvexNames.h"
-#include "platform/tonvex/TonvexSurface.h"
+#include "platform/tonvex/surface/TonvexConfigs.h"
+#include "platform/tonvex/surface/TonvexNames.h"
+#include "platform/tonvex/surface/TonvexSurface.h"
 
 namespace platform::tonvex {
 
