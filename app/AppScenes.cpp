@@ -4,6 +4,7 @@
 #include "app/UiDemo.h"
 #include "app/composition/OnboardingWiring.h"
 #include "app/launch/LaunchScene.h"
+#include "app/launch/LaunchView.h"
 #include "app/launch/PatchLoadingScreen.h"
 #include "engine/core/Log.h"
 #include "engine/io/File.h"
@@ -54,6 +55,7 @@ std::vector<std::string> DemoSceneNames() {
 }
 
 void RegisterAppScenes(engine::Engine& engine, AppSceneOptions options) {
+    if (!options.uiDemo && options.scene.empty()) StompwellScripts::Launch::PrepareLaunchView();
     RemoveLeftoversOfAnEarlierRun();
     platform::tonvex::Tonvex::Register();
     StompwellScripts::Onboarding::RegisterOnboardingTemplates();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 
 #include "engine/core/GameObject.h"
 #include "engine/render/AppLogo.h"
@@ -71,11 +72,22 @@ void BuildBackdrop(RectTransform* root) {
     AddImage(haze, engine::render::AppSprite("gradient_vertical"), {0.42f, 0.24f, 0.72f, 0.32f});
 }
 
+std::future<std::shared_ptr<engine::render::Bitmap>>& PreparedLogo() {
+    static std::future<std::shared_ptr<engine::render::Bitmap>> logo;
+    return logo;
+}
+
+std::shared_ptr<engine::render::Bitmap> TakeLogo() {
+    auto& prepared = PreparedLogo();
+    if (prepared.valid()) return prepared.get();
+    return engine::render::DrawAppLogo(static_cast<int>(kLogoSize));
+}
+
 void BuildBrand(RectTransform* root, LaunchView& view) {
     RectTransform* logo = engine::ui::CreateRect("Logo", root);
     logo->SetAnchors({0.5f, 0.6f}, {0.5f, 0.6f});
     logo->SetSizeDelta({kLogoSize, kLogoSize});
-    auto bitmap = engine::render::DrawAppLogo(static_cast<int>(kLogoSize));
+    auto bitmap = TakeLogo();
     view.logo = AddImage(logo, engine::render::MakeUiSprite({bitmap, {}}, "app_logo"), Color::white());
     view.logo->SetPreserveAspect(true);
 
@@ -119,6 +131,13 @@ void BuildBar(RectTransform* root, LaunchView& view) {
 }
 
 }  // namespace
+
+void PrepareLaunchView() {
+    auto& prepared = PreparedLogo();
+    if (!prepared.valid())
+        prepared = std::async(std::launch::async,
+                              [] { return engine::render::DrawAppLogo(static_cast<int>(kLogoSize)); });
+}
 
 LaunchView BuildLaunchView() {
     LaunchView view;

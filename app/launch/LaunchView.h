@@ -24,4 +24,8 @@ inline constexpr engine::ui::Vector2 kTabletReference{2484.0f, 3312.0f};
 
 LaunchView BuildLaunchView();
 
+// Starts drawing the logo on a worker thread, so that the launch scene's first frame finds it
+// drawn; the next BuildLaunchView takes it (or draws it itself when nothing was started).
+void PrepareLaunchView();
+
 }  // namespace StompwellScripts::Launch

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
 
 namespace engine::render {
 
@@ -269,23 +272,32 @@ MadeSprite SpriteFactory::Icon(const std::string& name, int size) {
     return Plain(Shape(size, size, sdf));
 }
 
+namespace {
+std::optional<MadeSprite> DrawAppSprite(const std::string& name) {
+    if (name == "rounded_rect") return SpriteFactory::RoundedRect(96, 96, 24);
+    if (name == "rounded_rect_small") return SpriteFactory::RoundedRect(48, 48, 8);
+    if (name == "circle") return SpriteFactory::Circle(128);
+    if (name == "ring") return SpriteFactory::Ring(128, 12);
+    if (name == "gradient_vertical")
+        return SpriteFactory::Gradient(4, 256, Color::White(), Color::White().WithAlpha(0), true);
+    if (name == "gradient_horizontal")
+        return SpriteFactory::Gradient(256, 4, Color::White(), Color::White().WithAlpha(0), false);
+    const auto& icons = SpriteFactory::IconNames();
+    if (name.starts_with("icon_") && std::find(icons.begin(), icons.end(), name.substr(5)) != icons.end())
+        return SpriteFactory::Icon(name.substr(5), 96);
+    return std::nullopt;
+}
+}  // namespace
+
 const MadeSprite* AppSprites::Find(const std::string& name) {
-    static const std::map<std::string, MadeSprite> sprites = [] {
-        std::map<std::string, MadeSprite> m;
-        m["rounded_rect"] = SpriteFactory::RoundedRect(96, 96, 24);
-        m["rounded_rect_small"] = SpriteFactory::RoundedRect(48, 48, 8);
-        m["circle"] = SpriteFactory::Circle(128);
-        m["ring"] = SpriteFactory::Ring(128, 12);
-        m["gradient_vertical"] =
-            SpriteFactory::Gradient(4, 256, Color::White(), Color::White().WithAlpha(0), true);
-        m["gradient_horizontal"] =
-            SpriteFactory::Gradient(256, 4, Color::White(), Color::White().WithAlpha(0), false);
-        for (const std::string& icon : SpriteFactory::IconNames())
-            m["icon_" + icon] = SpriteFactory::Icon(icon, 96);
-        return m;
-    }();
-    auto it = sprites.find(name);
-    return it == sprites.end() ? nullptr : &it->second;
+    // Each is drawn the first time it is asked for: a screen uses a few of them.
+    static std::mutex mutex;
+    static std::map<std::string, MadeSprite> made;
+    std::lock_guard lock(mutex);
+    if (auto it = made.find(name); it != made.end()) return &it->second;
+    std::optional<MadeSprite> sprite = DrawAppSprite(name);
+    if (!sprite) return nullptr;
+    return &made.emplace(name, std::move(*sprite)).first->second;
 }
 
 std::vector<std::string> AppSprites::Names() {

@@ -210,6 +210,10 @@ void HttpClient::StartHop(WebRequest& r, double timeout) {
         return;
     }
     active_[easy] = &r;
+    // The transfer starts now rather than at the next frame's poll, so that an answer that
+    // comes at once is taken one frame after the request. Finished transfers wait for Poll.
+    int running = 0;
+    curl_multi_perform(static_cast<CURLM*>(multi_), &running);
 }
 
 void HttpClient::Detach(WebRequest& r) {

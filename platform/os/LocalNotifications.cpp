@@ -201,31 +201,41 @@ void LocalNotifications::RegisterNotificationChannel(const NotificationChannel& 
 
 int LocalNotifications::SendNotification(const LocalNotification& notification,
                                          const std::string& channelId) {
+    return SendNotifications({notification}, channelId).front();
+}
+
+std::vector<int> LocalNotifications::SendNotifications(const std::vector<LocalNotification>& notifications,
+                                                       const std::string& channelId) {
     if (!_channels.count(channelId))
         throw std::runtime_error("no notification channel \"" + channelId + "\" is registered");
-    const int id = FreeId();
-    const int nextId = id == kLastId ? 1 : id + 1;
-    Notification n{id, channelId, notification.title, notification.text, notification.fireTime};
+    if (notifications.empty()) return {};
     std::vector<Notification> scheduled = _scheduled;
-    scheduled.push_back(n);
+    std::vector<int> ids;
+    int nextId = _nextId;
+    for (const LocalNotification& notification : notifications) {
+        const int id = FreeId(nextId, scheduled);
+        nextId = id == kLastId ? 1 : id + 1;
+        scheduled.push_back({id, channelId, notification.title, notification.text, notification.fireTime});
+        ids.push_back(id);
+    }
     SortByFireTime(scheduled);
     if (!Store(scheduled, nextId))
         throw std::runtime_error("the reminder schedule " + _schedulePath + " cannot be written");
     _scheduled = std::move(scheduled);
     _nextId = nextId;
-    return n.id;
+    return ids;
 }
 
-// The counter's id, or the next one after it that no notification holds; past the last id the
-// count starts again at 1.
-int LocalNotifications::FreeId() const {
-    auto inUse = [this](int id) {
+// `from`, or the next id after it that no notification holds; past the last id the count starts
+// again at 1.
+int LocalNotifications::FreeId(int from, const std::vector<Notification>& scheduled) const {
+    auto inUse = [&](int id) {
         auto holds = [id](const std::vector<Notification>& list) {
             return std::any_of(list.begin(), list.end(), [id](const Notification& n) { return n.id == id; });
         };
-        return holds(_scheduled) || holds(_displayed) || holds(_waitingForPresenter);
+        return holds(scheduled) || holds(_displayed) || holds(_waitingForPresenter);
     };
-    int id = _nextId;
+    int id = from;
     while (inUse(id)) id = id == kLastId ? 1 : id + 1;
     return id;
 }

@@ -88,6 +88,10 @@ public:
     // and start again at 1 past the largest int). Throws std::runtime_error when the
     // channel is not registered or the schedule cannot be stored; nothing is scheduled then.
     int SendNotification(const LocalNotification& notification, const std::string& channelId);
+    // Several at once, with one write of the schedule; their ids in the order given. Throws as
+    // SendNotification does, and then none of them is scheduled.
+    std::vector<int> SendNotifications(const std::vector<LocalNotification>& notifications,
+                                       const std::string& channelId);
     // Scheduled or shown: either way it goes.
     void CancelNotification(int id);
     void CancelAllScheduledNotifications();
@@ -111,7 +115,7 @@ public:
 
 private:
     void Load();
-    int FreeId() const;
+    int FreeId(int from, const std::vector<Notification>& scheduled) const;
     bool Store(const std::vector<Notification>& scheduled, int nextId) const;
     void Deliver(const Notification& notification);
     void ShowInApp(const Notification& notification);

@@ -927,7 +927,7 @@ void ButtonView::Start() {
 
 void ButtonView::SetFacebookIcon(const ViewDescription& view, const ViewElementsAsset& assets) {
     auto material = NewMaterial(ImageMaterialFit::Fit, view.viewParameters.cornerRadius);
-    material->mainTex = assets.FBSignInTexture;
+    material->mainTex = assets.FBSignInTexture();
     material->tint = ui::Color::white();
     _material = material;
     image().SetMaterial(material);
@@ -940,7 +940,7 @@ void ButtonView::SetAppleIcon(const ViewDescription& view, const ViewElementsAss
     if (style == "black" || style == "white" || style == "white_outline") {
         const bool dark = style == "black";
         image().SetColor(dark ? ui::Color::black() : ui::Color::white());
-        material->mainTex = assets.appleSignInTexture;
+        material->mainTex = assets.appleSignInTexture();
         material->tint = dark ? ui::Color::white() : ui::Color::black();
         _borderWidth = style == "white_outline" ? 1.0f : 0.0f;
         // The outline of a white button is black unless the page gives its own colour.

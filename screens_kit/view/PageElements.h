@@ -70,11 +70,12 @@ struct ViewElementsAsset {
     std::function<std::unique_ptr<VideoPlayer>()> videoPlayers;
     bool useAndroidVideos = true;
     // The sign-in buttons' pictures: the Apple logo in white on clear (its style tints it) and
-    // Facebook's white "f" on its blue disc.
+    // Facebook's white "f" on its blue disc. Drawn the first time a sign-in button asks: most
+    // runs show none.
     static std::shared_ptr<engine::ui::Texture2D> DrawnAppleLogo();
     static std::shared_ptr<engine::ui::Texture2D> DrawnFacebookLogo();
-    std::shared_ptr<engine::ui::Texture2D> appleSignInTexture = DrawnAppleLogo();
-    std::shared_ptr<engine::ui::Texture2D> FBSignInTexture = DrawnFacebookLogo();
+    std::shared_ptr<engine::ui::Texture2D> appleSignInTexture() const { return DrawnAppleLogo(); }
+    std::shared_ptr<engine::ui::Texture2D> FBSignInTexture() const { return DrawnFacebookLogo(); }
 };
 
 // The pictures and clips of the kit's asset bundle: a folder of PNG pictures and video files

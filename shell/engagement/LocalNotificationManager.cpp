@@ -75,15 +75,14 @@ void LocalNotificationManager::Initialize(std::function<void()> callback) {
 void LocalNotificationManager::ScheduleDailyReminders() {
     const bool development = _deviceManager->IsDevelopmentBuild();
     const DateTime now = _clock();
+    std::vector<Reminder> reminders;
     for (int day = 1; day <= 7; ++day) {
-        const std::string title =
-            i18n::LocalizationManager::GetLocalizedValue(WithDay("push_d{0}_title", day));
-        const std::string message =
-            i18n::LocalizationManager::GetLocalizedValue(WithDay("push_d{0}_subtitle", day));
-        const DateTime fireTime = development ? now + 20s * day : now + 24h * day;
-        _platformNotificationCenter->ScheduleNotification(title, message, fireTime,
-                                                          WithDay("reminder_d{0}", day));
+        reminders.push_back({i18n::LocalizationManager::GetLocalizedValue(WithDay("push_d{0}_title", day)),
+                             i18n::LocalizationManager::GetLocalizedValue(WithDay("push_d{0}_subtitle", day)),
+                             development ? now + 20s * day : now + 24h * day, WithDay("reminder_d{0}", day)});
     }
+    // Set up at every start: one write for the seven keeps the launch from waiting on fourteen.
+    _platformNotificationCenter->ScheduleNotifications(reminders);
 }
 
 void LocalNotificationManager::ScheduleLessonUnfinished(const Content::Data::SamplePack& samplePack,

@@ -40,18 +40,30 @@ void PlatformNotificationCenterAndroid::ScheduleNotification(const std::string& 
                                                              const std::string& message,
                                                              DateTime scheduledTime,
                                                              const std::string& identifier) {
+    ScheduleNotifications({{title, message, scheduledTime, identifier}});
+}
+
+void PlatformNotificationCenterAndroid::ScheduleNotifications(const std::vector<Reminder>& reminders) {
+    std::vector<platform::os::LocalNotification> notifications;
+    for (const Reminder& r : reminders) notifications.push_back({r.title, r.message, r.scheduledTime});
     try {
-        const int id = _notifications->SendNotification({title, message, scheduledTime}, CHANNEL_ID);
-        _scheduledNotifications.emplace_back(identifier, id);
+        const std::vector<int> ids = _notifications->SendNotifications(notifications, CHANNEL_ID);
+        for (std::size_t i = 0; i < ids.size(); ++i)
+            _scheduledNotifications.emplace_back(reminders[i].identifier, ids[i]);
         WriteStoredList();
     } catch (const std::exception& e) {
-        auto& crash = platform::sdk::CrashReporting::Shared();
-        crash.Log(std::string("Scheduling notification for ") +
-                  platform::android::ToString(platform::android::DeviceFacts::Language()) +
-                  " caused an exception");
-        crash.LogException(e.what(), false);
-        kLog.Error("reminder " + identifier + " not scheduled: " + e.what());
+        for (const Reminder& r : reminders) ReportFailure(r.identifier, e);
     }
+}
+
+void PlatformNotificationCenterAndroid::ReportFailure(const std::string& identifier,
+                                                      const std::exception& e) {
+    auto& crash = platform::sdk::CrashReporting::Shared();
+    crash.Log(std::string("Scheduling notification for ") +
+              platform::android::ToString(platform::android::DeviceFacts::Language()) +
+              " caused an exception");
+    crash.LogException(e.what(), false);
+    kLog.Error("reminder " + identifier + " not scheduled: " + e.what());
 }
 
 void PlatformNotificationCenterAndroid::CancelScheduledNotification(const std::string& identifier) {

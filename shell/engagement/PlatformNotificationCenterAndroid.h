@@ -33,6 +33,8 @@ public:
     void RequestAuthorization(std::function<void()> callback) override;
     void ScheduleNotification(const std::string& title, const std::string& message, DateTime scheduledTime,
                               const std::string& identifier) override;
+    // One write of the schedule and of the stored list for all of them.
+    void ScheduleNotifications(const std::vector<Reminder>& reminders) override;
     void CancelScheduledNotification(const std::string& identifier) override;
     void CancelAllNotifications() override;
 
@@ -45,6 +47,7 @@ public:
 
 private:
     void WriteStoredList() const;
+    static void ReportFailure(const std::string& identifier, const std::exception& e);
 
     std::vector<SerializedNotification> _scheduledNotifications;
     Event::EventManager* _eventManager;

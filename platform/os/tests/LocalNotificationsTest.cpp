@@ -77,6 +77,32 @@ TEST_F(LocalNotificationsTest, TheScheduleSurvivesARestartAndIdsAreNeverGivenTwi
     EXPECT_NO_THROW(unregistered.SendNotification({"T", "t", now}, "C"));
 }
 
+TEST_F(LocalNotificationsTest, SeveralSentAtOnceTakeFreeIdsInTheirOrderOrNoneWhenTheWriteFails) {
+    int earlier = 0;
+    std::vector<int> ids;
+    {
+        auto s = Service();
+        earlier = s->SendNotification({"Earlier", "e", now + 2h}, "C");
+        ids = s->SendNotifications(
+            {{"Third", "3", now + 3h}, {"First", "1", now + 1h}, {"Fourth", "4", now + 4h}}, "C");
+    }
+    ASSERT_EQ(ids.size(), 3u);
+    EXPECT_EQ((std::set<int>{earlier, ids[0], ids[1], ids[2]}).size(), 4u);
+    const auto scheduled = Service()->Scheduled();
+    ASSERT_EQ(scheduled.size(), 4u) << "all of them were written";
+    EXPECT_EQ(scheduled[0].id, ids[1]);
+    EXPECT_EQ(scheduled[0].title, "First");
+    EXPECT_EQ(scheduled[2].id, ids[0]);
+    EXPECT_EQ(scheduled[3].title, "Fourth");
+
+    // A folder where the schedule file should be: nothing can be written.
+    path = engine::io::Paths::persistentDataPath();
+    auto unwritable = Service();
+    EXPECT_THROW(unwritable->SendNotifications({{"A", "a", now + 1h}, {"B", "b", now + 2h}}, "C"),
+                 std::runtime_error);
+    EXPECT_TRUE(unwritable->Scheduled().empty());
+}
+
 TEST_F(LocalNotificationsTest, DueRemindersAreShownInTheAppOnceIncludingThoseDueWhileClosed) {
     {
         auto s = Service();

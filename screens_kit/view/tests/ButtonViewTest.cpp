@@ -407,9 +407,9 @@ TEST_F(ButtonViewTest, SignInButtonsWearTheirIcons) {
                  Button(R"("action":"facebook_sign_in")") +
                  Button(R"("action":"facebook_sign_in","actionParameter":"custom")")}));
     const ViewElementsAsset& assets = page->viewElements;
-    ASSERT_TRUE(assets.appleSignInTexture && assets.FBSignInTexture);
+    ASSERT_TRUE(assets.appleSignInTexture() && assets.FBSignInTexture());
     auto& black = TheButton(0);
-    EXPECT_EQ(black.material().mainTex, assets.appleSignInTexture);
+    EXPECT_EQ(black.material().mainTex, assets.appleSignInTexture());
     EXPECT_EQ(black.material().fit, ImageMaterialFit::Fit);
     EXPECT_NEAR(black.material().cornerRadius, 0.5f, 1e-6);
     EXPECT_EQ(black.image().color(), ui::Color::black());
@@ -427,8 +427,8 @@ TEST_F(ButtonViewTest, SignInButtonsWearTheirIcons) {
     auto& plain = TheButton(4);
     EXPECT_EQ(plain.material().fit, ImageMaterialFit::Stretch) << "no style, no icon";
     EXPECT_EQ(plain.image().color(), (ui::Color{1, 0, 0, 1}));
-    EXPECT_EQ(TheButton(5).material().mainTex, assets.FBSignInTexture);
-    EXPECT_NE(TheButton(6).material().mainTex, assets.FBSignInTexture)
+    EXPECT_EQ(TheButton(5).material().mainTex, assets.FBSignInTexture());
+    EXPECT_NE(TheButton(6).material().mainTex, assets.FBSignInTexture())
         << "\"custom\" keeps the page's picture";
 }
 
