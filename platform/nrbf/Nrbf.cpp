@@ -647,6 +647,8 @@ public:
             Invalid("the root must be a string, a class object or an array");
         }
         std::int32_t rootId = nextId_++;
+        // A value-type root keeps the negative id it was read with, so it reads back as one.
+        if (root.kind() == Value::Kind::Class && root.AsClass().valueType) rootId = -rootId;
         U8(kHeader);
         I32(rootId);
         I32(-1);
