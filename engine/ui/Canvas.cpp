@@ -107,16 +107,25 @@ void Canvas::OnDisable() {
     hook_ = 0;
 }
 
+namespace {
+// A canvas under another one, enabled or not, is drawn with it: a disabled outer canvas hides
+// the canvases inside it too, rather than leaving each to draw alone over the whole screen.
+Canvas* CanvasOn(const engine::GameObject& o) {
+    Canvas* enabled = EnabledCanvasOn(o);
+    return enabled ? enabled : o.GetComponent<Canvas>();
+}
+}  // namespace
+
 bool Canvas::isRootCanvas() const {
     for (const engine::GameObject* p = gameObject().parent(); p; p = p->parent())
-        if (EnabledCanvasOn(*p)) return false;
+        if (CanvasOn(*p)) return false;
     return true;
 }
 
 Canvas* Canvas::rootCanvas() {
     Canvas* root = this;
     for (const engine::GameObject* p = gameObject().parent(); p; p = p->parent())
-        if (Canvas* c = EnabledCanvasOn(*p)) root = c;
+        if (Canvas* c = CanvasOn(*p)) root = c;
     return root;
 }
 

@@ -107,13 +107,14 @@ ordered_json OnboardingPage(bool tablet, const std::string& language) {
     ordered_json slides = ordered_json::array();
 
     {  // The app's own onboarding (welcome, genre choice, lessons, play) fills this slide; it
-       // moves the page on to the sign-in when it ends.
+       // moves the page on to the sign-in when it ends. The slide shows only while the onboarding
+       // fades in over it, so it wears the onboarding's own colour: the launch then cross-fades
+       // into the onboarding with nothing else between them.
         ordered_json views = ordered_json::array();
         views.push_back({{"type", "customView"},
                          {"viewParameters", Geometry(0, 0, 1, 1)},
                          {"typeParameters", {{"id", "custom_onboarding"}}}});
-        slides.push_back(
-            {{"views", views}, {"backgroundImage", "onboarding_welcome"}, {"backgroundColor", "#14102AFF"}});
+        slides.push_back({{"views", views}, {"backgroundColor", "#0F0F17FF"}});
     }
     {  // E-mail sign-in and the other ways in.
         ordered_json views = ordered_json::array();

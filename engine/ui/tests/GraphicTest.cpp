@@ -35,6 +35,24 @@ TEST_F(GraphicTest, DrawListFollowsHierarchyAndSortingOverrides) {
     EXPECT_EQ(Names(Canvas::BuildDrawList()), (std::vector<std::string>{"Popup", "PopupChild"}));
 }
 
+// A screen hidden by disabling its canvas hides the pads with canvases of their own inside it:
+// they neither draw nor take touches, and keep the place their screen gives them.
+TEST_F(GraphicTest, ADisabledScreenCanvasHidesTheCanvasesInsideIt) {
+    Image* pad = ImageBox("Pad", root, 100, 100, 200, 200);
+    pad->SetRaycastTarget(true);
+    auto* padCanvas = pad->gameObject().AddComponent<Canvas>();
+    padCanvas->SetOverrideSorting(true);
+    padCanvas->SetSortingOrder(3);
+    canvas->SetEnabled(false);
+    Canvas::ForceUpdateCanvases();
+    EXPECT_TRUE(Canvas::BuildDrawList().empty());
+    EXPECT_FALSE(padCanvas->isRootCanvas());
+    EXPECT_FLOAT_EQ(pad->rectTransform().rect().width, 200) << "not stretched over the screen";
+    canvas->SetEnabled(true);
+    EXPECT_EQ(Names(Canvas::BuildDrawList()), (std::vector<std::string>{"Pad"}));
+    EXPECT_EQ(pad->rectTransform().worldRect().xMin(), 100);
+}
+
 TEST_F(GraphicTest, GroupsMultiplyAlphaAndMasksClip) {
     RectTransform* panel = Box("Panel", root, 100, 100, 200, 200);
     auto* group = panel->gameObject().AddComponent<CanvasGroup>();
