@@ -15,7 +15,7 @@ namespace backend {
 namespace fs = std::filesystem;
 using engine::io::File;
 
-using Reply = platform::http::testing::Reply;
+using Reply = platform::http::server::Reply;
 
 namespace {
 
@@ -65,10 +65,10 @@ std::optional<std::pair<std::string, std::string>> ParseKitBody(const std::strin
 }  // namespace
 
 Backend::Backend(BackendOptions options, std::string databasePath) : options_(std::move(options)) {
-    platform::http::testing::HttpTestServer::Options serverOptions;
+    platform::http::server::HttpServer::Options serverOptions;
     serverOptions.port = options_.port;
     serverOptions.recordRequests = options_.recordRequests;
-    server_ = std::make_unique<platform::http::testing::HttpTestServer>(serverOptions);
+    server_ = std::make_unique<platform::http::server::HttpServer>(serverOptions);
     database_ = std::make_unique<Database>(databasePath.empty() ? options_.dataDir + "/backend.sqlite3"
                                                                 : databasePath);
     routes_ = std::make_unique<Routes>(*server_, *database_, options_.appKeys);

@@ -9,9 +9,10 @@
 //
 //   <data>/backend.sqlite3       what the routes accepted, one table per route (Database.h)
 //
-// Every request is logged; the fault switches of the test server (delays, forced statuses,
-// truncated bodies, dropped connections) stay available through server(). Bodies over the test
-// server's bound, and bodies nesting deeper than kMaxJsonNesting, are refused.
+// Every request is logged; tests switch its routes to misbehave (delays, forced statuses,
+// truncated bodies, dropped connections) with a RouteFaultSwitch (platform/http/testing) over
+// server(). Bodies over the server's bound, and bodies nesting deeper than kMaxJsonNesting, are
+// refused.
 #include <memory>
 #include <mutex>
 #include <string>
@@ -19,7 +20,7 @@
 
 #include "backend/AccountRoutes.h"
 #include "backend/Database.h"
-#include "platform/http/testing/HttpTestServer.h"
+#include "platform/http/server/HttpServer.h"
 
 namespace backend {
 
@@ -42,7 +43,7 @@ public:
 
     int port() const { return server_->port(); }
     std::string BaseUrl() const { return server_->BaseUrl(); }
-    platform::http::testing::HttpTestServer& server() { return *server_; }
+    platform::http::server::HttpServer& server() { return *server_; }
     Database& database() { return *database_; }
     AccountRoutes& accounts() { return *accounts_; }
     Routes& routes() { return *routes_; }
@@ -57,15 +58,15 @@ private:
         modules_.back()->Register(*routes_);
     }
 
-    using Reply = platform::http::testing::Reply;
-    using Request = platform::http::testing::RecordedRequest;
+    using Reply = platform::http::server::Reply;
+    using Request = platform::http::server::RecordedRequest;
 
     bool KeyAccepted(const Request& request) const;
     Reply AbTest(const Request& request);
     Reply RemoteConfig(const Request& request);
 
     BackendOptions options_;
-    std::unique_ptr<platform::http::testing::HttpTestServer> server_;
+    std::unique_ptr<platform::http::server::HttpServer> server_;
     mutable std::mutex mutex_;
     std::vector<std::string> fileRoutes_;
     std::unique_ptr<Database> database_;

@@ -37,7 +37,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/http/testing/HttpTestServer.h"
+#include "platform/http/server/HttpServer.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -98,16 +98,16 @@ public:
 // What a route module reaches of the back end.
 class Routes {
 public:
-    using Request = platform::http::testing::RecordedRequest;
-    using Reply = platform::http::testing::Reply;
+    using Request = platform::http::server::RecordedRequest;
+    using Reply = platform::http::server::Reply;
     using Handler = std::function<Reply(const Request&)>;
 
-    Routes(platform::http::testing::HttpTestServer& server, Database& database,
+    Routes(platform::http::server::HttpServer& server, Database& database,
            const std::vector<std::string>& appKeys)
         : server_(server), database_(database), appKeys_(appKeys) {}
 
     Database& database() { return database_; }
-    platform::http::testing::HttpTestServer& server() { return server_; }
+    platform::http::server::HttpServer& server() { return server_; }
 
     // Adds a logged route; a handler that throws answers 500. A body nesting deeper than
     // kMaxJsonNesting (JsonNesting.h), or with an object naming a member twice, is refused with
@@ -129,7 +129,7 @@ public:
     std::vector<std::pair<std::string, std::string>> List() const;
 
 private:
-    platform::http::testing::HttpTestServer& server_;
+    platform::http::server::HttpServer& server_;
     Database& database_;
     const std::vector<std::string>& appKeys_;
     mutable std::mutex tableMutex_;

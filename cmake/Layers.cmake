@@ -7,10 +7,12 @@ if(NOT ORVIX_LAYER_CHECK_MODE)
   set(ORVIX_LAYER_CHECK_MODE FATAL_ERROR)
 endif()
 set(ORVIX_LAYERS
-  # 0: the engine core, benchmark reporting and the platform pieces that need nothing of ours
+  # 0: the engine core, benchmark reporting and the platform pieces that need nothing of ours,
+  # the loopback server among them
   "bench" 0
   "engine/core" 0
   "platform/guid" 0
+  "platform/http/server" 0
   "platform/zip" 0
   # 1: the engine's files and UI toolkit, the platform's codecs, HTTP and serialisation, the
   # shell's navigation ids and pools

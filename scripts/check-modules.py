@@ -4,8 +4,7 @@
 Usage: check-modules.py MODULES_JSON REPO_ROOT
 
 A library folder holds one library, named orvix_<folder path with _ for />; and no file of a
-library includes a header under a testing/ folder. The folders and includes that break a rule
-today are listed below with their reason; a new one fails.
+library includes a header under a testing/ folder.
 """
 import json
 import os
@@ -15,19 +14,6 @@ import sys
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
 SKIPPED = {"tests", "bench", "fuzz", "testing"}
 
-# Folders that still hold more than one library, until each library has a folder of its own.
-SHARED_FOLDERS = {
-    "platform/http": "the HTTP client and the loopback server",
-}
-
-# "<file> -> <header>" of product code under testing/ folders, with the reason.
-TESTING_INCLUDES = {
-    "backend/Backend.h -> platform/http/testing/HttpTestServer.h":
-        "the local back end serves over the loopback server that also injects the tests' faults",
-    "backend/Database.h -> platform/http/testing/HttpTestServer.h":
-        "the back end's tables answer that server's requests",
-}
-
 
 def library_problems(modules):
     folders = {}
@@ -35,8 +21,6 @@ def library_problems(modules):
         folders.setdefault(m["folder"], []).append(name)
     problems = []
     for folder, names in sorted(folders.items()):
-        if folder in SHARED_FOLDERS:
-            continue
         named = "orvix_" + folder.replace("/", "_")
         if len(names) > 1:
             problems.append(f"{folder}/ holds {len(names)} libraries ({', '.join(sorted(names))}); give each its folder")
@@ -69,7 +53,7 @@ def testing_problems(root, modules):
             text = f.read()
         for included in INCLUDE.findall(text):
             parts = set(os.path.dirname(included).split("/"))
-            if "testing" in parts and f"{path} -> {included}" not in TESTING_INCLUDES:
+            if "testing" in parts:
                 problems.append(f"{path}: includes {included}, a test's fake, from product code")
     return problems
 
@@ -84,8 +68,7 @@ def main():
     if problems:
         print("one library per folder, named after it, and no testing/ include from product code")
         return 1
-    print(f"{len(modules)} libraries, each alone in its folder and named after it but the listed ones, "
-          "include no test fakes")
+    print(f"{len(modules)} libraries, each alone in its folder and named after it, include no test fakes")
     return 0
 
 

@@ -96,8 +96,8 @@ Host& TheHost() {
     return *host;
 }
 
-platform::http::testing::HeaderList Headers(bool appHeaders, const std::string& token) {
-    platform::http::testing::HeaderList headers;
+platform::http::server::HeaderList Headers(bool appHeaders, const std::string& token) {
+    platform::http::server::HeaderList headers;
     if (appHeaders) {
         headers = {{"Content-Type", "application/json"},
                    {"X-App-Key", "k"},

@@ -15,6 +15,7 @@
 #include "foundation/files/OrvixFilesModule.h"
 #include "platform/android/DeviceFacts.h"
 #include "platform/http/NetworkReachability.h"
+#include "platform/http/testing/HttpTestServer.h"
 #include "platform/sdk/Messaging.h"
 #include "platform/sdk/Sdks.h"
 #include "shell/i18n/FontsManager.h"

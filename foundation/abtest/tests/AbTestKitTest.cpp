@@ -9,6 +9,7 @@
 #include "foundation/abtest/AbTestResolver.h"
 #include "foundation/base/testing/FakeDeviceManager.h"
 #include "platform/http/NetworkReachability.h"
+#include "platform/http/testing/HttpTestServer.h"
 
 namespace {
 
@@ -66,10 +67,10 @@ TEST_F(AbTestKitTest, EveryFailureStoresTheDefaultAsLocal) {
         std::function<void()> arrange;
         VariationValidator validator;
     };
+    platform::http::testing::RouteFaultSwitch faults(server->server());
     const Case cases[] = {
         {"unknown test (HTTP error)", [] {}, nullptr},
-        {"dropped connection", [&] { server->server().SetFaults("POST", "/v1", {.dropConnection = true}); },
-         nullptr},
+        {"dropped connection", [&] { faults.SetFaults("POST", "/v1", {.dropConnection = true}); }, nullptr},
         {"success without a variation",
          [&] {
              server->server().Route("POST", "/v1", Reply{200, "not json", "text/plain", {}});
@@ -83,7 +84,7 @@ TEST_F(AbTestKitTest, EveryFailureStoresTheDefaultAsLocal) {
         resolver->DeleteResolvedKey(key);
         Resolve(key, c.validator);
         EXPECT_EQ(resolver->GetResolvedValue(key), (AbTestValue{key, "default", true})) << c.name;
-        server->server().ClearFaults();
+        faults.ClearFaults();
     }
 }
 

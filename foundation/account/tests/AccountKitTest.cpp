@@ -2,6 +2,7 @@
 
 #include "engine/io/File.h"
 #include "foundation/account/testing/AccountKitFixture.h"
+#include "platform/http/testing/HttpTestServer.h"
 
 namespace {
 
@@ -197,6 +198,7 @@ TEST_F(AccountKitTest, ARefusedRefreshGarbageAndSilenceFailTheCallWithoutSecrets
     Remember();
     const std::string access = kit->User()->token.AccessToken;
     auto& routes = server->server();
+    platform::http::testing::RouteFaultSwitch faults(routes);
     struct Case {
         const char* name;
         std::function<void()> arrange;
@@ -207,8 +209,8 @@ TEST_F(AccountKitTest, ARefusedRefreshGarbageAndSilenceFailTheCallWithoutSecrets
     const Case cases[] = {
         {"refresh refused",
          [&] {
-             routes.SetFaults("GET", "/api/me/email", {.status = 401});
-             routes.SetFaults("POST", "/auth/token/refresh", {.status = 401});
+             faults.SetFaults("GET", "/api/me/email", {.status = 401});
+             faults.SetFaults("POST", "/auth/token/refresh", {.status = 401});
          },
          RequestErrorStatus::HttpError, 401, 1.0 / 60},
         {"garbage answer",
@@ -221,11 +223,11 @@ TEST_F(AccountKitTest, ARefusedRefreshGarbageAndSilenceFailTheCallWithoutSecrets
              routes.Route("GET", "/api/me/email", {200, R"({"email":7})", "application/json", {}});
          },
          RequestErrorStatus::NetworkError, 200, 1.0 / 60},
-        {"never answers", [&] { routes.SetFaults("GET", "/api/me/email", {.delaySeconds = 120}); },
+        {"never answers", [&] { faults.SetFaults("GET", "/api/me/email", {.delaySeconds = 120}); },
          RequestErrorStatus::TimeOut, 0, 0.5},
     };
     for (const auto& c : cases) {
-        routes.ClearFaults();
+        faults.ClearFaults();
         c.arrange();
         Outcome o;
         kit->GetMyEmail(OkEmail(o), Fail(o));
@@ -236,7 +238,7 @@ TEST_F(AccountKitTest, ARefusedRefreshGarbageAndSilenceFailTheCallWithoutSecrets
         EXPECT_EQ(o.error->ToString().find(access), std::string::npos) << c.name;
         EXPECT_EQ(kit->User()->token.AccessToken, access) << c.name << ": the tokens are kept";
     }
-    routes.ClearFaults();
+    faults.ClearFaults();
 }
 
 TEST_F(AccountKitTest, OfflineTheKitIsReadyWithoutAUserAndAPushIdWaitsForTheNextRegistration) {

@@ -299,7 +299,8 @@ TEST_F(EventKitTest, EventsStayStoredUntilTheBackEndHasTakenThemAndArriveThereOn
     backend::Backend events(
         backend::BackendOptions{folders.root().string() + "/backend", 0, {appToken}, true});
     const std::string url = events.BaseUrl() + "/ev";
-    auto& faults = events.server();
+    auto& received = events.server();
+    platform::http::testing::RouteFaultSwitch faults(received);
     // Stored by an older version, without an id.
     EventStorage(storagePath)
         .SaveEvents({Event({{"event_type", std::string("t")},
@@ -312,7 +313,7 @@ TEST_F(EventKitTest, EventsStayStoredUntilTheBackEndHasTakenThemAndArriveThereOn
                             {"os_version", std::string("14")}})});
     auto stored = [&] { return EventStorage(storagePath).GetSavedEvents().size(); };
     auto waitPosts = [&](std::size_t n) {
-        return PumpUntil([&] { return faults.RequestCount("/ev") >= n && sender->postsInFlight() == 0; },
+        return PumpUntil([&] { return received.RequestCount("/ev") >= n && sender->postsInFlight() == 0; },
                          20.0, 0.1);
     };
 
@@ -320,7 +321,7 @@ TEST_F(EventKitTest, EventsStayStoredUntilTheBackEndHasTakenThemAndArriveThereOn
     Start(url);
     sender->SendEvent("t", "online");
     Frames(20, 0.1);
-    ASSERT_TRUE(PumpUntil([&] { return faults.RequestCount("/ev") == 1; }, 20.0));
+    ASSERT_TRUE(PumpUntil([&] { return received.RequestCount("/ev") == 1; }, 20.0));
     EXPECT_EQ(stored(), 1u) << "a stored event stays stored while it travels";
     sender.reset();  // quit while the answer is awaited
     EXPECT_EQ(stored(), 2u);

@@ -9,6 +9,7 @@
 #include "foundation/base/AsyncJobExecutorBehaviour.h"
 #include "foundation/files/OrvixFilesModule.h"
 #include "platform/http/NetworkReachability.h"
+#include "platform/http/testing/HttpTestServer.h"
 
 namespace {
 
@@ -90,7 +91,8 @@ TEST_F(OrvixFilesManagerTest, FailuresReachOnFailAndLeaveTheStoreAlone) {
                                   "/v1/file/absent/redirect\\n"));
     EXPECT_FALSE(files->IsFileStoredLocally("absent"));
 
-    server->server().SetFaults("GET", "/files/pack-1", {.dropConnection = true});
+    platform::http::testing::RouteFaultSwitch faults(server->server());
+    faults.SetFaults("GET", "/files/pack-1", {.dropConnection = true});
     Outcome dropped = Request("pack-1");
     ASSERT_TRUE(dropped.error);
     EXPECT_EQ(dropped.error->errorStatus, RequestErrorStatus::NetworkError);

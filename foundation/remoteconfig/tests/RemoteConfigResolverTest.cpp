@@ -8,6 +8,7 @@
 #include "foundation/base/testing/FakeDeviceManager.h"
 #include "foundation/remoteconfig/RemoteConfigResolver.h"
 #include "platform/http/NetworkReachability.h"
+#include "platform/http/testing/HttpTestServer.h"
 
 namespace {
 
@@ -78,7 +79,8 @@ TEST_F(RemoteConfigResolverTest, DefaultsAndUnreadableDatesAreAskedAgain) {
     Resolve();
     EXPECT_EQ(Asked(), 3u) << "a date that does not read back counts as expired";
 
-    server->server().SetFaults("POST", "/remote-config", {.status = 503});
+    platform::http::testing::RouteFaultSwitch faults(server->server());
+    faults.SetFaults("POST", "/remote-config", {.status = 503});
     WallClock::Advance(7h);
     Resolve();
     EXPECT_EQ(resolver->GetResolvedValue("catalog_file_id")->value, "fallback");

@@ -48,6 +48,36 @@ TEST_F(HttpTestServerTest, StoppingEndsADelayedAnswer) {
     EXPECT_EQ(request->result(), WebRequestResult::ConnectionError);
 }
 
+// The back end's server has no faults of its own: a switch over it lends them for a while.
+TEST_F(HttpTestServerTest, ASwitchFaultsAPlainServersRoutesWhileItLives) {
+    server::HttpServer plain;
+    plain.Route("GET", "/x", Reply{200, "fine", "text/plain", {}});
+    auto status = [&] {
+        auto request = WebRequest::Get(plain.Url("/x"));
+        request->Send();
+        EXPECT_TRUE(PumpUntil([&] { return request->isDone(); }));
+        return request->responseCode();
+    };
+    {
+        RouteFaultSwitch faults(plain);
+        faults.SetFaults("GET", "/x", {.status = 503});
+        EXPECT_EQ(status(), 503);
+    }
+    EXPECT_EQ(status(), 200) << "the switch gone, the route behaves";
+}
+
+TEST_F(HttpTestServerTest, ADelayASwitchAddsEndsWhenItsServerStops) {
+    server::HttpServer plain({.recordRequests = true});
+    RouteFaultSwitch faults(plain);
+    faults.SetFaults("GET", "/slow", {.delaySeconds = 60});
+    auto request = WebRequest::Get(plain.Url("/slow"));
+    request->Send();
+    ASSERT_TRUE(PumpUntil([&] { return plain.RequestCount("/slow") == 1; }));
+    plain.Stop();  // returns without waiting the minute out
+    ASSERT_TRUE(PumpUntil([&] { return request->isDone(); }));
+    EXPECT_EQ(request->result(), WebRequestResult::ConnectionError);
+}
+
 TEST(HttpTestServerPorts, EachServerGetsItsOwnFreePort) {
     HttpTestServer a;
     HttpTestServer b;

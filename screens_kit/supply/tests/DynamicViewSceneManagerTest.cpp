@@ -15,6 +15,7 @@
 #include "engine/testing/EngineTest.h"
 #include "foundation/account/AccountKitUtils.h"
 #include "platform/http/NetworkReachability.h"
+#include "platform/http/testing/HttpTestServer.h"
 #include "screens_kit/supply/tests/PackageFixture.h"
 
 namespace {
@@ -226,7 +227,8 @@ TEST_F(DynamicViewChainTest, PackageWhosePageAStartNeverGotToShowIsSetAsideAndFe
 // fails nothing is downloaded or stored, and the next start asks again.
 TEST_F(DynamicViewChainTest, FailedVariationForANewAbTestStoresNothing) {
     StoreCache("ab-1", SinglePackage({"onboarding"}, "cached"));
-    server->server().SetFaults("POST", std::string(kBase) + "dynamic-screen", {.status = 500});
+    platform::http::testing::RouteFaultSwitch faults(server->server());
+    faults.SetFaults("POST", std::string(kBase) + "dynamic-screen", {.status = 500});
     server->server().Route("POST", std::string(kBase) + "download",
                            Reply{200, AsText(served), "application/zip", {}});
     Start();
@@ -272,7 +274,8 @@ TEST_F(DynamicViewChainTest, FailuresKeepTheBuiltInPackage) {
                       download = std::string(kBase) + "download";
     struct Case {
         const char* what;
-        std::function<void(platform::http::testing::HttpTestServer&)> setUp;
+        std::function<void(platform::http::server::HttpServer&, platform::http::testing::RouteFaultSwitch&)>
+            setUp;
         std::vector<std::string> paths;
         bool atOnce;  // ends without the deadline, else once the deadline passes
         bool reachable = true;
@@ -280,43 +283,44 @@ TEST_F(DynamicViewChainTest, FailuresKeepTheBuiltInPackage) {
     const std::vector<std::string> twoDownloads{"abtest", "dynamic-screen", "download", "download"};
     const Case cases[] = {
         {"A/B test 500",
-         [&](auto& s) { s.SetFaults("GET", abtest, {.status = 500}); },
+         [&](auto&, auto& f) { f.SetFaults("GET", abtest, {.status = 500}); },
          {"abtest", "abtest"},
          true},
-        {"no network", [](auto&) {}, {"abtest", "abtest"}, true, false},
+        {"no network", [](auto&, auto&) {}, {"abtest", "abtest"}, true, false},
         {"A/B answer not JSON",
-         [&](auto& s) {
+         [&](auto& s, auto&) {
              s.Route("GET", abtest, Reply{200, "<html>", "text/plain", {}});
          },
          {"abtest"},
          true},
         {"variation without patch",
-         [&](auto& s) {
+         [&](auto& s, auto&) {
              s.Route("POST", variation, Reply{200, R"({"abtest_variation":"B"})", "text/plain", {}});
          },
          {"abtest", "dynamic-screen"},
          true},
-        {"download 500", [&](auto& s) { s.SetFaults("POST", download, {.status = 500}); }, twoDownloads,
-         true},
-        {"download truncated", [&](auto& s) { s.SetFaults("POST", download, {.truncateBody = true}); },
+        {"download 500", [&](auto&, auto& f) { f.SetFaults("POST", download, {.status = 500}); },
          twoDownloads, true},
-        {"download dropped", [&](auto& s) { s.SetFaults("POST", download, {.dropConnection = true}); },
+        {"download truncated", [&](auto&, auto& f) { f.SetFaults("POST", download, {.truncateBody = true}); },
+         twoDownloads, true},
+        {"download dropped", [&](auto&, auto& f) { f.SetFaults("POST", download, {.dropConnection = true}); },
          twoDownloads, true},
         {"hostile package",
-         [&](auto& s) {
+         [&](auto& s, auto&) {
              s.Route("POST", download,
                      Reply{200, AsText(ZipBytes({{"../../escaped", "x"}})), "application/zip", {}});
          },
          twoDownloads, true},
         {"download after the deadline",
-         [&](auto& s) { s.SetFaults("POST", download, {.delaySeconds = 60}); },
+         [&](auto&, auto& f) { f.SetFaults("POST", download, {.delaySeconds = 60}); },
          {"abtest", "dynamic-screen", "download"},
          false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();
-        c.setUp(server->server());
+        platform::http::testing::RouteFaultSwitch faults(server->server());
+        c.setUp(server->server(), faults);
         reachability.Set(c.reachable);
         Start(1.0f);
         if (c.atOnce) {

@@ -1,4 +1,4 @@
-#include "platform/http/testing/RequestGate.h"
+#include "platform/http/server/RequestGate.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <string_view>
 
-namespace platform::http::testing {
+namespace platform::http::server {
 
 namespace {
 bool HeadComplete(const std::string& pending) {
@@ -212,4 +212,4 @@ void RequestGate::Work(int lane) {
     }
 }
 
-}  // namespace platform::http::testing
+}  // namespace platform::http::server

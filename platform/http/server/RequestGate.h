@@ -1,5 +1,5 @@
 #pragma once
-// Holds the test server's connections on one poll() thread until a whole request head has
+// Holds the server's connections on one poll() thread until a whole request head has
 // arrived, then hands each to a bounded pool of workers. A client that sends its head slowly (or
 // not at all) costs a file descriptor, never a worker, and is cut off at a deadline.
 //
@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-namespace platform::http::testing {
+namespace platform::http::server {
 
 class RequestGate {
 public:
@@ -94,4 +94,4 @@ private:
     std::vector<std::thread> workers_;
 };
 
-}  // namespace platform::http::testing
+}  // namespace platform::http::server
