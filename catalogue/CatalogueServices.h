@@ -8,7 +8,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/SceneServices.h"
 #include "foundation/ui/DistantTexture.h"
-#include "lessons/services/LessonManager.h"
+#include "lessons/engine/LessonManager.h"
 #include "pad/content/CatalogFormats.h"
 #include "pad/content/PackStores.h"
 #include "pad/content/SamplePackManager.h"

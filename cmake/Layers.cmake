@@ -67,8 +67,9 @@ set(ORVIX_LAYERS
   "screens_kit/animation" 5
   "screens_kit/supply" 5
   "shell/screens" 5
-  # 6: the audio services, the analytics contract and the screens kit's views
+  # 6: the audio services, the lesson widgets, the analytics contract and the screens kit's views
   "audio/services" 6
+  "pad/lessonwidgets" 6
   "screens_kit/view" 6
   "services/events" 6
   "shell/devtools" 6
@@ -76,36 +77,36 @@ set(ORVIX_LAYERS
   "pad/sample_manager" 7
   "screens_kit/display" 7
   "shell/engagement" 7
-  # 8: the lesson manager, the performances and the screens kit's bridge over the analytics contract
+  # 8: the lesson manager, progression, the performances and the screens kit's bridge over the
+  # analytics contract
+  "lessons/progression" 8
   "lessons/services" 8
   "pad/scene" 8
   "pad/settings" 8
   "performances/core" 8
   "screens_kit/bridge" 8
-  # 9: the pad's controls and widgets, progression, the preview, and the A/B tests and ads over
-  # the screens kit's bridge
-  "lessons/progression" 9
+  # 9: the pad's controls, the progress screen, the preview, and the A/B tests and ads over the
+  # screens kit's bridge
+  "lessons/progress" 9
   "pad/controls" 9
-  "pad/lessonwidgets" 9
   "pad/preview" 9
   "services/abtest" 9
   "services/ads" 9
   "services/analytics" 9
-  # 10: first-time guidance and what the lesson and performance screens share
+  # 10: first-time guidance, what the lesson and performance screens share, and the pad screen
   "lessons/guidance" 10
   "lessons/ui" 10
+  "pad/screen" 10
   "performances/screens" 10
-  # 11: the screens
+  # 11: the screens over the pad screen and the guidance
   "catalogue" 11
   "lessons/list" 11
-  "lessons/progress" 11
   "lessons/result" 11
   "onboarding" 11
-  "pad/screen" 11
+  "pad/guidance" 11
   # 12: the composition roots over every screen
   "app/composition" 12
   "catalogue/suggestion" 12
-  "pad/guidance" 12
   # 13: the launch
   "app/launch" 13
   # 14: main() and the programs beside the app: the local back end and the build's content tools

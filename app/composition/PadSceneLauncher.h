@@ -9,7 +9,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Liveness.h"
 #include "engine/core/Routine.h"
-#include "lessons/services/FeatureDiscoveryManager.h"
+#include "lessons/engine/FeatureDiscovery.h"
 #include "pad/sample_manager/ISampleManager.h"
 #include "pad/scene/UnlockSamplePackFlowHelper.h"
 #include "screens_kit/bridge/DynamicScreenHelper.h"

@@ -1680,9 +1680,9 @@ TEST_F(AppEndToEndTest, InThePreviewVariationEveryForcedPreviewShowsItsButtonAnd
     DeclineTheInvitation();
     Lessons::LessonManager* lessons = PadScene::PadSceneGraph::GetLessonManager();
     const auto& all = PadScene::PadSceneGraph::GetSamplePackManager()->GetLessons("Devevuz");
-    using Tutorial::PadTutorialPresenter;
-    ASSERT_NE(PadTutorialPresenter::GetFeatureForLesson(*all.at(0)->LessonSteps.front(), true),
-              PadTutorialPresenter::GetFeatureForLesson(*all.at(1)->LessonSteps.front(), true))
+    using Tutorial::GetFeatureForLesson;
+    ASSERT_NE(GetFeatureForLesson(*all.at(0)->LessonSteps.front(), true),
+              GetFeatureForLesson(*all.at(1)->LessonSteps.front(), true))
         << "the second lesson starts on another kind of step";
 
     Pad::PadNavBarBehavior* bar = pad.padScreen->parts().navBar;

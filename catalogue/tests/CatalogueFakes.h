@@ -12,7 +12,7 @@
 #include "catalogue/CatalogueServices.h"
 #include "engine/core/Exception.h"
 #include "engine/ui/Graphic.h"
-#include "lessons/services/testing/SilentLessonManager.h"
+#include "lessons/engine/testing/SilentLessonManager.h"
 #include "pad/content/CoverPlaceholder.h"
 #include "pad/sample_manager/testing/SilentSampleManager.h"
 #include "pad/sample_manager/tests/SampleFakes.h"

@@ -14,9 +14,9 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
+#include "lessons/engine/Guidance.h"
 #include "lessons/engine/Lesson.h"
-#include "lessons/services/FeatureDiscoveryManager.h"
-#include "lessons/services/LessonManager.h"
+#include "lessons/engine/LessonManager.h"
 #include "shell/screens/ScreenManager.h"
 
 namespace StompwellScripts::Tutorial::HandAnimation {
@@ -49,14 +49,6 @@ struct PingPong {
     std::size_t index = 0;
     int direction = 1;
     void Advance(std::size_t count);
-};
-
-class HandPlacingPopupManager {
-public:
-    virtual ~HandPlacingPopupManager() = default;
-    virtual bool ShouldDisplayPopup(const Lessons::Lesson* lesson, Lessons::LessonMode mode) = 0;
-    // Throws when the lesson is not one ShouldDisplayPopup agreed to.
-    virtual void DisplayPopup(const Lessons::Lesson* lesson, std::function<void()> callback) = 0;
 };
 
 class HandPlacingPopupManagerImpl final : public HandPlacingPopupManager {

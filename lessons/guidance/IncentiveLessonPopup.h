@@ -4,9 +4,9 @@
 #include <functional>
 
 #include "engine/core/Object.h"
+#include "lessons/engine/FeatureDiscovery.h"
+#include "lessons/engine/LessonManager.h"
 #include "lessons/guidance/TutorialDisplayer.h"
-#include "lessons/services/FeatureDiscoveryManager.h"
-#include "lessons/services/LessonManager.h"
 #include "pad/content/SamplePackManager.h"
 #include "pad/sample_manager/ISampleManager.h"
 #include "services/ads/AdsManager.h"

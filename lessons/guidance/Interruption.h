@@ -7,36 +7,10 @@
 #include <vector>
 
 #include "engine/core/Event.h"
-#include "lessons/services/LessonManager.h"
+#include "lessons/engine/Guidance.h"
+#include "lessons/engine/LessonManager.h"
 
 namespace StompwellScripts::Lessons {
-
-struct IInterruptionScreen {
-    class View {
-    public:
-        virtual ~View() = default;
-        virtual void HighlightPads(const std::vector<PadSample*>& samplesToHighlight) = 0;
-        virtual void SetExplanationText(const std::string& explanation) = 0;
-        virtual void Show(bool showCloseIcon) = 0;
-        virtual void Hide() = 0;
-    };
-
-    class Presenter {
-    public:
-        virtual ~Presenter() = default;
-        // Ignored while the overlay is up; an empty pad list is reported and shows nothing.
-        virtual void Setup(const std::vector<PadSample*>& padsToTap, bool showCloseIcon,
-                           const std::string& explanationText) = 0;
-        virtual void Hide() = 0;
-    };
-
-    // The overlay as the pad screen holds it: the presenter is made once the scene is up.
-    class Loader {
-    public:
-        virtual ~Loader() = default;
-        virtual Presenter* LoadPresenter() = 0;
-    };
-};
 
 class InterruptionPresenter final : public IInterruptionScreen::Presenter {
 public:

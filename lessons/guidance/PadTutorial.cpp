@@ -13,15 +13,6 @@ namespace StompwellScripts::Tutorial {
 using Lessons::Feature;
 using Orvix::Kit::BaseKit::Utils::Precondition;
 
-Feature PadTutorialPresenter::GetFeatureForLesson(const Lessons::LessonStep& step, bool isDemo) {
-    const auto& samples = step.Samples();
-    if (samples.empty()) throw engine::ArgumentException("samples can't be empty", "step");
-    if (samples.size() >= 2) return isDemo ? Feature::LessonSynchroDemo : Feature::LessonSynchroManual;
-    if (samples.front()->Group == Sample::SampleGroup::Drums)
-        return isDemo ? Feature::LessonRythmDemo : Feature::LessonRythmManual;
-    return isDemo ? Feature::LessonMelodyDemo : Feature::LessonMelodyManual;
-}
-
 PadTutorialPresenter::PadTutorialPresenter(PadTutorialView* view, Lessons::LessonManager* lessonManager)
     : _view(view), _lessonManager(lessonManager) {
     Precondition::CheckNotNull(_view);

@@ -8,9 +8,9 @@
 #include "engine/core/Object.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
+#include "lessons/engine/Guidance.h"
 #include "lessons/engine/Lesson.h"
-#include "lessons/services/FeatureDiscoveryManager.h"
-#include "lessons/services/LessonManager.h"
+#include "lessons/engine/LessonManager.h"
 
 namespace StompwellScripts::Tutorial {
 
@@ -22,11 +22,6 @@ public:
 
 class PadTutorialPresenter {
 public:
-    // The hint a step teaches: one drum pad is rhythm, one other pad melody, several pads are
-    // played together. A step without samples throws engine::ArgumentException ("samples can't
-    // be empty"); callers skip the hint for such steps.
-    static Lessons::Feature GetFeatureForLesson(const Lessons::LessonStep& step, bool isDemo);
-
     // Both must be given and outlive the presenter.
     PadTutorialPresenter(PadTutorialView* view, Lessons::LessonManager* lessonManager);
 

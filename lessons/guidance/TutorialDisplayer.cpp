@@ -22,26 +22,6 @@ const Color kBubble{1, 1, 1, 1};
 const Color kBubbleText{0.10f, 0.10f, 0.14f, 1};
 }  // namespace
 
-std::string ToString(TutorialTipAlignment alignment) {
-    switch (alignment) {
-        case TutorialTipAlignment::TopLeft:
-            return "TopLeft";
-        case TutorialTipAlignment::TopRight:
-            return "TopRight";
-        case TutorialTipAlignment::TopMiddle:
-            return "TopMiddle";
-        case TutorialTipAlignment::BottomLeft:
-            return "BottomLeft";
-        case TutorialTipAlignment::BottomRight:
-            return "BottomRight";
-        case TutorialTipAlignment::RightTop:
-            return "RightTop";
-        case TutorialTipAlignment::BottomMiddle:
-            return "BottomMiddle";
-    }
-    return std::to_string(static_cast<int>(alignment));
-}
-
 // ----- Tooltip
 
 void ToolTipBehaviour::Awake() {

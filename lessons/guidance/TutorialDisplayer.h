@@ -17,24 +17,9 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
-#include "lessons/services/FeatureDiscoveryManager.h"
+#include "lessons/engine/Guidance.h"
 
 namespace StompwellScripts::Tutorial {
-
-using Lessons::Feature;
-
-// Where the tooltip sits around the highlighted control.
-enum class TutorialTipAlignment {
-    TopLeft = 0,
-    TopRight = 1,
-    TopMiddle = 2,
-    BottomLeft = 3,
-    BottomRight = 4,
-    RightTop = 5,
-    BottomMiddle = 6,
-};
-
-std::string ToString(TutorialTipAlignment alignment);
 
 // The tooltip: a bubble with a label and an arrow pointing at the control.
 class ToolTipBehaviour final : public engine::Behaviour, public engine::ui::Cloneable {
@@ -74,41 +59,6 @@ protected:
 private:
     engine::WeakRef<engine::ui::Text> _text;
     engine::WeakRef<engine::ui::RectTransform> _arrow;
-};
-
-class TutorialDisplayer {
-public:
-    // One hint request; arguments in the order the callers give them.
-    struct TutorialConfig {
-        TutorialConfig(engine::ui::Button* buttonToHighlight, std::string localizeKey,
-                       TutorialTipAlignment alignment, std::optional<Lessons::Feature> feature, float offset,
-                       float arrowOffset)
-            : ButtonToHighlight(buttonToHighlight),
-              Feature(feature),
-              LocalizeKey(std::move(localizeKey)),
-              Alignment(alignment),
-              tipOffset(offset),
-              arrowHorizontalOffset(arrowOffset) {}
-
-        engine::WeakRef<engine::ui::Button> ButtonToHighlight;
-        std::optional<Lessons::Feature> Feature;
-        std::string LocalizeKey;
-        TutorialTipAlignment Alignment;
-        float tipOffset;
-        float arrowHorizontalOffset;
-    };
-    using Callback = std::function<void(bool tappedCopy)>;
-
-    virtual ~TutorialDisplayer() = default;
-    // Shows one hint. callBaseButtonClick: a tap on the copy also clicks the control itself.
-    // dismissable: a tap on the dark layer closes every hint. The callback gets true for a tap
-    // on the copy, false when the hint closed any other way. A hint for a feature already on
-    // screen (no feature counts as one value), or for a control that is gone, is logged and
-    // ignored: its callback never runs.
-    virtual void DisplayTutorial(const TutorialConfig& config, bool callBaseButtonClick, bool dismissable,
-                                 Callback callback) = 0;
-    // Closes every hint on screen.
-    virtual void Dismiss() = 0;
 };
 
 class TutorialDisplayerBehaviour final : public engine::Behaviour, public TutorialDisplayer {

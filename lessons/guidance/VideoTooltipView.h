@@ -11,7 +11,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
-#include "lessons/services/FeatureDiscoveryManager.h"
+#include "lessons/engine/FeatureDiscovery.h"
 
 namespace StompwellScripts::Tutorial {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "lessons/guidance/TutorialDisplayer.h"
+#include "lessons/engine/Guidance.h"
 #include "lessons/progress/TrophyAssets.h"
 #include "lessons/progression/Statistics.h"
 #include "lessons/progression/Trophies.h"

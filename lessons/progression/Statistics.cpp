@@ -5,8 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "lessons/engine/LessonManager.h"
 #include "lessons/progression/ProgressionFiles.h"
-#include "lessons/services/LessonManager.h"
 #include "pad/sample_manager/ISampleManager.h"
 
 namespace StompwellScripts::Lessons {

@@ -8,9 +8,9 @@
 
 #include "engine/core/Event.h"
 #include "foundation/base/AsyncJobExecutor.h"
+#include "lessons/engine/LessonManager.h"
 #include "lessons/engine/LessonScore.h"
 #include "lessons/services/FeatureDiscoveryManager.h"
-#include "lessons/services/LessonManager.h"
 #include "lessons/services/LessonScoreStorage.h"
 #include "lessons/services/LessonStepScheduler.h"
 #include "lessons/services/LessonTimer.h"

@@ -6,9 +6,9 @@
 
 #include "engine/core/SceneServices.h"
 #include "foundation/ui/DistantTexture.h"
+#include "lessons/engine/FeatureDiscovery.h"
+#include "lessons/engine/LessonManager.h"
 #include "lessons/progression/Trophies.h"
-#include "lessons/services/FeatureDiscoveryManager.h"
-#include "lessons/services/LessonManager.h"
 #include "pad/content/SamplePackManager.h"
 #include "pad/preview/PreviewManager.h"
 #include "pad/sample_manager/ISampleManager.h"

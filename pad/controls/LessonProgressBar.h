@@ -12,7 +12,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
-#include "lessons/services/LessonManager.h"
+#include "lessons/engine/LessonManager.h"
 
 namespace StompwellScripts::Pad {
 class PadNavBarPresenter;

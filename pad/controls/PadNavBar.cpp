@@ -8,7 +8,7 @@
 #include "engine/core/Time.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/base/Precondition.h"
-#include "lessons/services/FeatureDiscoveryManager.h"
+#include "lessons/engine/FeatureDiscovery.h"
 #include "pad/scene/PadSceneServices.h"
 #include "platform/os/NativeAlertDialog.h"
 #include "services/events/AmplitudeSender.h"

@@ -16,7 +16,7 @@
 #include "engine/ui/Layout.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
-#include "lessons/services/LessonManager.h"
+#include "lessons/engine/LessonManager.h"
 #include "pad/controls/LessonProgressBar.h"
 #include "pad/sample_manager/ISampleManager.h"
 #include "performances/core/PerformanceRecorder.h"

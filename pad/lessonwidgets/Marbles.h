@@ -14,7 +14,7 @@
 #include "engine/core/Event.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UIBehaviour.h"
-#include "lessons/services/LessonManager.h"
+#include "lessons/engine/LessonManager.h"
 
 namespace StompwellScripts::LessonWidgets {
 

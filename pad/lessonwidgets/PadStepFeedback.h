@@ -8,7 +8,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
-#include "lessons/services/LessonManager.h"
+#include "lessons/engine/LessonManager.h"
 #include "pad/lessonwidgets/PadLoader.h"
 #include "pad/lessonwidgets/PadTarget.h"
 

@@ -10,7 +10,7 @@
 #include "engine/anim/Animation.h"
 #include "engine/core/Event.h"
 #include "engine/ui/UIBehaviour.h"
-#include "lessons/services/LessonManager.h"
+#include "lessons/engine/LessonManager.h"
 
 namespace StompwellScripts::LessonWidgets {
 

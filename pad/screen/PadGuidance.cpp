@@ -2,7 +2,6 @@
 
 #include "engine/core/Log.h"
 #include "foundation/base/Precondition.h"
-#include "lessons/guidance/PadTutorial.h"
 #include "shell/i18n/LocalizationManager.h"
 
 namespace StompwellScripts::Pad {
@@ -82,8 +81,8 @@ void PadGuidance::OnLessonStarted(const std::shared_ptr<const Lessons::Lesson>& 
 bool PadGuidance::ShouldForcePlayerToClickPreviewButton(bool& scoreTooLow) {
     Lessons::FeatureDiscoveryManager& discovery = *_s.featureDiscoveryManager;
     if (_s.guidance.newFtue && _s.guidance.newFtue()) {
-        const Feature feature = Tutorial::PadTutorialPresenter::GetFeatureForLesson(
-            *_s.lessonManager->GetCurrentLessonStep(), true);
+        const Feature feature =
+            Tutorial::GetFeatureForLesson(*_s.lessonManager->GetCurrentLessonStep(), true);
         if (discovery.GetDiscoveryState(feature) == DiscoveryState::ToDiscover) {
             discovery.MarkFeatureAsDiscovered(feature);
             return true;
@@ -102,8 +101,7 @@ bool PadGuidance::ShouldForcePlayerToClickPreviewButton(bool& scoreTooLow) {
 }
 
 std::optional<std::string> PadGuidance::ShouldDisplayFTUEHint() {
-    const Feature feature =
-        Tutorial::PadTutorialPresenter::GetFeatureForLesson(*_s.lessonManager->GetCurrentLessonStep(), false);
+    const Feature feature = Tutorial::GetFeatureForLesson(*_s.lessonManager->GetCurrentLessonStep(), false);
     std::string key;
     switch (feature) {
         case Feature::LessonRythmManual:

@@ -12,10 +12,9 @@
 #include "engine/core/Event.h"
 #include "engine/core/Routine.h"
 #include "engine/ui/Selectable.h"
-#include "lessons/guidance/HandPlacingPopup.h"
-#include "lessons/guidance/TutorialDisplayer.h"
-#include "lessons/services/FeatureDiscoveryManager.h"
-#include "lessons/services/LessonManager.h"
+#include "lessons/engine/FeatureDiscovery.h"
+#include "lessons/engine/Guidance.h"
+#include "lessons/engine/LessonManager.h"
 #include "pad/sample_manager/ISampleManager.h"
 #include "shell/screens/ScreenManager.h"
 

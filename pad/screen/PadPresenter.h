@@ -7,8 +7,8 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
-#include "lessons/services/FeatureDiscoveryManager.h"
-#include "lessons/services/LessonManager.h"
+#include "lessons/engine/FeatureDiscovery.h"
+#include "lessons/engine/LessonManager.h"
 #include "pad/lessonwidgets/SampleKinds.h"
 #include "pad/sample_manager/ISampleManager.h"
 #include "pad/samples/Deck.h"

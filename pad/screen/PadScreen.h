@@ -10,7 +10,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
-#include "lessons/guidance/Interruption.h"
+#include "lessons/engine/Guidance.h"
 #include "pad/controls/ControlsBuild.h"
 #include "pad/controls/DeckButton.h"
 #include "pad/controls/PadNavBar.h"

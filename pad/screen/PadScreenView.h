@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/ui/Selectable.h"
-#include "lessons/services/LessonManager.h"
+#include "lessons/engine/LessonManager.h"
 #include "pad/samples/Deck.h"
 #include "pad/screen/PadGuidance.h"
 #include "pad/screen/PadView.h"

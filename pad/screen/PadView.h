@@ -12,7 +12,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UIBehaviour.h"
-#include "lessons/services/LessonManager.h"
+#include "lessons/engine/LessonManager.h"
 #include "pad/lessonwidgets/PadStepFeedback.h"
 #include "pad/sample_manager/ISampleManager.h"
 #include "shell/screens/ScreenBehaviour.h"

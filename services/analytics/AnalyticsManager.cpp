@@ -1,6 +1,6 @@
 #include "services/analytics/AnalyticsManager.h"
 
-#include "lessons/services/LessonManager.h"
+#include "lessons/engine/LessonManager.h"
 #include "pad/scene/PadSceneServices.h"
 #include "platform/sdk/Sdks.h"
 

@@ -10,6 +10,7 @@
 #include "app/composition/PadSceneGraph.h"
 #include "engine/core/GameObject.h"
 #include "engine/testing/EngineTest.h"
+#include "lessons/services/FeatureDiscoveryManager.h"
 #include "pad/scene/tests/RecordingScreenManager.h"
 #include "pad/scene/tests/SceneFakes.h"
 

@@ -13,6 +13,7 @@
 #include "engine/ui/Screen.h"
 #include "lessons/guidance/IncentiveLessonPopup.h"
 #include "lessons/guidance/TutorialDisplayer.h"
+#include "lessons/services/FeatureDiscoveryManager.h"
 #include "shell/i18n/LocalizationManager.h"
 #include "shell/screens/tests/ScreenTestSupport.h"
 

@@ -11,7 +11,7 @@
 
 #include "engine/core/Exception.h"
 #include "engine/testing/EngineTest.h"
-#include "lessons/services/tests/FakeLessonManager.h"
+#include "lessons/engine/testing/FakeLessonManager.h"
 #include "platform/sdk/Sdks.h"
 
 namespace StompwellScripts::Lessons {

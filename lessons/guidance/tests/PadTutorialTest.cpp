@@ -1,5 +1,5 @@
-// The hint a lesson step teaches, the pad tutorial overlay's start button, and the hand-placing
-// popup's rules and picture sequence.
+// The pad tutorial overlay's start button, and the hand-placing popup's rules and picture
+// sequence.
 #include "lessons/guidance/PadTutorial.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +10,9 @@
 #include "services/events/EventEnums.h"
 
 #include "engine/core/Exception.h"
+#include "lessons/engine/testing/FakeLessonManager.h"
 #include "lessons/guidance/HandPlacingPopup.h"
-#include "lessons/services/tests/FakeLessonManager.h"
+#include "lessons/services/FeatureDiscoveryManager.h"
 #include "pad/scene/tests/RecordingScreenManager.h"
 #include "shell/i18n/LocalizationManager.h"
 #include "shell/screens/tests/ScreenTestSupport.h"
@@ -34,33 +35,6 @@ std::shared_ptr<const Lessons::Lesson> MakeLesson(const std::string& packId, int
     std::vector<std::shared_ptr<Lessons::LessonStep>> steps{
         std::make_shared<Lessons::LessonStep>(0.0f, firstStep)};
     return std::make_shared<Lessons::Lesson>("L", 4.0f, steps, firstStep, packId, index);
-}
-
-TEST(PadTutorialPresenterTest, TheStepsSamplesChooseTheFeature) {
-    auto drum = Pad(SampleGroup::Drums), bass = Pad(SampleGroup::Bass), lead = Pad(SampleGroup::Lead);
-    const struct {
-        std::vector<PadSample*> samples;
-        bool demo;
-        Feature feature;
-    } cases[] = {
-        {{drum.get()}, true, Feature::LessonRythmDemo},
-        {{drum.get()}, false, Feature::LessonRythmManual},
-        {{bass.get()}, true, Feature::LessonMelodyDemo},
-        {{bass.get()}, false, Feature::LessonMelodyManual},
-        {{drum.get(), lead.get()}, true, Feature::LessonSynchroDemo},
-        {{drum.get(), lead.get()}, false, Feature::LessonSynchroManual},
-    };
-    for (const auto& c : cases) {
-        const Lessons::LessonStep step(0.0f, c.samples);
-        EXPECT_EQ(PadTutorialPresenter::GetFeatureForLesson(step, c.demo), c.feature)
-            << Lessons::ToString(c.feature);
-    }
-    try {
-        PadTutorialPresenter::GetFeatureForLesson(Lessons::LessonStep(0.0f, {}), false);
-        FAIL();
-    } catch (const engine::ArgumentException& e) {
-        EXPECT_STREQ(e.what(), "samples can't be empty");
-    }
 }
 
 class PadTutorialScreenTest : public Screen::testing::ScreenFixture {

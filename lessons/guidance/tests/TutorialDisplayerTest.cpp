@@ -10,6 +10,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/Graphic.h"
 #include "lessons/guidance/VideoTooltipView.h"
+#include "lessons/services/FeatureDiscoveryManager.h"
 #include "shell/i18n/LocalizationManager.h"
 #include "shell/screens/tests/ScreenTestSupport.h"
 

@@ -14,6 +14,7 @@
 #include "foundation/base/testing/FakeDeviceManager.h"
 #include "lessons/guidance/TutorialDisplayer.h"
 #include "lessons/progress/tests/ProgressFakes.h"
+#include "lessons/services/FeatureDiscoveryManager.h"
 #include "pad/scene/tests/RecordingScreenManager.h"
 #include "shell/i18n/LocalizationManager.h"
 

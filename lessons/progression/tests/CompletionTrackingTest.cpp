@@ -5,8 +5,8 @@
 #include "engine/core/Log.h"
 #include "engine/io/File.h"
 #include "engine/testing/TestFolders.h"
+#include "lessons/engine/testing/FakeLessonManager.h"
 #include "lessons/progression/LessonCompletionTracking.h"
-#include "lessons/services/tests/FakeLessonManager.h"
 #include "pad/sample_manager/SampleManager.h"
 #include "pad/sample_manager/tests/SampleFakes.h"
 

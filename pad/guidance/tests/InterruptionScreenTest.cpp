@@ -11,7 +11,7 @@
 #include "engine/render/testing/UiShot.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Screen.h"
-#include "lessons/services/tests/FakeLessonManager.h"
+#include "lessons/engine/testing/FakeLessonManager.h"
 #include "pad/screen/PadScreen.h"
 #include "shell/i18n/LocalizationManager.h"
 #include "shell/screens/tests/ScreenTestSupport.h"

@@ -13,7 +13,8 @@
 
 #include "catalogue/tests/CatalogueFakes.h"
 #include "engine/testing/EngineTest.h"
-#include "lessons/services/tests/FakeLessonManager.h"
+#include "lessons/engine/testing/FakeLessonManager.h"
+#include "lessons/services/FeatureDiscoveryManager.h"
 #include "pad/scene/tests/RecordingScreenManager.h"
 #include "shell/i18n/LocalizationManager.h"
 

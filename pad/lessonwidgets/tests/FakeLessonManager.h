@@ -2,8 +2,8 @@
 // A lesson service whose events the test raises itself; the queries answer from its fields.
 #include <memory>
 
-#include "lessons/services/LessonManager.h"
-#include "lessons/services/testing/SilentLessonManager.h"
+#include "lessons/engine/LessonManager.h"
+#include "lessons/engine/testing/SilentLessonManager.h"
 
 namespace StompwellScripts::LessonWidgets::testing {
 

@@ -14,7 +14,7 @@
 #include "engine/ui/Layout.h"
 #include "engine/ui/Screen.h"
 #include "foundation/base/testing/FakeDeviceManager.h"
-#include "lessons/services/tests/FakeLessonManager.h"
+#include "lessons/engine/testing/FakeLessonManager.h"
 #include "pad/scene/tests/RecordingScreenManager.h"
 #include "pad/scene/tests/SceneFakes.h"
 #include "pad/screen/PadScreen.h"

@@ -11,7 +11,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Screen.h"
 #include "foundation/base/testing/FakeDeviceManager.h"
-#include "lessons/services/testing/SilentLessonManager.h"
+#include "lessons/engine/testing/SilentLessonManager.h"
 #include "pad/sample_manager/tests/SampleFakes.h"
 #include "pad/scene/tests/RecordingScreenManager.h"
 #include "pad/scene/tests/SceneFakes.h"

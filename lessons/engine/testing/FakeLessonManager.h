@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "lessons/services/LessonManager.h"
-#include "lessons/services/testing/SilentLessonManager.h"
+#include "lessons/engine/LessonManager.h"
+#include "lessons/engine/testing/SilentLessonManager.h"
 #include "pad/content/CatalogFormats.h"
 
 namespace StompwellScripts::Lessons::testing {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "lessons/services/LessonManager.h"
+#include "lessons/engine/LessonManager.h"
 #include "pad/content/CatalogFormats.h"
 
 namespace StompwellScripts::Lessons::testing {
