@@ -14,6 +14,7 @@ Behaviour::~Behaviour() {
     if (!Engine::HasCurrent()) return;
     if (live_) {
         live_ = false;
+        GameObject::HierarchyChanged();
         Engine::Current().LeftLive(*this);
     }
     if (!routines_.empty()) StopAllRoutines();

@@ -24,6 +24,7 @@ GameObject* GameObject::Create(std::string name, GameObject* parent) {
         GameObject* raw = object.get();
         raw->parent_ = parent;
         parent->children_.push_back(std::move(object));
+        HierarchyChanged();
         raw->UpdateActive(parent->activeInHierarchy_);
         return raw;
     }
@@ -34,6 +35,7 @@ GameObject* GameObject::Create(std::string name, Scene& scene) {
     auto object = std::unique_ptr<GameObject>(new GameObject(std::move(name), &scene));
     GameObject* raw = object.get();
     scene.AddRoot(std::move(object));
+    HierarchyChanged();
     raw->UpdateActive(true);
     return raw;
 }
@@ -44,6 +46,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
     c.gameObject_ = this;
     found_.clear();
     components_.push_back(std::move(component));
+    HierarchyChanged();
     if (activeInHierarchy_) Activate(c);
 }
 
@@ -58,6 +61,7 @@ void GameObject::Activate(Component& c) {
     auto& b = static_cast<Behaviour&>(c);
     if (!b.enabled_ || b.live_) return;
     b.live_ = true;
+    HierarchyChanged();
     CallSafely([&] { b.OnEnable(); }, "OnEnable");
     if (b.live_ && !b.IsDestroyed()) Engine::Current().BecameLive(b);
 }
@@ -67,6 +71,7 @@ void GameObject::Deactivate(Component& c) {
     auto& b = static_cast<Behaviour&>(c);
     if (!b.live_) return;
     b.live_ = false;
+    HierarchyChanged();
     Engine::Current().LeftLive(b);
     CallSafely([&] { b.OnDisable(); }, "OnDisable");
 }
@@ -75,6 +80,7 @@ void GameObject::UpdateActive(bool parentActive) {
     const bool now = parentActive && activeSelf_;
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
+    HierarchyChanged();
     // Hooks may add or destroy components and children: walk snapshots and re-check.
     std::vector<WeakRef<Component>> comps;
     comps.reserve(components_.size());
@@ -113,6 +119,7 @@ void GameObject::SetParent(GameObject* parent) {
     if (parent && parent->IsDestroyed())
         throw InvalidOperationException("Cannot parent to a destroyed object");
     std::unique_ptr<GameObject> self = Detach();
+    HierarchyChanged();
     if (parent) {
         parent_ = parent;
         SetScene(parent->scene_);
@@ -157,6 +164,7 @@ void GameObject::SetSiblingIndex(int index) {
     auto self = std::move(list[static_cast<std::size_t>(from)]);
     list.erase(list.begin() + from);
     list.insert(list.begin() + index, std::move(self));
+    HierarchyChanged();
 }
 
 GameObject* GameObject::Find(const std::string& childName) const {
@@ -180,6 +188,7 @@ void GameObject::DestroyTree() {
         c->MarkDestroyed();
     }
     MarkDestroyed();
+    HierarchyChanged();
 }
 
 void GameObject::Destroy(GameObject* object) {
@@ -203,6 +212,7 @@ void GameObject::Destroy(Component* component) {
     if (component->awakened_) CallSafely([&] { component->OnDestroy(); }, "OnDestroy");
     component->MarkDestroyed();
     owner.found_.clear();
+    HierarchyChanged();
     auto& list = owner.components_;
     auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == component; });
     if (it == list.end()) return;

@@ -1,6 +1,7 @@
 #pragma once
 // Scene objects: a name, an active flag, a parent, owned children and owned components.
 // Objects without a parent are the roots of their scene, which owns them.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -86,6 +87,11 @@ public:
 
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
+    // Moves on whenever the shape of any hierarchy changes: an object created, moved, reordered,
+    // activated, deactivated or destroyed, a component added or destroyed, a behaviour enabled or
+    // disabled. A walk may keep what it found while the generation stands.
+    static std::uint64_t HierarchyGeneration() { return hierarchyGeneration_; }
+
 private:
     friend class Scene;
     friend class Engine;
@@ -143,6 +149,9 @@ private:
     std::vector<std::unique_ptr<GameObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;
     mutable std::vector<Found> found_;
+
+    static void HierarchyChanged() { ++hierarchyGeneration_; }
+    static inline std::uint64_t hierarchyGeneration_ = 0;
 };
 
 template <class T>

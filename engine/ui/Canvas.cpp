@@ -148,7 +148,7 @@ void Canvas::UpdateRoot() {
         r.SetSizeDelta({w / s, h / s});
         r.SetPosition({w / 2, h / 2});
     }
-    LayoutRebuilder::ForceRebuildLayoutImmediate(rectTransform());
+    layout_.Run(rectTransform());
 }
 
 void Canvas::ForceUpdateCanvases() {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/ui/Layout.h"
 #include "engine/ui/UIBehaviour.h"
 
 namespace engine::ui {
@@ -63,6 +64,7 @@ private:
     int sortingOrder_ = 0;
     float scaleFactor_ = 1.0f;
     int hook_ = 0;
+    LayoutPlan layout_;
 };
 
 class CanvasScaler : public UIBehaviour {

@@ -4,6 +4,8 @@
 #include <climits>
 #include <cmath>
 
+#include "engine/core/GameObject.h"
+
 namespace engine::ui {
 namespace {
 
@@ -81,6 +83,66 @@ void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform& root) {
         CalculatePostOrder(root, axis);
         SetPreOrder(root, axis);
     }
+}
+
+// ----- plan
+
+bool LayoutPlan::Current(const RectTransform& root) const {
+    return root_ == &root && generation_ == engine::GameObject::HierarchyGeneration();
+}
+
+void LayoutPlan::Run(RectTransform& root) {
+    if (!Current(root)) Find(root);
+    for (int axis = 0; axis < 2; ++axis) {
+        if (!RunAxis(axis)) {
+            root_ = nullptr;
+            LayoutRebuilder::ForceRebuildLayoutImmediate(root);
+            return;
+        }
+    }
+}
+
+// False as soon as a call changed the hierarchy's shape: what was found may be gone.
+bool LayoutPlan::RunAxis(int axis) {
+    for (LayoutGroup* g : inputs_) {
+        if (g->isActiveAndEnabled()) g->CalculateLayoutInput(axis);
+        if (generation_ != engine::GameObject::HierarchyGeneration()) return false;
+    }
+    for (const Controller& c : controllers_) {
+        if (c.fitter && c.fitter->isActiveAndEnabled()) c.fitter->SetLayout(axis);
+        if (c.group && c.group->isActiveAndEnabled()) c.group->SetLayout(axis);
+        if (generation_ != engine::GameObject::HierarchyGeneration()) return false;
+    }
+    return true;
+}
+
+void LayoutPlan::Find(RectTransform& root) {
+    inputs_.clear();
+    controllers_.clear();
+    FindPostOrder(root);
+    FindPreOrder(root);
+    root_ = &root;
+    generation_ = engine::GameObject::HierarchyGeneration();
+}
+
+void LayoutPlan::FindPostOrder(RectTransform& rect) {
+    engine::GameObject& o = rect.gameObject();
+    if (!o.activeInHierarchy()) return;
+    for (std::size_t i = 0; i < o.childCount(); ++i)
+        if (auto* child = rect.GetChild(i)) FindPostOrder(*child);
+    for (auto* g : o.GetComponents<LayoutGroup>())
+        if (g->isActiveAndEnabled()) inputs_.push_back(g);
+}
+
+void LayoutPlan::FindPreOrder(RectTransform& rect) {
+    engine::GameObject& o = rect.gameObject();
+    if (!o.activeInHierarchy()) return;
+    for (auto* f : o.GetComponents<ContentSizeFitter>())
+        if (f->isActiveAndEnabled()) controllers_.push_back({f, nullptr});
+    for (auto* g : o.GetComponents<LayoutGroup>())
+        if (g->isActiveAndEnabled()) controllers_.push_back({nullptr, g});
+    for (std::size_t i = 0; i < o.childCount(); ++i)
+        if (auto* child = rect.GetChild(i)) FindPreOrder(*child);
 }
 
 // ----- LayoutGroup

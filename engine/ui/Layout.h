@@ -4,6 +4,7 @@
 // full pass every frame before drawing (horizontal first, then vertical); code that needs the
 // result at once calls LayoutRebuilder::ForceRebuildLayoutImmediate.
 #include <cstdint>
+#include <vector>
 
 #include "engine/ui/UIBehaviour.h"
 
@@ -167,6 +168,31 @@ class LayoutRebuilder {
 public:
     // Lays out the subtree of the rectangle now.
     static void ForceRebuildLayoutImmediate(RectTransform& root);
+};
+
+// A root's layout pass as the canvas runs it every frame: the same calls in the same order as
+// ForceRebuildLayoutImmediate, with the groups and fitters found by one walk and kept while the
+// hierarchy's shape stands (GameObject::HierarchyGeneration), so that a frame does not walk the
+// objects that have no layout. A change of shape during the pass finishes it with a full walk.
+class LayoutPlan {
+public:
+    void Run(RectTransform& root);
+
+private:
+    struct Controller {
+        ContentSizeFitter* fitter = nullptr;
+        LayoutGroup* group = nullptr;
+    };
+    bool Current(const RectTransform& root) const;
+    void Find(RectTransform& root);
+    void FindPostOrder(RectTransform& rect);
+    void FindPreOrder(RectTransform& rect);
+    bool RunAxis(int axis);
+
+    const RectTransform* root_ = nullptr;
+    std::uint64_t generation_ = 0;
+    std::vector<LayoutGroup*> inputs_;     // children's groups before their parent's
+    std::vector<Controller> controllers_;  // a parent's fitters, then its groups, before its children's
 };
 
 }  // namespace engine::ui

@@ -1,7 +1,6 @@
 #include "platform/audio/EventNotifier.h"
 
 #include <algorithm>
-#include <chrono>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -9,8 +8,6 @@
 namespace platform::audio {
 
 namespace {
-// The audio thread never signals the notifier, so mixer events wait at most this long.
-constexpr auto kPollInterval = std::chrono::milliseconds(1);
 
 AudioEvent FromMixer(const MixerEvent& e) {
     AudioEvent out{};
@@ -43,7 +40,7 @@ EventNotifier::~EventNotifier() {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
-    wake_.notify_all();
+    Wake();
     thread_.join();
 }
 
@@ -57,7 +54,7 @@ void EventNotifier::Post(AudioEvent event) {
         event.sequence = Sequence();
         posted_.push_back(std::move(event));
     }
-    wake_.notify_all();
+    Wake();
 }
 
 void EventNotifier::PostAndWait(AudioEvent event) {
@@ -65,7 +62,7 @@ void EventNotifier::PostAndWait(AudioEvent event) {
     const std::uint64_t sequence = Sequence();
     event.sequence = sequence;
     posted_.push_back(std::move(event));
-    wake_.notify_all();
+    Wake();
     delivered_.wait(lock, [&] { return ended_ || postedDeliveredUpTo_ >= sequence; });
 }
 
@@ -74,7 +71,7 @@ void EventNotifier::Flush() {
     std::unique_lock lock(mutex_);
     const std::uint64_t need = passesStarted_ + 1;
     flushWanted_ = true;
-    wake_.notify_all();
+    Wake();
     delivered_.wait(lock, [&] { return ended_ || passesDone_ >= need; });
 }
 
@@ -88,6 +85,27 @@ void EventNotifier::Deliver(const AudioEvent& event) {
     }
 }
 
+// With a mixer, every wake comes through its semaphore, which a block that raised events posts
+// too: the thread sleeps until there is something to deliver.
+void EventNotifier::Wake() {
+    if (mixer_ != nullptr)
+        mixer_->WakeEventThread();
+    else
+        wake_.notify_all();
+}
+
+void EventNotifier::Sleep(std::unique_lock<std::mutex>& lock) {
+    const auto due = [&] { return stopping_ || flushWanted_ || !posted_.empty(); };
+    if (mixer_ == nullptr) {
+        wake_.wait(lock, due);
+        return;
+    }
+    if (due()) return;
+    lock.unlock();
+    mixer_->WaitForEvents();
+    lock.lock();
+}
+
 void EventNotifier::Run() {
     std::vector<AudioEvent> fromMixer;
     std::deque<AudioEvent> posted;
@@ -95,8 +113,7 @@ void EventNotifier::Run() {
         bool last = false;
         {
             std::unique_lock lock(mutex_);
-            wake_.wait_for(lock, kPollInterval,
-                           [&] { return stopping_ || flushWanted_ || !posted_.empty(); });
+            Sleep(lock);
             last = stopping_;
             flushWanted_ = false;
             ++passesStarted_;

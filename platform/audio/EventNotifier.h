@@ -1,7 +1,8 @@
 #pragma once
-// The thread that delivers audio events. The mixer's events (popped from its ring, never woken
-// from the audio thread) and events posted by other threads (loaders, the recorder) are merged in
-// the order they happened and handed to one handler, always on the notifier's own thread.
+// The thread that delivers audio events. The mixer's events (popped from its ring when a rendered
+// block posted the mixer's semaphore, never through a lock) and events posted by other threads
+// (loaders, the recorder) are merged in the order they happened and handed to one handler, always
+// on the notifier's own thread, which sleeps while there is nothing to deliver.
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -51,11 +52,19 @@ public:
     // Returns once every event raised or posted before the call has been delivered.
     void Flush();
 
+    // Passes of the thread over its sources; one per wake.
+    std::uint64_t Passes() {
+        std::lock_guard lock(mutex_);
+        return passesStarted_;
+    }
+
     std::thread::id ThreadId() const { return thread_.get_id(); }
     bool OnNotifierThread() const { return std::this_thread::get_id() == thread_.get_id(); }
 
 private:
     void Run();
+    void Wake();
+    void Sleep(std::unique_lock<std::mutex>& lock);
     std::uint64_t Sequence();
     void Deliver(const AudioEvent& event);
 

@@ -1,6 +1,7 @@
 #include "platform/audio/Mixer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -35,9 +36,25 @@ Mixer::Mixer(MixerConfig config)
     volumes_.assign(static_cast<std::size_t>(config_.players), 1.0f);
     speeds_.assign(static_cast<std::size_t>(config_.players), 1.0f);
     repeats_.assign(static_cast<std::size_t>(config_.players), 0);
+    sem_init(&eventsRaised_, 0, 0);
 }
 
-Mixer::~Mixer() = default;
+Mixer::~Mixer() {
+    sem_destroy(&eventsRaised_);
+}
+
+void Mixer::WaitForEvents() {
+    while (sem_wait(&eventsRaised_) != 0 && errno == EINTR) {
+    }
+    // Wakes that came while the events were being delivered are taken with this one.
+    while (sem_trywait(&eventsRaised_) == 0) {
+    }
+}
+
+void Mixer::WakeEventThread() {
+    int value = 0;
+    if (sem_getvalue(&eventsRaised_, &value) != 0 || value <= 0) sem_post(&eventsRaised_);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Control side
@@ -230,6 +247,7 @@ void Mixer::ResetCaptureCounters() {
 void Mixer::Emit(MixerEventKind kind, int index, int value, std::uint64_t frame) {
     const MixerEvent event{kind, index, value, frame, sequence_.fetch_add(1, std::memory_order_acq_rel)};
     if (!events_.Push(event)) droppedEvents_.fetch_add(1, std::memory_order_relaxed);
+    raisedInBlock_ = true;
 }
 
 void Mixer::StopSlot(int slot, std::uint64_t frame) {
@@ -575,6 +593,10 @@ void Mixer::Render(float* out, int frames) {
         playing_[static_cast<std::size_t>(p)].store(v.playing, std::memory_order_release);
     }
     publishedClock_.store(clock_, std::memory_order_release);
+    if (raisedInBlock_) {
+        raisedInBlock_ = false;
+        WakeEventThread();
+    }
     renderCount_.fetch_add(1, std::memory_order_seq_cst);
 }
 

@@ -4,12 +4,15 @@
 //
 // Threads: one control thread (the app's main thread) sends commands; the audio thread calls
 // Render; one event thread pops events. Commands and events cross through SPSC rings, tables and
-// tracks through Exchange. Render takes no lock, allocates nothing and frees nothing.
+// tracks through Exchange. Render takes no lock, allocates nothing and frees nothing; a block
+// that raised events posts a semaphore for the event thread, which otherwise sleeps.
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+#include <semaphore.h>
 
 #include "platform/audio/AudioBuffer.h"
 #include "platform/audio/Exchange.h"
@@ -127,6 +130,11 @@ public:
 
     // --- the event thread ---
     bool PopEvent(MixerEvent& event) { return events_.Pop(event); }
+    // Sleeps until a block rendered since the last wait raised events or WakeEventThread was
+    // called (at once when either happened meanwhile).
+    void WaitForEvents();
+    // Any thread: ends the event thread's current or next WaitForEvents.
+    void WakeEventThread();
     // Sequence numbers for events raised elsewhere, so all can be merged in the order they happened.
     std::uint64_t NextSequence() { return sequence_.fetch_add(1, std::memory_order_acq_rel); }
 
@@ -262,6 +270,11 @@ private:
     static constexpr std::uint64_t kOnsetStateMask = 3;
     std::atomic<std::uint64_t> onsetState_{kOnsetIdle};
     std::atomic<std::int64_t> onsetNanos_{0};
+
+    // Posted (async-signal-safe, no lock) by a block that raised events; waited on by the event
+    // thread. Kept near one: the event thread drains every event at each wake.
+    sem_t eventsRaised_{};
+    bool raisedInBlock_ = false;  // audio thread
 
     // Control thread view.
     std::vector<float> volumes_;

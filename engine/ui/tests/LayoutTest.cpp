@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "engine/ui/Layout.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/tests/UiFixture.h"
@@ -111,6 +113,85 @@ TEST_F(LayoutTest, ContentSizeFitterGrowsAListToItsPreferredHeight) {
     // Four lines of 1.2 x 50 in the headless font model.
     EXPECT_FLOAT_EQ(content->size().y, 240);
     EXPECT_FLOAT_EQ(content->size().x, 1080);
+}
+
+// The canvas keeps the groups and fitters it found between frames: each change of shape must
+// reach the next frame's layout.
+TEST_F(LayoutTest, TheCanvasLayoutFollowsEachChangeOfTheHierarchysShape) {
+    RectTransform* list = Box("list", root, 0, 0, 400, 1000);
+    std::vector<RectTransform*> rows;
+    for (int i = 0; i < 3; ++i) rows.push_back(Box("row", list, 0, 0, 80, 100));
+    Frame();
+    EXPECT_EQ(TopLeft(*rows[2], *list), Vector2(0, 900));
+
+    auto* group = list->gameObject().AddComponent<VerticalLayoutGroup>();
+    group->childControlHeight = false;
+    group->childForceExpandHeight = false;
+    Frame();
+    EXPECT_EQ(TopLeft(*rows[2], *list), Vector2(0, 200));
+
+    engine::GameObject::Destroy(&rows[0]->gameObject());
+    Frame();
+    EXPECT_EQ(TopLeft(*rows[2], *list), Vector2(0, 100));
+
+    RectTransform* moved = Box("moved", root, 0, 0, 80, 100);
+    moved->gameObject().SetParent(&list->gameObject());
+    rows[1]->gameObject().SetSiblingIndex(2);
+    Frame();
+    EXPECT_EQ(TopLeft(*rows[2], *list), Vector2(0, 0));
+    EXPECT_EQ(TopLeft(*moved, *list), Vector2(0, 100));
+    EXPECT_EQ(TopLeft(*rows[1], *list), Vector2(0, 200));
+
+    // A group that comes with a newly shown object lays it out too.
+    RectTransform* inner = Box("inner", root, 0, 0, 300, 600);
+    inner->gameObject().SetActive(false);
+    RectTransform* innerRow = nullptr;
+    for (int i = 0; i < 2; ++i) innerRow = Box("innerRow", inner, 0, 0, 80, 100);
+    auto* innerGroup = inner->gameObject().AddComponent<VerticalLayoutGroup>();
+    innerGroup->childControlHeight = false;
+    innerGroup->childForceExpandHeight = false;
+    Frame();
+    inner->gameObject().SetActive(true);
+    Frame();
+    EXPECT_EQ(TopLeft(*innerRow, *inner), Vector2(0, 100));
+
+    // A disabled group leaves its rows where they are put.
+    group->SetEnabled(false);
+    rows[2]->SetAnchoredPosition(rows[2]->anchoredPosition() + Vector2{0, -50});
+    Frame();
+    EXPECT_EQ(TopLeft(*rows[2], *list), Vector2(0, 50));
+}
+
+// Shows its target the first time its rectangle is resized, from inside the layout pass.
+class ShowsOnResize : public UIBehaviour {
+public:
+    engine::GameObject* target = nullptr;
+    engine::Component* CloneOnto(engine::GameObject&) const override { return nullptr; }
+
+protected:
+    void OnRectTransformDimensionsChange() override {
+        if (target) std::exchange(target, nullptr)->SetActive(true);
+    }
+};
+
+TEST_F(LayoutTest, AGroupShownDuringTheCanvasLayoutIsLaidOutInTheSameFrame) {
+    RectTransform* list = Box("list", root, 0, 0, 400, 1000);
+    list->gameObject().AddComponent<VerticalLayoutGroup>()->childControlHeight = false;
+    RectTransform* resized = Box("resized", list, 0, 0, 80, 100);
+    auto* shows = resized->gameObject().AddComponent<ShowsOnResize>();
+
+    RectTransform* inner = Box("inner", root, 0, 0, 300, 600);
+    inner->gameObject().SetActive(false);
+    RectTransform* innerRow = nullptr;
+    for (int i = 0; i < 2; ++i) innerRow = Box("innerRow", inner, 0, 0, 80, 100);
+    auto* innerGroup = inner->gameObject().AddComponent<VerticalLayoutGroup>();
+    innerGroup->childControlHeight = false;
+    innerGroup->childForceExpandHeight = false;
+    shows->target = &inner->gameObject();
+
+    Frame();
+    ASSERT_TRUE(inner->gameObject().activeSelf());
+    EXPECT_EQ(TopLeft(*innerRow, *inner), Vector2(0, 100));
 }
 
 }  // namespace

@@ -70,6 +70,24 @@ TEST_F(AudioEvents, SamplerEventsArriveOffTheCallingThreadInTheOrderTheyHappened
                                                              {Kind::SampleStopped, 0, 0}}));
 }
 
+// No polling: silent blocks leave the notifier asleep, and a block that raised events wakes it
+// without anyone asking.
+TEST_F(AudioEvents, TheNotifierSleepsThroughSilenceAndWakesForABlockThatRaisedEvents) {
+    EventNotifier& notifier = system->Notifier();
+    notifier.Flush();
+    const std::uint64_t settled = notifier.Passes();
+    RenderBlocks(20);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(notifier.Passes(), settled);
+
+    system->GetMixer().SetSamples({fixtures::Constant(10, 0.1f, 0.1f)});
+    system->GetMixer().PlaySample(0);
+    RenderBlocks(1);
+    ASSERT_TRUE(events.WaitFor(Kind::SampleStopped));
+    EXPECT_EQ(Simplify(events.Events()),
+              (std::vector<Plain>{{Kind::SampleStarted, 0, 0}, {Kind::SampleStopped, 0, 0}}));
+}
+
 TEST_F(AudioEvents, AThrowingListenerIsLoggedAndLaterEventsStillArrive) {
     int calls = 0;
     events.Before([&](const AudioEvent&) {
