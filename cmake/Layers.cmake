@@ -41,7 +41,7 @@ set(ORVIX_LAYERS
   "engine/ui/kit" 3 # the screens' builders, over the toolkit and the renderer's made sprites
   "foundation/base" 3
   "platform/sdk" 3
-  "platform/tonvex" 3
+  "platform/tonvex" 3 # with the Java surface (headers only) it and its scripted twin are built over
   "shell/utils/ui" 3
   # 4: the kits, the lesson model and the shell's own services over the base kit
   "audio/android" 4
