@@ -1,5 +1,7 @@
 #include "app/AppScenes.h"
 
+#include <future>
+
 #include "app/PadSceneBuild.h"
 #include "app/UiDemo.h"
 #include "app/composition/OnboardingWiring.h"
@@ -9,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/io/File.h"
 #include "engine/io/Paths.h"
+#include "engine/render/SpriteFactory.h"
 #include "foundation/demo/BaseKitDemo.h"
 #include "foundation/demo/EventKitDemo.h"
 #include "pad/content/SamplePackContentManager.h"
@@ -35,6 +38,15 @@ void RemoveLeftoversOfAnEarlierRun() {
         engine::Log::Info("[App] removed " + std::to_string(removed) + " leftovers of an interrupted run");
 }
 
+// The app's drawn sprites are ready on a worker thread before the pad scene, whose build asks
+// for most of them, would draw them on the main thread.
+void PrepareAppSprites() {
+    static std::future<void> prepared = std::async(std::launch::async, [] {
+        for (const std::string& name : engine::render::AppSprites::Names())
+            engine::render::AppSprites::Find(name);
+    });
+}
+
 struct DemoScene {
     const char* name;
     int buildIndex;
@@ -55,7 +67,10 @@ std::vector<std::string> DemoSceneNames() {
 }
 
 void RegisterAppScenes(engine::Engine& engine, AppSceneOptions options) {
-    if (!options.uiDemo && options.scene.empty()) StompwellScripts::Launch::PrepareLaunchView();
+    if (!options.uiDemo && options.scene.empty()) {
+        StompwellScripts::Launch::PrepareLaunchView();
+        PrepareAppSprites();
+    }
     RemoveLeftoversOfAnEarlierRun();
     platform::tonvex::Tonvex::Register();
     StompwellScripts::Onboarding::RegisterOnboardingTemplates();

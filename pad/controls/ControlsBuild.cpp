@@ -148,10 +148,13 @@ std::shared_ptr<Sprite> DeckFace(int current, const std::string& name) {
                 cover(std::abs(capsule - (kRadius - kRing)), kRing / 2) * (current < 0 ? 0.3f : 0.5f);
             for (int half = 0; half < 2; ++half) {
                 const float cx = half == 0 ? kRadius : kW - kRadius;
-                const float letter = LetterDistance(half == 0 ? 'A' : 'B', (px - cx) / kLetterScale,
-                                                    (kRadius - py) / kLetterScale) *
-                                     kLetterScale;
-                const float stroke = cover(letter, kStroke);
+                const float lx = (px - cx) / kLetterScale, ly = (kRadius - py) / kLetterScale;
+                // Past the letter's box by more than the stroke, nothing of it is covered.
+                constexpr float kReach = (kStroke + 1) / kLetterScale;
+                const bool near = std::abs(lx) <= 0.5f + kReach && std::abs(ly) <= 1 + kReach;
+                const float stroke =
+                    near ? cover(LetterDistance(half == 0 ? 'A' : 'B', lx, ly) * kLetterScale, kStroke)
+                         : 0.0f;
                 if (half == current) {
                     // The current deck: a disc with its letter cut out.
                     const float disc = cover(std::hypot(px - cx, py - kRadius), kRadius - 9);

@@ -33,6 +33,12 @@ public:
         return held_.empty() ? nullptr : held_.back()->value;
     }
 
+    // True once the audio thread has taken the value last published (or nothing was published).
+    bool Adopted() const {
+        std::lock_guard lock(mutex_);
+        return acknowledged_.load(std::memory_order_acquire) >= generation_;
+    }
+
     // Audio thread: takes a newly published value, if any. The caller must drop every pointer
     // into the previous value before calling Acknowledge().
     bool Adopt() {

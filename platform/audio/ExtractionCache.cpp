@@ -1,5 +1,8 @@
 #include "platform/audio/ExtractionCache.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -12,6 +15,12 @@ namespace platform::audio {
 namespace {
 namespace fs = std::filesystem;
 const engine::Logger kLog("AudioExtraction");
+
+// Decoding yields to the main thread: a pack decoded while the first frames are drawn must not
+// hold them back on a busy machine. Left as it is where the system refuses.
+void LowerThisThreadsPriority() {
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
+}
 }  // namespace
 
 std::string ExtractionJob::Error() const {
@@ -20,8 +29,10 @@ std::string ExtractionJob::Error() const {
 }
 
 ExtractionCache::ExtractionCache(int workers) {
+    // Past a few decoders a pack is hardly faster, and more of them take the cores (and the
+    // process's memory map) from the main thread while it draws the first frames.
     const int cores = static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
-    workers_ = workers > 0 ? workers : std::clamp(cores, 1, 16);
+    workers_ = workers > 0 ? workers : std::clamp(cores / 2, 1, 4);
 }
 
 ExtractionCache::~ExtractionCache() {
@@ -107,6 +118,7 @@ std::shared_ptr<ExtractionJob> ExtractionCache::Extract(std::vector<std::string>
     auto done = std::make_shared<std::atomic<bool>>(false);
     std::lock_guard lock(runnersMutex_);
     runners_.push_back(Runner{std::thread([this, job, done] {
+                                  LowerThisThreadsPriority();
                                   Run(job);
                                   done->store(true, std::memory_order_release);
                               }),
@@ -133,7 +145,11 @@ void ExtractionCache::Run(const std::shared_ptr<ExtractionJob>& job) {
     };
     const int count = std::min<int>(workers_, static_cast<int>(paths.size()));
     std::vector<std::thread> threads;
-    for (int t = 1; t < count; ++t) threads.emplace_back(work);
+    for (int t = 1; t < count; ++t)
+        threads.emplace_back([&work] {
+            LowerThisThreadsPriority();
+            work();
+        });
     work();
     for (auto& t : threads) t.join();
 

@@ -78,6 +78,9 @@ public:
     void SetSamples(std::vector<AudioBufferPtr> samples);
     AudioBufferPtr Sample(int slot) const;
     int SampleCount() const;
+    // True once a render has taken the table last set: a play sent from then on finds it.
+    bool SamplesAdopted() const { return samples_.Adopted(); }
+    bool InstrumentAdopted() const { return instrument_.Adopted(); }
     // `atFrame` is a mixer frame (see FrameClock) for sample-exact timing; kNow or a frame already
     // past applies at the start of the next block. Out-of-range slots are ignored.
     bool PlaySample(int slot, std::uint64_t atFrame = kNow);

@@ -50,25 +50,16 @@ audio::ResolvedPath ResolveFile(bool asset, const std::string& path, const std::
     return {path, {}};
 }
 
-// After a table swap, returns once a block that started after it has been rendered, so that a
-// play sent from now on finds the new table. The mixer adopts tables before it reads commands,
-// so a play sent while the block that was rendering at the swap is still running would play the
-// old sound and be cut by the swap. Only a live device is waited for, never past a few periods.
-void WaitForAdoption(audio::AudioSystem& s) {
+// After a table swap, returns once a render has taken the new table, so that a play sent from
+// now on finds it: a play sent while the block that was rendering at the swap is still running
+// would otherwise play the old sound and be cut by the swap. Only a live device is waited for,
+// never past a few periods.
+void WaitForAdoption(audio::AudioSystem& s, bool (audio::Mixer::*adopted)() const) {
     if (s.Output() == nullptr) return;  // offline: the next render adopts before anything else
     const audio::Mixer& mixer = s.GetMixer();
-    const std::uint64_t at = mixer.FrameClock();
-    int advances = 0;
-    std::uint64_t seen = at;
     const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
-    while (advances < 2 && std::chrono::steady_clock::now() < limit) {
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
-        const std::uint64_t now = mixer.FrameClock();
-        if (now != seen) {
-            seen = now;
-            ++advances;
-        }
-    }
+    while (!(mixer.*adopted)() && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
 }
 
 audio::AudioBufferPtr LoadDecoded(audio::ExtractionCache& cache, const std::string& path) {
@@ -266,7 +257,7 @@ void SamplerUnitObject::load(std::shared_ptr<SamplePathHolderObject> holder) {
     }
     core_->With([&](audio::AudioSystem& s) {
         s.GetMixer().SetSamples(std::move(samples));
-        WaitForAdoption(s);
+        WaitForAdoption(s, &audio::Mixer::SamplesAdopted);
     });
 }
 
@@ -346,7 +337,7 @@ void SamplingSynthUnitObject::load(std::shared_ptr<InstrumentObject> instrument)
     }
     core_->With([&](audio::AudioSystem& s) {
         s.GetMixer().SetInstrument(std::move(table));
-        WaitForAdoption(s);
+        WaitForAdoption(s, &audio::Mixer::InstrumentAdopted);
     });
 }
 

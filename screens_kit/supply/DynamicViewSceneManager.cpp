@@ -1,6 +1,8 @@
 #include "screens_kit/supply/DynamicViewSceneManager.h"
 
 #include <filesystem>
+#include <functional>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -77,8 +79,12 @@ struct DynamicViewSceneManager::Chain {
     int count = 0;
     // An answer that makes no sense ends the chain where it stands.
     bool broken = false;
+    std::function<void()> completion;  // called once, at the chain's end or its deadline
 
     bool DeadlinePassed() const { return timeout < engine::Time::timeAsDouble() - startTime; }
+    void Complete() {
+        if (auto done = std::exchange(completion, nullptr)) done();
+    }
 };
 
 SupplyDevice SupplyDevice::FromPlatform(bool developmentBuild) {
@@ -261,20 +267,21 @@ engine::Routine DynamicViewSceneManager::RunChain(std::shared_ptr<Chain> chain,
                                                   std::function<void()> completion) {
     chain->startTime = engine::Time::timeAsDouble();
     ++chain->count;
+    chain->completion = std::move(completion);
     StartRoutine(CountedRoutine(chain));
     auto ended = [chain] { return chain->count == 0 || chain->DeadlinePassed(); };
     co_await engine::WaitUntil(ended);
-    if (completion) completion();
+    chain->Complete();
 }
 
 engine::Routine DynamicViewSceneManager::CountedRoutine(std::shared_ptr<Chain> chain) {
-    // However the chain ends, the waiter hears of it at once.
+    // However the chain ends, the waiter hears of it at once, in this frame.
     try {
         co_await DownloadRoutine(chain);
     } catch (const std::exception& e) {
         kLog.Error(std::string("the screens request chain stopped: ") + e.what());
     }
-    --chain->count;
+    if (--chain->count == 0) chain->Complete();
 }
 
 std::unique_ptr<WebRequest> DynamicViewSceneManager::NewRequest(const Chain& chain, const std::string& path,

@@ -122,10 +122,13 @@ TEST(MixerSampler, ANewTableStopsPlayingSlotsAndTheOldOneIsFreedOffTheAudioThrea
     Render(mixer, 256);
     Events(mixer);
     const auto second = Ramp(300, 3.0f);
+    EXPECT_TRUE(mixer.SamplesAdopted());
     mixer.SetSamples({second});
+    EXPECT_FALSE(mixer.SamplesAdopted()) << "no render has taken it yet";
     EXPECT_FALSE(watch.expired()) << "the audio thread may still be playing it";
     mixer.PlaySample(0);
     const auto out = Render(mixer, 256);
+    EXPECT_TRUE(mixer.SamplesAdopted());
     EXPECT_EQ(out[0], At(second, 0, 0));
     EXPECT_EQ(Plain(Events(mixer)),
               (std::vector<Ev>{{Stopped, 0, 0, 256}, {Stopped, 1, 0, 256}, {Started, 0, 0, 256}}));
