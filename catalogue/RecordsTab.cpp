@@ -247,15 +247,20 @@ RecordsTabView* BuildRecordsTab(engine::GameObject& parent) {
     Label(*parts.title, 64, Color::white(), engine::ui::TextAnchor::MiddleCenter, true)
         ->SetText(Localized("records_tab_title"));
 
+    // The empty state is the tab's only content: on the 4:3 canvas, twice the phone's width, it
+    // grows by half so that it reads as large as on a phone.
+    const float k = Screen::ScreenDevice::IsTablet() ? 1.5f : 1.0f;
+    auto pt = [k](int size) { return static_cast<int>(static_cast<float>(size) * k + 0.5f); };
     parts.emptyView = engine::ui::CreateUIObject("Empty", records);
-    Place(*parts.emptyView, {0.5f, 1}, {1000, 520}, {0, -80});
-    engine::GameObject* emptyText = Place("Text", parts.emptyView, {0.5f, 1}, {1000, 200});
-    Label(*emptyText, 40, Lavender, engine::ui::TextAnchor::MiddleCenter)
+    Place(*parts.emptyView, {0.5f, 1}, {1000 * k, 520 * k}, {0, -80 * k});
+    engine::GameObject* emptyText = Place("Text", parts.emptyView, {0.5f, 1}, {1000 * k, 200 * k});
+    Label(*emptyText, pt(40), Lavender, engine::ui::TextAnchor::MiddleCenter)
         ->SetText(Localized("records_tab_empty"));
-    engine::GameObject* first = Place("FirstRecord", parts.emptyView, {0.5f, 1}, {700, 150}, {0, -240});
+    engine::GameObject* first =
+        Place("FirstRecord", parts.emptyView, {0.5f, 1}, {700 * k, 150 * k}, {0, -240 * k});
     engine::ui::Button* firstButton = Clickable(*first, Picture(*first, "rounded_rect", Accent, true));
     engine::GameObject* firstLabel = Stretch("Label", first);
-    Label(*firstLabel, 44, Color::white(), engine::ui::TextAnchor::MiddleCenter, true)
+    Label(*firstLabel, pt(44), Color::white(), engine::ui::TextAnchor::MiddleCenter, true)
         ->SetText(Localized("records_tab_first_record"));
 
     // The performances take the upper part, the recently used packs a row at the bottom.

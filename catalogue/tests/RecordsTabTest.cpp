@@ -107,6 +107,14 @@ TEST_P(RecordsTabTest, EmptyThenFollowsEveryChangeNewestFirst) {
     EXPECT_TRUE(view().parts().emptyView->activeSelf());
     EXPECT_FALSE(view().parts().performancesHolder->activeSelf());
     Shoot("records_tab_empty");
+    // The empty state's words read at a phone's size on a 4:3 screen too.
+    for (const char* name : {"Text", "FirstRecord"}) {
+        const auto* text = view().parts().emptyView->Find(name)->GetComponentInChildren<engine::ui::Text>();
+        ASSERT_NE(text, nullptr) << name;
+        const auto& rect = engine::ui::RectTransform::Of(text->gameObject());
+        EXPECT_GE(static_cast<float>(text->fontSize()) * rect.worldRect().width / rect.rect().width, 14.0f)
+            << name;
+    }
 
     Save("devevuz_1", "Morning jam", "Devevuz", 37);
     Save("lumora_2", "Night drive", "Lumora", 95);
