@@ -27,6 +27,7 @@ constexpr std::size_t kDeckSize = 12;
 constexpr float kTabletWidth = 1716;
 // The phone's reference width less the list's side margins.
 constexpr float kPhoneWidth = 1182;
+constexpr float kVideoBorder = 12;
 
 std::vector<PadPreviewState> DeckOf(const std::vector<PadPreviewState>& states, std::size_t first) {
     std::vector<PadPreviewState> deck(kDeckSize, PadPreviewState::Disable);
@@ -427,8 +428,11 @@ engine::GameObject* BuildLessonRow(engine::GameObject* parent, bool tablet) {
 
 engine::GameObject* BuildPackHeader(engine::GameObject* parent, bool video, bool tablet) {
     engine::GameObject* root = engine::ui::CreateUIObject(video ? "PackHeaderVideo" : "PackHeader", parent);
-    const float videoHeight = video ? (tablet ? 900.0f : 620.0f) : 0.0f;
-    RectTransform::Of(*root).SetSizeDelta({tablet ? kTabletWidth : kPhoneWidth, 560 + videoHeight});
+    // The frame takes the clip's 16:9 shape inside its 12-unit border, so the picture fills it
+    // without bars at its sides.
+    const float width = tablet ? kTabletWidth : kPhoneWidth;
+    const float videoHeight = video ? (width - 2 * kVideoBorder) * 9.0f / 16.0f + 2 * kVideoBorder : 0.0f;
+    RectTransform::Of(*root).SetSizeDelta({width, 560 + videoHeight});
     SamplePackDetailsViewBehaviour::Parts parts;
     VideoPlayerBehaviour::Parts videoParts;
     engine::GameObject* videoFrame = nullptr;
@@ -436,10 +440,11 @@ engine::GameObject* BuildPackHeader(engine::GameObject* parent, bool video, bool
         engine::GameObject* frame = Stretch("Video", root, {0, 1}, {1, 1}, {0, -videoHeight}, {0, 0});
         videoParts.backgroundButton =
             Clickable(*frame, Picture(*frame, "rounded_rect", engine::ui::Color::black(), true));
-        videoParts.video = Picture(*Stretch("Picture", frame, {0, 0}, {1, 1}, {12, 12}, {-12, -12}), "",
+        const engine::ui::Vector2 inset{kVideoBorder, kVideoBorder};
+        videoParts.video = Picture(*Stretch("Picture", frame, {0, 0}, {1, 1}, inset, -inset), "",
                                    engine::ui::Color::white());
         videoParts.video->SetPreserveAspect(true);
-        engine::GameObject* still = Stretch("Thumbnail", frame, {0, 0}, {1, 1}, {12, 12}, {-12, -12});
+        engine::GameObject* still = Stretch("Thumbnail", frame, {0, 0}, {1, 1}, inset, -inset);
         parts.thumbnail = Picture(*still, "", engine::ui::Color::white());
         parts.thumbnail->SetPreserveAspect(true);
         videoParts.thumbnail = parts.thumbnail;

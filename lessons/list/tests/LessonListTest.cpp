@@ -263,6 +263,9 @@ TEST_F(LessonListTest, TheVideoHeaderPlaysItsClipOverTheThumbnailUntilItEnds) {
     // The header the list measured first still shows its play button.
     EXPECT_TRUE(video->parts().playButtonGroup->gameObject().activeInHierarchy());
     EXPECT_EQ(video->parts().video->sprite(), video->player().sprite());
+    // The picture area has the 16:9 clip's shape: the clip fills it with no bars at its sides.
+    const engine::ui::Rect area = engine::ui::RectTransform::Of(video->parts().video->gameObject()).rect();
+    EXPECT_NEAR(area.width / area.height, 16.0f / 9.0f, 0.01f);
     // The tooltip over the video goes when it starts playing; the video is discovered.
     const Tutorial::VideoTooltipView* tooltip = screen->parts().videoTooltip;
     ASSERT_TRUE(tooltip->parts().tooltipGroup->activeInHierarchy());
