@@ -37,7 +37,10 @@ struct Batch {
     std::vector<DrawItem> items;
 };
 
-void Walk(const engine::GameObject& o, WalkState st, std::size_t batch, std::vector<Batch>& batches) {
+// `above` is the placement of the object's parent rectangle, null when the parent has none; a
+// root canvas's own is found from its ancestors (`top`).
+void Walk(const engine::GameObject& o, WalkState st, std::size_t batch, std::vector<Batch>& batches,
+          const RectTransform::Placement* above, bool top = false) {
     if (!o.activeInHierarchy()) return;
     for (const auto* g : o.GetComponents<CanvasGroup>()) {
         if (!g->isActiveAndEnabled()) continue;
@@ -52,12 +55,15 @@ void Walk(const engine::GameObject& o, WalkState st, std::size_t batch, std::vec
     bool hidesOwnGraphic = false;
     for (const auto* m : o.GetComponents<Mask>())
         if (m->isActiveAndEnabled() && !m->showMaskGraphic) hidesOwnGraphic = true;
+    std::optional<RectTransform::Placement> placed;
     if (auto* rect = o.GetComponent<RectTransform>()) {
+        placed = top ? rect->placement() : rect->PlacementUnder(above);
+        const std::array<Vector2, 4> corners = RectTransform::WorldCorners(*placed);
         for (auto* g : o.GetComponents<Graphic>()) {
             if (!g->isActiveAndEnabled()) continue;
             DrawItem item;
             item.graphic = g;
-            item.corners = rect->GetWorldCorners();
+            item.corners = corners;
             item.color = g->drawColor();
             item.color.a *= st.alpha;
             item.groupAlpha = st.alpha;
@@ -69,7 +75,7 @@ void Walk(const engine::GameObject& o, WalkState st, std::size_t batch, std::vec
         }
         for (const auto* m : o.GetComponents<RectMask2D>()) {
             if (!m->isActiveAndEnabled()) continue;
-            const Rect r = rect->worldRect();
+            const Rect r = RectTransform::Bounds(corners);
             st.clip = st.clip ? st.clip->Intersect(r) : r;
         }
     }
@@ -80,9 +86,9 @@ void Walk(const engine::GameObject& o, WalkState st, std::size_t batch, std::vec
             WalkState inner = st;
             inner.sortingOrder = own->sortingOrder();
             batches.push_back({own->sortingOrder(), {}});
-            Walk(child, inner, batches.size() - 1, batches);
+            Walk(child, inner, batches.size() - 1, batches, placed ? &*placed : nullptr);
         } else {
-            Walk(child, st, batch, batches);
+            Walk(child, st, batch, batches, placed ? &*placed : nullptr);
         }
     }
 }
@@ -164,7 +170,7 @@ std::vector<DrawItem> Canvas::BuildDrawList() {
         WalkState st;
         st.sortingOrder = c->sortingOrder();
         batches.push_back({c->sortingOrder(), {}});
-        Walk(c->gameObject(), st, batches.size() - 1, batches);
+        Walk(c->gameObject(), st, batches.size() - 1, batches, nullptr, true);
     }
     std::stable_sort(batches.begin(), batches.end(),
                      [](const Batch& a, const Batch& b) { return a.sortingOrder < b.sortingOrder; });

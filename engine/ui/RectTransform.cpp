@@ -37,15 +37,21 @@ Vector2 RectTransform::ParentSize() const {
 }
 
 Rect RectTransform::rect() const {
-    const Vector2 span = Vector2::Scale(ParentSize(), anchorMax_ - anchorMin_);
+    return RectIn(ParentSize());
+}
+
+Rect RectTransform::RectIn(Vector2 parentSize) const {
+    const Vector2 span = Vector2::Scale(parentSize, anchorMax_ - anchorMin_);
     const Vector2 s = span + sizeDelta_;
     return {-pivot_.x * s.x, -pivot_.y * s.y, s.x, s.y};
 }
 
 Vector2 RectTransform::AnchorReference() const {
     const RectTransform* p = parent();
-    if (!p) return {};
-    const Rect pr = p->rect();
+    return p ? AnchorReferenceIn(p->rect()) : Vector2{};
+}
+
+Vector2 RectTransform::AnchorReferenceIn(const Rect& pr) const {
     const Vector2 ref{Lerp(anchorMin_.x, anchorMax_.x, pivot_.x), Lerp(anchorMin_.y, anchorMax_.y, pivot_.y)};
     return pr.min() + Vector2::Scale(ref, pr.size());
 }
@@ -138,6 +144,15 @@ Matrix2D RectTransform::localToWorld() const {
     return p ? p->localToWorld() * local : local;
 }
 
+RectTransform::Placement RectTransform::PlacementUnder(const Placement* parent) const {
+    if (!parent)
+        return {RectIn({}),
+                Matrix2D::TRS(Vector2{} + anchoredPosition_, rotationZ_, {localScale_.x, localScale_.y})};
+    const Vector2 at = AnchorReferenceIn(parent->rect) + anchoredPosition_;
+    const Matrix2D local = Matrix2D::TRS(at, rotationZ_, {localScale_.x, localScale_.y});
+    return {RectIn(parent->rect.size()), parent->toWorld * local};
+}
+
 Vector2 RectTransform::position() const {
     return localToWorld().Apply({0, 0});
 }
@@ -153,14 +168,21 @@ void RectTransform::SetPosition(Vector2 world) {
 }
 
 std::array<Vector2, 4> RectTransform::GetWorldCorners() const {
-    const Rect r = rect();
-    const Matrix2D m = localToWorld();
+    return WorldCorners(placement());
+}
+
+std::array<Vector2, 4> RectTransform::WorldCorners(const Placement& placement) {
+    const Rect& r = placement.rect;
+    const Matrix2D& m = placement.toWorld;
     return {m.Apply({r.xMin(), r.yMin()}), m.Apply({r.xMin(), r.yMax()}), m.Apply({r.xMax(), r.yMax()}),
             m.Apply({r.xMax(), r.yMin()})};
 }
 
 Rect RectTransform::worldRect() const {
-    const auto c = GetWorldCorners();
+    return Bounds(GetWorldCorners());
+}
+
+Rect RectTransform::Bounds(const std::array<Vector2, 4>& c) {
     Vector2 mn = c[0], mx = c[0];
     for (const auto& p : c) {
         mn = {std::min(mn.x, p.x), std::min(mn.y, p.y)};

@@ -61,6 +61,18 @@ public:
     std::array<Vector2, 4> GetWorldCorners() const;
     // The world-space bounds of the rectangle.
     Rect worldRect() const;
+
+    // The rectangle and the local-to-world matrix together, as rect() and localToWorld() find
+    // them. A walk down the tree makes each from its parent's (null: no parent rectangle)
+    // instead of going up to the root for each object.
+    struct Placement {
+        Rect rect;
+        Matrix2D toWorld;
+    };
+    Placement placement() const { return {rect(), localToWorld()}; }
+    Placement PlacementUnder(const Placement* parent) const;
+    static std::array<Vector2, 4> WorldCorners(const Placement& placement);
+    static Rect Bounds(const std::array<Vector2, 4>& corners);
     // False when the rectangle is collapsed to nothing (a zero scale).
     bool ScreenPointToLocalPoint(Vector2 screen, Vector2& local) const;
     bool ContainsScreenPoint(Vector2 screen) const;
@@ -81,6 +93,8 @@ public:
 private:
     Vector2 ParentSize() const;
     Vector2 AnchorReference() const;  // anchor point for the pivot, parent-pivot relative
+    Rect RectIn(Vector2 parentSize) const;
+    Vector2 AnchorReferenceIn(const Rect& parentRect) const;
     void Changed(bool sizeMayChange);
 
     Vector2 anchorMin_{0.5f, 0.5f};

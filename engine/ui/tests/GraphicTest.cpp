@@ -79,6 +79,44 @@ TEST_F(GraphicTest, GroupsMultiplyAlphaAndMasksClip) {
     EXPECT_FLOAT_EQ(CanvasGroup::EffectiveAlpha(child->gameObject()), 0.5f);
 }
 
+// The draw list places each graphic going down the tree; it must land where the graphic's own
+// rectangle says, through stretched anchors, pivots, scales, rotations, an object without a
+// rectangle and a root canvas under a rectangle.
+TEST_F(GraphicTest, TheDrawListPlacesEachGraphicWhereItsRectangleIs) {
+    RectTransform* panel = Box("Panel", root, 100, 200, 400, 300);
+    panel->SetLocalScale({0.5f, 2, 1});
+    panel->SetLocalRotation(30);
+    panel->gameObject().AddComponent<Image>();
+    RectTransform* stretched = CreateRect("Stretched", panel);
+    stretched->SetAnchors({0.1f, 0.2f}, {0.9f, 0.7f});
+    stretched->SetPivot({0.25f, 0.75f});
+    stretched->SetSizeDelta({-20, 10});
+    stretched->SetAnchoredPosition({7, -3});
+    stretched->gameObject().AddComponent<Image>();
+    ImageBox("Deep", stretched, 5, 6, 30, 40)->rectTransform().SetLocalRotation(-45);
+    engine::GameObject* bare = engine::GameObject::Create("Bare", &panel->gameObject());
+    RectTransform* under = &RectTransform::Of(*engine::GameObject::Create("UnderBare", bare));
+    under->SetSizeDelta({50, 60});
+    under->SetAnchoredPosition({11, 12});
+    under->gameObject().AddComponent<Image>();
+
+    RectTransform* holder = Box("Holder", nullptr, 30, 40, 300, 200);
+    holder->SetLocalScale({2, 2, 1});
+    RectTransform* inner = CreateRect("InnerCanvas", holder);
+    inner->gameObject().AddComponent<Canvas>()->SetRenderMode(Canvas::RenderMode::WorldSpace);
+    ImageBox("InInner", inner, 10, 20, 30, 40);
+
+    const auto items = Canvas::BuildDrawList();
+    EXPECT_EQ(Names(items), (std::vector<std::string>{"Panel", "Stretched", "Deep", "UnderBare", "InInner"}));
+    for (const DrawItem& item : items) {
+        const auto expected = item.graphic->rectTransform().GetWorldCorners();
+        for (int c = 0; c < 4; ++c) {
+            EXPECT_NEAR(item.corners[c].x, expected[c].x, 1e-3f) << item.graphic->name() << " corner " << c;
+            EXPECT_NEAR(item.corners[c].y, expected[c].y, 1e-3f) << item.graphic->name() << " corner " << c;
+        }
+    }
+}
+
 TEST_F(GraphicTest, FilledImagesCoverTheirFillAmount) {
     Image* bar = ImageBox("Bar", root, 0, 0, 200, 100);
     bar->SetType(Image::Type::Filled);
