@@ -9,6 +9,7 @@
 #include "engine/render/UiRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Layout.h"
+#include "engine/ui/kit/Build.h"
 #include "shell/i18n/TranslatableElement.h"
 
 namespace StompwellScripts::Pad::Controls {
@@ -22,6 +23,11 @@ using engine::ui::Sprite;
 using engine::ui::Text;
 using engine::ui::TextAnchor;
 using engine::ui::Vector2;
+using engine::ui::kit::Clickable;
+using engine::ui::kit::Label;
+using engine::ui::kit::Picture;
+using engine::ui::kit::Span;
+using engine::ui::kit::Stretch;
 
 namespace {
 
@@ -31,74 +37,27 @@ constexpr Color kDim{1.0f, 1.0f, 1.0f, 0.6f};
 constexpr float kTopBarHeight = 170.0f, kBottomBarTop = 200.0f, kBottomBarHeight = 170.0f;
 constexpr float kFreeButtonWidth = 380.0f;
 
-RectTransform* Rect(const std::string& name, RectTransform* parent, Vector2 anchorMin, Vector2 anchorMax,
-                    Vector2 size = {0, 0}, Vector2 position = {0, 0}) {
-    RectTransform* rect = engine::ui::CreateRect(name, parent);
-    rect->SetAnchors(anchorMin, anchorMax);
-    rect->SetSizeDelta(size);
-    rect->SetAnchoredPosition(position);
-    return rect;
-}
-
-RectTransform* Centred(const std::string& name, RectTransform* parent, Vector2 size,
-                       Vector2 position = {0, 0}) {
-    return Rect(name, parent, {0.5f, 0.5f}, {0.5f, 0.5f}, size, position);
-}
+constexpr Vector2 kCentre{0.5f, 0.5f};
 
 // A strip of the bar's height band, measured from the bar's top edge.
 RectTransform* Band(const std::string& name, RectTransform* bar, float top, float height) {
-    RectTransform* rect = Rect(name, bar, {0, 1}, {1, 1});
-    rect->SetOffsetMin({0, -(top + height)});
-    rect->SetOffsetMax({0, -top});
-    return rect;
+    return &RectTransform::Of(
+        *Stretch(name, &bar->gameObject(), {0, 1}, {1, 1}, {0, -(top + height)}, {0, -top}));
 }
 
 // The same band measured from the bar's bottom edge, so that its anchors can narrow it along
 // that edge.
 RectTransform* BottomBand(const std::string& name, RectTransform* bar, float top, float height) {
-    RectTransform* rect = Rect(name, bar, {0, 0}, {1, 0});
     const float bottom = kNavBarHeight - (top + height);
-    rect->SetOffsetMin({0, bottom});
-    rect->SetOffsetMax({0, bottom + height});
-    return rect;
+    return &RectTransform::Of(
+        *Stretch(name, &bar->gameObject(), {0, 0}, {1, 0}, {0, bottom}, {0, bottom + height}));
 }
 
-Image* AddImage(RectTransform* rect, std::shared_ptr<Sprite> sprite, Color color, bool raycast = false) {
-    auto* image = rect->gameObject().AddComponent<Image>();
-    image->SetSprite(std::move(sprite));
-    if (image->sprite() && image->sprite()->borderLeft > 0) image->SetType(Image::Type::Sliced);
-    image->SetColor(color);
-    image->SetRaycastTarget(raycast);
-    return image;
-}
-
-Text* AddText(RectTransform* rect, int size, TextAnchor alignment, Color color,
-              engine::ui::FontStyle style = engine::ui::FontStyle::Normal) {
-    auto* text = rect->gameObject().AddComponent<Text>();
-    text->SetFontSize(size);
-    text->SetAlignment(alignment);
-    text->SetColor(color);
-    text->SetFontStyle(style);
-    text->SetRaycastTarget(false);
+// The bar's texts keep to one line.
+Text* OneLine(RectTransform* rect, int size, Color color, bool bold = false) {
+    Text* text = Label(rect->gameObject(), size, color, TextAnchor::MiddleCenter, bold);
     text->horizontalOverflow = Text::HorizontalWrapMode::Overflow;
     return text;
-}
-
-// A text that follows the app's language.
-Text* AddLabel(RectTransform* rect, const std::string& key, int size, TextAnchor alignment, Color color) {
-    Text* text = AddText(rect, size, alignment, color, engine::ui::FontStyle::Bold);
-    engine::WeakRef<Text> weak(text);
-    rect->gameObject().AddComponent<i18n::TranslatableElement>(key, [weak](const std::string& value) {
-        if (Text* t = weak.Get()) t->SetText(value);
-    });
-    return text;
-}
-
-engine::ui::Button* AddButton(RectTransform* rect, Image* target) {
-    auto* button = rect->gameObject().AddComponent<engine::ui::Button>();
-    target->SetRaycastTarget(true);
-    button->SetTargetGraphic(target);
-    return button;
 }
 
 std::shared_ptr<Sprite> Icon(const std::string& name) {
@@ -183,56 +142,57 @@ struct FreeButton {
 FreeButton BuildFreeButton(const std::string& name, RectTransform* bar, const std::string& icon,
                            const std::string& labelKey, Color iconColor) {
     FreeButton b;
-    RectTransform* rect = Centred(name, bar, {kFreeButtonWidth, kBottomBarHeight});
-    b.background = AddImage(rect, engine::render::AppSprite("rounded_rect"), kPanel, true);
-    b.button = AddButton(rect, b.background);
-    b.icon = AddImage(Centred("Icon", rect, {54, 54}, {-140, 0}), Icon(icon), iconColor);
+    RectTransform* rect = Span(name, bar, kCentre, kCentre, {kFreeButtonWidth, kBottomBarHeight});
+    b.background = Picture(rect->gameObject(), "rounded_rect", kPanel, true);
+    b.button = Clickable(rect->gameObject(), b.background);
+    b.icon = Picture(Span("Icon", rect, kCentre, kCentre, {54, 54}, {-140, 0})->gameObject(), "icon_" + icon,
+                     iconColor);
     // The label takes the room right of the icon, the same size on the three buttons; a word
     // longer than "Enregistrer" is cut rather than run over the icon.
-    b.label = AddLabel(Centred("Label", rect, {272, 100}, {36, 0}), labelKey, 40, TextAnchor::MiddleCenter,
-                       Color::white());
+    b.label = i18n::Translated(
+        OneLine(Span("Label", rect, kCentre, kCentre, {272, 100}, {36, 0}), 40, Color::white(), true),
+        labelKey);
     b.label->horizontalOverflow = Text::HorizontalWrapMode::Ellipsis;
     return b;
 }
 
 ProgressBar::LessonProgressBarBehaviour* BuildProgressBar(RectTransform* bottomBar, Text*& remainingTime) {
-    RectTransform* root = Rect("LessonProgressBar", bottomBar, {0, 0}, {1, 1});
-    root->SetOffsetMin({50, 20});
-    root->SetOffsetMax({-50, -20});
+    RectTransform* root = &RectTransform::Of(
+        *Stretch("LessonProgressBar", &bottomBar->gameObject(), {0, 0}, {1, 1}, {50, 20}, {-50, -20}));
     ProgressBar::LessonProgressBarBehaviour::Parts parts;
 
     // The preview button: its icon and label, pulsed and bounced as one group.
-    RectTransform* preview = Rect("PreviewGroup", root, {0, 0.5f}, {0, 0.5f}, {320, 130}, {160, 0});
-    parts.previewGroup = preview->gameObject().AddComponent<engine::ui::CanvasGroup>();
-    Image* previewBackground = AddImage(preview, engine::render::AppSprite("rounded_rect"), kAccent, true);
-    parts.startPreviewButton = AddButton(preview, previewBackground);
+    RectTransform* preview = Span("PreviewGroup", root, {0, 0.5f}, {0, 0.5f}, {320, 130}, {160, 0});
+    parts.previewGroup = engine::ui::kit::Group(preview->gameObject());
+    Image* previewBackground = Picture(preview->gameObject(), "rounded_rect", kAccent, true);
+    parts.startPreviewButton = Clickable(preview->gameObject(), previewBackground);
     parts.previewStart = Icon("play");
     parts.previewStop = Icon("stop");
     parts.previewIcon =
-        AddImage(Centred("PreviewIcon", preview, {56, 56}, {-110, 0}), parts.previewStart, Color::white());
-    parts.previewLabel = AddText(Centred("PreviewLabel", preview, {210, 100}, {40, 0}), 42,
-                                 TextAnchor::MiddleCenter, Color::white(), engine::ui::FontStyle::Bold);
+        Picture(Span("PreviewIcon", preview, kCentre, kCentre, {56, 56}, {-110, 0})->gameObject(),
+                parts.previewStart, Color::white());
+    parts.previewLabel = OneLine(Span("PreviewLabel", preview, kCentre, kCentre, {210, 100}, {40, 0}), 42,
+                                 Color::white(), true);
 
     // The track and its fill, then the time left and the retry button at the right.
-    RectTransform* track = Rect("Track", root, {0, 0.5f}, {1, 0.5f}, {0, 34});
-    track->SetOffsetMin({350, -17});
-    track->SetOffsetMax({-390, 17});
-    AddImage(track, engine::render::AppSprite("rounded_rect_small"), kPanel);
-    RectTransform* fill = Rect("Fill", track, {0, 0}, {1, 1});
-    parts.progressBar = AddImage(fill, engine::render::AppSprite("rounded_rect_small"), kAccent);
+    RectTransform* track = &RectTransform::Of(
+        *Stretch("Track", &root->gameObject(), {0, 0.5f}, {1, 0.5f}, {350, -17}, {-390, 17}));
+    Picture(track->gameObject(), "rounded_rect_small", kPanel);
+    RectTransform* fill = Span("Fill", track, {0, 0}, {1, 1});
+    parts.progressBar = Picture(fill->gameObject(), "rounded_rect_small", kAccent);
     parts.progressBar->SetType(Image::Type::Filled);
     parts.progressBar->SetFillMethod(Image::FillMethod::Horizontal);
     parts.progressBar->SetFillOrigin(0);
     parts.progressBar->SetFillAmount(0);
-    parts.remainingTime = AddText(Rect("RemainingTime", root, {1, 0.5f}, {1, 0.5f}, {140, 80}, {-300, 0}), 44,
-                                  TextAnchor::MiddleCenter, Color::white());
+    parts.remainingTime =
+        OneLine(Span("RemainingTime", root, {1, 0.5f}, {1, 0.5f}, {140, 80}, {-300, 0}), 44, Color::white());
     parts.remainingTime->SetText("0:00");
     remainingTime = parts.remainingTime;
-    RectTransform* retry = Rect("RetryButton", root, {1, 0.5f}, {1, 0.5f}, {200, 130}, {-100, 0});
+    RectTransform* retry = Span("RetryButton", root, {1, 0.5f}, {1, 0.5f}, {200, 130}, {-100, 0});
     parts.retryButton =
-        AddButton(retry, AddImage(retry, engine::render::AppSprite("rounded_rect"), kPanel, true));
-    AddLabel(Centred("Label", retry, {190, 100}), "lesson_retry_button", 42, TextAnchor::MiddleCenter,
-             Color::white());
+        Clickable(retry->gameObject(), Picture(retry->gameObject(), "rounded_rect", kPanel, true));
+    i18n::Translated(OneLine(Span("Label", retry, kCentre, kCentre, {190, 100}), 42, Color::white(), true),
+                     "lesson_retry_button");
 
     parts.bounceCurve = ProgressBar::LessonProgressBarBehaviour::DefaultBounceCurve();
     return root->gameObject().AddComponent<ProgressBar::LessonProgressBarBehaviour>(std::move(parts));
@@ -241,7 +201,7 @@ ProgressBar::LessonProgressBarBehaviour* BuildProgressBar(RectTransform* bottomB
 }  // namespace
 
 NavBarObjects BuildNavBar(RectTransform* parent) {
-    RectTransform* bar = Rect("PadNavBar", parent, {0, 1}, {1, 1});
+    RectTransform* bar = Span("PadNavBar", parent, {0, 1}, {1, 1});
     bar->SetPivot({0.5f, 1});
     bar->SetOffsetMin({0, -kNavBarHeight});
     bar->SetOffsetMax({0, 0});
@@ -250,15 +210,14 @@ NavBarObjects BuildNavBar(RectTransform* parent) {
     // Free play, top: the pack's title and the deck button.
     RectTransform* freeTop = Band("FreeTopBar", bar, 30, kTopBarHeight);
     parts.freeTopBar = &freeTop->gameObject();
-    parts.lessonTitleText = AddText(Rect("Title", freeTop, {0, 0}, {1, 1}), 64, TextAnchor::MiddleCenter,
-                                    Color::white(), engine::ui::FontStyle::Bold);
-    RectTransform* deck = Rect("DeckButton", freeTop, {1, 0.5f}, {1, 0.5f}, {200, 100}, {-150, 0});
+    parts.lessonTitleText = OneLine(Span("Title", freeTop, {0, 0}, {1, 1}), 64, Color::white(), true);
+    RectTransform* deck = Span("DeckButton", freeTop, {1, 0.5f}, {1, 0.5f}, {200, 100}, {-150, 0});
     PadDeckButtonBehavior::Parts deckParts;
     deckParts.deckA = DeckFace(0, "deck_a");
     deckParts.deckB = DeckFace(1, "deck_b");
     deckParts.lockedDeck = DeckFace(-1, "deck_locked");
-    deckParts.deckImage = AddImage(deck, deckParts.deckA, Color::white(), true);
-    deckParts.deckButton = AddButton(deck, deckParts.deckImage);
+    deckParts.deckImage = Picture(deck->gameObject(), deckParts.deckA, Color::white(), true);
+    deckParts.deckButton = Clickable(deck->gameObject(), deckParts.deckImage);
 
     // Free play, bottom: catalogue, record and lessons.
     RectTransform* freeBottom = Band("FreeBottomBar", bar, kBottomBarTop, kBottomBarHeight);
@@ -280,9 +239,9 @@ NavBarObjects BuildNavBar(RectTransform* parent) {
     parts.recordButtonImage = record.background;
     parts.recordIconImage = record.icon;
     parts.recordingLabelText = record.label;
-    parts.timerText =
-        AddText(Centred("Timer", &RectTransform::Of(record.button->gameObject()), {272, 100}, {36, 0}), 44,
-                TextAnchor::MiddleCenter, Color::white(), engine::ui::FontStyle::Bold);
+    parts.timerText = OneLine(
+        Span("Timer", &RectTransform::Of(record.button->gameObject()), kCentre, kCentre, {272, 100}, {36, 0}),
+        44, Color::white(), true);
     parts.timerText->SetText("00:00");
     parts.timerText->gameObject().SetActive(false);
     parts.recordButtonImage->SetColor(parts.recordDisabledColor);
@@ -292,14 +251,13 @@ NavBarObjects BuildNavBar(RectTransform* parent) {
     // A lesson, top: the stop button, the pack's name over the lesson's.
     RectTransform* lessonTop = Band("LessonTopBar", bar, 30, kTopBarHeight);
     parts.lessonTopBar = &lessonTop->gameObject();
-    RectTransform* stop = Rect("StopLessonButton", lessonTop, {0, 0.5f}, {0, 0.5f}, {130, 130}, {115, 0});
+    RectTransform* stop = Span("StopLessonButton", lessonTop, {0, 0.5f}, {0, 0.5f}, {130, 130}, {115, 0});
     parts.stopLessonButton =
-        AddButton(stop, AddImage(stop, engine::render::AppSprite("circle"), kPanel, true));
-    AddImage(Centred("Icon", stop, {60, 60}), Icon("close"), Color::white());
-    parts.packNameText = AddText(Rect("PackName", lessonTop, {0, 0.5f}, {1, 1}, {-440, 0}), 40,
-                                 TextAnchor::MiddleCenter, kDim);
-    parts.lessonNameText = AddText(Rect("LessonName", lessonTop, {0, 0}, {1, 0.6f}, {-440, 0}), 58,
-                                   TextAnchor::MiddleCenter, Color::white(), engine::ui::FontStyle::Bold);
+        Clickable(stop->gameObject(), Picture(stop->gameObject(), "circle", kPanel, true));
+    Picture(Span("Icon", stop, kCentre, kCentre, {60, 60})->gameObject(), "icon_close", Color::white());
+    parts.packNameText = OneLine(Span("PackName", lessonTop, {0, 0.5f}, {1, 1}, {-440, 0}), 40, kDim);
+    parts.lessonNameText =
+        OneLine(Span("LessonName", lessonTop, {0, 0}, {1, 0.6f}, {-440, 0}), 58, Color::white(), true);
 
     // A lesson, bottom: its progress.
     RectTransform* lessonBottom = BottomBand("LessonBottomBar", bar, kBottomBarTop, kBottomBarHeight);
@@ -315,9 +273,9 @@ NavBarObjects BuildNavBar(RectTransform* parent) {
 }
 
 OpaqueLoader BuildOpaqueLoader(RectTransform* parent) {
-    RectTransform* root = Rect("OpaqueLoader", parent, {0, 0}, {1, 1});
-    AddImage(root, nullptr, {0.05f, 0.06f, 0.1f, 1.0f}, true);
-    Image* arc = AddImage(Centred("Spinner", root, {160, 160}), engine::render::AppSprite("ring"), kAccent);
+    RectTransform* root = Span("OpaqueLoader", parent, {0, 0}, {1, 1});
+    Picture(root->gameObject(), "", {0.05f, 0.06f, 0.1f, 1.0f}, true);
+    Image* arc = Picture(Span("Spinner", root, kCentre, kCentre, {160, 160})->gameObject(), "ring", kAccent);
     arc->SetType(Image::Type::Filled);
     arc->SetFillMethod(Image::FillMethod::Radial360);
     arc->SetFillOrigin(2);
@@ -336,8 +294,8 @@ OpaqueLoader BuildOpaqueLoader(RectTransform* parent) {
 }
 
 engine::GameObject* BuildClickInterceptor(RectTransform* parent) {
-    RectTransform* root = Rect("ClickInterceptor", parent, {0, 0}, {1, 1});
-    AddImage(root, nullptr, {0, 0, 0, 0}, true);
+    RectTransform* root = Span("ClickInterceptor", parent, {0, 0}, {1, 1});
+    Picture(root->gameObject(), "", {0, 0, 0, 0}, true);
     root->gameObject().SetActive(false);
     return &root->gameObject();
 }

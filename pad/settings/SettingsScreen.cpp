@@ -6,6 +6,7 @@
 #include "engine/render/UiRenderer.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/kit/Build.h"
 #include "foundation/base/Precondition.h"
 #include "platform/os/Browser.h"
 #include "shell/config/ApplicationConstants.h"
@@ -132,48 +133,13 @@ void SettingsScreenBehaviour::ToggleSoundFx(bool state) {
 namespace {
 
 using namespace engine::ui;
+using namespace engine::ui::kit;
 
 constexpr Color kBackdrop{0.08f, 0.07f, 0.14f, 1};
 constexpr Color kSwitchOn{1.00f, 0.42f, 0.21f, 1};  // the drum pads' orange
 constexpr Color kSwitchOff{1, 1, 1, 0.18f};
 constexpr float kRowHeight = 170;
 constexpr float kSwitchWidth = 150, kSwitchHeight = 84, kKnob = 68;
-
-RectTransform* Rect(const std::string& name, RectTransform* parent, Vector2 anchorMin, Vector2 anchorMax,
-                    Vector2 sizeDelta = {0, 0}, Vector2 position = {0, 0}) {
-    RectTransform* rect = CreateRect(name, parent);
-    rect->SetAnchors(anchorMin, anchorMax);
-    rect->SetSizeDelta(sizeDelta);
-    rect->SetAnchoredPosition(position);
-    return rect;
-}
-
-Image* AddImage(RectTransform* rect, std::shared_ptr<Sprite> sprite, Color color, bool sliced = false) {
-    auto* image = rect->gameObject().AddComponent<Image>();
-    image->SetSprite(std::move(sprite));
-    image->SetColor(color);
-    if (sliced) image->SetType(Image::Type::Sliced);
-    return image;
-}
-
-// A text of the localisation table, or a fixed text when the key is empty.
-Text* AddText(RectTransform* rect, const std::string& key, int size, TextAnchor alignment, Color color,
-              FontStyle style = FontStyle::Normal, const std::string& fixed = {}) {
-    auto* text = rect->gameObject().AddComponent<Text>();
-    text->SetFontSize(size);
-    text->SetAlignment(alignment);
-    text->SetColor(color);
-    text->SetFontStyle(style);
-    text->SetRaycastTarget(false);
-    text->SetText(fixed);
-    if (!key.empty()) {
-        engine::WeakRef<Text> weak(text);
-        rect->gameObject().AddComponent<i18n::TranslatableElement>(key, [weak](const std::string& value) {
-            if (Text* t = weak.Get()) t->SetText(value);
-        });
-    }
-    return text;
-}
 
 RectTransform* Row(const std::string& name, RectTransform* list, float height = kRowHeight) {
     RectTransform* row = CreateRect(name, list);
@@ -183,19 +149,20 @@ RectTransform* Row(const std::string& name, RectTransform* list, float height = 
 
 RectTransform* Divider(RectTransform* list) {
     RectTransform* row = Row("Divider", list, 3);
-    AddImage(row, nullptr, {1, 1, 1, 0.1f})->SetRaycastTarget(false);
+    Picture(row->gameObject(), "", {1, 1, 1, 0.1f});
     return row;
 }
 
 // A switch: a capsule that turns orange when on, with its knob sliding to the on side.
 Toggle* BuildSwitch(RectTransform* row) {
-    RectTransform* track = Rect("Switch", row, {1, 0.5f}, {1, 0.5f}, {kSwitchWidth, kSwitchHeight});
+    RectTransform* track = Span("Switch", row, {1, 0.5f}, {1, 0.5f}, {kSwitchWidth, kSwitchHeight});
     track->SetPivot({1, 0.5f});
     const auto capsule = engine::render::SpriteFactory::RoundedRect(84, 84, 41);
-    Image* trackImage =
-        AddImage(track, engine::render::MakeUiSprite(capsule, "settings_switch"), kSwitchOff, true);
-    RectTransform* knob = Rect("Knob", track, {0, 0.5f}, {0, 0.5f}, {kKnob, kKnob});
-    AddImage(knob, engine::render::AppSprite("circle"), Color::white())->SetRaycastTarget(false);
+    Image* trackImage = Picture(track->gameObject(), engine::render::MakeUiSprite(capsule, "settings_switch"),
+                                kSwitchOff, true);
+    trackImage->SetType(Image::Type::Sliced);
+    RectTransform* knob = Span("Knob", track, {0, 0.5f}, {0, 0.5f}, {kKnob, kKnob});
+    Picture(knob->gameObject(), engine::render::AppSprite("circle"), Color::white());
     auto* toggle = track->gameObject().AddComponent<Toggle>();
     toggle->SetTargetGraphic(trackImage);
     engine::WeakRef<Image> weakTrack(trackImage);
@@ -217,34 +184,36 @@ Toggle* BuildSwitch(RectTransform* row) {
 Toggle* SwitchRow(RectTransform* list, const std::string& name, const std::string& key,
                   engine::GameObject** rowOut) {
     RectTransform* row = Row(name, list);
-    AddText(Rect("Label", row, {0, 0}, {1, 1}, {-kSwitchWidth - 40, 0}, {-(kSwitchWidth + 40) / 2, 0}), key,
-            56, TextAnchor::MiddleLeft, Color::white());
+    i18n::Translated(
+        Label(Span("Label", row, {0, 0}, {1, 1}, {-kSwitchWidth - 40, 0}, {-(kSwitchWidth + 40) / 2, 0})
+                  ->gameObject(),
+              56, Color::white(), TextAnchor::MiddleLeft),
+        key);
     if (rowOut) *rowOut = &row->gameObject();
     return BuildSwitch(row);
 }
 
 Button* LinkRow(RectTransform* list, const std::string& key) {
     RectTransform* row = Row("TermsOfService", list);
-    Image* hit = AddImage(row, nullptr, {1, 1, 1, 0});
-    AddText(Rect("Label", row, {0, 0}, {1, 1}), key, 56, TextAnchor::MiddleLeft, Color::white());
-    AddText(Rect("Chevron", row, {0, 0}, {1, 1}), {}, 72, TextAnchor::MiddleRight, {1, 1, 1, 0.5f},
-            FontStyle::Normal, "\u203A");
-    auto* button = row->gameObject().AddComponent<Button>();
-    button->SetTargetGraphic(hit);
-    return button;
+    Image* hit = Picture(row->gameObject(), "", {1, 1, 1, 0}, true);
+    i18n::Translated(
+        Label(Span("Label", row, {0, 0}, {1, 1})->gameObject(), 56, Color::white(), TextAnchor::MiddleLeft),
+        key);
+    Label(Span("Chevron", row, {0, 0}, {1, 1})->gameObject(), 72, {1, 1, 1, 0.5f}, TextAnchor::MiddleRight)
+        ->SetText("\u203A");
+    return Clickable(row->gameObject(), hit);
 }
 
 Button* SocialButton(RectTransform* strip, int index, const std::string& name, Color color) {
     const float from = static_cast<float>(index) / 3, to = static_cast<float>(index + 1) / 3;
     // Three equal buttons 30 apart, flush with the rows' edges.
     RectTransform* rect =
-        Rect(name, strip, {from, 0}, {to, 1}, {-20, 0}, {10.0f * static_cast<float>(index) - 10, 0});
-    Image* image = AddImage(rect, engine::render::AppSprite("rounded_rect"), color, true);
-    AddText(Rect("Label", rect, {0, 0}, {1, 1}), {}, 46, TextAnchor::MiddleCenter, Color::white(),
-            FontStyle::Bold, name);
-    auto* button = rect->gameObject().AddComponent<Button>();
-    button->SetTargetGraphic(image);
-    return button;
+        Span(name, strip, {from, 0}, {to, 1}, {-20, 0}, {10.0f * static_cast<float>(index) - 10, 0});
+    Image* image = Picture(rect->gameObject(), "rounded_rect", color, true);
+    Label(Span("Label", rect, {0, 0}, {1, 1})->gameObject(), 46, Color::white(), TextAnchor::MiddleCenter,
+          true)
+        ->SetText(name);
+    return Clickable(rect->gameObject(), image);
 }
 
 }  // namespace
@@ -252,12 +221,13 @@ Button* SocialButton(RectTransform* strip, int index, const std::string& name, C
 SettingsScreenBehaviour* SettingsScreenBehaviour::Build(engine::GameObject* parent,
                                                         SettingsServicesProvider services) {
     Screen::ScreenSkeleton s = Screen::ScreenSkeleton::Build(TemplateName, parent, 100);
-    s.content->AddComponent<Image>()->SetColor(kBackdrop);
+    Picture(*s.content, "", kBackdrop, true);
     RectTransform* content = &RectTransform::Of(*s.content);
-    AddText(Rect("Title", content, {0, 1}, {1, 1}, {0, 150}, {0, -170}), "settings_title", 84,
-            TextAnchor::MiddleCenter, Color::white(), FontStyle::Bold);
+    i18n::Translated(Label(Span("Title", content, {0, 1}, {1, 1}, {0, 150}, {0, -170})->gameObject(), 84,
+                           Color::white(), TextAnchor::MiddleCenter, true),
+                     "settings_title");
 
-    RectTransform* list = Rect("Rows", content, {0, 0.12f}, {1, 1}, {-120, -330}, {0, -165});
+    RectTransform* list = Span("Rows", content, {0, 0.12f}, {1, 1}, {-120, -330}, {0, -165});
     auto* layout = list->gameObject().AddComponent<VerticalLayoutGroup>();
     layout->childForceExpandHeight = false;
     Refs refs;
@@ -268,14 +238,16 @@ SettingsScreenBehaviour* SettingsScreenBehaviour::Build(engine::GameObject* pare
     refs._termsOfServiceButton = LinkRow(list, "settings_terms_of_service");
     Divider(list);
     Row("Gap", list, 60);
-    AddText(Row("FollowUs", list, 90), "settings_follow_us", 44, TextAnchor::MiddleLeft, {1, 1, 1, 0.6f});
+    i18n::Translated(
+        Label(Row("FollowUs", list, 90)->gameObject(), 44, {1, 1, 1, 0.6f}, TextAnchor::MiddleLeft),
+        "settings_follow_us");
     RectTransform* strip = Row("SocialPages", list, 140);
     refs._facebookButton = SocialButton(strip, 0, "Facebook", {0.23f, 0.35f, 0.62f, 1});
     refs._instagramButton = SocialButton(strip, 1, "Instagram", {0.80f, 0.30f, 1.00f, 1});
     refs._tikTokButton = SocialButton(strip, 2, "TikTok", {0.16f, 0.18f, 0.26f, 1});
 
-    refs._applicationVersionLabel = AddText(Rect("Version", content, {0, 0.1f}, {1, 0.1f}, {0, 80}), {}, 44,
-                                            TextAnchor::MiddleCenter, {1, 1, 1, 0.5f});
+    refs._applicationVersionLabel =
+        Label(Span("Version", content, {0, 0.1f}, {1, 0.1f}, {0, 80})->gameObject(), 44, {1, 1, 1, 0.5f});
     return s.Finish<SettingsScreenBehaviour>(refs, std::move(services));
 }
 
