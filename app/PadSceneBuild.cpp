@@ -126,7 +126,7 @@ static void BuildGuidance(Pad::PadScreen* padScreen, const std::string& defaultS
     padScreen->SetGuidanceOverlays(&autoMode->gameObject(), interruption);
 
     Lessons::IncentiveLessonPopupBehaviour::RegisterTemplates([] {
-        Lessons::IncentiveLessonPopupPresenter::Services s;
+        Lessons::IncentiveLessonPopupPresenter::Collaborators s;
         s.screenManager = PadSceneGraph::GetScreenManager();
         s.lessonManager = PadSceneGraph::GetLessonManager();
         s.sampleManager = PadSceneGraph::GetSampleManager();
@@ -190,7 +190,7 @@ PadSceneParts BuildPadScene() {
     auto* engineAudio = serviceObject->AddComponent<Audio::EngineAudioManagerImpl>();
     parts.sampleFront = serviceObject->AddComponent<Sample::DebounceSampleManager>();
 
-    PadScene::PadSceneGraph::Wiring wiring;
+    PadScene::PadSceneGraph::Collaborators wiring;
     wiring.sampleFront = parts.sampleFront;
     wiring.nativeAudioManager = services._nativeAudio.get();
     wiring.screenManager = services._screens.screenManager;
@@ -259,34 +259,15 @@ PadSceneParts BuildPadScene() {
         admin->SetSceneActions(AdminActions(services._screens.screenManager));
     }
 
-    // The settings tab's screen, over this scene's sample front and sound switches.
-    Sample::ISampleManager* front = parts.sampleFront;
-    SettingsScreen::SettingsScreenBehaviour::RegisterTemplate([front, engineAudio] {
-        return SettingsScreen::SettingsScreenServices{ApplicationGraph::GetHapticsManager(), front,
-                                                      engineAudio, SettingsScreen::ConfiguredLinks()};
-    });
+    // The settings tab's screen.
+    SettingsScreen::SettingsScreenBehaviour::RegisterTemplate();
 
     // The result screen is in the scene from the start and hears every finished lesson.
     parts.resultScreen = Lessons::InstantiateLessonResultScreen(parts.root, services._screens.camera);
 
     // The progress tab's screen and the trophy-unlocked popup, over this scene's progression.
-    const Progress::ProgressServicesProvider progress = [front] {
-        using PadScene::PadSceneGraph;
-        Progress::ProgressServices s;
-        s.eventManager = ApplicationGraph::GetEventManager();
-        s.amplitudeSender = ApplicationGraph::GetAmplitudeManager();
-        s.statisticsManager = PadSceneGraph::GetStatisticsManager();
-        s.trophyManager = PadSceneGraph::GetTrophyManager();
-        s.trophyRepository = PadSceneGraph::GetTrophyRepository();
-        s.trophyAssetManager = &Lessons::DrawnTrophyAssetManager();
-        s.screenManager = PadSceneGraph::GetScreenManager();
-        s.sampleManager = front;
-        s.hapticsManager = ApplicationGraph::GetHapticsManager();
-        s.tutorialDisplayer = PadSceneGraph::GetTutorialDisplayer();
-        return s;
-    };
-    Progress::ProgressScreenBehaviour::RegisterTemplate(progress);
-    Progress::TrophyUnlockedScreenBehaviour::RegisterTemplate(progress);
+    Progress::ProgressScreenBehaviour::RegisterTemplate();
+    Progress::TrophyUnlockedScreenBehaviour::RegisterTemplate();
 
     BuildGuidance(parts.padScreen, ApplicationGraph::DefaultSamplePackId());
 

@@ -21,7 +21,7 @@ using Orvix::Kit::BaseKit::Utils::Precondition;
 
 PadSceneGraph* PadSceneGraph::_instance = nullptr;
 
-PadSceneGraph::PadSceneGraph(Wiring wiring) : _wiring(std::move(wiring)) {}
+PadSceneGraph::PadSceneGraph(Collaborators wiring) : _wiring(std::move(wiring)) {}
 
 PadSceneGraph::~PadSceneGraph() {
     Release();
@@ -189,7 +189,7 @@ void PadSceneGraph::BuildPerformances() {
         std::make_unique<Performances::SamplerPlayerInterceptorImpl>(_wiring.sampleFront);
     pending->SetSampleManager(_wiring.sampleFront);
     _performanceRecorder = std::make_unique<Performances::PerformanceRecorderImpl>(
-        Performances::PerformanceRecorderImpl::Services{
+        Performances::PerformanceRecorderImpl::Collaborators{
             _wiring.deviceManager, _wiring.sampleFront, pending, _samplerPlayerInterceptor.get(),
             _wiring.nativeAudioManager, _performanceRepository.get(), _wiring.eventManager,
             _wiring.amplitudeSender, _wiring.hapticsManager});
@@ -248,7 +248,7 @@ void PadSceneGraph::BuildLessonManager() {
     scheduler->SetServices(_wiring.sampleFront, _deckManager.get());
     auto* timer = gameObject().AddComponent<Lessons::LessonTimerBehaviour>();
     _lessonScoreStorage = std::make_unique<Lessons::FileLessonScoreStorage>();
-    Lessons::LessonManagerImpl::Services services;
+    Lessons::LessonManagerImpl::Collaborators services;
     services.sampleManager = _wiring.sampleFront;
     services.deckManager = _deckManager.get();
     services.nativeAudioManager = _wiring.nativeAudioManager;

@@ -59,7 +59,7 @@ class InstalledScreenServices;
 class PadSceneGraph final : public engine::Behaviour {
 public:
     // What the scene takes from the application; every pointer must outlive the scene.
-    struct Wiring {
+    struct Collaborators {
         Sample::DebounceSampleManager* sampleFront = nullptr;
         Audio::NativeAudioManager* nativeAudioManager = nullptr;
         Screen::ScreenManager* screenManager = nullptr;
@@ -71,7 +71,7 @@ public:
         AdditionalContent::ISamplePackContentManager* samplePackContentManager = nullptr;
         Analytics::AmplitudeSender* amplitudeSender = nullptr;
         Event::EventManager* eventManager = nullptr;
-        const Audio::EngineAudioManager* engineAudioManager = nullptr;
+        Audio::EngineAudioManager* engineAudioManager = nullptr;
         Haptics::HapticsManager* hapticsManager = nullptr;
         std::string defaultSamplePackId;
         // Stores of the last used and the played packs; the files in the data folder when null.
@@ -110,7 +110,7 @@ public:
         Performances::PerformanceRecorder* performanceRecorder = nullptr;
     };
 
-    explicit PadSceneGraph(Wiring wiring);
+    explicit PadSceneGraph(Collaborators wiring);
     ~PadSceneGraph() override;
 
     // True from the end of the first initialisation on; never set back, even when the scene goes.
@@ -168,9 +168,7 @@ public:
     static Orvix::Kit::BaseKit::Async::AsyncJobExecutor* GetAsyncJobExecutor() {
         return Get()._wiring.asyncJobExecutor;
     }
-    static const Audio::EngineAudioManager* GetEngineAudioManager() {
-        return Get()._wiring.engineAudioManager;
-    }
+    static Audio::EngineAudioManager* GetEngineAudioManager() { return Get()._wiring.engineAudioManager; }
     static Screen::UiCamera* GetMainCamera() { return Get()._wiring.mainCamera; }
     static DynamicScreens::PushScreenDisplayManager* GetPushScreenDisplayManager() {
         return Get()._wiring.pushScreenDisplayManager;
@@ -216,7 +214,7 @@ private:
     static PadSceneGraph* _instance;
     bool _built = false;  // this instance's own initialisation ended
 
-    Wiring _wiring;
+    Collaborators _wiring;
     std::unique_ptr<InstalledScreenServices> _screenServices;
     std::unique_ptr<Deck::IDeckManager> _deckManager;
     std::unique_ptr<Sample::ILastUsedSamplePackStorage> _ownedLastUsed;

@@ -3,6 +3,7 @@
 #include "app/composition/ApplicationGraph.h"
 #include "app/composition/PadSceneGraph.h"
 #include "catalogue/CoverCache.h"
+#include "lessons/progress/TrophyAssets.h"
 #include "pad/content/CoverPlaceholder.h"
 
 namespace StompwellScripts::PadScene {
@@ -159,6 +160,30 @@ Performances::PerformanceScreenServices PerformanceSet() {
     return s;
 }
 
+Progress::ProgressServices ProgressSet() {
+    Progress::ProgressServices s;
+    s.eventManager = PadSceneGraph::GetEventManager();
+    s.amplitudeSender = PadSceneGraph::GetAmplitudeSender();
+    s.statisticsManager = PadSceneGraph::GetStatisticsManager();
+    s.trophyManager = PadSceneGraph::GetTrophyManager();
+    s.trophyRepository = PadSceneGraph::GetTrophyRepository();
+    s.trophyAssetManager = &Lessons::DrawnTrophyAssetManager();
+    s.screenManager = PadSceneGraph::GetScreenManager();
+    s.sampleManager = PadSceneGraph::GetSampleManager();
+    s.hapticsManager = PadSceneGraph::GetHapticsManager();
+    s.tutorialDisplayer = PadSceneGraph::GetTutorialDisplayer();
+    return s;
+}
+
+SettingsScreen::SettingsScreenServices SettingsSet() {
+    SettingsScreen::SettingsScreenServices s;
+    s.hapticsManager = PadSceneGraph::GetHapticsManager();
+    s.sampleManager = PadSceneGraph::GetSampleManager();
+    s.audioManager = PadSceneGraph::GetEngineAudioManager();
+    s.links = SettingsScreen::ConfiguredLinks();
+    return s;
+}
+
 }  // namespace
 
 InstalledScreenServices::InstalledScreenServices()
@@ -166,16 +191,22 @@ InstalledScreenServices::InstalledScreenServices()
       _lessons(LessonSet()),
       _catalogue(CatalogueSet()),
       _trophies(std::make_unique<SceneTrophies>(PadSceneGraph::GetTrophyManager())),
-      _performances(PerformanceSet()) {
+      _performances(PerformanceSet()),
+      _progress(ProgressSet()),
+      _settings(SettingsSet()) {
     _catalogue.trophies = _trophies.get();
     PadSceneServices::Install(&_pad);
     Lessons::LessonScreenServices::Install(&_lessons);
     Catalogue::CatalogueServices::Install(&_catalogue);
+    Progress::ProgressServices::Install(&_progress);
+    SettingsScreen::SettingsScreenServices::Install(&_settings);
     // The performance screens show nothing while the scene has no performance services.
     if (_performances.recorder) Performances::PerformanceScreenServices::Install(&_performances);
 }
 
 InstalledScreenServices::~InstalledScreenServices() {
+    SettingsScreen::SettingsScreenServices::Install(nullptr);
+    Progress::ProgressServices::Install(nullptr);
     Performances::PerformanceScreenServices::Install(nullptr);
     Catalogue::CatalogueServices::Install(nullptr);
     Lessons::LessonScreenServices::Install(nullptr);

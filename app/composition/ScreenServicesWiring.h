@@ -4,8 +4,10 @@
 #include <memory>
 
 #include "catalogue/CatalogueServices.h"
+#include "lessons/progress/ProgressServices.h"
 #include "lessons/ui/LessonScreenServices.h"
 #include "pad/scene/PadSceneServices.h"
+#include "pad/settings/SettingsScreen.h"
 #include "performances/screens/PerformanceScreenServices.h"
 
 namespace StompwellScripts::PadScene {
@@ -26,6 +28,8 @@ private:
     Catalogue::CatalogueServices _catalogue;
     std::unique_ptr<SceneTrophies> _trophies;
     Performances::PerformanceScreenServices _performances;
+    Progress::ProgressServices _progress;
+    SettingsScreen::SettingsScreenServices _settings;
 };
 
 }  // namespace StompwellScripts::PadScene

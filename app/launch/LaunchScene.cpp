@@ -21,7 +21,7 @@ LaunchSceneParts BuildLaunchScene(
     parts.graph->_marketDistributionBehaviour = market;
     if (configure) configure(*parts.graph);
     // The once-per-installation check of the system fonts, run when the root is up.
-    rootObject->AddComponent<i18n::FontsManager>(i18n::FontsManager::Services{
+    rootObject->AddComponent<i18n::FontsManager>(i18n::FontsManager::Collaborators{
         [] { return ApplicationPackage::ApplicationGraph::Initialized(); },
         [] { return ApplicationPackage::ApplicationGraph::GetDeviceManager(); },
         [](const std::string& eventType, const std::string& json) {

@@ -16,7 +16,7 @@ using Screen::Orientation;
 using Screen::ScreenNavigationEnum;
 using TransitionOrientation = Screen::ScreenBehaviour::TransitionOrientation;
 
-IncentiveLessonPopupPresenter::IncentiveLessonPopupPresenter(Services services) : _s(services) {
+IncentiveLessonPopupPresenter::IncentiveLessonPopupPresenter(Collaborators services) : _s(services) {
     Precondition::CheckNotNull(_s.screenManager);
     Precondition::CheckNotNull(_s.lessonManager);
     Precondition::CheckNotNull(_s.sampleManager);
@@ -71,7 +71,7 @@ void IncentiveLessonPopupPresenter::OnNegativeButtonClicked() {
     _s.featureDiscoveryManager->SetDiscoveryState(Feature::OpenLesson, DiscoveryState::ToDiscover);
 }
 
-IncentiveLessonPopupBehaviour::IncentiveLessonPopupBehaviour(Parts parts, ServicesProvider services)
+IncentiveLessonPopupBehaviour::IncentiveLessonPopupBehaviour(Parts parts, CollaboratorsProvider services)
     : _parts(parts), _services(std::move(services)) {
     _screenName = ScreenNavigationEnum::IncentivePopup;
 }
@@ -105,7 +105,7 @@ void IncentiveLessonPopupBehaviour::Hide(ScreenNavigationEnum destination,
 }
 
 IncentiveLessonPopupBehaviour* IncentiveLessonPopupBehaviour::Build(engine::GameObject* parent,
-                                                                    ServicesProvider services) {
+                                                                    CollaboratorsProvider services) {
     using namespace engine::ui;
     using namespace engine::ui::kit;
     namespace Ui = Tutorial::Ui;
@@ -136,7 +136,7 @@ IncentiveLessonPopupBehaviour* IncentiveLessonPopupBehaviour::Build(engine::Game
     return s.Finish<IncentiveLessonPopupBehaviour>(parts, std::move(services));
 }
 
-void IncentiveLessonPopupBehaviour::RegisterTemplates(ServicesProvider services) {
+void IncentiveLessonPopupBehaviour::RegisterTemplates(CollaboratorsProvider services) {
     for (const char* name : {TemplateName, TabletTemplateName})
         engine::Templates::Register(
             name, [services](engine::GameObject* parent) { return &Build(parent, services)->gameObject(); });

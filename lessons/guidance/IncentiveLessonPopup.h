@@ -33,7 +33,7 @@ struct IncentiveLessonContract {
 class IncentiveLessonPopupPresenter final : public IncentiveLessonContract::Presenter {
 public:
     // Every service must be given ("Object is null") and outlive the presenter.
-    struct Services {
+    struct Collaborators {
         Screen::ScreenManager* screenManager = nullptr;
         LessonManager* lessonManager = nullptr;
         Sample::ISampleManager* sampleManager = nullptr;
@@ -45,7 +45,7 @@ public:
         ISamplePackManager* samplePackManager = nullptr;
     };
 
-    explicit IncentiveLessonPopupPresenter(Services services);
+    explicit IncentiveLessonPopupPresenter(Collaborators services);
 
     void OnViewStateChanged(Screen::ScreenBehaviour::Visibility visibility) override;
     // A pack without lessons is answered as "later", with an error in the log.
@@ -53,7 +53,7 @@ public:
     void OnNegativeButtonClicked() override;
 
 private:
-    Services _s;
+    Collaborators _s;
 };
 
 class IncentiveLessonPopupBehaviour final : public Screen::ScreenBehaviour,
@@ -61,7 +61,7 @@ class IncentiveLessonPopupBehaviour final : public Screen::ScreenBehaviour,
 public:
     static constexpr const char* TemplateName = "IncentiveLessonPopup";
     static constexpr const char* TabletTemplateName = "IncentiveLessonPopupTablet";
-    using ServicesProvider = std::function<IncentiveLessonPopupPresenter::Services()>;
+    using CollaboratorsProvider = std::function<IncentiveLessonPopupPresenter::Collaborators()>;
 
     struct Parts {
         engine::GameObject* backOverlay = nullptr;
@@ -70,7 +70,7 @@ public:
     };
 
     // The services are asked for when the popup is created, with the pad scene up.
-    IncentiveLessonPopupBehaviour(Parts parts, ServicesProvider services);
+    IncentiveLessonPopupBehaviour(Parts parts, CollaboratorsProvider services);
     ~IncentiveLessonPopupBehaviour() override;
 
     void Show(Screen::ScreenNavigationEnum origin, TransitionOrientation orientation) override;
@@ -79,16 +79,16 @@ public:
     IncentiveLessonContract::Presenter* presenter() const { return _presenter.get(); }
     const Parts& parts() const { return _parts; }
 
-    static IncentiveLessonPopupBehaviour* Build(engine::GameObject* parent, ServicesProvider services);
+    static IncentiveLessonPopupBehaviour* Build(engine::GameObject* parent, CollaboratorsProvider services);
     // Both templates (phone and tablet) build the same popup; the tablet one scales itself.
-    static void RegisterTemplates(ServicesProvider services);
+    static void RegisterTemplates(CollaboratorsProvider services);
 
 protected:
     void Awake() override;
 
 private:
     Parts _parts;
-    ServicesProvider _services;
+    CollaboratorsProvider _services;
     std::unique_ptr<IncentiveLessonPopupPresenter> _presenter;
     engine::Subscription _visibilitySubscription;
 };

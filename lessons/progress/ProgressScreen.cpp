@@ -222,7 +222,7 @@ void TrophyPresenter::SetUp(TrophyTypeEnum kind, int quantity) {
 
 void TrophyBehaviour::OnEnable() {
     if (!_presenterCreated) {
-        const ProgressServices s = _services ? _services() : ProgressServices{};
+        const ProgressServices s = ProgressServices::Ready() ? ProgressServices::Get() : ProgressServices{};
         _presenter = std::make_unique<TrophyPresenter>(_type, this, s.statisticsManager, s.trophyRepository,
                                                        s.trophyAssetManager, s.trophyManager);
         _presenterCreated = true;
@@ -282,7 +282,7 @@ void StatTabBehaviour::Awake() {
     for (auto* tooltip : r.vinylTooltips) Precondition::CheckNotNull(tooltip);
     Precondition::CheckNotNull(r.scrollRect);
     Precondition::CheckNotNull(r.mainLayout);
-    const ProgressServices s = _services ? _services() : ProgressServices{};
+    const ProgressServices s = ProgressServices::Ready() ? ProgressServices::Get() : ProgressServices{};
     _tutorialDisplayer = s.tutorialDisplayer;
     if (!_tutorialDisplayer)
         engine::Log::Error("[StatTabBehaviour] no tutorial displayer; the cards show no tooltip");
@@ -432,7 +432,7 @@ void StatTabBehaviour::SetPlatinumTooltipText(const std::string& text) {
 
 void ProgressScreenBehaviour::Awake() {
     ScreenBehaviour::Awake();
-    const ProgressServices s = _services ? _services() : ProgressServices{};
+    const ProgressServices s = ProgressServices::Ready() ? ProgressServices::Get() : ProgressServices{};
     _presenter =
         std::make_unique<ProgressScreenPresenter>(this, s.eventManager, s.amplitudeSender, s.trophyManager);
     ProgressScreenPresenter* presenter = _presenter.get();
@@ -484,10 +484,9 @@ void ProgressScreenBehaviour::ToggleNotificationIcon(bool displayState) {
     _refs.notificationIcon->gameObject().SetActive(displayState);
 }
 
-void ProgressScreenBehaviour::RegisterTemplate(ProgressServicesProvider services) {
-    engine::Templates::Register(TemplateName, [services](engine::GameObject* parent) {
-        return &Build(parent, services)->gameObject();
-    });
+void ProgressScreenBehaviour::RegisterTemplate() {
+    engine::Templates::Register(TemplateName,
+                                [](engine::GameObject* parent) { return &Build(parent)->gameObject(); });
 }
 
 }  // namespace StompwellScripts::Progress

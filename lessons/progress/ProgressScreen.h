@@ -188,8 +188,7 @@ public:
         engine::ui::Text* gauge = nullptr;
         engine::ui::Slider* progression = nullptr;
     };
-    TrophyBehaviour(Refs refs, ProgressServicesProvider services)
-        : _refs(refs), _services(std::move(services)) {}
+    explicit TrophyBehaviour(Refs refs) : _refs(refs) {}
 
     void SetType(TrophyTypeEnum type) { _type = type; }
     TrophyTypeEnum type() const { return _type; }
@@ -206,7 +205,6 @@ protected:
 
 private:
     Refs _refs;
-    ProgressServicesProvider _services;
     std::unique_ptr<TrophyPresenter> _presenter;
     TrophyTypeEnum _type = TrophyTypeEnum::None;
     bool _presenterCreated = false;
@@ -250,8 +248,7 @@ public:
         engine::ui::RectTransform* starsLayout = nullptr;
     };
     // The card tooltips show through the services' tutorial displayer.
-    StatTabBehaviour(Refs refs, ProgressServicesProvider services)
-        : _refs(refs), _services(std::move(services)) {}
+    explicit StatTabBehaviour(Refs refs) : _refs(refs) {}
 
     void Show() override;
     void DisplayStars(int starsUnlocked, int totalStars) override;
@@ -285,7 +282,6 @@ protected:
 
 private:
     Refs _refs;
-    ProgressServicesProvider _services;
     Tutorial::TutorialDisplayer* _tutorialDisplayer = nullptr;
     std::unique_ptr<StatTabPresenter> _presenter;
     std::vector<engine::Subscription> _clicks;
@@ -308,8 +304,7 @@ public:
         engine::ui::Image* trophyHighlight = nullptr;
         engine::ui::Image* notificationIcon = nullptr;
     };
-    ProgressScreenBehaviour(Refs refs, ProgressServicesProvider services)
-        : _refs(refs), _services(std::move(services)) {
+    explicit ProgressScreenBehaviour(Refs refs) : _refs(refs) {
         _screenName = Common::ScreenNavigationEnum::ProgressScreen;
     }
 
@@ -324,8 +319,8 @@ public:
     ProgressScreenPresenter* presenter() const { return _presenter.get(); }
 
     // The screen's tree under the parent, hidden until shown.
-    static ProgressScreenBehaviour* Build(engine::GameObject* parent, ProgressServicesProvider services);
-    static void RegisterTemplate(ProgressServicesProvider services);
+    static ProgressScreenBehaviour* Build(engine::GameObject* parent);
+    static void RegisterTemplate();
 
 protected:
     void Awake() override;
@@ -333,7 +328,6 @@ protected:
 
 private:
     Refs _refs;
-    ProgressServicesProvider _services;
     std::unique_ptr<ProgressScreenPresenter> _presenter;
     engine::Subscription _visibilitySubscription;
     std::vector<engine::Subscription> _clicks;

@@ -62,7 +62,7 @@ RectTransform* Icon(RectTransform* card, const std::string& sprite, Color color,
     return icon;
 }
 
-StatTabBehaviour* BuildStatTab(RectTransform* body, const ProgressServicesProvider& services, float scale) {
+StatTabBehaviour* BuildStatTab(RectTransform* body, float scale) {
     RectTransform* tab = Span("StatTab", body, {0, 0}, {1, 1});
     StatTabBehaviour::Refs refs;
     RectTransform* viewport = Span("Viewport", tab, {0, 0}, {1, 1});
@@ -162,11 +162,10 @@ StatTabBehaviour* BuildStatTab(RectTransform* body, const ProgressServicesProvid
         RectTransform* bar = Span("Bar", row, {0.3f, 0.5f}, {0.8f, 0.5f}, {0, 28 * scale});
         refs.bars[static_cast<std::size_t>(i)] = Ui::AddBar(bar, kBarColours[i], value);
     }
-    return tab->gameObject().AddComponent<StatTabBehaviour>(refs, services);
+    return tab->gameObject().AddComponent<StatTabBehaviour>(refs);
 }
 
-TrophyBehaviour* BuildTrophyCard(RectTransform* grid, TrophyTypeEnum kind,
-                                 const ProgressServicesProvider& services, float scale) {
+TrophyBehaviour* BuildTrophyCard(RectTransform* grid, TrophyTypeEnum kind, float scale) {
     RectTransform* card = CreateRect("Trophy" + std::to_string(static_cast<int>(kind)), grid);
     Picture(card->gameObject(), "rounded_rect", Ui::Surface);
     TrophyBehaviour::Refs refs;
@@ -191,11 +190,10 @@ TrophyBehaviour* BuildTrophyCard(RectTransform* grid, TrophyTypeEnum kind,
     refs.progression = slider->gameObject().AddComponent<Slider>();
     refs.progression->SetInteractable(false);
     refs.progression->SetFillRect(fill);
-    return card->gameObject().AddComponent<TrophyBehaviour>(refs, services);
+    return card->gameObject().AddComponent<TrophyBehaviour>(refs);
 }
 
-TrophyTabBehaviour* BuildTrophyTab(RectTransform* body, const ProgressServicesProvider& services, float scale,
-                                   float width) {
+TrophyTabBehaviour* BuildTrophyTab(RectTransform* body, float scale, float width) {
     RectTransform* tab = Span("TrophyTab", body, {0, 0}, {1, 1});
     RectTransform* gridRect = Span("Grid", tab, {0, 0}, {1, 1});
     auto* grid = gridRect->gameObject().AddComponent<GridLayoutGroup>();
@@ -211,14 +209,13 @@ TrophyTabBehaviour* BuildTrophyTab(RectTransform* body, const ProgressServicesPr
     grid->childAlignment = TextAnchor::UpperCenter;
     std::vector<TrophyBehaviour*> cards;
     for (TrophyTypeEnum kind : Lessons::TrophyUtils::AllTypes())
-        cards.push_back(BuildTrophyCard(gridRect, kind, services, scale));
+        cards.push_back(BuildTrophyCard(gridRect, kind, scale));
     return tab->gameObject().AddComponent<TrophyTabBehaviour>(cards, grid);
 }
 
 }  // namespace
 
-ProgressScreenBehaviour* ProgressScreenBehaviour::Build(engine::GameObject* parent,
-                                                        ProgressServicesProvider services) {
+ProgressScreenBehaviour* ProgressScreenBehaviour::Build(engine::GameObject* parent) {
     const bool tablet = Screen::ScreenDevice::IsTablet();
     const float scale = tablet ? 1.6f : 1.0f;
     const float width = tablet ? 2484 : 1242;
@@ -252,9 +249,9 @@ ProgressScreenBehaviour* ProgressScreenBehaviour::Build(engine::GameObject* pare
 
     RectTransform* body = Span("Body", content, {0, 0}, {1, 1}, {0, -(kHeader + kBottomBar) * scale},
                                {0, (kBottomBar - kHeader) * scale / 2});
-    refs.statTab = BuildStatTab(body, services, scale);
-    refs.trophyTab = BuildTrophyTab(body, services, scale, width);
-    return s.Finish<ProgressScreenBehaviour>(refs, std::move(services));
+    refs.statTab = BuildStatTab(body, scale);
+    refs.trophyTab = BuildTrophyTab(body, scale, width);
+    return s.Finish<ProgressScreenBehaviour>(refs);
 }
 
 }  // namespace StompwellScripts::Progress

@@ -1,11 +1,10 @@
 #pragma once
-// What the progress screen and the trophy-unlocked popup work with, asked for when each screen
-// is created (the pad scene's composition root hands them out), and the composite formatting of
-// their localised texts.
-#include <functional>
+// The set of services the progress screen and the trophy-unlocked popup take (the pad scene's
+// composition root installs it), and the composite formatting of their localised texts.
 #include <string>
 #include <string_view>
 
+#include "engine/core/SceneServices.h"
 #include "lessons/engine/Guidance.h"
 #include "lessons/progress/TrophyAssets.h"
 #include "lessons/progression/Statistics.h"
@@ -18,7 +17,7 @@
 
 namespace StompwellScripts::Progress {
 
-struct ProgressServices {
+struct ProgressServices : engine::SceneServices<ProgressServices> {
     Event::EventManager* eventManager = nullptr;
     Analytics::AmplitudeSender* amplitudeSender = nullptr;
     Lessons::StatisticsManager* statisticsManager = nullptr;
@@ -32,7 +31,6 @@ struct ProgressServices {
     // The pad scene's hints; the statistics cards' tooltips show through it.
     Tutorial::TutorialDisplayer* tutorialDisplayer = nullptr;
 };
-using ProgressServicesProvider = std::function<ProgressServices()>;
 
 // "{0}" replaced by the argument everywhere in the text.
 std::string FormatText(std::string_view text, const std::string& argument);

@@ -84,7 +84,7 @@ void TrophyUnlockedScreenBehaviour::Awake() {
     Precondition::CheckNotNull(r.buttonSprite.get());
     Precondition::CheckNotNull(r.backgroundCanvas);
     _screenName = Common::ScreenNavigationEnum::TrophyUnlockedScreen;
-    const ProgressServices s = _services ? _services() : ProgressServices{};
+    const ProgressServices s = ProgressServices::Ready() ? ProgressServices::Get() : ProgressServices{};
     _hapticsManager = s.hapticsManager;
     _trophyRepository = s.trophyRepository;
     ScreenBehaviour::Awake();
@@ -213,8 +213,7 @@ std::shared_ptr<engine::anim::AnimatorController> PopController() {
 
 }  // namespace
 
-TrophyUnlockedScreenBehaviour* TrophyUnlockedScreenBehaviour::Build(engine::GameObject* parent,
-                                                                    ProgressServicesProvider services) {
+TrophyUnlockedScreenBehaviour* TrophyUnlockedScreenBehaviour::Build(engine::GameObject* parent) {
     Screen::ScreenSkeleton s = Screen::ScreenSkeleton::Build(TemplateName, parent, 150);
     RectTransform* content = &RectTransform::Of(*s.content);
     Refs refs;
@@ -310,13 +309,12 @@ TrophyUnlockedScreenBehaviour* TrophyUnlockedScreenBehaviour::Build(engine::Game
     i18n::Translated(Label(Span("Label", gauge, {0, 0}, {1, 1})->gameObject(), 60, Color::white(),
                            TextAnchor::MiddleCenter, true),
                      "trophy_popup_button");
-    return s.Finish<TrophyUnlockedScreenBehaviour>(std::move(refs), std::move(services));
+    return s.Finish<TrophyUnlockedScreenBehaviour>(std::move(refs));
 }
 
-void TrophyUnlockedScreenBehaviour::RegisterTemplate(ProgressServicesProvider services) {
-    engine::Templates::Register(TemplateName, [services](engine::GameObject* parent) {
-        return &Build(parent, services)->gameObject();
-    });
+void TrophyUnlockedScreenBehaviour::RegisterTemplate() {
+    engine::Templates::Register(TemplateName,
+                                [](engine::GameObject* parent) { return &Build(parent)->gameObject(); });
 }
 
 }  // namespace StompwellScripts::Progress

@@ -91,8 +91,7 @@ public:
         std::shared_ptr<engine::ui::Sprite> buttonSprite;
         engine::GameObject* backgroundCanvas = nullptr;  // the dimmed backdrop, on while the popup is up
     };
-    TrophyUnlockedScreenBehaviour(Refs refs, ProgressServicesProvider services)
-        : _refs(std::move(refs)), _services(std::move(services)) {}
+    explicit TrophyUnlockedScreenBehaviour(Refs refs) : _refs(std::move(refs)) {}
 
     // Shows the trophy of that value; a value outside the table is logged and shows nothing.
     void Show(const std::string& trophy, Common::ScreenNavigationEnum origin,
@@ -112,9 +111,8 @@ public:
     const Refs& refs() const { return _refs; }
     TrophyUnlockedScreenPresenter* presenter() const { return _presenter.get(); }
 
-    static TrophyUnlockedScreenBehaviour* Build(engine::GameObject* parent,
-                                                ProgressServicesProvider services);
-    static void RegisterTemplate(ProgressServicesProvider services);
+    static TrophyUnlockedScreenBehaviour* Build(engine::GameObject* parent);
+    static void RegisterTemplate();
 
 protected:
     void Awake() override;
@@ -125,7 +123,6 @@ private:
     void OnOwnVisibility(const Screen::ScreenVisibilityData& data);
 
     Refs _refs;
-    ProgressServicesProvider _services;
     Lessons::TrophyRepository* _trophyRepository = nullptr;
     Haptics::HapticsManager* _hapticsManager = nullptr;
     std::unique_ptr<TrophyUnlockedScreenPresenter> _presenter;

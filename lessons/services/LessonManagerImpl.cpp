@@ -35,7 +35,7 @@ bool IsValidScore(float value) {
 
 // ---- creation ---------------------------------------------------------------------------------
 
-LessonManagerImpl::LessonManagerImpl(Services services) : _s(std::move(services)) {
+LessonManagerImpl::LessonManagerImpl(Collaborators services) : _s(std::move(services)) {
     Precondition::CheckNotNull(_s.sampleManager);
     Precondition::CheckNotNull(_s.deckManager);
     Precondition::CheckNotNull(_s.nativeAudioManager);

@@ -45,7 +45,7 @@ public:
 
     // Every collaborator is required (checked in this order, "Object is null"); all must outlive
     // the manager, or Detach must be called first.
-    struct Services {
+    struct Collaborators {
         Sample::ISampleManager* sampleManager = nullptr;
         Deck::IDeckManager* deckManager = nullptr;
         Audio::NativeAudioManager* nativeAudioManager = nullptr;
@@ -62,7 +62,7 @@ public:
         std::string defaultSamplePackId;
     };
 
-    explicit LessonManagerImpl(Services services);
+    explicit LessonManagerImpl(Collaborators services);
     ~LessonManagerImpl() override;
     LessonManagerImpl(const LessonManagerImpl&) = delete;
     LessonManagerImpl& operator=(const LessonManagerImpl&) = delete;
@@ -128,7 +128,7 @@ private:
     void StartWait(JobPtr& slot, float seconds, std::function<void()> onEnd);
     void CancelWait(JobPtr& slot);
 
-    Services _s;
+    Collaborators _s;
     LessonScoreRecorder _lessonScoreRecorder;
     ScoreMap _bestScores;
     ScoreMap _lastScores;

@@ -16,7 +16,7 @@ namespace {
 const engine::Logger kLog("PadPresenter");
 }
 
-PadGuidance::PadGuidance(Services services) : _s(std::move(services)) {
+PadGuidance::PadGuidance(Collaborators services) : _s(std::move(services)) {
     Precondition::CheckNotNull(_s.view);
     Precondition::CheckNotNull(_s.lessonManager);
     Precondition::CheckNotNull(_s.featureDiscoveryManager);

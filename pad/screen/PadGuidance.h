@@ -44,7 +44,7 @@ struct PadGuidanceServices {
 
 class PadGuidance {
 public:
-    struct Services {
+    struct Collaborators {
         PadGuidanceView* view = nullptr;
         Lessons::LessonManager* lessonManager = nullptr;
         Lessons::FeatureDiscoveryManager* featureDiscoveryManager = nullptr;
@@ -55,7 +55,7 @@ public:
     };
     static constexpr double TooltipDelaySeconds = 0.1;
 
-    explicit PadGuidance(Services services);
+    explicit PadGuidance(Collaborators services);
     ~PadGuidance();
     PadGuidance(const PadGuidance&) = delete;
     PadGuidance& operator=(const PadGuidance&) = delete;
@@ -80,7 +80,7 @@ private:
     engine::Routine IncentivePopupAfterConsent();
     bool NoLesson() const { return _s.lessonManager->GetCurrentLesson() == nullptr; }
 
-    Services _s;
+    Collaborators _s;
     engine::Subscription _discoverySubscription, _stopSubscription;
     engine::RoutineHandle _tooltipRoutine;
     bool _initialized = false;

@@ -78,14 +78,14 @@ SettingsLinks ConfiguredLinks() {
 // ---------------------------------------------------------------------------------------------
 // View
 
-SettingsScreenBehaviour::SettingsScreenBehaviour(Refs refs, SettingsServicesProvider services)
-    : _refs(refs), _services(std::move(services)) {
+SettingsScreenBehaviour::SettingsScreenBehaviour(Refs refs) : _refs(refs) {
     _screenName = Common::ScreenNavigationEnum::SettingsScreen;
 }
 
 void SettingsScreenBehaviour::Awake() {
     ScreenBehaviour::Awake();
-    SettingsScreenServices s = _services ? _services() : SettingsScreenServices{};
+    SettingsScreenServices s =
+        SettingsScreenServices::Ready() ? SettingsScreenServices::Get() : SettingsScreenServices{};
     _presenter = std::make_unique<SettingsScreenPresenter>(this, s.hapticsManager, s.sampleManager,
                                                            s.audioManager, std::move(s.links));
     SettingsScreenPresenter* presenter = _presenter.get();
@@ -218,8 +218,7 @@ Button* SocialButton(RectTransform* strip, int index, const std::string& name, C
 
 }  // namespace
 
-SettingsScreenBehaviour* SettingsScreenBehaviour::Build(engine::GameObject* parent,
-                                                        SettingsServicesProvider services) {
+SettingsScreenBehaviour* SettingsScreenBehaviour::Build(engine::GameObject* parent) {
     Screen::ScreenSkeleton s = Screen::ScreenSkeleton::Build(TemplateName, parent, 100);
     Picture(*s.content, "", kBackdrop, true);
     RectTransform* content = &RectTransform::Of(*s.content);
@@ -248,13 +247,12 @@ SettingsScreenBehaviour* SettingsScreenBehaviour::Build(engine::GameObject* pare
 
     refs._applicationVersionLabel =
         Label(Span("Version", content, {0, 0.1f}, {1, 0.1f}, {0, 80})->gameObject(), 44, {1, 1, 1, 0.5f});
-    return s.Finish<SettingsScreenBehaviour>(refs, std::move(services));
+    return s.Finish<SettingsScreenBehaviour>(refs);
 }
 
-void SettingsScreenBehaviour::RegisterTemplate(SettingsServicesProvider services) {
-    engine::Templates::Register(TemplateName, [services](engine::GameObject* parent) {
-        return &Build(parent, services)->gameObject();
-    });
+void SettingsScreenBehaviour::RegisterTemplate() {
+    engine::Templates::Register(TemplateName,
+                                [](engine::GameObject* parent) { return &Build(parent)->gameObject(); });
 }
 
 }  // namespace StompwellScripts::SettingsScreen

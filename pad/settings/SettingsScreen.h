@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "audio/services/EngineAudioManager.h"
+#include "engine/core/SceneServices.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "pad/sample_manager/ISampleManager.h"
@@ -79,14 +80,14 @@ private:
 // "instagram_url", "tiktok_url"), opened in the desktop's browser.
 SettingsLinks ConfiguredLinks();
 
-// What the screen's presenter works with, asked for when the screen is created.
-struct SettingsScreenServices {
+// The set of services the screen's presenter works with (the pad scene's composition root
+// installs it).
+struct SettingsScreenServices : engine::SceneServices<SettingsScreenServices> {
     Haptics::HapticsManager* hapticsManager = nullptr;
     Sample::ISampleManager* sampleManager = nullptr;
     Audio::EngineAudioManager* audioManager = nullptr;
     SettingsLinks links;
 };
-using SettingsServicesProvider = std::function<SettingsScreenServices()>;
 
 class SettingsScreenBehaviour final : public Screen::ScreenBehaviour, public SettingsScreenContract::View {
 public:
@@ -105,7 +106,7 @@ public:
         engine::ui::Button* _tikTokButton = nullptr;
     };
 
-    SettingsScreenBehaviour(Refs refs, SettingsServicesProvider services);
+    explicit SettingsScreenBehaviour(Refs refs);
 
     void SetVersionNumber(const std::string& version) override;
     void SetHapticToggleVisibilityState(bool state) override;
@@ -116,9 +117,9 @@ public:
     SettingsScreenContract::Presenter* presenter() const { return _presenter.get(); }
 
     // The screen's tree under the parent, hidden until shown.
-    static SettingsScreenBehaviour* Build(engine::GameObject* parent, SettingsServicesProvider services);
+    static SettingsScreenBehaviour* Build(engine::GameObject* parent);
     // Makes the screen manager create this screen for the template name.
-    static void RegisterTemplate(SettingsServicesProvider services);
+    static void RegisterTemplate();
 
 protected:
     void Awake() override;
@@ -126,7 +127,6 @@ protected:
 
 private:
     Refs _refs;
-    SettingsServicesProvider _services;
     std::unique_ptr<SettingsScreenPresenter> _presenter;
     engine::Subscription _visibilityHandler;
     std::vector<engine::Subscription> _bindings;

@@ -121,7 +121,7 @@ void SamplerPlayerInterceptorImpl::Clean() {
 
 // ---- recorder --------------------------------------------------------------------------------
 
-PerformanceRecorderImpl::PerformanceRecorderImpl(Services services) : _s(services) {
+PerformanceRecorderImpl::PerformanceRecorderImpl(Collaborators services) : _s(services) {
     Precondition::CheckNotNull("PerformanceRecorderImpl", _s.deviceManager, _s.sampleManager,
                                _s.pendingPerformancePlayer, _s.samplerPlayerInterceptor,
                                _s.nativeAudioManager, _s.performanceRepository, _s.eventManager,

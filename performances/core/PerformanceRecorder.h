@@ -88,7 +88,7 @@ public:
 
 class PerformanceRecorderImpl final : public PerformanceRecorder {
 public:
-    struct Services {
+    struct Collaborators {
         const DeviceManager* deviceManager = nullptr;
         Sample::ISampleManager* sampleManager = nullptr;
         PendingPerformancePlayer* pendingPerformancePlayer = nullptr;
@@ -100,7 +100,7 @@ public:
         Haptics::HapticsManager* hapticsManager = nullptr;
     };
     // Every service must be given and outlive the recorder.
-    explicit PerformanceRecorderImpl(Services services);
+    explicit PerformanceRecorderImpl(Collaborators services);
     ~PerformanceRecorderImpl() override;
 
     bool StartRecord() override;
@@ -126,7 +126,7 @@ private:
     void OnEncoded(Orvix::Audio::RecorderResult result, Completion completion);
     void LightImpact();
 
-    Services _s;
+    Collaborators _s;
     Orvix::Audio::RecorderUnit* _recorderUnit;
     PerformanceRecorderState _state = PerformanceRecorderState::Idle;
     std::unique_ptr<PendingPerformance> _pendingPerformance;

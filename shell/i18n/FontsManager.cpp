@@ -22,7 +22,7 @@ std::string FontEvent::ToJson() const {
     return j.dump();
 }
 
-FontsManager::FontsManager(Services services) : services_(std::move(services)) {}
+FontsManager::FontsManager(Collaborators services) : services_(std::move(services)) {}
 
 void FontsManager::Start() {
     StartRoutine(Check());

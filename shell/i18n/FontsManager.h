@@ -30,20 +30,20 @@ public:
     static constexpr const char* EventType = "fonts_manager_font_not_found";
 
     // What the check takes from the application root once it is initialised.
-    struct Services {
+    struct Collaborators {
         std::function<bool()> initialized;
         std::function<Orvix::Kit::BaseKit::Devices::DeviceManager*()> deviceManager;
         std::function<void(const std::string& eventType, const std::string& json)> sendEvent;
     };
 
-    explicit FontsManager(Services services);
+    explicit FontsManager(Collaborators services);
 
 protected:
     void Start() override;
 
 private:
     engine::Routine Check();
-    Services services_;
+    Collaborators services_;
 };
 
 }  // namespace StompwellScripts::i18n

@@ -39,8 +39,8 @@ protected:
         Frame();
     }
 
-    PadSceneGraph::Wiring Wiring(Sample::DebounceSampleManager* front) {
-        PadSceneGraph::Wiring w = SceneFakes::Wiring(front, screens.screenManager);
+    PadSceneGraph::Collaborators SceneCollaborators(Sample::DebounceSampleManager* front) {
+        PadSceneGraph::Collaborators w = SceneFakes::SceneCollaborators(front, screens.screenManager);
         w.dynamicScreenHelper = &screensHelper;
         w.pushScreenDisplayManager = &pushScreens;
         w.adsManager = &ads;
@@ -61,7 +61,7 @@ TEST_F(PadSceneGraphTest, GettersThrowUntilInitialisedAndASecondInstanceRemovesI
     }
     auto* front = root->AddComponent<Sample::DebounceSampleManager>();
     // A missing service stops initialisation: the instance is live but not initialised.
-    PadSceneGraph::Wiring broken = Wiring(front);
+    PadSceneGraph::Collaborators broken = SceneCollaborators(front);
     broken.screenManager = nullptr;
     engine::GameObject* failed = engine::GameObject::Create("Broken", root);
     failed->AddComponent<PadSceneGraph>(broken);
@@ -74,7 +74,7 @@ TEST_F(PadSceneGraphTest, GettersThrowUntilInitialisedAndASecondInstanceRemovesI
         EXPECT_STREQ(e.what(), "Pad Scene graph not initialized. You should not Get it now.");
     }
     engine::GameObject::Destroy(failed);
-    broken = Wiring(front);
+    broken = SceneCollaborators(front);
     broken.gdprDisplayer = nullptr;
     failed = engine::GameObject::Create("NoConsent", root);
     failed->AddComponent<PadSceneGraph>(broken);
@@ -83,7 +83,7 @@ TEST_F(PadSceneGraphTest, GettersThrowUntilInitialisedAndASecondInstanceRemovesI
     engine::GameObject::Destroy(failed);
     Frame();
 
-    PadSceneGraph::Wiring wiring = Wiring(front);
+    PadSceneGraph::Collaborators wiring = SceneCollaborators(front);
     wiring.mainCamera = screens.camera;
     auto* graph = root->AddComponent<PadSceneGraph>(wiring);
     ASSERT_TRUE(PadSceneGraph::Initialized());
@@ -99,7 +99,7 @@ TEST_F(PadSceneGraphTest, GettersThrowUntilInitialisedAndASecondInstanceRemovesI
               Lessons::DiscoveryState::ToDiscover);
 
     engine::GameObject* second = engine::GameObject::Create("Second", root);
-    second->AddComponent<PadSceneGraph>(Wiring(front));
+    second->AddComponent<PadSceneGraph>(SceneCollaborators(front));
     EXPECT_EQ(second->GetComponent<PadSceneGraph>(), nullptr);
     EXPECT_EQ(&PadSceneGraph::Get(), graph);
 }
@@ -117,7 +117,7 @@ TEST_F(PadSceneGraphTest, StartPackIsTheLastUsedOneWhenTheCatalogueHasItElseTheD
         if (c.stored) lastUsed.writes.push_back(c.stored);
         engine::GameObject* scene = engine::GameObject::Create("Scene", root);
         auto* front = scene->AddComponent<Sample::DebounceSampleManager>();
-        scene->AddComponent<PadSceneGraph>(Wiring(front));
+        scene->AddComponent<PadSceneGraph>(SceneCollaborators(front));
         EXPECT_EQ(front->GetCurrentSamplePackId(), c.expected) << (c.stored ? c.stored : "nothing stored");
         engine::GameObject::Destroy(scene);
         EXPECT_TRUE(PadSceneGraph::Initialized()) << "never set back";
@@ -129,7 +129,7 @@ TEST_F(PadSceneGraphTest, StartPackIsTheLastUsedOneWhenTheCatalogueHasItElseTheD
 TEST_F(PadSceneGraphTest, AdvertsSilenceThePadsWhileTheSceneLives) {
     engine::GameObject* scene = engine::GameObject::Create("Scene", root);
     auto* front = scene->AddComponent<Sample::DebounceSampleManager>();
-    scene->AddComponent<PadSceneGraph>(Wiring(front));
+    scene->AddComponent<PadSceneGraph>(SceneCollaborators(front));
     ASSERT_NE(ads.GetLoaderDisplayer(), nullptr);
     ads.AdsDisplaying.Raise();
     ads.AdsClosing.Raise();
@@ -160,7 +160,7 @@ TEST_F(PadSceneGraphTest, LosingFocusAfterStartingALessonOfTheCurrentPackSchedul
     };
     engine::GameObject* scene = engine::GameObject::Create("Scene", root);
     auto* front = scene->AddComponent<Sample::DebounceSampleManager>();
-    PadSceneGraph::Wiring w = Wiring(front);
+    PadSceneGraph::Collaborators w = SceneCollaborators(front);
     w.localNotificationManager = &reminders;
     scene->AddComponent<PadSceneGraph>(w);
     auto lesson = [](const std::string& pack, int index) {
@@ -201,7 +201,7 @@ TEST_F(PadSceneGraphTest, ADamagedScoreFileDoesNotStopTheScene) {
                                               std::string_view("not a score file")));
     engine::GameObject* scene = engine::GameObject::Create("Scene", root);
     auto* front = scene->AddComponent<Sample::DebounceSampleManager>();
-    scene->AddComponent<PadSceneGraph>(Wiring(front));
+    scene->AddComponent<PadSceneGraph>(SceneCollaborators(front));
     EXPECT_TRUE(PadSceneGraph::Initialized());
     EXPECT_TRUE(log.ContainsError("unreadable score file"));
     EXPECT_EQ(PadSceneGraph::GetLessonManager()->GetBestScore("Devevuz1"), 0.0f);
@@ -217,7 +217,7 @@ TEST_F(PadSceneGraphTest, CategoriesComeFromTheCatalogueAndPackChangesAreRecentl
     catalogue.Categories.push_back(popular);
     engine::GameObject* scene = engine::GameObject::Create("Scene", root);
     auto* front = scene->AddComponent<Sample::DebounceSampleManager>();
-    PadSceneGraph::Wiring w = Wiring(front);
+    PadSceneGraph::Collaborators w = SceneCollaborators(front);
     w.catalogue = &catalogue;
     scene->AddComponent<PadSceneGraph>(w);
     ASSERT_NE(PadSceneGraph::GetGenreManager(), nullptr);
@@ -250,7 +250,7 @@ TEST_F(PadSceneGraphTest, APackThatCannotBePlayedGivesWayToTheDefaultPackWithATo
     packs.refused = {"Devevuz"};
     engine::GameObject* scene = engine::GameObject::Create("Scene", root);
     auto* front = scene->AddComponent<Sample::DebounceSampleManager>();
-    PadSceneGraph::Wiring wiring = Wiring(front);
+    PadSceneGraph::Collaborators wiring = SceneCollaborators(front);
     wiring.toastManager = &toasts;
     scene->AddComponent<PadSceneGraph>(wiring);
     EXPECT_EQ(front->GetCurrentSamplePackId(), "P");

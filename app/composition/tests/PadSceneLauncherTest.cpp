@@ -106,7 +106,7 @@ protected:
         auto* front = root->AddComponent<Sample::DebounceSampleManager>();
         auto* displayer = root->AddComponent<Ads::GdprDisplayer>();
         gdpr = displayer;
-        PadSceneGraph::Wiring w = Wiring(front, &screens);
+        PadSceneGraph::Collaborators w = SceneCollaborators(front, &screens);
         w.dynamicScreenHelper = &helper;
         w.pushScreenDisplayManager = &pushScreens;
         w.adsManager = &ads;

@@ -93,7 +93,7 @@ protected:
                     std::make_shared<LessonStep>(0.0f, std::vector<PadSample*>{&drum})},
                 std::vector<PadSample*>{&drum}, "Pack", i));
     }
-    IncentiveLessonPopupPresenter::Services Services() {
+    IncentiveLessonPopupPresenter::Collaborators Services() {
         return {&screens, &lessons, &samples, &displayer, &discovery, &events, &amplitude, &banner, &packs};
     }
 };

@@ -46,6 +46,7 @@ protected:
     std::unique_ptr<Lessons::TrophyManagerImpl> trophies;
     Lessons::FeatureDiscoveryManagerInMemory discovery;
     Tutorial::TutorialDisplayerBehaviour* hints = nullptr;
+    ProgressServices services;
     ProgressScreenBehaviour* screen = nullptr;
 
     void SetUp() override {
@@ -53,6 +54,7 @@ protected:
     }
     void TearDown() override {
         engine.reset();  // the screens go while the services they hold still live
+        ProgressServices::Override(nullptr);
         Screen::ScreenDevice::Set(nullptr);
     }
 
@@ -60,17 +62,15 @@ protected:
     void Open() {
         trophies = std::make_unique<Lessons::TrophyManagerImpl>(&stats, &screens, &storage, &repository);
         hints = Tutorial::TutorialDisplayerBehaviour::Build(nullptr, [this] { return &discovery; });
-        screen = ProgressScreenBehaviour::Build(nullptr, [this] {
-            ProgressServices s;
-            s.eventManager = &events;
-            s.amplitudeSender = &amplitude;
-            s.statisticsManager = &stats;
-            s.trophyManager = trophies.get();
-            s.trophyRepository = &repository;
-            s.trophyAssetManager = &assets;
-            s.tutorialDisplayer = hints;
-            return s;
-        });
+        services.eventManager = &events;
+        services.amplitudeSender = &amplitude;
+        services.statisticsManager = &stats;
+        services.trophyManager = trophies.get();
+        services.trophyRepository = &repository;
+        services.trophyAssetManager = &assets;
+        services.tutorialDisplayer = hints;
+        ProgressServices::Override(&services);
+        screen = ProgressScreenBehaviour::Build(nullptr);
         Frame();  // the tabs start
     }
     void ShowScreen() {

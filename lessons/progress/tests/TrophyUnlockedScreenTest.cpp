@@ -60,6 +60,7 @@ protected:
     Lessons::TrophyAssetManagerImpl assets{&Lessons::DrawnTrophyAssets()};
     Screen::ScreenScene scene;
     std::unique_ptr<Lessons::TrophyManagerImpl> trophies;
+    ProgressServices services;
 
     void SetUp() override {
         i18n::LocalizationManager::LoadLanguageFile(i18n::LocalizationManager::Language::English, false);
@@ -73,6 +74,7 @@ protected:
         trophies.reset();
         scene.Destroy();
         engine.reset();
+        ProgressServices::Override(nullptr);
         engine::Templates::Clear();
         Screen::ScreenDevice::Set(nullptr);
         engine::io::PlayerPrefs::DeleteAll();
@@ -80,18 +82,16 @@ protected:
     void Build(const Orvix::Kit::BaseKit::Devices::DeviceManager& device) {
         Screen::ScreenDevice::Set(&device);
         haptics = std::make_unique<Haptics::HapticsManager>(&device);
-        TrophyUnlockedScreenBehaviour::RegisterTemplate([this] {
-            ProgressServices s;
-            s.eventManager = &analytics;
-            s.amplitudeSender = &amplitude;
-            s.trophyRepository = &repository;
-            s.trophyAssetManager = &assets;
-            s.screenManager = scene.screenManager;
-            s.sampleManager = samples.get();
-            s.hapticsManager = haptics.get();
-            return s;
-        });
+        TrophyUnlockedScreenBehaviour::RegisterTemplate();
         scene = Screen::ScreenScene::Build(engine::GameObject::Create("PadScene"));
+        services.eventManager = &analytics;
+        services.amplitudeSender = &amplitude;
+        services.trophyRepository = &repository;
+        services.trophyAssetManager = &assets;
+        services.screenManager = scene.screenManager;
+        services.sampleManager = samples.get();
+        services.hapticsManager = haptics.get();
+        ProgressServices::Override(&services);
         trophies =
             std::make_unique<Lessons::TrophyManagerImpl>(&stats, scene.screenManager, &storage, &repository);
         audio.calls.clear();

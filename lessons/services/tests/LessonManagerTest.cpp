@@ -111,7 +111,7 @@ protected:
     PadSample* P(int position) const { return pads[static_cast<std::size_t>(position)].get(); }
 
     void Build() {
-        LessonManagerImpl::Services s;
+        LessonManagerImpl::Collaborators s;
         s.sampleManager = front;
         s.deckManager = &deck;
         s.nativeAudioManager = &audio;

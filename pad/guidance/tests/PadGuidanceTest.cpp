@@ -88,7 +88,7 @@ protected:
         samples.current = "Pack";
         PadGuidanceServices extra{&displayer, &popup, [this] { return newFtue; },
                                   [this] { return consentOpen; }};
-        guidance = std::make_unique<PadGuidance>(PadGuidance::Services{
+        guidance = std::make_unique<PadGuidance>(PadGuidance::Collaborators{
             &view, &lessons, &discovery, &screens, &samples, host->AddComponent<Host>(), extra});
         guidance->Initialize();
     }

@@ -58,8 +58,9 @@ struct SceneFakes : Sample::testing::SampleManagerFakes {
         for (const char* pack : packIds) discovery->MarkLessonSuggestionShownForPack(pack);
     }
 
-    PadSceneGraph::Wiring Wiring(Sample::DebounceSampleManager* front, Screen::ScreenManager* screens) {
-        PadSceneGraph::Wiring w;
+    PadSceneGraph::Collaborators SceneCollaborators(Sample::DebounceSampleManager* front,
+                                                    Screen::ScreenManager* screens) {
+        PadSceneGraph::Collaborators w;
         w.sampleFront = front;
         w.nativeAudioManager = &audio;
         w.screenManager = screens;

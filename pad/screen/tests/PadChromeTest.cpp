@@ -152,7 +152,7 @@ protected:
         bar = screen->parts().navBar;
         screens = Screen::ScreenScene::Build(root, screen);
         front = root->AddComponent<Sample::DebounceSampleManager>();
-        PadSceneGraph::Wiring wiring = Wiring(front, &navigation);
+        PadSceneGraph::Collaborators wiring = SceneCollaborators(front, &navigation);
         wiring.hapticsManager = haptics.get();
         wiring.lessonManager = &lessons;
         wiring.dynamicScreenHelper = &screensHelper;

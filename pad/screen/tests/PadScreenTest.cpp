@@ -111,7 +111,7 @@ protected:
         screen = PadScreen::Build(canvasObject);
         screens = Screen::ScreenScene::Build(root, screen);
         front = root->AddComponent<Sample::DebounceSampleManager>();
-        PadSceneGraph::Wiring wiring = Wiring(front, screens.screenManager);
+        PadSceneGraph::Collaborators wiring = SceneCollaborators(front, screens.screenManager);
         wiring.hapticsManager = haptics.get();
         wiring.lessonManager = &lessons;
         wiring.dynamicScreenHelper = &screensHelper;

@@ -39,6 +39,7 @@ protected:
     IosDevice device;
     std::unique_ptr<Haptics::HapticsManager> haptics;
     Strings opened;
+    SettingsScreenServices services;
     SettingsScreenBehaviour* screen = nullptr;
 
     void SetUp() override {
@@ -48,16 +49,21 @@ protected:
         samples = std::make_unique<Sample::SampleManager>(&audio, &packs, raws, &configs, &lastUsed, &played,
                                                           &amplitude, &events, &switches, "Devevuz");
     }
-    void TearDown() override { PlayerPrefs::DeleteAll(); }
+    void TearDown() override {
+        SettingsScreenServices::Override(nullptr);
+        PlayerPrefs::DeleteAll();
+    }
 
     void Open() {
         haptics = std::make_unique<Haptics::HapticsManager>(&device);
-        screen = SettingsScreenBehaviour::Build(nullptr, [this] {
-            SettingsLinks links{"https://example.test/products/stompwell/tos", "https://facebook.test/p",
-                                "https://instagram.test/p", "",
-                                [this](const std::string& url) { opened.push_back(url); }};
-            return SettingsScreenServices{haptics.get(), samples.get(), &switches, links};
-        });
+        services.hapticsManager = haptics.get();
+        services.sampleManager = samples.get();
+        services.audioManager = &switches;
+        services.links = {"https://example.test/products/stompwell/tos", "https://facebook.test/p",
+                          "https://instagram.test/p", "",
+                          [this](const std::string& url) { opened.push_back(url); }};
+        SettingsScreenServices::Override(&services);
+        screen = SettingsScreenBehaviour::Build(nullptr);
         audio.calls.clear();
     }
     const SettingsScreenBehaviour::Refs& refs() const { return screen->refs(); }

@@ -53,8 +53,8 @@ protected:
             engine::GameObject::Create("PendingPlayer")->AddComponent<PendingPerformancePlayerBehaviour>();
         pendingPlayer->SetSampleManager(&samples);
         recorder = std::make_unique<PerformanceRecorderImpl>(
-            PerformanceRecorderImpl::Services{&device, &samples, pendingPlayer, capture.get(), &audio,
-                                              repository.get(), &events, &amplitude, &haptics});
+            PerformanceRecorderImpl::Collaborators{&device, &samples, pendingPlayer, capture.get(), &audio,
+                                                   repository.get(), &events, &amplitude, &haptics});
         recorder->OnStateChanged.Subscribe([this](State s) { states.push_back(s); });
         Frame();
     }

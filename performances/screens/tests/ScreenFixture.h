@@ -63,8 +63,8 @@ protected:
         auto* pending = root->AddComponent<PendingPerformancePlayerBehaviour>();
         pending->SetSampleManager(&samples);
         recorder = std::make_unique<PerformanceRecorderImpl>(
-            PerformanceRecorderImpl::Services{&device, &samples, pending, capture.get(), &audio,
-                                              repository.get(), &events, &amplitude, &haptics});
+            PerformanceRecorderImpl::Collaborators{&device, &samples, pending, capture.get(), &audio,
+                                                   repository.get(), &events, &amplitude, &haptics});
         player = std::make_unique<PerformancePlayerImplTonvex>(&engine1, &device, &events);
         services.screenManager = &screens;
         services.recorder = recorder.get();

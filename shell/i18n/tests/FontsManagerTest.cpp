@@ -39,7 +39,7 @@ protected:
     void TearDown() override { DeviceFacts::Reset(); }
 
     void Start(Device* d) {
-        FontsManager::Services services{
+        FontsManager::Collaborators services{
             [this] { return initialized; },
             [d] { return static_cast<Orvix::Kit::BaseKit::Devices::DeviceManager*>(d); },
             [this](const std::string& t, const std::string& j) {
