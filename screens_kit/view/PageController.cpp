@@ -82,6 +82,9 @@ DynamicViewManager* CreatePage(engine::GameObject* parent) {
     ui::RectTransform* rect = &ui::RectTransform::Of(*root);
 
     manager->backgroundElement = Stretched("Background", rect).gameObject().AddComponent<ui::Image>();
+    // Clear until the page's description gives its colour: a frame drawn before then shows what
+    // lies under the page, not a white screen.
+    manager->backgroundElement->SetColor(ui::Color::clear());
     manager->backgroundElement->SetRaycastTarget(false);
     ui::RectTransform& pager = Stretched("ScrollView", rect);
     manager->pager = &pager;

@@ -79,6 +79,7 @@ TEST_F(PageControllerTest, RefusedOrMissingDescriptionsBuildNothing) {
         page->host = &host;
         Frame();
         EXPECT_EQ(pager().SlideCount(), 0u);
+        EXPECT_EQ(page->backgroundElement->color().a, 0) << "no white screen over the app";
         engine::GameObject::Destroy(&page->gameObject());
         Frame();
     }
