@@ -82,6 +82,26 @@ void ToolTipBehaviour::PlaceToolTip(RectTransform& copy, TutorialTipAlignment al
     }
     DisplayArrow(displayArrow);
     PlaceArrowTip(alignment, arrowOffset);
+    KeepOnScreen();
+}
+
+void ToolTipBehaviour::KeepOnScreen() {
+    RectTransform& rect = RectTransform::Of(gameObject());
+    const RectTransform* screen = &rect;
+    while (screen->parent()) screen = screen->parent();
+    const Rect room = screen->worldRect(), tip = rect.worldRect();
+    const float margin = 0.02f * room.width;
+    if (tip.width <= 0 || rect.size().x <= 0 || tip.width > room.width - 2 * margin) return;
+    float shift = 0;  // in world units
+    if (tip.xMin() < room.xMin() + margin) shift = room.xMin() + margin - tip.xMin();
+    if (tip.xMax() > room.xMax() - margin) shift = room.xMax() - margin - tip.xMax();
+    if (shift == 0) return;
+    const float local = shift * rect.size().x / tip.width;
+    rect.SetAnchoredPosition(rect.anchoredPosition() + Vector2{local, 0});
+    if (RectTransform* arrow = _arrow.Get()) {
+        const Vector3 at = arrow->localPosition();
+        arrow->SetLocalPosition({at.x - local, at.y, at.z});
+    }
 }
 
 void ToolTipBehaviour::PlaceArrowTip(TutorialTipAlignment alignment, float offset) {

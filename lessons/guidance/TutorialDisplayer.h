@@ -35,7 +35,9 @@ public:
     void SetText(const std::string& text);
     void DisplayArrow(bool display);
     // Puts the tooltip under the copy, on the side the alignment names, distanceFromButton
-    // away from its edge. An alignment outside the seven throws engine::ArgumentException.
+    // away from its edge. A tooltip that would run off a side of the screen is moved in, its
+    // arrow moved back so it still points at the copy. An alignment outside the seven throws
+    // engine::ArgumentException.
     void PlaceToolTip(engine::ui::RectTransform& copy, TutorialTipAlignment alignment, bool displayArrow,
                       float distanceFromButton, float arrowOffset);
     // Throws engine::ArgumentException ("unknown Alignment" and the value) outside the seven.
@@ -43,6 +45,7 @@ public:
     // The offset shifts the arrow along the bubble's edge for the four corner alignments only;
     // values outside the table leave the arrow as it is.
     void PlaceArrowTip(TutorialTipAlignment alignment, float offset);
+    void KeepOnScreen();
 
     engine::ui::Text* text() const { return _text.Get(); }
     engine::ui::RectTransform* arrow() const { return _arrow.Get(); }

@@ -143,7 +143,9 @@ TEST_F(TutorialDisplayerTest, TheCopyCoversTheControlAndTheTooltipFollowsTheAlig
         {Alignment::BottomMiddle, {0.5f, 1}, {0, -130}, {0.5f, 1}, 0},
     };
     Button* control = Control("control");
-    RectTransform::Of(control->gameObject()).SetAnchoredPosition({120, -340});
+    RectTransform::Of(control->gameObject()).SetAnchoredPosition({-120, -340});
+    // A bubble small enough to fit beside the control whatever the side, so none is moved in.
+    RectTransform::Of(displayer->parts().toolTip->gameObject()).SetSizeDelta({200, 100});
     for (const Case& c : cases) {
         const std::string name = ToString(c.alignment);
         displayer->DisplayTutorial(Config(control, "k", c.alignment, std::nullopt, 30, 5), false, true, {});
@@ -190,6 +192,27 @@ TEST_F(TutorialDisplayerTest, TheCopyOfAStretchedControlKeepsItsSize) {
     EXPECT_NEAR(copy.xMax(), original.xMax(), 0.01f);
     EXPECT_NEAR(copy.yMin(), original.yMin(), 0.01f);
     EXPECT_NEAR(copy.yMax(), original.yMax(), 0.01f);
+}
+
+// The statistics' left card at phone width: its centred tooltip is wider than the room left of
+// the card's middle, so it is moved in and its arrow still points at the card.
+TEST_F(TutorialDisplayerTest, ATooltipThatWouldRunOffASideIsMovedInWithItsArrowOnTheControl) {
+    const float edges[] = {-440, 440};  // the control's middle, left and right of the screen's
+    for (float x : edges) {
+        Button* control = Control("card");
+        RectTransform::Of(control->gameObject()).SetAnchoredPosition({x, -300});
+        displayer->DisplayTutorial(Config(control, "k", Alignment::BottomMiddle, std::nullopt, 75, 0), false,
+                                   true, {});
+        ToolTipBehaviour* tip = displayer->toolTipOf(0);
+        const Rect room = RectTransform::Of(*screen).worldRect();
+        const Rect bubble = RectTransform::Of(tip->gameObject()).worldRect();
+        EXPECT_GE(bubble.xMin(), room.xMin()) << x;
+        EXPECT_LE(bubble.xMax(), room.xMax()) << x;
+        const Rect arrow = tip->arrow()->worldRect();
+        EXPECT_NEAR(arrow.x + arrow.width / 2, RectTransform::Of(control->gameObject()).position().x, 0.5f)
+            << x;
+        displayer->Dismiss();
+    }
 }
 
 // ----- Video tooltip
