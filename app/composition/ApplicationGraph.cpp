@@ -9,6 +9,7 @@
 #include "engine/core/Time.h"
 #include "foundation/base/AppUrlTable.h"
 #include "foundation/base/DeviceModule.h"
+#include "foundation/base/KitRequests.h"
 #include "foundation/base/Precondition.h"
 #include "foundation/files/OrvixFilesModule.h"
 #include "platform/android/DeviceFacts.h"
@@ -27,6 +28,7 @@ using Orvix::Kit::BaseKit::Devices::DeviceTarget;
 using Orvix::Kit::BaseKit::MarketDistributions::CountryDistribution;
 using Orvix::Kit::BaseKit::Utils::Precondition;
 namespace Url = Orvix::Kit::BaseKit::Network::UrlKeys;
+using Orvix::Kit::BaseKit::Network::DeviceTypeHeader;
 
 // A worldwide value of the app's configuration for the build's environment.
 std::optional<std::string> ScreensConfig(bool prod, std::string_view key) {
@@ -37,17 +39,6 @@ std::optional<std::string> ScreensConfig(bool prod, std::string_view key) {
         key);
 }
 
-std::string DeviceType(DeviceTarget target) {
-    switch (target) {
-        case DeviceTarget::Android:
-            return "android";
-        case DeviceTarget::Ios:
-            return "ios";
-        default:
-            break;
-    }
-    throw engine::ArgumentOutOfRangeException("unsupported device target", "deviceTarget");
-}
 }  // namespace
 
 ApplicationGraph& ApplicationGraph::Get() {
@@ -169,7 +160,7 @@ void ApplicationGraph::Init() {
     const std::string osVersion = _deviceManager->IsEditor() ? "1.0" : _deviceManager->GetDeviceVersion();
     Orvix::Kit::OrvixFiles::OrvixFilesModule::Initialise(
         _asyncJobExecutor, _urlLibrary->GetUrl(std::string(Url::OrvixFilesUrl)), xAppId, appKey,
-        DeviceType(_deviceManager->GetDeviceTarget()), engine::Application::version(), osVersion,
+        DeviceTypeHeader(_deviceManager->GetDeviceTarget()), engine::Application::version(), osVersion,
         Orvix::Kit::OrvixFiles::OrvixFilesRootDataPath::TemporaryCachePath);
     _orvixFilesManager = Orvix::Kit::OrvixFiles::OrvixFilesModule::GetOrvixFilesManager();
 
@@ -258,7 +249,7 @@ void ApplicationGraph::BuildAccountKit(const std::string& installationId, bool p
     _keyStore =
         std::make_unique<platform::os::FileKeyStore>(platform::os::FileKeyStore::DefaultKeyPath("account"));
     _accountManager = Orvix::Kit::AccountKit::AccountKitModule::GetOrvixAccountManager(
-        _asyncJobExecutor, _deviceManager.get(), DeviceType(_deviceManager->GetDeviceTarget()),
+        _asyncJobExecutor, _deviceManager.get(), DeviceTypeHeader(_deviceManager->GetDeviceTarget()),
         installationId, ApplicationConstants::ChooseAppId(true), ApplicationConstants::IosAppGroup(), prod,
         prod ? Orvix::Kit::BaseKit::LogLevel::Production : Orvix::Kit::BaseKit::LogLevel::Debug, urls,
         _keyStore.get());

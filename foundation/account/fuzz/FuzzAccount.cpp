@@ -156,15 +156,36 @@ std::size_t Occurrences(const std::vector<std::string>& lines, const std::string
     return count;
 }
 
-// Every text of the file's user that would be a secret, long enough to be told apart in a line.
+// Where the account data keeps what must never reach the log: a member of the user (`under`
+// empty) or of its token.
+struct SecretMember {
+    const char* under;
+    const char* name;
+};
+constexpr SecretMember kSecretMembers[] = {
+    {"Token", "RefreshToken"}, {"Token", "AccessToken"}, {nullptr, "AnonymousPassword"}};
+
+// The secret's text in the user's data, or nullptr when it holds none there.
+template <class Json>
+Json* SecretText(Json& raw, SecretMember member) {
+    Json* object = &raw;
+    if (member.under) {
+        auto it = raw.find(member.under);
+        if (it == raw.end()) return nullptr;
+        object = &*it;
+    }
+    if (!object->is_object()) return nullptr;
+    auto it = object->find(member.name);
+    return it != object->end() && it->is_string() ? &*it : nullptr;
+}
+
+// Every secret of the file's user long enough to be told apart in a line.
 std::vector<std::string> Secrets(const json& raw) {
     std::vector<std::string> secrets;
-    if (raw.contains("Token") && raw["Token"].is_object()) {
-        secrets.push_back(TextOr(raw["Token"], "RefreshToken"));
-        secrets.push_back(TextOr(raw["Token"], "AccessToken"));
-    }
-    secrets.push_back(TextOr(raw, "AnonymousPassword"));
-    std::erase_if(secrets, [](const std::string& secret) { return secret.size() < 8; });
+    for (SecretMember member : kSecretMembers)
+        if (const json* text = SecretText(raw, member);
+            text && text->get_ref<const std::string&>().size() >= 8)
+            secrets.push_back(text->get<std::string>());
     return secrets;
 }
 
@@ -172,18 +193,12 @@ std::vector<std::string> Secrets(const json& raw) {
 // way; a secret the log still shows as often is spelled by the app's own words (a path, a
 // message), not taken from the file.
 json WithSecretsReplaced(json data) {
-    json& raw = data["orvixUserRaw"];
-    auto replace = [](json& object, const char* name) {
-        if (!object.is_object() || !object.contains(name) || !object[name].is_string()) return;
-        const std::string secret = object[name].get<std::string>();
-        object[name] =
-            std::string(secret.size(), secret.find_first_not_of('Q') == std::string::npos ? 'Z' : 'Q');
-    };
-    if (raw.contains("Token")) {
-        replace(raw["Token"], "RefreshToken");
-        replace(raw["Token"], "AccessToken");
+    for (SecretMember member : kSecretMembers) {
+        json* text = SecretText(data["orvixUserRaw"], member);
+        if (!text) continue;
+        const std::string& secret = text->get_ref<const std::string&>();
+        *text = std::string(secret.size(), secret.find_first_not_of('Q') == std::string::npos ? 'Z' : 'Q');
     }
-    replace(raw, "AnonymousPassword");
     return data;
 }
 
