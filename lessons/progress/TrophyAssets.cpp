@@ -260,8 +260,28 @@ const TrophyAssetList& DrawnTrophyAssets() {
     return list;
 }
 
+namespace {
+
+// Draws the pictures at the first lookup, not when handed out: the pad scene hands it to its
+// screens while building the first frame, which no trophy is on.
+class DrawnOnFirstUse final : public TrophyAssetManager {
+public:
+    TrophySprite GetTrophySprite(TrophyEnum trophy) const override { return Drawn().GetTrophySprite(trophy); }
+    TrophySprite GetTrophyBackgroundSprite(TrophyRarenessEnum rareness) const override {
+        return Drawn().GetTrophyBackgroundSprite(rareness);
+    }
+
+private:
+    static const TrophyAssetManagerImpl& Drawn() {
+        static const TrophyAssetManagerImpl manager(&DrawnTrophyAssets());
+        return manager;
+    }
+};
+
+}  // namespace
+
 TrophyAssetManager& DrawnTrophyAssetManager() {
-    static TrophyAssetManagerImpl manager(&DrawnTrophyAssets());
+    static DrawnOnFirstUse manager;
     return manager;
 }
 

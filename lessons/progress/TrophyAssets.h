@@ -57,7 +57,8 @@ private:
 std::shared_ptr<engine::render::Bitmap> DrawTrophy(TrophyEnum trophy, int size);
 std::shared_ptr<engine::render::Bitmap> DrawTrophyBackground(TrophyRarenessEnum rareness, int size);
 
-// The 19 trophies and the 6 tiers, drawn once for the process, and their manager.
+// The 19 trophies and the 6 tiers, drawn once for the process, and their manager, which draws
+// them at its first lookup.
 const TrophyAssetList& DrawnTrophyAssets();
 TrophyAssetManager& DrawnTrophyAssetManager();
 
