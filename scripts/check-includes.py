@@ -7,9 +7,9 @@ Usage: check-includes.py MODULES_JSON REPO_ROOT
 MODULES_JSON is written by the configure step (cmake/Layers.cmake): for every library, its folder,
 layer, own sources and every library it links, directly or not, and the includes listed there as
 exceptions. A source file belongs to the library that compiles it; a header to the library that
-compiles the source of its name beside it, else, in a folder of several libraries, to those whose
-sources include it, directly or through the folder's headers, else to the library named after the nearest library folder above it. Files under tests/, bench/, fuzz/ and
-testing/ folders, and sources no library compiles (programs' entries), are not checked.
+compiles the source of its name beside it, else to the library of the nearest library folder above
+it (a folder holds one library, which scripts/check-modules.py checks). Files under tests/, bench/,
+fuzz/ and testing/ folders, and sources no library compiles (programs' entries), are not checked.
 """
 import json
 import os
@@ -21,16 +21,13 @@ SKIPPED = {"tests", "bench", "fuzz", "testing"}
 
 
 class Owners:
-    def __init__(self, modules, root):
-        self.modules = modules
-        self.root = root
-        self.included = {}
+    def __init__(self, modules):
         self.by_source = {}
         self.by_folder = {}
         for name, m in sorted(modules.items()):
             for source in m["sources"]:
                 self.by_source[source] = name
-            self.by_folder.setdefault(m["folder"], []).append(name)
+            self.by_folder[m["folder"]] = name
 
     def folder_of(self, path):
         """The longest library folder above `path`."""
@@ -41,45 +38,16 @@ class Owners:
         return best
 
     def of(self, path):
-        """The libraries that `path` belongs to: one, or none for a file of no library."""
+        """The library that `path` belongs to, or None for a file of no library."""
         if path in self.by_source:
-            return [self.by_source[path]]
+            return self.by_source[path]
         if not path.endswith(".h"):
-            return []
+            return None
         stem = path[:-2]
         for suffix in (".cpp", ".c"):
             if stem + suffix in self.by_source:
-                return [self.by_source[stem + suffix]]
-        folder = self.folder_of(path)
-        if folder is None:
-            return []
-        names = self.by_folder[folder]
-        if len(names) > 1:
-            # A header of a shared folder with no source of its own: the libraries that use it.
-            users = [n for n in names if path in self.includes_of(n)]
-            if users:
-                return users
-        named = "orvix_" + folder.replace("/", "_")
-        return [named] if named in names else names[:1]
-
-    def includes_of(self, name):
-        """The headers of its own folder that a library's sources include, directly or not."""
-        if name not in self.included:
-            folder = self.modules[name]["folder"]
-            found = set()
-            work = list(self.modules[name]["sources"])
-            while work:
-                try:
-                    with open(os.path.join(self.root, work.pop()), encoding="utf-8", errors="replace") as f:
-                        text = f.read()
-                except OSError:
-                    continue
-                for included in INCLUDE.findall(text):
-                    if included not in found and self.folder_of(included) == folder:
-                        found.add(included)
-                        work.append(included)
-            self.included[name] = found
-        return self.included[name]
+                return self.by_source[stem + suffix]
+        return self.by_folder.get(self.folder_of(path))
 
 
 def checked_files(root):
@@ -96,13 +64,12 @@ def main():
         written = json.load(f)
     modules = written["modules"]
     exceptions = set(written["exceptions"])
-    owners = Owners(modules, root)
+    owners = Owners(modules)
     problems = []
     for path in checked_files(root):
-        homes = owners.of(path)
-        if not homes:
+        home = owners.of(path)
+        if home is None:
             continue
-        home = homes[0]
         allowed = set(modules[home]["links"]) | {home}
         layer = modules[home]["layer"]
         with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
@@ -112,13 +79,12 @@ def main():
                 continue  # a system or generated header
             if set(os.path.dirname(included).split("/")) & SKIPPED:
                 continue
-            candidates = owners.of(included)
-            if not candidates or home in candidates:
+            owner = owners.of(included)
+            if owner is None or owner == home:
                 continue
-            below = [c for c in candidates if c in allowed and modules[c]["layer"] <= layer]
+            below = owner in allowed and modules[owner]["layer"] <= layer
             if below or f"{path} -> {included}" in exceptions:
                 continue
-            owner = candidates[0]
             if modules[owner]["layer"] > layer:
                 problems.append(f"{path}: includes {included} of {owner} (layer {modules[owner]['layer']}), "
                                 f"above {home} (layer {layer})")

@@ -31,18 +31,24 @@ int PixelSize(float size) {
     return std::max(1, static_cast<int>(std::lround(size)));
 }
 
-// A font matched by family but not by style would be the regular face: only take the face
-// when fontconfig says it is the style asked for.
-std::string FindStyledFace(const char* pattern, int weight, int slant) {
-    std::string path = FontLibrary::FindSystemFont(pattern);
-    if (path.empty()) return path;
+// fontconfig's best match for a pattern, or null; the caller destroys it.
+FcPattern* BestMatch(const char* pattern) {
     FcPattern* p = FcNameParse(reinterpret_cast<const FcChar8*>(pattern));
-    if (!p) return {};
+    if (!p) return nullptr;
     FcConfigSubstitute(nullptr, p, FcMatchPattern);
     FcDefaultSubstitute(p);
     FcResult result = FcResultNoMatch;
     FcPattern* match = FcFontMatch(nullptr, p, &result);
     FcPatternDestroy(p);
+    return match;
+}
+
+// A font matched by family but not by style would be the regular face: only take the face
+// when fontconfig says it is the style asked for.
+std::string FindStyledFace(const char* pattern, int weight, int slant) {
+    std::string path = FontLibrary::FindSystemFont(pattern);
+    if (path.empty()) return path;
+    FcPattern* match = BestMatch(pattern);
     if (!match) return {};
     int w = 0, s = 0;
     const bool ok = FcPatternGetInteger(match, FC_WEIGHT, 0, &w) == FcResultMatch &&
@@ -69,13 +75,7 @@ std::string FontLibrary::FindSystemFont(const std::string& pattern) {
         return true;
     }();
     if (!started) return {};
-    FcPattern* p = FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str()));
-    if (!p) return {};
-    FcConfigSubstitute(nullptr, p, FcMatchPattern);
-    FcDefaultSubstitute(p);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, p, &result);
-    FcPatternDestroy(p);
+    FcPattern* match = BestMatch(pattern.c_str());
     std::string path;
     if (match) {
         FcChar8* file = nullptr;

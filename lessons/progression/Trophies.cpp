@@ -51,23 +51,25 @@ struct Texts {
     const char *title, *subtitle, *completedTitle, *completedSubtitle;
 };
 
+// The localisation keys of each kind's texts.
+constexpr std::pair<TrophyTypeEnum, Texts> kTexts[] = {
+    {TrophyTypeEnum::Lessons,
+     {"trophy_screen_trophy_lessons_title", "trophy_screen_lesson_trophy_subtitle",
+      "trophy_screen_trophy_lesson_title_completed", "trophy_screen_trophy_lesson_description_completed"}},
+    {TrophyTypeEnum::Score,
+     {"trophy_screen_trophy_score_title", "trophy_screen_score_trophy_subtitle",
+      "trophy_screen_trophy_score_title_completed", "trophy_screen_trophy_score_description_completed"}},
+    {TrophyTypeEnum::SamplePacks,
+     {"trophy_screen_trophy_pack_title", "trophy_screen_pack_trophy_subtitle",
+      "trophy_screen_trophy_pack_title_completed", "trophy_screen_trophy_pack_description_completed"}},
+    {TrophyTypeEnum::Stars,
+     {"trophy_screen_trophy_stars_title", "trophy_screen_stars_trophy_subtitle",
+      "trophy_screen_trophy_stars_title_completed", "trophy_screen_trophy_stars_description_completed"}},
+};
+
 Texts TextsOf(TrophyTypeEnum kind) {
-    switch (kind) {
-        case TrophyTypeEnum::Lessons:
-            return {TrophyConst::LessonTitle, TrophyConst::LessonSubtitle, TrophyConst::LessonCompletedTitle,
-                    TrophyConst::LessonCompletedSubtitle};
-        case TrophyTypeEnum::Score:
-            return {TrophyConst::ScoreTitle, TrophyConst::ScoreSubtitle, TrophyConst::ScoreCompletedTitle,
-                    TrophyConst::ScoreCompletedSubtitle};
-        case TrophyTypeEnum::SamplePacks:
-            return {TrophyConst::SamplePackTitle, TrophyConst::SamplePackSubtitle,
-                    TrophyConst::SamplePackCompletedTitle, TrophyConst::SamplePackCompletedSubtitle};
-        case TrophyTypeEnum::Stars:
-            return {TrophyConst::StarsTitle, TrophyConst::StarsSubtitle, TrophyConst::StarsCompletedTitle,
-                    TrophyConst::StarsCompletedSubtitle};
-        case TrophyTypeEnum::None:
-            break;
-    }
+    for (const auto& [k, texts] : kTexts)
+        if (k == kind) return texts;
     throw std::out_of_range("no trophy texts for kind " + std::to_string(static_cast<int>(kind)));
 }
 

@@ -71,24 +71,6 @@ enum class TrophyEnum : int {
 
 struct TrophyConst {
     static constexpr int TrophyTypeBitOffset = 12;
-    static constexpr const char* LessonTitle = "trophy_screen_trophy_lessons_title";
-    static constexpr const char* LessonSubtitle = "trophy_screen_lesson_trophy_subtitle";
-    static constexpr const char* LessonCompletedTitle = "trophy_screen_trophy_lesson_title_completed";
-    static constexpr const char* LessonCompletedSubtitle =
-        "trophy_screen_trophy_lesson_description_completed";
-    static constexpr const char* ScoreTitle = "trophy_screen_trophy_score_title";
-    static constexpr const char* ScoreSubtitle = "trophy_screen_score_trophy_subtitle";
-    static constexpr const char* ScoreCompletedTitle = "trophy_screen_trophy_score_title_completed";
-    static constexpr const char* ScoreCompletedSubtitle = "trophy_screen_trophy_score_description_completed";
-    static constexpr const char* SamplePackTitle = "trophy_screen_trophy_pack_title";
-    static constexpr const char* SamplePackSubtitle = "trophy_screen_pack_trophy_subtitle";
-    static constexpr const char* SamplePackCompletedTitle = "trophy_screen_trophy_pack_title_completed";
-    static constexpr const char* SamplePackCompletedSubtitle =
-        "trophy_screen_trophy_pack_description_completed";
-    static constexpr const char* StarsTitle = "trophy_screen_trophy_stars_title";
-    static constexpr const char* StarsSubtitle = "trophy_screen_stars_trophy_subtitle";
-    static constexpr const char* StarsCompletedTitle = "trophy_screen_trophy_stars_title_completed";
-    static constexpr const char* StarsCompletedSubtitle = "trophy_screen_trophy_stars_description_completed";
 };
 
 class TrophyUtils {

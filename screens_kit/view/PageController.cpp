@@ -346,24 +346,8 @@ void DynamicViewManager::Login(ActionsManager::ContinuationHandler callback) {
                         Localized(missing->key, missing->english));
         return;
     }
-    engine::WeakRef<DynamicViewManager> self(this);
     host->onLogin(*username, password.value_or(""),
-                  [self, fail, callback](bool ok, const std::string& message) {
-                      if (!self) return;
-                      if (!ok) {
-                          fail(message);
-                          return;
-                      }
-                      callback([self](DynamicViewType next, const std::string& viewName) {
-                          if (!self) return;
-                          self->ShowLoader(false);
-                          self->Freeze(false);
-                          if (next != DynamicViewType::None)
-                              self->host->DisplayView(next, "LOGIN_COMPLETED", viewName);
-                          else
-                              self->host->UnloadAllScenes();
-                      });
-                  });
+                  AccountAnswer(fail, callback, "LOGIN_COMPLETED", [](PageHost& h) { h.UnloadAllScenes(); }));
 }
 
 void DynamicViewManager::Register(ActionsManager::ContinuationHandler callback) {
@@ -381,24 +365,32 @@ void DynamicViewManager::Register(ActionsManager::ContinuationHandler callback) 
         fail("");
         return;
     }
+    host->onRegister(
+        *username, password.value_or(""), Consent(),
+        AccountAnswer(fail, callback, "REGISTER_COMPLETED", [](PageHost& h) { h.onExitStack(); }));
+}
+
+PageHost::Done DynamicViewManager::AccountAnswer(std::function<void(const std::string&)> fail,
+                                                 ActionsManager::ContinuationHandler callback,
+                                                 std::string completedSource,
+                                                 std::function<void(PageHost&)> noNextView) {
     engine::WeakRef<DynamicViewManager> self(this);
-    host->onRegister(*username, password.value_or(""), Consent(),
-                     [self, fail, callback](bool ok, const std::string& message) {
-                         if (!self) return;
-                         if (!ok) {
-                             fail(message);
-                             return;
-                         }
-                         callback([self](DynamicViewType next, const std::string& viewName) {
-                             if (!self) return;
-                             self->ShowLoader(false);
-                             self->Freeze(false);
-                             if (next != DynamicViewType::None)
-                                 self->host->DisplayView(next, "REGISTER_COMPLETED", viewName);
-                             else
-                                 self->host->onExitStack();
-                         });
-                     });
+    return [self, fail, callback, completedSource, noNextView](bool ok, const std::string& message) {
+        if (!self) return;
+        if (!ok) {
+            fail(message);
+            return;
+        }
+        callback([self, completedSource, noNextView](DynamicViewType next, const std::string& viewName) {
+            if (!self) return;
+            self->ShowLoader(false);
+            self->Freeze(false);
+            if (next != DynamicViewType::None)
+                self->host->DisplayView(next, completedSource, viewName);
+            else
+                noNextView(*self->host);
+        });
+    };
 }
 
 void DynamicViewManager::FacebookSignIn(ActionsManager::ContinuationHandler callback) {

@@ -117,6 +117,11 @@ private:
     void NextPage();
     void Login(ActionsManager::ContinuationHandler callback);
     void Register(ActionsManager::ContinuationHandler callback);
+    // A sign-in's or sign-up's answer: a failure goes to `fail`; a success asks `callback` what
+    // comes next and shows it, telling `completedSource`, or does `noNextView`.
+    PageHost::Done AccountAnswer(std::function<void(const std::string&)> fail,
+                                 ActionsManager::ContinuationHandler callback, std::string completedSource,
+                                 std::function<void(PageHost&)> noNextView);
     void FacebookSignIn(ActionsManager::ContinuationHandler callback);
     void AppleSignIn(ActionsManager::ContinuationHandler callback);
     void AppAction(std::function<void(bool, const std::string&)> callback);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# check.sh ROOT WORK: the checks refuse the fixture's upward link, its include without a link, its
-# include of a folder's other library, and its upward include over a listed link.
+# check.sh ROOT WORK: the checks refuse the fixture's upward link, its includes without a link (of a
+# higher layer and of its own), and its upward include over a listed link.
 set -uo pipefail
 root="$1"; work="$2"
 fixture="$root/cmake/tests/layers"
@@ -17,7 +17,7 @@ if out="$(python3 "$root/scripts/check-includes.py" "$work/right/modules.json" "
   echo "the include without a link was accepted"; exit 1
 fi
 expect "engine/low/Low.cpp: includes app/high/High.h of orvix_fixture_high" "$out"
-expect "engine/low/Shared.cpp: includes engine/low/Other.h of orvix_fixture_low_other, which orvix_fixture_low does not link" "$out"
+expect "engine/low/Beside.cpp: includes engine/other/Other.h of orvix_fixture_other, which orvix_fixture_low does not link" "$out"
 cmake -S "$fixture" -B "$work/excused" -DEXCUSED_LINK=ON >/dev/null || { echo "the listed link was refused"; exit 1; }
 if out="$(python3 "$root/scripts/check-includes.py" "$work/excused/modules.json" "$fixture")"; then
   echo "the upward include over a listed link was accepted"; exit 1

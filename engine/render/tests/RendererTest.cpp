@@ -46,6 +46,19 @@ bool Near(Rgba8 a, Rgba8 b, int tolerance = 3) {
            << " not " << int(want.r) << "," << int(want.g) << "," << int(want.b);
 }
 
+// Checks every point and names each of a wrong colour.
+::testing::AssertionResult PixelsAre(const Renderer& r, Rgba8 want,
+                                     std::initializer_list<std::pair<int, int>> points, int tolerance = 3) {
+    ::testing::AssertionResult result = ::testing::AssertionSuccess();
+    for (auto [x, y] : points) {
+        const ::testing::AssertionResult one = PixelIs(r, x, y, want, tolerance);
+        if (one) continue;
+        if (result) result = ::testing::AssertionFailure();
+        result << one.message() << "; ";
+    }
+    return result;
+}
+
 constexpr Rgba8 kBlack{0, 0, 0, 255};
 constexpr Rgba8 kRed{255, 0, 0, 255};
 constexpr Rgba8 kGreen{0, 255, 0, 255};
@@ -67,12 +80,9 @@ TEST_F(RendererTest, SolidAndTintedQuadsLandWhereAsked) {
     auto white = Solid(4, 4, kWhite);
     renderer->DrawImage(ImageRef::Of(white), Quad::FromRect({50, 50, 30, 30}), Color::Rgb8(0, 255, 0));
     renderer->EndFrame();
-    EXPECT_TRUE(PixelIs(*renderer, 15, 15, kRed));
-    EXPECT_TRUE(PixelIs(*renderer, 29, 29, kRed));
-    EXPECT_TRUE(PixelIs(*renderer, 31, 31, kBlack));
-    EXPECT_TRUE(PixelIs(*renderer, 5, 5, kBlack));
+    EXPECT_TRUE(PixelsAre(*renderer, kRed, {{15, 15}, {29, 29}}));
+    EXPECT_TRUE(PixelsAre(*renderer, kBlack, {{31, 31}, {5, 5}, {45, 65}}));
     EXPECT_TRUE(PixelIs(*renderer, 65, 65, kGreen));
-    EXPECT_TRUE(PixelIs(*renderer, 45, 65, kBlack));
 }
 
 TEST_F(RendererTest, TexturedQuadKeepsTheTextureLayout) {
@@ -101,9 +111,8 @@ TEST_F(RendererTest, AlphaBlendsAndNests) {
     renderer->PushAlpha(0.0f);
     renderer->FillRect({80, 0, 20, 20}, Color::White());
     renderer->PopAlpha();
-    EXPECT_TRUE(PixelIs(*renderer, 10, 10, {128, 128, 128, 255}, 4));
+    EXPECT_TRUE(PixelsAre(*renderer, {128, 128, 128, 255}, {{10, 10}, {50, 10}}, 4));
     EXPECT_TRUE(PixelIs(*renderer, 30, 10, {64, 64, 64, 255}, 4));
-    EXPECT_TRUE(PixelIs(*renderer, 50, 10, {128, 128, 128, 255}, 4));
     EXPECT_TRUE(PixelIs(*renderer, 70, 10, kWhite));
     EXPECT_TRUE(PixelIs(*renderer, 90, 10, kBlack));
 }
@@ -119,15 +128,9 @@ TEST_F(RendererTest, SlicedImageKeepsCornersAndStretchesTheMiddle) {
     style.borders = {3, 3, 3, 3};
     style.pixelScale = 2.0f;  // borders become 6 pixels
     renderer->DrawImage(ImageRef::Of(b), Quad::FromRect({0, 0, 60, 60}), Color::White(), style);
-    EXPECT_TRUE(PixelIs(*renderer, 2, 2, kRed));
-    EXPECT_TRUE(PixelIs(*renderer, 57, 2, kRed));
-    EXPECT_TRUE(PixelIs(*renderer, 2, 57, kRed));
-    EXPECT_TRUE(PixelIs(*renderer, 57, 57, kRed));
-    EXPECT_TRUE(PixelIs(*renderer, 30, 2, kGreen));
-    EXPECT_TRUE(PixelIs(*renderer, 2, 30, kGreen));
-    EXPECT_TRUE(PixelIs(*renderer, 30, 57, kGreen));
-    EXPECT_TRUE(PixelIs(*renderer, 10, 10, kBlue));
-    EXPECT_TRUE(PixelIs(*renderer, 30, 30, kBlue));
+    EXPECT_TRUE(PixelsAre(*renderer, kRed, {{2, 2}, {57, 2}, {2, 57}, {57, 57}}));
+    EXPECT_TRUE(PixelsAre(*renderer, kGreen, {{30, 2}, {2, 30}, {30, 57}}));
+    EXPECT_TRUE(PixelsAre(*renderer, kBlue, {{10, 10}, {30, 30}}));
 
     // Without the centre, and squeezed below the borders' size: corners shrink together.
     renderer->BeginFrame(kBackground);
@@ -135,8 +138,7 @@ TEST_F(RendererTest, SlicedImageKeepsCornersAndStretchesTheMiddle) {
     renderer->DrawImage(ImageRef::Of(b), Quad::FromRect({0, 0, 60, 60}), Color::White(), style);
     renderer->DrawImage(ImageRef::Of(b), Quad::FromRect({70, 0, 6, 6}), Color::White(), style);
     EXPECT_TRUE(PixelIs(*renderer, 30, 30, kBlack));
-    EXPECT_TRUE(PixelIs(*renderer, 71, 1, kRed));
-    EXPECT_TRUE(PixelIs(*renderer, 74, 4, kRed));
+    EXPECT_TRUE(PixelsAre(*renderer, kRed, {{71, 1}, {74, 4}}));
 }
 
 TEST_F(RendererTest, SlicedCellsShareTheirEdges) {
@@ -164,10 +166,8 @@ TEST_F(RendererTest, TiledImageRepeatsAtItsOwnSize) {
     style.kind = ImageKind::Tiled;
     style.pixelScale = 2.0f;  // 8-pixel tiles
     renderer->DrawImage(ImageRef::Of(b), Quad::FromRect({0, 0, 20, 8}), Color::White(), style);
-    EXPECT_TRUE(PixelIs(*renderer, 1, 4, kRed));
-    EXPECT_TRUE(PixelIs(*renderer, 6, 4, kBlue));
-    EXPECT_TRUE(PixelIs(*renderer, 9, 4, kRed));
-    EXPECT_TRUE(PixelIs(*renderer, 14, 4, kBlue));
+    EXPECT_TRUE(PixelsAre(*renderer, kRed, {{1, 4}, {9, 4}}));
+    EXPECT_TRUE(PixelsAre(*renderer, kBlue, {{6, 4}, {14, 4}}));
     EXPECT_TRUE(PixelIs(*renderer, 17, 4, kRed));  // the cut last tile starts like the others
     EXPECT_TRUE(PixelIs(*renderer, 21, 4, kBlack));
 
@@ -200,12 +200,8 @@ TEST_F(RendererTest, LinearFillsCoverTheirAmountFromTheOrigin) {
     style.fillOrigin = 0;  // bottom
     style.fillAmount = 0.25f;
     renderer->DrawImage({}, Quad::FromRect({0, 50, 40, 40}), Color::White(), style);
-    EXPECT_TRUE(PixelIs(*renderer, 18, 20, kWhite));
-    EXPECT_TRUE(PixelIs(*renderer, 22, 20, kBlack));
-    EXPECT_TRUE(PixelIs(*renderer, 68, 20, kBlack));
-    EXPECT_TRUE(PixelIs(*renderer, 72, 20, kWhite));
-    EXPECT_TRUE(PixelIs(*renderer, 20, 88, kWhite));
-    EXPECT_TRUE(PixelIs(*renderer, 20, 78, kBlack));
+    EXPECT_TRUE(PixelsAre(*renderer, kWhite, {{18, 20}, {72, 20}, {20, 88}}));
+    EXPECT_TRUE(PixelsAre(*renderer, kBlack, {{22, 20}, {68, 20}, {20, 78}}));
 }
 
 struct RadialCase {
@@ -271,12 +267,9 @@ TEST_F(RendererTest, RoundedImagesHaveRoundCornersBordersAndFits) {
     style.borderWidth = 3;
     style.borderColor = Color::Rgb8(255, 0, 0);
     renderer->DrawRounded({}, Quad::FromRect({0, 0, 60, 40}), Color::White(), style);
-    EXPECT_TRUE(PixelIs(*renderer, 0, 0, kBlack));
-    EXPECT_TRUE(PixelIs(*renderer, 59, 39, kBlack));
-    EXPECT_TRUE(PixelIs(*renderer, 30, 1, kRed));
-    EXPECT_TRUE(PixelIs(*renderer, 4, 4, kRed));
-    EXPECT_TRUE(PixelIs(*renderer, 30, 20, kWhite));
-    EXPECT_TRUE(PixelIs(*renderer, 30, 6, kWhite));
+    EXPECT_TRUE(PixelsAre(*renderer, kBlack, {{0, 0}, {59, 39}}));
+    EXPECT_TRUE(PixelsAre(*renderer, kRed, {{30, 1}, {4, 4}}));
+    EXPECT_TRUE(PixelsAre(*renderer, kWhite, {{30, 20}, {30, 6}}));
 
     // Stripes red, green, blue, white, each 10 pixels wide: filling a square shows the middle
     // two, fitting it leaves bars above and below.
@@ -308,12 +301,8 @@ TEST_F(RendererTest, ClipRectanglesNestAndUnwind) {
     renderer->PopClip();
     renderer->PopClip();
     renderer->FillRect({0, 60, 100, 10}, Color::White());
-    EXPECT_TRUE(PixelIs(*renderer, 20, 5, kBlack));
-    EXPECT_TRUE(PixelIs(*renderer, 30, 5, kWhite));
-    EXPECT_TRUE(PixelIs(*renderer, 49, 5, kWhite));
-    EXPECT_TRUE(PixelIs(*renderer, 55, 5, kBlack));
-    EXPECT_TRUE(PixelIs(*renderer, 10, 25, kWhite));
-    EXPECT_TRUE(PixelIs(*renderer, 55, 25, kBlack));
+    EXPECT_TRUE(PixelsAre(*renderer, kBlack, {{20, 5}, {55, 5}, {55, 25}}));
+    EXPECT_TRUE(PixelsAre(*renderer, kWhite, {{30, 5}, {49, 5}, {10, 25}}));
     for (int x : {10, 30, 65, 90}) EXPECT_TRUE(PixelIs(*renderer, x, 45, kBlack));
     EXPECT_TRUE(PixelIs(*renderer, 95, 65, kWhite));
 }

@@ -190,9 +190,9 @@ TEST(TrophyTest, ValuesNamesAndTheTwoTables) {
     EXPECT_EQ(all.front().trophy.GetTrophyEnum(), TrophyEnum::LessonsBronze);
     EXPECT_EQ(repository.GetTrophyData(TrophyEnum::StarsSuperPlatinum).quantityToUnlock, 1000);
     EXPECT_STREQ(repository.GetTrophyData(TrophyEnum::LessonsMegaPlatinum).title.c_str(),
-                 TrophyConst::LessonCompletedTitle);
+                 "trophy_screen_trophy_lesson_title_completed");
     EXPECT_STREQ(repository.GetTrophyData(TrophyEnum::LessonsPlatinum).subtitle.c_str(),
-                 TrophyConst::LessonSubtitle);
+                 "trophy_screen_lesson_trophy_subtitle");
     EXPECT_THROW(repository.GetTrophyData(TrophyEnum::None), std::out_of_range);
 
     repository.AdminSetTrophyDebugState(true);

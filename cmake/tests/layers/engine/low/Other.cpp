@@ -1,5 +1,0 @@
-#include "engine/low/Other.h"
-
-int Other() {
-    return 2;
-}

@@ -1,0 +1,5 @@
+#include "engine/other/Other.h"
+
+int Other() {
+    return 2;
+}
