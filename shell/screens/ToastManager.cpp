@@ -5,6 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/render/UiRenderer.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
@@ -14,6 +15,34 @@ namespace StompwellScripts::Toasts {
 
 using namespace engine::anim;
 using namespace engine::ui;
+
+namespace {
+
+// A tappable banner hangs over the top bars of the screens for seconds: a tap on it reaches a
+// control that lies under it, so that the screen's back and close buttons keep working, and
+// only the rest of the banner takes the tap for the toast.
+class BannerBackground final : public Image {
+public:
+    bool Raycast(Vector2 screenPoint) const override {
+        if (_askingBelow || !Image::Raycast(screenPoint)) return false;
+        const EventSystem* events = EventSystem::current();
+        if (events == nullptr) return true;
+        _askingBelow = true;
+        const std::vector<engine::GameObject*> below = events->RaycastAll(screenPoint);
+        _askingBelow = false;
+        return below.empty() || !IsControl(below.front());
+    }
+
+private:
+    static bool IsControl(engine::GameObject* hit) {
+        return ExecuteEvents::GetEventHandler<IPointerClickHandler>(hit) != nullptr ||
+               ExecuteEvents::GetEventHandler<IPointerDownHandler>(hit) != nullptr;
+    }
+
+    mutable bool _askingBelow = false;  // the raycast below passes over this banner
+};
+
+}  // namespace
 
 void ToastManagerBehavior::Awake() {
     if (Screen::ScreenDevice::IsTablet())
@@ -86,7 +115,7 @@ ToastManagerBehavior* ToastManagerBehavior::Build(engine::GameObject* parent) {
     auto* group = banner->AddComponent<CanvasGroup>();
     group->SetAlpha(0);
     group->blocksRaycasts = false;
-    Image* background = banner->AddComponent<Image>();
+    Image* background = banner->AddComponent<BannerBackground>();
     background->SetSprite(engine::render::AppSprite("rounded_rect"));
     background->SetType(Image::Type::Sliced);
     background->SetColor({0.13f, 0.13f, 0.16f, 0.92f});

@@ -16,7 +16,8 @@ class ToastManager {
 public:
     virtual ~ToastManager() = default;
     virtual void ShowToast(const std::string& text) = 0;
-    // A toast that can be tapped: onClick runs once, on the first tap while it shows.
+    // A toast that can be tapped: onClick runs once, on the first tap while it shows; a tap on
+    // a control that lies under it goes to the control.
     virtual void ShowTappableToast(const std::string& text, std::function<void()> onClick) {
         static_cast<void>(onClick);
         ShowToast(text);

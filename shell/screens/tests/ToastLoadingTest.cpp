@@ -6,6 +6,7 @@
 #include "engine/render/UiRenderer.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Screen.h"
+#include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "shell/i18n/LocalizationManager.h"
 #include "shell/screens/LoadingScreen.h"
@@ -92,6 +93,48 @@ TEST_F(ToastLoadingTest, ATappableToastRunsItsActionOnceAndAPlainOneLetsTapsThro
     EXPECT_EQ(events->RaycastTop(banner), nullptr);
     tap();
     EXPECT_EQ(taps, 1);
+}
+
+// A reminder's toast hangs over the top bar for seconds: the bar's buttons under it still take
+// their taps, and only the rest of the banner opens the reminder.
+TEST_F(ToastLoadingTest, ATappableToastLeavesTheControlsUnderItReachable) {
+    auto* events = engine::GameObject::Create("EventSystem")->AddComponent<engine::ui::EventSystem>();
+    engine::GameObject* bar = engine::ui::CreateUIObject("TopBar", nullptr);
+    bar->AddComponent<engine::ui::Canvas>();
+    engine::GameObject* title = engine::ui::CreateUIObject("Title", bar);
+    engine::ui::RectTransform::Of(*title).SetAnchors({0, 1}, {1, 1});
+    engine::ui::RectTransform::Of(*title).SetOffsetMin({0, -80});
+    engine::ui::RectTransform::Of(*title).SetOffsetMax({0, 0});
+    title->AddComponent<engine::ui::Image>();  // a picture that takes touches but is no control
+    engine::GameObject* back = engine::ui::CreateUIObject("Back", bar);
+    engine::ui::RectTransform::Of(*back).SetAnchors({0, 1}, {0, 1});
+    engine::ui::RectTransform::Of(*back).SetOffsetMin({20, -70});
+    engine::ui::RectTransform::Of(*back).SetOffsetMax({80, -10});
+    auto* button = back->AddComponent<engine::ui::Button>();
+    button->SetTargetGraphic(back->AddComponent<engine::ui::Image>());
+    int backs = 0, opened = 0;
+    button->onClick.Subscribe([&] { ++backs; });
+
+    auto* toast = Toasts::ToastManagerBehavior::Build(nullptr);
+    toast->ShowTappableToast("Your pads are waiting", [&] { ++opened; });
+    Frames(5, 0.1);
+    engine::ui::Canvas::ForceUpdateCanvases();
+    const engine::ui::Rect banner =
+        engine::ui::RectTransform::Of(*toast->gameObject().Find("Banner")).worldRect();
+    const engine::ui::Vector2 onBack{50, kH - 40.0f}, beside{kW / 2.0f, kH - 40.0f};
+    ASSERT_TRUE(banner.Contains(onBack) && banner.Contains(beside)) << "the banner covers the button";
+    auto tap = [&](engine::ui::Vector2 at) {
+        events->PointerDown(0, at);
+        events->PointerUp(0, at);
+        Frame();
+    };
+    tap(onBack);
+    EXPECT_EQ(backs, 1);
+    EXPECT_EQ(opened, 0);
+    EXPECT_TRUE(toast->toastAnimator()->GetBool("Display")) << "the toast stays";
+    tap(beside);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(backs, 1);
 }
 
 // Drawn with the real fonts: a toast of three lines grows downwards from the top, far from the
