@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "catalogue/CatalogueTab.h"
-#include "catalogue/CatalogueUi.h"
 #include "catalogue/PackChoiceFlow.h"
 #include "engine/core/Exception.h"
 #include "engine/core/GameObject.h"
@@ -16,6 +15,8 @@
 #include "engine/ui/kit/Build.h"
 #include "foundation/base/Precondition.h"
 #include "platform/os/Browser.h"
+#include "shell/i18n/LocalizationManager.h"
+#include "shell/utils/ui/Palette.h"
 
 namespace StompwellScripts::Catalogue {
 
@@ -50,16 +51,16 @@ BannerList BuildBannerList(CatalogueServices& services) {
         try {
             const SamplePackPtr pack = services.sampleManager->GetSamplePack(newIds.front());
             list.push_back(std::make_shared<NewTrackBannerItem>(
-                Localized("banner_new_content_title"), Localized("banner_new_content_subtitle"),
-                Localized("banner_new_content_button"), pack->Id, BannerId(*pack)));
+                i18n::Text("banner_new_content_title"), i18n::Text("banner_new_content_subtitle"),
+                i18n::Text("banner_new_content_button"), pack->Id, BannerId(*pack)));
         } catch (const std::exception& e) {
             engine::Log::Error(std::string("[Catalogue] no new-content banner: ") + e.what());
         }
     }
     const CrossPromotion& promo = services.crossPromotion;
     list.push_back(std::make_shared<CrossPromoBannerItem>(
-        Localized("banner_crosspromo_title"), Localized("banner_crosspromo_subtitle"),
-        Localized("banner_crosspromo_button"),
+        i18n::Text("banner_crosspromo_title"), i18n::Text("banner_crosspromo_subtitle"),
+        i18n::Text("banner_crosspromo_button"),
         Screen::ScreenDevice::IsTablet() ? promo.imageTabletId : promo.imagePhoneId));
     return list;
 }
@@ -423,7 +424,7 @@ public:
 };
 
 engine::GameObject* BuildBannerItem(engine::GameObject* parent) {
-    using namespace Ui;
+    using namespace Palette;
     using namespace engine::ui::kit;
     engine::GameObject* item = engine::ui::CreateUIObject("BannerItem", parent);
     BannerItemBehaviour::Parts p;
@@ -457,7 +458,7 @@ engine::GameObject* BuildBannerItem(engine::GameObject* parent) {
 engine::GameObject* BuildPageDot(engine::GameObject* parent) {
     engine::GameObject* dot = engine::ui::CreateUIObject("PageDot", parent);
     engine::ui::RectTransform::Of(*dot).SetSizeDelta({22, 22});
-    engine::ui::kit::Picture(*dot, "circle", Ui::Color::white());
+    engine::ui::kit::Picture(*dot, "circle", engine::ui::Color::white());
     return dot;
 }
 
@@ -469,7 +470,7 @@ Sprite DotSprite(int size) {
 }  // namespace
 
 engine::GameObject* BuildBannerCarousel(engine::GameObject* parent) {
-    using namespace Ui;
+    using namespace Palette;
     using namespace engine::ui::kit;
     engine::GameObject* holder = engine::ui::CreateUIObject("BannerCarousel", parent);
     RectTransform::Of(*holder).SetSizeDelta({1242, BannerCarouselHeight});

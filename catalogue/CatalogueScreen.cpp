@@ -1,13 +1,14 @@
 #include "catalogue/CatalogueScreen.h"
 
 #include "catalogue/CatalogueTab.h"
-#include "catalogue/CatalogueUi.h"
 #include "catalogue/PadPlayer.h"
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/kit/Build.h"
 #include "foundation/base/Precondition.h"
+#include "shell/i18n/LocalizationManager.h"
+#include "shell/utils/ui/Palette.h"
 
 namespace StompwellScripts::Catalogue {
 
@@ -251,7 +252,7 @@ void BottomTabBarView::SyncProgressNotificationIcon() {
 // ---- templates
 
 engine::GameObject* BuildBottomTabBar(engine::GameObject* parent) {
-    using namespace Ui;
+    using namespace Palette;
     using namespace engine::ui::kit;
     engine::GameObject* object = engine::ui::CreateUIObject("BottomTabBar", parent);
     object->SetActive(false);
@@ -269,7 +270,7 @@ engine::GameObject* BuildBottomTabBar(engine::GameObject* parent) {
     stripRect.SetAnchors({0, 0}, {1, 0});
     stripRect.SetPivot({0.5f, 0});
     stripRect.SetSizeDelta({0, BottomTabBarHeight});
-    Picture(*strip, "", Surface, true);
+    Picture(*strip, "", Panel, true);
 
     BottomTabBarView::Parts parts;
     parts.scaler = scaler;
@@ -282,7 +283,7 @@ engine::GameObject* BuildBottomTabBar(engine::GameObject* parent) {
         rect.SetAnchors({i / 4.0f, 0}, {(i + 1) / 4.0f, 1});
         rect.SetOffsetMin({0, 0});
         rect.SetOffsetMax({0, 0});
-        auto* hit = Picture(*tab, "", Alpha(Surface, 0), true);
+        auto* hit = Picture(*tab, "", Alpha(Panel, 0), true);
         BottomTabBarView::TabParts& p = parts.tabs[i];
         p.button = Clickable(*tab, hit);
 
@@ -296,7 +297,7 @@ engine::GameObject* BuildBottomTabBar(engine::GameObject* parent) {
         engine::GameObject* label = Place("Label", tab, {0.5f, 0}, {300, 50}, {0, 24});
         p.label =
             Label(*label, 30, BottomTabBarView::InactiveTabColor, engine::ui::TextAnchor::MiddleCenter, true);
-        p.label->SetText(Localized(labels[i]));
+        p.label->SetText(i18n::Text(labels[i]));
         if (i == 2) {
             engine::GameObject* badge = Place("Badge", tab, {0.5f, 1}, {26, 26}, {34, -26});
             parts.progressNotificationIcon = Picture(*badge, "circle", {1, 0.27f, 0.4f, 1});
@@ -309,7 +310,7 @@ engine::GameObject* BuildBottomTabBar(engine::GameObject* parent) {
 }
 
 engine::GameObject* BuildCatalogueScreen(engine::GameObject* parent) {
-    using namespace Ui;
+    using namespace Palette;
     using namespace engine::ui::kit;
     Screen::ScreenSkeleton s = Screen::ScreenSkeleton::Build("CatalogueScreen", parent, 50);
     Picture(*s.content, "", Background, true);

@@ -16,6 +16,7 @@
 #include "foundation/ui/AsymmetricSafeArea.h"
 #include "shell/screens/ScreenBehaviour.h"
 #include "shell/screens/ScreenManager.h"
+#include "shell/utils/ui/Palette.h"
 
 namespace StompwellScripts::Catalogue {
 
@@ -91,7 +92,7 @@ public:
         engine::ui::CanvasScaler* scaler = nullptr;
     };
     static constexpr engine::ui::Color ActiveTabColor{1, 1, 1, 1};
-    static constexpr engine::ui::Color InactiveTabColor{183 / 255.0f, 182 / 255.0f, 1, 1};
+    static constexpr engine::ui::Color InactiveTabColor = Palette::Lavender;
 
     explicit BottomTabBarView(Parts parts) : _parts(parts) {}
     ~BottomTabBarView() override;

@@ -26,22 +26,10 @@ Sprite MakeBannerPlaceholder() {
     return sprite;
 }
 
-std::string SmallCoverId(const Content::Data::SamplePack& pack) {
-    if (!pack.Images) return "";
-    if (const auto* device = Screen::ScreenDevice::Get())
-        return pack.GetCoverId(Content::Data::CoverSize::Small, *device);
-    return !pack.Images->Small2x.empty() ? pack.Images->Small2x : pack.Images->Small1x;
-}
-
 std::string BannerId(const Content::Data::SamplePack& pack) {
     if (!pack.Images) return "";
     if (const auto* device = Screen::ScreenDevice::Get()) return pack.GetBannerId(*device);
     return pack.Images->BannerPhoneId;
-}
-
-std::string Localized(const std::string& key) {
-    if (i18n::LocalizationManager::LoadedLanguage().empty()) return key;
-    return i18n::LocalizationManager::GetLocalizedValue(key);
 }
 
 }  // namespace StompwellScripts::Catalogue

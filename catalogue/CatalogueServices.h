@@ -97,11 +97,7 @@ struct CatalogueServices : engine::SceneServices<CatalogueServices> {
 // The picture shown while a banner loads.
 Sprite MakeBannerPlaceholder();
 
-// The pack's small cover id; "" for a pack without images.
-std::string SmallCoverId(const Content::Data::SamplePack& pack);
 // The pack's banner for this screen (tablet on 4:3); "" for a pack without images.
 std::string BannerId(const Content::Data::SamplePack& pack);
-// The localised text of key; the key itself before any language is loaded.
-std::string Localized(const std::string& key);
 
 }  // namespace StompwellScripts::Catalogue

@@ -5,13 +5,14 @@
 #include <set>
 
 #include "catalogue/BannerCarousel.h"
-#include "catalogue/CatalogueUi.h"
 #include "catalogue/PackChoiceFlow.h"
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/kit/Build.h"
 #include "foundation/base/Precondition.h"
+#include "shell/i18n/LocalizationManager.h"
+#include "shell/utils/ui/Palette.h"
 
 namespace StompwellScripts::Catalogue {
 
@@ -122,7 +123,7 @@ RecyclerViewBehaviour* BuildScrollList(engine::GameObject& parent, RecyclerViewB
     engine::GameObject* object = engine::ui::CreateUIObject("RecyclerView", &parent);
     RectTransform& view = engine::ui::kit::Stretch(*object);
     // The viewport takes the drags over its whole area.
-    engine::ui::kit::Picture(*object, "", engine::ui::kit::Alpha(Ui::Background, 0), true);
+    engine::ui::kit::Picture(*object, "", engine::ui::kit::Alpha(Palette::Background, 0), true);
     auto* mask = object->AddComponent<engine::ui::RectMask2D>();
     ScrollRect* scroll =
         nested ? object->AddComponent<CatalogueNestedScrollRect>() : object->AddComponent<ScrollRect>();
@@ -260,9 +261,10 @@ std::shared_ptr<SamplePackItemData> CatalogueHorizontalRowViewBehavior::CreateIt
             std::make_shared<SamplePackItemReferences>(services.previewManager, services.sampleManager,
                                                        services.textureDisplayer, services.coverPlaceholder);
     const SamplePackPtr pack = services.sampleManager->GetSamplePack(samplePackId);
-    return std::make_shared<SamplePackItemData>(samplePackId, _referencesPack, SamplePackItemType::Catalog,
-                                                std::move(onItemClicked), std::move(onItemFocused),
-                                                pack ? SmallCoverId(*pack) : "");
+    return std::make_shared<SamplePackItemData>(
+        samplePackId, _referencesPack, SamplePackItemType::Catalog, std::move(onItemClicked),
+        std::move(onItemFocused),
+        pack ? pack->CoverIdFor(Content::Data::CoverSize::Small, Screen::ScreenDevice::Get()) : "");
 }
 
 void CatalogueHorizontalRowViewBehavior::SetTitle(const std::string& title) {
@@ -284,7 +286,7 @@ void CatalogueHorizontalRowViewBehavior::OnSeeAllButtonClicked() {
 }
 
 engine::GameObject* BuildGenreRow(engine::GameObject* parent) {
-    using namespace Ui;
+    using namespace Palette;
     using namespace engine::ui::kit;
     engine::GameObject* holder = engine::ui::CreateUIObject("GenreRow", parent);
     RectTransform::Of(*holder).SetSizeDelta({1242, GenreRowHeight});
@@ -303,7 +305,7 @@ engine::GameObject* BuildGenreRow(engine::GameObject* parent) {
     p.seeAllButton = Clickable(*seeAll, seeAllBackground);
     engine::GameObject* seeAllLabel = Stretch("Label", seeAll);
     Label(*seeAllLabel, 32, Lavender, engine::ui::TextAnchor::MiddleCenter, true)
-        ->SetText(Localized("catalog_see_all"));
+        ->SetText(i18n::Text("catalog_see_all"));
 
     engine::GameObject* items = engine::ui::CreateUIObject("Items", holder);
     RectTransform& itemsRect = RectTransform::Of(*items);

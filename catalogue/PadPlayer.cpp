@@ -1,9 +1,10 @@
 #include "catalogue/PadPlayer.h"
 
-#include "catalogue/CatalogueUi.h"
 #include "engine/core/Log.h"
 #include "engine/ui/kit/Build.h"
 #include "foundation/base/Precondition.h"
+#include "shell/i18n/LocalizationManager.h"
+#include "shell/utils/ui/Palette.h"
 
 namespace StompwellScripts::PadPlayer {
 
@@ -48,7 +49,8 @@ void PadPlayerPresenter::SetupPadPlayer(const std::string& samplePackId) {
         return;
     }
     const Catalogue::SamplePackPtr pack = _sampleManager->GetSamplePack(samplePackId);
-    _view->SetUpPadPlayer(pack->Title, Catalogue::SmallCoverId(*pack));
+    _view->SetUpPadPlayer(pack->Title,
+                          pack->CoverIdFor(Content::Data::CoverSize::Small, Screen::ScreenDevice::Get()));
 }
 
 void PadPlayerPresenter::OnPadPlayerClicked() {
@@ -101,7 +103,7 @@ void PadPlayerBehaviour::OnTap() {
 }
 
 engine::GameObject* BuildPadPlayer(engine::GameObject* parent) {
-    using namespace Catalogue::Ui;
+    using namespace Palette;
     using namespace engine::ui::kit;
     engine::GameObject* bar = engine::ui::CreateUIObject("PadPlayer", parent);
     RectTransform& rect = RectTransform::Of(*bar);
@@ -110,7 +112,7 @@ engine::GameObject* BuildPadPlayer(engine::GameObject* parent) {
     rect.SetSizeDelta({0, PadPlayerHeight});
     PadPlayerBehaviour::Parts p;
     engine::GameObject* card = Stretch("Card", bar, 14);
-    auto* background = Picture(*card, "rounded_rect", Surface, true);
+    auto* background = Picture(*card, "rounded_rect", Panel, true);
     p.padPlayerButton = Clickable(*card, background);
 
     engine::GameObject* cover = Place("Cover", card, {0, 0.5f}, {118, 118}, {16, 0});
@@ -119,7 +121,7 @@ engine::GameObject* BuildPadPlayer(engine::GameObject* parent) {
 
     engine::GameObject* caption = Place("Caption", card, {0, 0.5f}, {760, 44}, {160, 28});
     Label(*caption, 30, Lavender, engine::ui::TextAnchor::MiddleLeft)
-        ->SetText(Catalogue::Localized("pad_player_now_playing"));
+        ->SetText(i18n::Text("pad_player_now_playing"));
     engine::GameObject* title = Place("Title", card, {0, 0.5f}, {760, 60}, {160, -24});
     p.title = Label(*title, 44, Color::white(), engine::ui::TextAnchor::MiddleLeft, true);
 

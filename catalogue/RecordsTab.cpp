@@ -1,13 +1,14 @@
 #include "catalogue/RecordsTab.h"
 
 #include "catalogue/CatalogueTab.h"
-#include "catalogue/CatalogueUi.h"
 #include "catalogue/PackChoiceFlow.h"
 #include "engine/core/Log.h"
 #include "engine/ui/kit/Build.h"
 #include "foundation/base/Precondition.h"
 #include "performances/screens/PerformanceScreenServices.h"
+#include "shell/i18n/LocalizationManager.h"
 #include "shell/screens/ScreenBehaviour.h"
+#include "shell/utils/ui/Palette.h"
 
 namespace StompwellScripts::Catalogue {
 
@@ -204,11 +205,8 @@ void RecordsTabView::ShowRecentlyUsedPacks(const std::vector<SamplePackPtr>& pac
         services.previewManager, services.sampleManager, services.textureDisplayer,
         services.coverPlaceholder);
     for (const SamplePackPtr& pack : packs) {
-        std::string cover;
-        if (pack->Images && Screen::ScreenDevice::Get())
-            cover = pack->GetCoverId(Content::Data::CoverSize::Medium, *Screen::ScreenDevice::Get());
-        else if (pack->Images)
-            cover = pack->Images->Medium2x;
+        const std::string cover =
+            pack->CoverIdFor(Content::Data::CoverSize::Medium, Screen::ScreenDevice::Get());
         auto data = std::make_shared<SamplePackItemData>(
             pack->Id, references, SamplePackItemType::RecentlyUsed,
             [this](const SamplePackPtr& p) {
@@ -238,14 +236,14 @@ void RecordsTabView::SetFocusItem(const SamplePackPtr& samplePack) {
 }
 
 RecordsTabView* BuildRecordsTab(engine::GameObject& parent) {
-    using namespace Ui;
+    using namespace Palette;
     using namespace engine::ui::kit;
     engine::GameObject* records = Stretch("RecordsTab", &parent);
     RecordsTabView::Parts parts;
     parts.title = engine::ui::CreateUIObject("Title", records);
     Place(*parts.title, {0.5f, 1}, {1100, 120}, {0, -60});
     Label(*parts.title, 64, Color::white(), engine::ui::TextAnchor::MiddleCenter, true)
-        ->SetText(Localized("records_tab_title"));
+        ->SetText(i18n::Text("records_tab_title"));
 
     // The empty state is the tab's only content: on the 4:3 canvas, twice the phone's width, it
     // grows by half so that it reads as large as on a phone.
@@ -255,13 +253,13 @@ RecordsTabView* BuildRecordsTab(engine::GameObject& parent) {
     Place(*parts.emptyView, {0.5f, 1}, {1000 * k, 520 * k}, {0, -80 * k});
     engine::GameObject* emptyText = Place("Text", parts.emptyView, {0.5f, 1}, {1000 * k, 200 * k});
     Label(*emptyText, pt(40), Lavender, engine::ui::TextAnchor::MiddleCenter)
-        ->SetText(Localized("records_tab_empty"));
+        ->SetText(i18n::Text("records_tab_empty"));
     engine::GameObject* first =
         Place("FirstRecord", parts.emptyView, {0.5f, 1}, {700 * k, 150 * k}, {0, -240 * k});
     engine::ui::Button* firstButton = Clickable(*first, Picture(*first, "rounded_rect", Accent, true));
     engine::GameObject* firstLabel = Stretch("Label", first);
     Label(*firstLabel, pt(44), Color::white(), engine::ui::TextAnchor::MiddleCenter, true)
-        ->SetText(Localized("records_tab_first_record"));
+        ->SetText(i18n::Text("records_tab_first_record"));
 
     // The performances take the upper part, the recently used packs a row at the bottom.
     parts.performancesHolder = engine::ui::CreateUIObject("Performances", records);
@@ -277,7 +275,7 @@ RecordsTabView* BuildRecordsTab(engine::GameObject& parent) {
 
     engine::GameObject* recentTitle = Place("RecentTitle", records, {0, 0}, {1000, 80}, {40, 560});
     Label(*recentTitle, 44, Color::white(), engine::ui::TextAnchor::MiddleLeft, true)
-        ->SetText(Localized("records_tab_recent_packs"));
+        ->SetText(i18n::Text("records_tab_recent_packs"));
     parts.recentHolder = engine::ui::CreateUIObject("RecentlyUsed", records);
     engine::ui::RectTransform& recent = engine::ui::RectTransform::Of(*parts.recentHolder);
     recent.SetAnchors({0, 0}, {1, 0});

@@ -2,13 +2,13 @@
 
 #include "catalogue/CatalogueScreen.h"
 #include "catalogue/CatalogueTab.h"
-#include "catalogue/CatalogueUi.h"
 #include "catalogue/PackChoiceFlow.h"
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/kit/Build.h"
 #include "foundation/base/Precondition.h"
+#include "shell/utils/ui/Palette.h"
 
 namespace StompwellScripts::Catalogue {
 
@@ -177,7 +177,8 @@ void SampleListScreenBehavior::DisplayPacks(const std::vector<std::string>& samp
     for (const std::string& id : ids) {
         const SamplePackPtr pack = services.sampleManager->GetSamplePack(id);
         items.push_back(std::make_shared<SamplePackItemData>(
-            id, _referencesPack, SamplePackItemType::CatalogSeeAll, clicked, focused, SmallCoverId(*pack)));
+            id, _referencesPack, SamplePackItemType::CatalogSeeAll, clicked, focused,
+            pack->CoverIdFor(Content::Data::CoverSize::Small, Screen::ScreenDevice::Get())));
     }
     const auto entries =
         _recyclerView->AddMultipleEntries(EntryType::Of<SamplePackListItemPresenter>(), items);
@@ -220,7 +221,7 @@ void SampleListScreenBehavior::OnBackClicked() {
 }
 
 engine::GameObject* BuildSampleListScreen(engine::GameObject* parent, bool tablet) {
-    using namespace Ui;
+    using namespace Palette;
     using namespace engine::ui::kit;
     Screen::ScreenSkeleton s =
         Screen::ScreenSkeleton::Build(tablet ? "SampleListScreenTablet" : "SampleListScreen", parent, 60);
@@ -230,7 +231,7 @@ engine::GameObject* BuildSampleListScreen(engine::GameObject* parent, bool table
     headerRect.SetAnchors({0, 1}, {1, 1});
     headerRect.SetPivot({0.5f, 1});
     headerRect.SetSizeDelta({0, 200});
-    Picture(*header, "", Surface);
+    Picture(*header, "", Panel);
 
     engine::GameObject* back = Place("Back", header, {0, 0.5f}, {120, 120}, {30, 0});
     auto* backImage = Picture(*back, "circle", Alpha(Accent, 0.25f), true);

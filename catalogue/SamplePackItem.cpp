@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "catalogue/CatalogueUi.h"
 #include "engine/anim/Tween.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/render/UiRenderer.h"
 #include "engine/ui/kit/Build.h"
+#include "shell/utils/ui/Palette.h"
 
 namespace StompwellScripts::Catalogue {
 
@@ -87,7 +87,8 @@ void SamplePackListItemBehaviour::SetPreviewPlaying(bool playing) {
 void SamplePackListItemBehaviour::SetSelected(bool selected) {
     _selected = selected;
     // The highlight is the accent itself: the difficulty turns white over it.
-    if (_parts.difficulty) _parts.difficulty->SetColor(selected ? Ui::Color::white() : Ui::AccentText);
+    if (_parts.difficulty)
+        _parts.difficulty->SetColor(selected ? engine::ui::Color::white() : Palette::AccentText);
     // A pooled view may still run the fades of the pack it showed before.
     if (_parts.selectionBackground) {
         Tweens::Kill(_parts.selectionBackground);
@@ -247,7 +248,7 @@ std::string SamplePackListItemPresenter::GetPageName(std::optional<SamplePackIte
 // ---- holder
 
 engine::GameObject* BuildSamplePackItem(engine::GameObject* parent) {
-    using namespace Ui;
+    using namespace Palette;
     using namespace engine::ui::kit;
     engine::GameObject* holder = engine::ui::CreateUIObject("SamplePackItem", parent);
     RectTransform::Of(*holder).SetSizeDelta(SamplePackItemSize);

@@ -8,10 +8,10 @@
 #include "engine/render/UiRenderer.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/kit/Build.h"
-#include "lessons/guidance/GuidanceUi.h"
 #include "onboarding/OnboardingLinks.h"
 #include "pad/settings/SettingsScreen.h"
 #include "shell/i18n/TranslatableElement.h"
+#include "shell/utils/ui/Palette.h"
 
 namespace StompwellScripts::Onboarding {
 
@@ -20,10 +20,8 @@ namespace {
 using namespace engine::ui;
 using namespace engine::ui::kit;
 using engine::GameObject;
-namespace Ui = Tutorial::Ui;
 
 const Color kBackground{0.06f, 0.06f, 0.09f, 1};
-const Color kAccent{1.0f, 0.55f, 0.16f, 1};
 const Color kSoft{1, 1, 1, 0.72f};
 const Color kDot{1, 1, 1, 0.25f};
 // Pad faces of the illustrations, by sample group colour.
@@ -113,7 +111,7 @@ OnboardingCategorySelection* BuildGenres(GameObject* parent, const Metrics& m,
         engine::GameObject* tile = Stretch("Tile" + std::to_string(i), grid, {x, y}, {x + size, y + size});
         auto* container = tile->AddComponent<OnboardingCategoryContainer>();
         engine::GameObject* glow = Stretch("Glow", tile, {0, 0}, {1, 1}, {-14, -14}, {14, 14});
-        Picture(*glow, "rounded_rect", kAccent, true);
+        Picture(*glow, "rounded_rect", Palette::Orange, true);
         container->_selectionGlow = glow;
         engine::GameObject* cover = Stretch("Cover", tile, {0, 0}, {1, 1});
         container->_cover = Picture(*cover, "", Color::white(), true);
@@ -163,7 +161,7 @@ OnboardingSlide* BuildGameplay(GameObject* parent, const Metrics& m) {
     AddTexts(slide, "onboarding_gameplay", m);
     engine::GameObject* linkRect =
         Stretch("Follow", &slide->gameObject(), {m.side, 0.0f}, {1 - m.side, 0.07f});
-    Text* text = i18n::Translated(Label(*linkRect, 36, kAccent, TextAnchor::MiddleCenter, true),
+    Text* text = i18n::Translated(Label(*linkRect, 36, Palette::Orange, TextAnchor::MiddleCenter, true),
                                   "onboarding_gameplay_follow");
     auto* button = linkRect->AddComponent<Button>();
     button->SetTargetGraphic(text);
@@ -180,7 +178,7 @@ OnboardingSlideBar* AddDot(GameObject* row, int index, int count) {
         Stretch("Dot" + std::to_string(index), row, {index * step, 0}, {(index + 1) * step, 1});
     auto* bar = cell->AddComponent<OnboardingSlideBar>();
     engine::GameObject* selected = Span("Selected", cell, {0.5f, 0.5f}, {0.5f, 0.5f}, {64, 22});
-    Picture(*selected, "rounded_rect_small", kAccent, true);
+    Picture(*selected, "rounded_rect_small", Palette::Orange, true);
     engine::GameObject* unselected = Span("Unselected", cell, {0.5f, 0.5f}, {0.5f, 0.5f}, {22, 22});
     Picture(*unselected, "circle", kDot, true);
     bar->_selected = selected;
@@ -267,8 +265,9 @@ OnboardingManager* OnboardingTemplates::Build(engine::GameObject* parent, bool t
 
     // Above the bottom of the page, where the screens kit draws its own page dots.
     engine::GameObject* buttonRect = Stretch("NextButton", c, {m.side, 0.085f}, {1 - m.side, 0.145f});
-    refs._nextButton = Tutorial::Ui::RoundedButton(*buttonRect, kAccent, "", 54, Color::white());
-    refs._nextButtonText = buttonRect->GetComponentInChildren<Text>(true);
+    const LabelledButton next = RoundedButton(*buttonRect, Palette::Orange, 54, Color::white(), 24);
+    refs._nextButton = next.button;
+    refs._nextButtonText = next.label;
 
     refs._audioSource = root->AddComponent<engine::audio::AudioSource>();
     refs._welcomeClip = engine::audio::AudioClip::LoadAsset("Onboarding/welcome_jingle.opus");

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "catalogue/CatalogueTab.h"
-#include "catalogue/CatalogueUi.h"
 #include "catalogue/PackChoiceFlow.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Exception.h"
@@ -12,7 +11,9 @@
 #include "engine/render/UiRenderer.h"
 #include "engine/ui/kit/Build.h"
 #include "foundation/base/Precondition.h"
+#include "shell/i18n/LocalizationManager.h"
 #include "shell/screens/PlaceholderScreen.h"
+#include "shell/utils/ui/Palette.h"
 
 namespace StompwellScripts::Catalogue {
 
@@ -26,15 +27,6 @@ using Orvix::Kit::UIKit::HolderTemplate;
 using Screen::Orientation;
 using Visibility = Screen::ScreenBehaviour::Visibility;
 using DismissReason = Event::UnlockSamplePackDismissReason;
-
-namespace {
-std::string LargeCoverId(const Content::Data::SamplePack& pack) {
-    if (!pack.Images) return "";
-    if (const auto* device = Screen::ScreenDevice::Get())
-        return pack.GetCoverId(Content::Data::CoverSize::Large, *device);
-    return pack.Images->Large2x;
-}
-}  // namespace
 
 // ---- presenter
 
@@ -60,7 +52,7 @@ SamplePackSuggestionPresenter::SamplePackSuggestionPresenter(SamplePackPtr compl
     Precondition::CheckNotNull(_services.toastManager);
     Precondition::CheckNotNull(_services.unlockHelper);
     Precondition::CheckNotNull(_samplePackManager);
-    _view->LoadCover(LargeCoverId(*_completePack));
+    _view->LoadCover(_completePack->CoverIdFor(Content::Data::CoverSize::Large, Screen::ScreenDevice::Get()));
     _view->SetSampleName(_completePack->Title);
     _view->SetLessonCount(_completePack->LessonCount);
 }
@@ -316,9 +308,9 @@ void SamplePackSuggestionBehaviour::SetSuggestedPacks(const std::vector<SamplePa
     };
     std::vector<std::shared_ptr<Orvix::Kit::UIKit::RecyclableEntryConfig>> configs;
     for (const SamplePackPtr& pack : suggestedPacks)
-        configs.push_back(std::make_shared<SamplePackItemData>(pack->Id, _references,
-                                                               SamplePackItemType::SamplePackSuggestion,
-                                                               clicked, focused, LargeCoverId(*pack)));
+        configs.push_back(std::make_shared<SamplePackItemData>(
+            pack->Id, _references, SamplePackItemType::SamplePackSuggestion, clicked, focused,
+            pack->CoverIdFor(Content::Data::CoverSize::Large, Screen::ScreenDevice::Get())));
     const auto entries =
         _recyclerView->AddMultipleEntries(EntryType::Of<SamplePackListItemPresenter>(), configs);
     _items.clear();
@@ -459,7 +451,8 @@ void SamplePackSuggestionBehaviour::HandleBackCatalogClick() {
 // ---- template
 
 engine::GameObject* BuildSamplePackSuggestionScreen(engine::GameObject* parent, bool tablet) {
-    using namespace Ui;
+    using namespace Palette;
+    using engine::ui::Vector2;
     using namespace engine::ui::kit;
     Screen::ScreenSkeleton s = Screen::ScreenSkeleton::Build(
         tablet ? "SamplePackSuggestionScreenTablet" : "SamplePackSuggestionScreen", parent, 80);
@@ -477,7 +470,7 @@ engine::GameObject* BuildSamplePackSuggestionScreen(engine::GameObject* parent, 
     engine::GameObject* title = Place("Title", top, {0.5f, 1}, {1100, 160}, {0, 0});
     p.title = group(*title);
     Label(*title, 76, Color::white(), engine::ui::TextAnchor::MiddleCenter, true)
-        ->SetText(Localized("suggestion_pack_completed_title"));
+        ->SetText(i18n::Text("suggestion_pack_completed_title"));
     engine::GameObject* cover = Place("Cover", top, {0.5f, 0.5f}, {760, 760}, {0, 80});
     RectTransform::Of(*cover).SetPivot({0.5f, 0.5f});
     p.coverGroup = group(*cover);
@@ -531,7 +524,7 @@ engine::GameObject* BuildSamplePackSuggestionScreen(engine::GameObject* parent, 
     p.scrollGroup = group(*scroll);
     engine::GameObject* heading = Place("Heading", scroll, {0.5f, 1}, {1100, 90}, {0, 80});
     Label(*heading, 48, Lavender, engine::ui::TextAnchor::MiddleCenter, true)
-        ->SetText(Localized("suggestion_next_packs_title"));
+        ->SetText(i18n::Text("suggestion_next_packs_title"));
     Orvix::Kit::UIKit::RecyclerViewBehaviour::Settings settings;
     settings._direction = Orvix::Kit::UIKit::Axis::Horizontal;
     settings._margin = 40;
@@ -551,12 +544,12 @@ engine::GameObject* BuildSamplePackSuggestionScreen(engine::GameObject* parent, 
     p.mainButton->SetInteractable(false);
     engine::GameObject* mainLabel = Stretch("Label", main);
     Label(*mainLabel, 56, Color::white(), engine::ui::TextAnchor::MiddleCenter, true)
-        ->SetText(Localized("suggestion_start_lesson_button"));
+        ->SetText(i18n::Text("suggestion_start_lesson_button"));
     engine::GameObject* back = Place("BackToCatalog", bottom, {0.5f, 0}, {760, 120}, {0, 40});
     p.backButton = Clickable(*back, Picture(*back, "", Alpha(Background, 0), true));
     engine::GameObject* backLabel = Stretch("Label", back);
     Label(*backLabel, 46, Lavender, engine::ui::TextAnchor::MiddleCenter, true)
-        ->SetText(Localized("lesson_score_back_to_catalog"));
+        ->SetText(i18n::Text("lesson_score_back_to_catalog"));
     return &s.Finish<SamplePackSuggestionBehaviour>(std::move(p))->gameObject();
 }
 

@@ -8,8 +8,8 @@
 #include "engine/render/UiRenderer.h"
 #include "engine/ui/kit/Build.h"
 #include "foundation/base/Precondition.h"
-#include "lessons/guidance/GuidanceUi.h"
 #include "shell/i18n/LocalizationManager.h"
+#include "shell/utils/ui/Palette.h"
 
 namespace StompwellScripts::Tutorial::HandAnimation {
 
@@ -235,11 +235,12 @@ HandPlacingPopupBehaviour* HandPlacingPopupBehaviour::Build(engine::GameObject* 
     parts.title = Label(*Stretch("Title", card, {0, 0.8f}, {1, 1}, {60, 0}, {-60, -30}), 64, Color::white(),
                         TextAnchor::MiddleCenter, true);
     engine::GameObject* hand = Stretch("Hand", card, {0.2f, 0.3f}, {0.8f, 0.78f});
-    parts.handImage = Picture(*hand, "", {1.0f, 0.55f, 0.16f, 1}, true);
+    parts.handImage = Picture(*hand, "", Palette::Orange, true);
     parts.handImage->SetPreserveAspect(true);
     engine::GameObject* done = Stretch("Done", card, {0.2f, 0.06f}, {0.8f, 0.2f});
-    parts.doneButton = Tutorial::Ui::RoundedButton(*done, {1.0f, 0.55f, 0.16f, 1}, {}, 56, Color::white());
-    parts.doneButtonText = done->GetComponentInChildren<Text>(true);
+    const LabelledButton doneButton = RoundedButton(*done, Palette::Orange, 56, Color::white(), 24);
+    parts.doneButton = doneButton.button;
+    parts.doneButtonText = doneButton.label;
     return s.Finish<HandPlacingPopupBehaviour>(parts, HandAnimationSO::Default(defaultSamplePackId),
                                                std::move(screenManager), defaultSamplePackId);
 }

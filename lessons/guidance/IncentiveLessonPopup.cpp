@@ -5,8 +5,8 @@
 #include "engine/core/Templates.h"
 #include "engine/ui/kit/Build.h"
 #include "foundation/base/Precondition.h"
-#include "lessons/guidance/GuidanceUi.h"
 #include "shell/i18n/TranslatableElement.h"
+#include "shell/utils/ui/Palette.h"
 
 namespace StompwellScripts::Lessons {
 
@@ -108,8 +108,6 @@ IncentiveLessonPopupBehaviour* IncentiveLessonPopupBehaviour::Build(engine::Game
                                                                     CollaboratorsProvider services) {
     using namespace engine::ui;
     using namespace engine::ui::kit;
-    namespace Ui = Tutorial::Ui;
-    const Color orange{1.0f, 0.55f, 0.16f, 1};
     Screen::ScreenSkeleton s = Screen::ScreenSkeleton::Build(TemplateName, parent, 800);
     engine::GameObject* overlay = Stretch("BackOverlay", s.root, {0, 0}, {1, 1});
     overlay->SetSiblingIndex(0);
@@ -127,12 +125,16 @@ IncentiveLessonPopupBehaviour* IncentiveLessonPopupBehaviour::Build(engine::Game
                      "incentive_popup_message");
     Parts parts;
     parts.backOverlay = overlay;
-    parts.positiveButton =
-        Tutorial::Ui::RoundedButton(*Stretch("Positive", c, {0, 0}, {1, 0}, {100, 330}, {-100, 500}), orange,
-                                    "incentive_popup_positive", 58, Color::white());
-    parts.negativeButton =
-        Tutorial::Ui::RoundedButton(*Stretch("Negative", c, {0, 0}, {1, 0}, {100, 140}, {-100, 290}),
-                                    {1, 1, 1, 0.08f}, "incentive_popup_negative", 52, {1, 1, 1, 0.85f});
+    const LabelledButton positive =
+        RoundedButton(*Stretch("Positive", c, {0, 0}, {1, 0}, {100, 330}, {-100, 500}), Palette::Orange, 58,
+                      Color::white(), 24);
+    i18n::Translated(positive.label, "incentive_popup_positive");
+    parts.positiveButton = positive.button;
+    const LabelledButton negative =
+        RoundedButton(*Stretch("Negative", c, {0, 0}, {1, 0}, {100, 140}, {-100, 290}), {1, 1, 1, 0.08f}, 52,
+                      {1, 1, 1, 0.85f}, 24);
+    i18n::Translated(negative.label, "incentive_popup_negative");
+    parts.negativeButton = negative.button;
     return s.Finish<IncentiveLessonPopupBehaviour>(parts, std::move(services));
 }
 

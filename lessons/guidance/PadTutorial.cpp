@@ -5,8 +5,9 @@
 #include "engine/core/Log.h"
 #include "engine/ui/kit/Build.h"
 #include "foundation/base/Precondition.h"
-#include "lessons/guidance/GuidanceUi.h"
+#include "shell/i18n/TranslatableElement.h"
 #include "shell/screens/ScreenBehaviour.h"
+#include "shell/utils/ui/Palette.h"
 
 namespace StompwellScripts::Tutorial {
 
@@ -70,10 +71,10 @@ PadTutorialScreen* PadTutorialScreen::Build(engine::GameObject* parent, float to
     engine::GameObject* frame = Stretch("Frame", group, {0, 0}, {1, 1}, {-14, -14}, {14, 14});
     Picture(*frame, "rounded_rect", {1, 1, 1, 0.9f}, false);
     engine::GameObject* buttonRect = Stretch("StartButton", group, {0, 0}, {1, 1});
-    Button* start = Tutorial::Ui::RoundedButton(*buttonRect, {1.0f, 0.55f, 0.16f, 1},
-                                                "pad_tutorial_start_lesson", 44, Color::white());
+    const LabelledButton start = RoundedButton(*buttonRect, Palette::Orange, 44, Color::white(), 24);
+    i18n::Translated(start.label, "pad_tutorial_start_lesson");
 
-    Parts parts{group, &RectTransform::Of(*group), background, start};
+    Parts parts{group, &RectTransform::Of(*group), background, start.button};
     auto* screen =
         root->AddComponent<PadTutorialScreen>(parts, std::move(lessonManager), std::move(padsOpen));
     return screen;

@@ -10,8 +10,9 @@
 #include "engine/ui/kit/Build.h"
 #include "foundation/base/Precondition.h"
 #include "lessons/list/HeaderVideo.h"
-#include "lessons/ui/LessonUi.h"
+#include "lessons/ui/Scores.h"
 #include "shell/screens/ScreenBehaviour.h"
+#include "shell/utils/ui/Palette.h"
 
 namespace StompwellScripts::Lessons {
 
@@ -19,7 +20,7 @@ using engine::anim::Tweens;
 using engine::ui::RectTransform;
 using engine::ui::TextAnchor;
 using Orvix::Kit::BaseKit::Utils::Precondition;
-using namespace Ui;
+using namespace Palette;
 using namespace engine::ui::kit;
 
 namespace {
@@ -251,7 +252,8 @@ void SamplePackDetailsPresenter::PrepareView(const std::shared_ptr<RecyclableEnt
             });
         _status = _previewManager->GetPreviewStatus(*_pack);
     }
-    const std::string cover = CoverId(*_pack, Content::Data::CoverSize::Medium);
+    const std::string cover =
+        _pack->CoverIdFor(Content::Data::CoverSize::Medium, Screen::ScreenDevice::Get());
     view->SetCover(cover, config->References.placeHolder, config->References.distantTextureDisplayer);
     view->SetTitle(_pack->Title);
     view->SetArtist(_pack->Artist);
@@ -409,7 +411,7 @@ engine::GameObject* BuildLessonRow(engine::GameObject* parent, bool tablet) {
         parts.stars[i] = Picture(*star, "icon_star", Dim);
     }
     engine::GameObject* action = Place("Action", card, {1, 0.5f}, {150, 150}, {-40, 0});
-    Picture(*action, "circle", Violet);
+    Picture(*action, "circle", Accent);
     auto icon = [&](const char* name, const char* sprite) {
         engine::GameObject* object = Stretch(name, action, {0, 0}, {1, 1}, {40, 40}, {-40, -40});
         Picture(*object, sprite, engine::ui::Color::white());
@@ -451,7 +453,7 @@ engine::GameObject* BuildPackHeader(engine::GameObject* parent, bool video, bool
         engine::GameObject* play = Place("Play", frame, {0.5f, 0.5f}, {200, 200});
         RectTransform::Of(*play).SetPivot({0.5f, 0.5f});
         videoParts.playButtonGroup = Group(*play);
-        videoParts.playButton = Clickable(*play, Picture(*play, "circle", Alpha(Violet, 0.85f), true));
+        videoParts.playButton = Clickable(*play, Picture(*play, "circle", Alpha(Accent, 0.85f), true));
         Picture(*Stretch("Icon", play, {0, 0}, {1, 1}, {60, 60}, {-50, -60}), "icon_play",
                 engine::ui::Color::white());
         videoFrame = frame;
@@ -479,10 +481,10 @@ engine::GameObject* BuildPackHeader(engine::GameObject* parent, bool video, bool
 
     engine::GameObject* previewButton = Place("Preview", details, {1, 0}, {140, 140}, {-30, 30});
     engine::GameObject* ring = Stretch("Playing", previewButton, {0, 0}, {1, 1}, {-10, -10}, {10, 10});
-    Picture(*ring, "ring", Alpha(Violet, 0.6f));
+    Picture(*ring, "ring", Alpha(Accent, 0.6f));
     ring->SetActive(false);
     parts.previewAnimationGroup = ring;
-    auto* disc = Picture(*previewButton, "circle", Violet, true);
+    auto* disc = Picture(*previewButton, "circle", Accent, true);
     parts.previewButton = Clickable(*previewButton, disc);
     engine::GameObject* icon = Stretch("Icon", previewButton, {0, 0}, {1, 1}, {38, 38}, {-38, -38});
     parts.previewIcon = Picture(*icon, "icon_play", engine::ui::Color::white());

@@ -5,9 +5,10 @@
 #include "engine/core/Templates.h"
 #include "engine/ui/kit/Build.h"
 #include "foundation/base/Precondition.h"
-#include "lessons/ui/LessonUi.h"
+#include "lessons/ui/Scores.h"
 #include "shell/i18n/LocalizationManager.h"
 #include "shell/screens/PlaceholderScreen.h"
+#include "shell/utils/ui/Palette.h"
 
 namespace StompwellScripts::Lessons {
 
@@ -248,7 +249,7 @@ void LessonListScreen::PrepareDetails(const std::shared_ptr<const Content::Data:
     _rows.clear();
     int stars = 0, completed = 0;
     for (const auto& lesson : lessons) {
-        stars += Ui::StarsOf(services.lessonManager->GetBestScore(lesson->Id));
+        stars += StarsOf(services.lessonManager->GetBestScore(lesson->Id));
         if (services.lessonManager->IsLessonComplete(lesson->Id)) ++completed;
     }
     auto config = std::make_shared<SamplePackDetailsConfig>();
@@ -324,7 +325,7 @@ void LessonListScreen::OnLessonClickedAction(const LessonPtr& lesson) {
 }
 
 engine::GameObject* BuildLessonListScreen(engine::GameObject* parent) {
-    using namespace Ui;
+    using namespace Palette;
     using namespace engine::ui::kit;
     Screen::ScreenSkeleton s = Screen::ScreenSkeleton::Build("LessonListScreen", parent, 40);
     Picture(*s.content, "", Night, true);
@@ -332,7 +333,7 @@ engine::GameObject* BuildLessonListScreen(engine::GameObject* parent) {
         Stretch("TopBar", s.content, {0, 1}, {1, 1}, {0, -LessonListScreen::TopBarHeight}, {0, 0});
     engine::GameObject* back = Place("Back", top, {0, 0.5f}, {120, 120}, {30, 0});
     LessonListScreen::Parts parts;
-    parts.backButton = Clickable(*back, Picture(*back, "circle", Alpha(Violet, 0.25f), true));
+    parts.backButton = Clickable(*back, Picture(*back, "circle", Alpha(Accent, 0.25f), true));
     Picture(*Stretch("Icon", back, {0, 0}, {1, 1}, {30, 30}, {-30, -30}), "icon_back",
             engine::ui::Color::white());
 

@@ -10,7 +10,7 @@
 #include "engine/ui/Layout.h"
 #include "foundation/base/Precondition.h"
 #include "lessons/engine/Lesson.h"
-#include "lessons/progress/ProgressUi.h"
+#include "shell/i18n/LocalizationManager.h"
 
 namespace StompwellScripts::Progress {
 
@@ -195,23 +195,23 @@ void TrophyPresenter::CheckForChanges() {
 void TrophyPresenter::SetUp(TrophyTypeEnum kind, int quantity) {
     if (const std::optional<Trophy> best = _trophyManager->GetBestUnlockedTrophy(kind)) {
         const TrophyData& data = _trophyRepository->GetTrophyData(*best);
-        _view->SetTitle(Localized(data.title));
+        _view->SetTitle(i18n::Text(data.title));
         _view->SetSprites(_trophyAssetManager->GetTrophySprite(best->GetTrophyEnum()),
                           _trophyAssetManager->GetTrophyBackgroundSprite(best->GetTrophyRareness()), false);
         if (const std::optional<Trophy> next = best->NextTrophy()) {
             const int toUnlock = _trophyRepository->GetTrophyData(*next).quantityToUnlock;
-            _view->SetSubtitle(LocalizedCount(data.subtitle, toUnlock));
+            _view->SetSubtitle(i18n::Text(data.subtitle, toUnlock));
             _view->SetGauge(quantity, toUnlock);
         } else {
-            _view->SetSubtitle(Localized(data.subtitle));
+            _view->SetSubtitle(i18n::Text(data.subtitle));
             _view->SetGauge(quantity, quantity);
         }
         return;
     }
     const Trophy bronze(kind, TrophyRarenessEnum::Bronze);
     const TrophyData& data = _trophyRepository->GetTrophyData(bronze);
-    _view->SetTitle(Localized(data.title));
-    _view->SetSubtitle(LocalizedCount(data.subtitle, data.quantityToUnlock));
+    _view->SetTitle(i18n::Text(data.title));
+    _view->SetSubtitle(i18n::Text(data.subtitle, data.quantityToUnlock));
     _view->SetSprites(_trophyAssetManager->GetTrophySprite(bronze.GetTrophyEnum()),
                       _trophyAssetManager->GetTrophyBackgroundSprite(TrophyRarenessEnum::Bronze), true);
     _view->SetGauge(quantity, data.quantityToUnlock);

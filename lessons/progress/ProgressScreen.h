@@ -19,6 +19,7 @@
 #include "services/events/EventEnums.h"
 #include "shell/screens/ScreenBehaviour.h"
 #include "shell/screens/TabBehaviour.h"
+#include "shell/utils/ui/Palette.h"
 #include "shell/utils/ui/UiUtils.h"
 
 namespace StompwellScripts::Progress {
@@ -291,7 +292,7 @@ class ProgressScreenBehaviour final : public Screen::ScreenBehaviour, public Pro
 public:
     static constexpr const char* TemplateName = "ProgressScreen";
     static constexpr engine::ui::Color SelectedColor{1, 1, 1, 1};
-    static constexpr engine::ui::Color UnselectedColor{183 / 255.0f, 182 / 255.0f, 1, 1};
+    static constexpr engine::ui::Color UnselectedColor = Palette::Lavender;
 
     struct Refs {
         TrophyTabBehaviour* trophyTab = nullptr;

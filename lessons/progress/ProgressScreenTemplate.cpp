@@ -6,8 +6,9 @@
 #include "engine/ui/Layout.h"
 #include "engine/ui/kit/Build.h"
 #include "lessons/progress/ProgressScreen.h"
-#include "lessons/progress/ProgressUi.h"
+#include "lessons/progress/RowsAndBars.h"
 #include "shell/i18n/TranslatableElement.h"
+#include "shell/utils/ui/Palette.h"
 
 namespace StompwellScripts::Progress {
 
@@ -35,7 +36,7 @@ constexpr const char* kVinylKeys[4] = {"progress_vinyl_bronze", "progress_vinyl_
 
 // A card: a rounded surface that is also its button.
 Button* Card(RectTransform* rect) {
-    Image* surface = Picture(rect->gameObject(), "rounded_rect", Ui::Surface, true);
+    Image* surface = Picture(rect->gameObject(), "rounded_rect", Palette::ProgressCard, true);
     return Clickable(rect->gameObject(), surface);
 }
 
@@ -48,7 +49,7 @@ RectTransform* CountPair(RectTransform* card, float y, float scale, Text** count
     layout->childForceExpandHeight = true;
     *count = Label(CreateRect("Value", row)->gameObject(), static_cast<int>(96 * scale), Color::white(),
                    TextAnchor::MiddleRight, true);
-    *total = Label(CreateRect("Total", row)->gameObject(), static_cast<int>(56 * scale), Ui::Lavender,
+    *total = Label(CreateRect("Total", row)->gameObject(), static_cast<int>(56 * scale), Palette::Lavender,
                    TextAnchor::MiddleLeft);
     (*count)->horizontalOverflow = Text::HorizontalWrapMode::Overflow;
     (*total)->horizontalOverflow = Text::HorizontalWrapMode::Overflow;
@@ -85,7 +86,7 @@ StatTabBehaviour* BuildStatTab(RectTransform* body, float scale) {
     refs.mainLayout = layout;
 
     // Stars and finished packs, side by side.
-    RectTransform* pair = Ui::Row("StarsAndPacks", content, 400 * scale);
+    RectTransform* pair = Row("StarsAndPacks", content, 400 * scale);
     RectTransform* stars = Span("Stars", pair, {0, 0}, {0.5f, 1}, {-20 * scale, 0}, {-10 * scale, 0});
     RectTransform* packs = Span("Packs", pair, {0.5f, 0}, {1, 1}, {-20 * scale, 0}, {10 * scale, 0});
     refs.cardButtons[0] = Card(stars);
@@ -95,21 +96,21 @@ StatTabBehaviour* BuildStatTab(RectTransform* body, float scale) {
     for (int i = 0; i < 4; ++i) {
         const float x = static_cast<float>(i % 2) * 0.55f, y = static_cast<float>(i / 2) * 0.55f;
         Picture(Span("Pad", pads, {x, y}, {x + 0.45f, y + 0.45f})->gameObject(), "rounded_rect_small",
-                Ui::Accent);
+                Palette::Accent);
     }
     refs.starsLayout = CountPair(stars, -225 * scale, scale, &refs.starsUnlocked, &refs.totalStars);
     refs.packsLayout = CountPair(packs, -225 * scale, scale, &refs.packsFinished, &refs.totalPacks);
     i18n::Translated(
         Label(Span("Label", stars, {0, 0}, {1, 0}, {-40, 80 * scale}, {0, 60 * scale})->gameObject(),
-              static_cast<int>(44 * scale), Ui::Lavender, TextAnchor::MiddleCenter),
+              static_cast<int>(44 * scale), Palette::Lavender, TextAnchor::MiddleCenter),
         "progress_stars");
     i18n::Translated(
         Label(Span("Label", packs, {0, 0}, {1, 0}, {-40, 80 * scale}, {0, 60 * scale})->gameObject(),
-              static_cast<int>(44 * scale), Ui::Lavender, TextAnchor::MiddleCenter),
+              static_cast<int>(44 * scale), Palette::Lavender, TextAnchor::MiddleCenter),
         "progress_packs");
 
     // Vinyls by tier, each with its score range's tooltip above it.
-    RectTransform* vinyls = Ui::Row("Vinyls", content, 470 * scale);
+    RectTransform* vinyls = Row("Vinyls", content, 470 * scale);
     refs.cardButtons[2] = Card(vinyls);
     i18n::Translated(
         Label(Span("Title", vinyls, {0, 1}, {1, 1}, {-80, 90 * scale}, {0, -65 * scale})->gameObject(),
@@ -132,20 +133,20 @@ StatTabBehaviour* BuildStatTab(RectTransform* body, float scale) {
                   static_cast<int>(64 * scale), Color::white(), TextAnchor::MiddleCenter, true);
         i18n::Translated(
             Label(Span("Tier", column, {0, 0}, {1, 0}, {0, 50 * scale}, {0, 55 * scale})->gameObject(),
-                  static_cast<int>(34 * scale), Ui::Lavender, TextAnchor::MiddleCenter),
+                  static_cast<int>(34 * scale), Palette::Lavender, TextAnchor::MiddleCenter),
             kVinylKeys[i]);
         RectTransform* tip =
             Span("Tooltip", column, {0.5f, 1}, {0.5f, 1}, {190 * scale, 70 * scale}, {0, -15 * scale});
         Picture(tip->gameObject(), "rounded_rect", Color::white());
         refs.vinylTooltipTexts[k] =
-            Label(Span("Text", tip, {0, 0}, {1, 1})->gameObject(), static_cast<int>(36 * scale), Ui::Backdrop,
-                  TextAnchor::MiddleCenter, true);
+            Label(Span("Text", tip, {0, 0}, {1, 1})->gameObject(), static_cast<int>(36 * scale),
+                  Palette::Background, TextAnchor::MiddleCenter, true);
         refs.vinylTooltips[k] = &tip->gameObject();
         tip->gameObject().SetActive(false);
     }
 
     // Hit accuracy: one bar per judgement.
-    RectTransform* accuracy = Ui::Row("Accuracy", content, 700 * scale);
+    RectTransform* accuracy = Row("Accuracy", content, 700 * scale);
     refs.cardButtons[3] = Card(accuracy);
     i18n::Translated(
         Label(Span("Title", accuracy, {0, 1}, {1, 1}, {-80, 90 * scale}, {0, -65 * scale})->gameObject(),
@@ -155,19 +156,19 @@ StatTabBehaviour* BuildStatTab(RectTransform* body, float scale) {
         const float y = -170 * scale - static_cast<float>(i) * 105 * scale;
         RectTransform* row = Span(kBarKeys[i], accuracy, {0, 1}, {1, 1}, {-80, 90 * scale}, {0, y});
         i18n::Translated(Label(Span("Label", row, {0, 0}, {0.3f, 1})->gameObject(),
-                               static_cast<int>(40 * scale), Ui::Lavender, TextAnchor::MiddleLeft),
+                               static_cast<int>(40 * scale), Palette::Lavender, TextAnchor::MiddleLeft),
                          kBarKeys[i]);
         Text* value = Label(Span("Value", row, {0.82f, 0}, {1, 1})->gameObject(),
                             static_cast<int>(40 * scale), Color::white(), TextAnchor::MiddleRight, true);
         RectTransform* bar = Span("Bar", row, {0.3f, 0.5f}, {0.8f, 0.5f}, {0, 28 * scale});
-        refs.bars[static_cast<std::size_t>(i)] = Ui::AddBar(bar, kBarColours[i], value);
+        refs.bars[static_cast<std::size_t>(i)] = AddBar(bar, kBarColours[i], value);
     }
     return tab->gameObject().AddComponent<StatTabBehaviour>(refs);
 }
 
 TrophyBehaviour* BuildTrophyCard(RectTransform* grid, TrophyTypeEnum kind, float scale) {
     RectTransform* card = CreateRect("Trophy" + std::to_string(static_cast<int>(kind)), grid);
-    Picture(card->gameObject(), "rounded_rect", Ui::Surface);
+    Picture(card->gameObject(), "rounded_rect", Palette::ProgressCard);
     TrophyBehaviour::Refs refs;
     RectTransform* hexagon =
         Span("Hexagon", card, {0.5f, 1}, {0.5f, 1}, {300 * scale, 300 * scale}, {0, -180 * scale});
@@ -179,14 +180,14 @@ TrophyBehaviour* BuildTrophyCard(RectTransform* grid, TrophyTypeEnum kind, float
               static_cast<int>(46 * scale), Color::white(), TextAnchor::MiddleCenter, true);
     refs.subtitle =
         Label(Span("Subtitle", card, {0, 1}, {1, 1}, {-50, 110 * scale}, {0, -470 * scale})->gameObject(),
-              static_cast<int>(34 * scale), Ui::Lavender, TextAnchor::MiddleCenter);
+              static_cast<int>(34 * scale), Palette::Lavender, TextAnchor::MiddleCenter);
     refs.gauge = Label(Span("Gauge", card, {0, 0}, {1, 0}, {-40, 60 * scale}, {0, 110 * scale})->gameObject(),
                        static_cast<int>(38 * scale), Color::white(), TextAnchor::MiddleCenter, true);
     RectTransform* slider =
         Span("Progression", card, {0.12f, 0}, {0.88f, 0}, {0, 24 * scale}, {0, 55 * scale});
-    Picture(slider->gameObject(), "rounded_rect_small", Ui::Track);
+    Picture(slider->gameObject(), "rounded_rect_small", Palette::Track);
     RectTransform* fill = Span("Fill", Span("FillArea", slider, {0, 0}, {1, 1}), {0, 0}, {1, 1});
-    Picture(fill->gameObject(), "rounded_rect_small", Ui::Accent);
+    Picture(fill->gameObject(), "rounded_rect_small", Palette::Accent);
     refs.progression = slider->gameObject().AddComponent<Slider>();
     refs.progression->SetInteractable(false);
     refs.progression->SetFillRect(fill);
@@ -220,7 +221,7 @@ ProgressScreenBehaviour* ProgressScreenBehaviour::Build(engine::GameObject* pare
     const float scale = tablet ? 1.6f : 1.0f;
     const float width = tablet ? 2484 : 1242;
     Screen::ScreenSkeleton s = Screen::ScreenSkeleton::Build(TemplateName, parent, 90);
-    s.content->AddComponent<Image>()->SetColor(Ui::Backdrop);
+    s.content->AddComponent<Image>()->SetColor(Palette::Background);
     RectTransform* content = &RectTransform::Of(*s.content);
     Refs refs;
 
@@ -236,7 +237,7 @@ ProgressScreenBehaviour* ProgressScreenBehaviour::Build(engine::GameObject* pare
                   static_cast<int>(56 * scale), UnselectedColor, TextAnchor::MiddleCenter, true),
             key);
         RectTransform* mark = Span("Highlight", rect, {0.2f, 0}, {0.8f, 0}, {0, 10 * scale}, {0, 30 * scale});
-        *highlight = Picture(mark->gameObject(), "rounded_rect_small", Ui::Accent);
+        *highlight = Picture(mark->gameObject(), "rounded_rect_small", Palette::Accent);
         return Clickable(rect->gameObject(), hit);
     };
     refs.statTabButton =

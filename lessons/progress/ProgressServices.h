@@ -32,12 +32,4 @@ struct ProgressServices : engine::SceneServices<ProgressServices> {
     Tutorial::TutorialDisplayer* tutorialDisplayer = nullptr;
 };
 
-// "{0}" replaced by the argument everywhere in the text.
-std::string FormatText(std::string_view text, const std::string& argument);
-// The localised text of the key; the key itself before any language is loaded.
-std::string Localized(const std::string& key);
-// The localised text of key for a count (its singular form where the language has one), with
-// the count as argument {0}.
-std::string LocalizedCount(const std::string& key, int count);
-
 }  // namespace StompwellScripts::Progress

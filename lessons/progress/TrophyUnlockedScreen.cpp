@@ -11,8 +11,10 @@
 #include "engine/render/UiRenderer.h"
 #include "engine/ui/kit/Build.h"
 #include "foundation/base/Precondition.h"
-#include "lessons/progress/ProgressUi.h"
+#include "lessons/progress/RowsAndBars.h"
+#include "shell/i18n/LocalizationManager.h"
 #include "shell/i18n/TranslatableElement.h"
+#include "shell/utils/ui/Palette.h"
 
 namespace StompwellScripts::Progress {
 
@@ -47,10 +49,10 @@ TrophyUnlockedScreenPresenter::TrophyUnlockedScreenPresenter(TrophyUnlockedScree
 void TrophyUnlockedScreenPresenter::OnShowing(const TrophyData& trophyData) {
     _currentTrophyData = trophyData;
     const Lessons::Trophy& trophy = trophyData.trophy;
-    _view->DisplayTitle(Localized(trophyData.title));
+    _view->DisplayTitle(i18n::Text(trophyData.title));
     _view->DisplayDescription(trophy.NextTrophy()
-                                  ? LocalizedCount(trophyData.subtitle, trophyData.quantityToUnlock)
-                                  : Localized(trophyData.subtitle));
+                                  ? i18n::Text(trophyData.subtitle, trophyData.quantityToUnlock)
+                                  : i18n::Text(trophyData.subtitle));
     _view->DisplayTrophy(_trophyAssetManager->GetTrophySprite(trophy.GetTrophyEnum()));
     _view->DisplayTrophyBackground(
         _trophyAssetManager->GetTrophyBackgroundSprite(trophy.GetTrophyRareness()));
@@ -234,16 +236,16 @@ TrophyUnlockedScreenBehaviour* TrophyUnlockedScreenBehaviour::Build(engine::Game
     layout->childForceExpandWidth = false;
     layout->spacing = 40;
 
-    i18n::Translated(
-        Label(Ui::Row("Header", column, 110)->gameObject(), 60, Ui::Lavender, TextAnchor::MiddleCenter, true),
-        "trophy_popup_header")
+    i18n::Translated(Label(Row("Header", column, 110)->gameObject(), 60, Palette::Lavender,
+                           TextAnchor::MiddleCenter, true),
+                     "trophy_popup_header")
         ->rectTransform()
         .gameObject()
         .GetComponent<LayoutElement>()
         ->preferredWidthValue = 1000;
 
     // The trophy on its hexagon, with the rockets behind it.
-    RectTransform* trophy = Ui::Row("Trophy", column, TrophyHeight);
+    RectTransform* trophy = Row("Trophy", column, TrophyHeight);
     refs.trophyLayout = trophy->gameObject().GetComponent<LayoutElement>();
     refs.trophyLayout->preferredWidthValue = TrophyHeight_4_3;
     RectTransform* rockets = Span("Rockets", trophy, {0, 0}, {1, 1});
@@ -286,24 +288,24 @@ TrophyUnlockedScreenBehaviour* TrophyUnlockedScreenBehaviour::Build(engine::Game
         Picture(Span("Image", hexagon, {0.14f, 0.14f}, {0.86f, 0.86f})->gameObject(), "", Color::white());
     refs.trophyImage->SetPreserveAspect(true);
 
-    RectTransform* name = Ui::Row("Name", column, 120);
+    RectTransform* name = Row("Name", column, 120);
     name->gameObject().GetComponent<LayoutElement>()->preferredWidthValue = 1100;
     refs.trophyName =
         Label(name->gameObject(), TrophyNameFontSize, Color::white(), TextAnchor::MiddleCenter, true);
-    RectTransform* description = Ui::Row("Description", column, 200);
+    RectTransform* description = Row("Description", column, 200);
     description->gameObject().GetComponent<LayoutElement>()->preferredWidthValue = 1000;
-    refs.trophyDescription =
-        Label(description->gameObject(), TrophyDescriptionFontSize, Ui::Lavender, TextAnchor::MiddleCenter);
+    refs.trophyDescription = Label(description->gameObject(), TrophyDescriptionFontSize, Palette::Lavender,
+                                   TextAnchor::MiddleCenter);
 
     // The closing button; the gauge's width sizes it.
-    RectTransform* gauge = Ui::Row("Gauge", column, 150);
+    RectTransform* gauge = Row("Gauge", column, 150);
     refs.gaugeLayout = gauge->gameObject().GetComponent<LayoutElement>();
     refs.gaugeLayout->preferredWidthValue = GaugeWidth16;
     refs.buttonSprite = engine::render::MakeUiSprite(engine::render::SpriteFactory::RoundedRect(150, 150, 72),
                                                      "trophy_popup_button");
     refs.buttonSprite_4_3 = engine::render::MakeUiSprite(
         engine::render::SpriteFactory::RoundedRect(200, 200, 96), "trophy_popup_button_4_3");
-    refs.buttonImage = Picture(gauge->gameObject(), refs.buttonSprite, Ui::Accent, true);
+    refs.buttonImage = Picture(gauge->gameObject(), refs.buttonSprite, Palette::Accent, true);
     refs.buttonImage->SetType(Image::Type::Sliced);
     refs.button = Clickable(gauge->gameObject(), refs.buttonImage);
     i18n::Translated(Label(Span("Label", gauge, {0, 0}, {1, 1})->gameObject(), 60, Color::white(),

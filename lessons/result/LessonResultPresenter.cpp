@@ -5,7 +5,7 @@
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
 #include "foundation/base/Precondition.h"
-#include "lessons/ui/LessonUi.h"
+#include "lessons/ui/Scores.h"
 
 namespace StompwellScripts::Lessons {
 
@@ -62,7 +62,7 @@ void LessonResultPresenter::SetModel(const LessonScoreResult& result) {
     _view->SetStatMiss(static_cast<float>(result.MissingInputs));
     _variation = VariationOf(cut);
     _view->SetScreenVariation(_variation, cut);
-    const int stars = Ui::StarsOf(cut);
+    const int stars = StarsOf(cut);
     _view->SetNumberOfStars(stars);
 
     _pack = nullptr;
@@ -93,10 +93,11 @@ void LessonResultPresenter::SetModel(const LessonScoreResult& result) {
     }
     _view->SetMainButtonBehaviour(_buttonVariation, last);
     _view->SetLessonNumber(index + 1, total);
-    if (_pack) _view->SetCover(Ui::CoverId(*_pack, Content::Data::CoverSize::Small));
+    if (_pack)
+        _view->SetCover(_pack->CoverIdFor(Content::Data::CoverSize::Small, Screen::ScreenDevice::Get()));
     _view->ShowView(cut, stars);
     if (_pack && last && _variation > ResultScreenVariation::Failure)
-        _view->LoadCover(Ui::CoverId(*_pack, Content::Data::CoverSize::Large));
+        _view->LoadCover(_pack->CoverIdFor(Content::Data::CoverSize::Large, Screen::ScreenDevice::Get()));
     _view->SetButtonsInteractable(false);
     _trophyWait.Stop();
     if (_routineHost) _trophyWait = _routineHost->StartRoutine(DisplayTrophyUnlockWithDelay());

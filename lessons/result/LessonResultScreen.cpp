@@ -11,9 +11,11 @@
 #include "engine/ui/kit/Build.h"
 #include "foundation/base/DeviceManager.h"
 #include "foundation/base/Precondition.h"
-#include "lessons/ui/LessonUi.h"
+#include "lessons/ui/Scores.h"
 #include "pad/content/CoverPlaceholder.h"
+#include "shell/i18n/LocalizationManager.h"
 #include "shell/i18n/TranslationHelper.h"
+#include "shell/utils/ui/Palette.h"
 
 namespace StompwellScripts::Lessons {
 
@@ -371,7 +373,7 @@ void LessonResultScreen::HideView(ScreenNavigationEnum destination) {
 }
 
 void LessonResultScreen::SetCurrentScorePercentage(float percentage) {
-    _parts.score->SetText(Ui::PercentText(percentage));
+    _parts.score->SetText(PercentText(percentage));
 }
 
 void LessonResultScreen::SetStat(int kind, float count) {
@@ -421,16 +423,16 @@ void LessonResultScreen::SetMainButtonBehaviour(ResultScreenVariation variation,
     const char* key = failure ? "lesson_score_retry_button"
                       : done  ? "lesson_score_last_lesson_done_button"
                               : "lesson_score_next_button_V3";
-    if (_parts.mainButtonLabel) _parts.mainButtonLabel->SetText(Ui::Text(key));
+    if (_parts.mainButtonLabel) _parts.mainButtonLabel->SetText(i18n::Text(key));
     if (_parts.mainRetryIcon) _parts.mainRetryIcon->SetActive(failure);
     if (_parts.mainNextIcon) _parts.mainNextIcon->SetActive(!failure);
 }
 
 void LessonResultScreen::SetLessonNumber(int lessonNumber, int totalLessonNumber) {
     std::string text =
-        i18n::LokalizeUtils::FixLokalizeParameters(Ui::Text("lesson_score_lesson_number_played"));
-    text = Ui::Format(text, {std::to_string(lessonNumber),
-                             "<color=#9695FF>" + std::to_string(totalLessonNumber) + "</color>"});
+        i18n::LokalizeUtils::FixLokalizeParameters(i18n::Text("lesson_score_lesson_number_played"));
+    text = i18n::Format(text, {std::to_string(lessonNumber),
+                               "<color=#9695FF>" + std::to_string(totalLessonNumber) + "</color>"});
     _parts.lessonNumber->SetText(text);
 }
 
@@ -495,7 +497,7 @@ engine::fx::ParticleSettings Fireworks() {
 }  // namespace
 
 engine::GameObject* BuildLessonResultScreen(engine::GameObject* parent, bool tablet) {
-    using namespace Ui;
+    using namespace Palette;
     using namespace engine::ui::kit;
     Screen::ScreenSkeleton s =
         Screen::ScreenSkeleton::Build(tablet ? "LessonResultScreenTablet" : "LessonResultScreen", parent, 70);
@@ -518,7 +520,7 @@ engine::GameObject* BuildLessonResultScreen(engine::GameObject* parent, bool tab
     p.lessonNumber->SetSupportRichText(true);
     engine::GameObject* track = Stretch("Track", completion, {0, 0.12f}, {0.8f, 0.32f});
     Picture(*track, "rounded_rect_small", Dim);
-    p.completionFill = Picture(*Stretch("Fill", track), "rounded_rect_small", Violet);
+    p.completionFill = Picture(*Stretch("Fill", track), "rounded_rect_small", Accent);
     p.completionFill->SetType(engine::ui::Image::Type::Filled);
     p.completionFill->SetFillMethod(engine::ui::Image::FillMethod::Horizontal);
     engine::GameObject* handle = Place("Handle", track, {0, 0.5f}, {u(56), u(56)});
@@ -532,7 +534,7 @@ engine::GameObject* BuildLessonResultScreen(engine::GameObject* parent, bool tab
         Label(*Stretch("Count", completion, {0.93f, 0}, {1, 0.45f}), pt(46), Lilac, TextAnchor::MiddleLeft);
     engine::GameObject* completed = Stretch("CompletedHeader", body, {0.1f, 0.88f}, {0.9f, 0.97f});
     Label(*completed, pt(64), Gold, TextAnchor::MiddleCenter, true)
-        ->SetText(Text("lesson_score_pack_completed"));
+        ->SetText(i18n::Text("lesson_score_pack_completed"));
     completed->SetActive(false);
     p.completedHeader = completed;
 
@@ -559,13 +561,13 @@ engine::GameObject* BuildLessonResultScreen(engine::GameObject* parent, bool tab
     RectTransform::Of(*flare).SetPivot({0.5f, 0.5f});
     Picture(*flare, "", Alpha(white, 0.18f));
     p.vinylFlare = &RectTransform::Of(*flare);
-    Picture(*Stretch("GaugeTrack", central), "ring", Alpha(Violet, 0.2f));
-    p.scoreProgress = Picture(*Stretch("Gauge", central), "ring", Violet);
+    Picture(*Stretch("GaugeTrack", central), "ring", Alpha(Accent, 0.2f));
+    p.scoreProgress = Picture(*Stretch("Gauge", central), "ring", Accent);
     p.scoreProgress->SetType(engine::ui::Image::Type::Filled);
     p.scoreProgress->SetFillMethod(engine::ui::Image::FillMethod::Radial360);
     p.scoreProgress->SetFillOrigin(2);
     engine::GameObject* corner = Place("GaugeStart", central, {0.5f, 1}, {u(44), u(44)}, {0, 0});
-    p.scoreProgressCorner = Picture(*corner, "circle", Violet);
+    p.scoreProgressCorner = Picture(*corner, "circle", Accent);
     engine::GameObject* pivot = Stretch("GaugePivot", central);
     p.gaugePivot = &RectTransform::Of(*pivot);
     engine::GameObject* handleGroup = Place("GaugeHandle", pivot, {0.5f, 1}, {u(70), u(70)}, {0, u(13)});
@@ -617,7 +619,7 @@ engine::GameObject* BuildLessonResultScreen(engine::GameObject* parent, bool tab
         kind.group = Group(*hit, 0);
         kind.text =
             Label(*Stretch("Count", hit, {0, 0.45f}, {1, 1}), pt(64), white, TextAnchor::MiddleCenter, true);
-        Label(*Stretch("Label", hit, {0, 0}, {1, 0.45f}), pt(34), colours[i])->SetText(Text(keys[i]));
+        Label(*Stretch("Label", hit, {0, 0}, {1, 0.45f}), pt(34), colours[i])->SetText(i18n::Text(keys[i]));
         p.hits[i] = kind;
     }
 
@@ -625,7 +627,7 @@ engine::GameObject* BuildLessonResultScreen(engine::GameObject* parent, bool tab
     engine::GameObject* main = Place("MainButton", body, {0.5f, 0.13f}, {u(660), u(170)});
     RectTransform::Of(*main).SetPivot({0.5f, 0.5f});
     p.mainButtonGroup = Group(*main, 0);
-    p.mainButton = Clickable(*main, Picture(*main, "rounded_rect", Violet, true));
+    p.mainButton = Clickable(*main, Picture(*main, "rounded_rect", Accent, true));
     engine::GameObject* mainShine = Stretch("Shine", main, {0, 0}, {1, 1}, {u(8), u(8)}, {-u(8), -u(8)});
     mainShine->AddComponent<engine::ui::RectMask2D>();
     engine::GameObject* mainFlare = Place("Flare", mainShine, {0.5f, 0.5f}, {u(70), u(200)});
@@ -641,13 +643,13 @@ engine::GameObject* BuildLessonResultScreen(engine::GameObject* parent, bool tab
     engine::GameObject* retry = Place("Retry", body, {0.5f, 0.13f}, {u(150), u(150)}, {u(440), 0});
     RectTransform::Of(*retry).SetPivot({0.5f, 0.5f});
     p.retryGroup = Group(*retry, 0);
-    p.retryButton = Clickable(*retry, Picture(*retry, "circle", Alpha(Violet, 0.35f), true));
+    p.retryButton = Clickable(*retry, Picture(*retry, "circle", Alpha(Accent, 0.35f), true));
     Picture(*Stretch("Icon", retry, {0, 0}, {1, 1}, {u(40), u(40)}, {-u(40), -u(40)}), "icon_retry", white);
     engine::GameObject* back = Place("BackToCatalog", body, {0.5f, 0.045f}, {u(760), u(110)});
     RectTransform::Of(*back).SetPivot({0.5f, 0.5f});
     p.backButton = Clickable(*back, Picture(*back, "", Alpha(Night, 0), true));
     p.backLabel = Label(*Stretch("Label", back), pt(46), Lilac, TextAnchor::MiddleCenter, true);
-    p.backLabel->SetText(Text("lesson_score_back_to_catalog"));
+    p.backLabel->SetText(i18n::Text("lesson_score_back_to_catalog"));
 
     engine::GameObject* fireworks = Place("Fireworks", body, {0.5f, 0.9f}, {10, 10});
     p.fireworks = fireworks->AddComponent<engine::fx::ParticleSystem>(Fireworks());

@@ -108,6 +108,17 @@ const std::string& SamplePackImages::GetCoverId(
     return *table[s][std::clamp(q, 0, 2)];
 }
 
+std::string SamplePack::CoverIdFor(CoverSize size,
+                                   const Orvix::Kit::BaseKit::Devices::DeviceManager* device) const {
+    if (!Images) return "";
+    if (device) return Images->GetCoverId(size, *device);
+    const SamplePackImages& i = *Images;
+    const std::string* pairs[3][2] = {
+        {&i.Small2x, &i.Small1x}, {&i.Medium2x, &i.Medium1x}, {&i.Large2x, &i.Large1x}};
+    const auto& [twice, once] = pairs[std::clamp(static_cast<int>(size), 0, 2)];
+    return twice->empty() ? *once : *twice;
+}
+
 SamplePack::SamplePack(std::string id, std::string title, std::string artist, SamplePackDifficulty difficulty,
                        std::string previewId, float previewDuration, int lessonCount, bool free,
                        std::shared_ptr<const SamplePackImages> images, std::string dataId,

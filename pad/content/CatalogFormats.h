@@ -51,6 +51,9 @@ public:
     const std::string& GetBannerId(const Orvix::Kit::BaseKit::Devices::DeviceManager& d) const {
         return Images->GetBannerId(d);
     }
+    // The cover of that size a screen shows: the device's pick, else the 2x one (1x when there is no
+    // 2x); "" for a pack without images.
+    std::string CoverIdFor(CoverSize size, const Orvix::Kit::BaseKit::Devices::DeviceManager* device) const;
     // The upper-cased localised difficulty.
     std::string GetTranslatedDifficulty() const;
 };

@@ -6,7 +6,6 @@
 #include "engine/ui/Clone.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/kit/Build.h"
-#include "lessons/guidance/GuidanceUi.h"
 #include "shell/screens/ScreenBehaviour.h"
 
 namespace StompwellScripts::Pad {
@@ -14,7 +13,6 @@ namespace StompwellScripts::Pad {
 using namespace engine::ui;
 
 using namespace engine::ui::kit;
-namespace Ui = Tutorial::Ui;
 
 void InterruptionScreen::Awake() {
     if (Screen::ScreenDevice::IsTablet() && _parts.text) _parts.text->SetFontSize(TabletFontSize);

@@ -8,7 +8,11 @@
 #include "engine/ui/kit/Build.h"
 #include "foundation/base/Precondition.h"
 #include "pad/content/CoverPlaceholder.h"
+#include "performances/screens/NameField.h"
+#include "performances/screens/PackCover.h"
 #include "platform/os/NativeAlertDialog.h"
+#include "shell/i18n/LocalizationManager.h"
+#include "shell/utils/ui/Palette.h"
 
 namespace StompwellScripts::Performances {
 
@@ -36,7 +40,8 @@ bool PendingPerformancePresenter::Pending() const {
 
 void PendingPerformancePresenter::Show() {
     const PendingPerformance& take = _s.recorder->GetPendingPerformance();
-    _view->SetImagePackCover(Ui::SmallCoverId(*_s.sampleManager->GetSamplePack(take.GetSamplePackId())));
+    _view->SetImagePackCover(_s.sampleManager->GetSamplePack(take.GetSamplePackId())
+                                 ->CoverIdFor(Content::Data::CoverSize::Small, Screen::ScreenDevice::Get()));
     _view->SetTextDuration(_s.recorder->GetTimePendingPerformanceFormat());
     _view->SetInputFieldRecordName(take.GetDisplayName());
     _s.amplitudeSender->SendSaveRecordDisplayed(static_cast<float>(take.GetDuration()));
@@ -153,10 +158,10 @@ void PendingPerformancePresenter::OnSaved(bool success) {
 
 struct PendingPerformanceScreenParts {
     static void Build(PendingPerformanceScreen& screen, engine::GameObject* content) {
-        using namespace Ui;
+        using namespace Palette;
         using namespace engine::ui::kit;
         using engine::ui::TextAnchor;
-        Picture(*content, "", Backdrop, true);
+        Picture(*content, "", Scrim, true);
         // Tall enough for the name's error line above the buttons, no more.
         engine::GameObject* panel = Place("Panel", content, {0.5f, 1}, {940, 1160}, {0, -320});
         Picture(*panel, "rounded_rect", Panel, true);
@@ -164,44 +169,50 @@ struct PendingPerformanceScreenParts {
         screen._panelGroup = panel->AddComponent<engine::ui::CanvasGroup>();
         engine::ui::Text* title = Label(*Place("Title", panel, {0.5f, 1}, {860, 110}, {0, -40}), 54,
                                         Color::white(), TextAnchor::MiddleCenter, true);
-        title->SetText(Text("save_record_title"));
+        title->SetText(i18n::Text("save_record_title"));
         title->horizontalOverflow = engine::ui::Text::HorizontalWrapMode::Ellipsis;
         engine::GameObject* cover = Place("Cover", panel, {0.5f, 1}, {380, 380}, {0, -170});
         screen._cover = Picture(*cover, "", Color::white());
         screen._cover->SetSprite(Content::Data::CoverPlaceholder());
-        engine::ui::Image* icon = nullptr;
-        screen._preview = IconButton(
-            "Preview", cover, {0.5f, 0.5f}, 150, {0, 0}, "icon_play",
-            [&screen] {
-                if (screen._presenter) screen._presenter->OnPreviewPerformanceClicked();
-            },
-            &icon);
-        screen._previewIcon = icon;
-        screen._time = Label(*Place("Time", panel, {0.5f, 1}, {600, 70}, {0, -570}), 44, Secondary);
+        const IconButton preview =
+            RoundButton(*Place("Preview", cover, {0.5f, 0.5f}, {150, 150}), Accent, "icon_play");
+        preview.button->onClick.Subscribe([&screen] {
+            if (screen._presenter) screen._presenter->OnPreviewPerformanceClicked();
+        });
+        screen._preview = preview.button;
+        screen._previewIcon = preview.icon;
+        screen._time = Label(*Place("Time", panel, {0.5f, 1}, {600, 70}, {0, -570}), 44, Lavender);
         screen._time->SetText("00:00");
         engine::ui::InputField* field = NameField(panel, {0.5f, 1}, {820, 130}, {0, -680});
         screen._nameField = field;
         field->onValueChanged.Subscribe([&screen](const std::string& text) {
             if (screen._presenter) screen._presenter->OnInputFieldNameUpdated(text);
         });
-        IconButton("ClearName", &field->gameObject(), {1, 0.5f}, 90, {-20, 0}, "icon_close", [&screen] {
-            if (screen._presenter) screen._presenter->OnResetPerformanceNameClicked();
-        });
+        RoundButton(*Place("ClearName", &field->gameObject(), {1, 0.5f}, {90, 90}, {-20, 0}), Accent,
+                    "icon_close")
+            .button->onClick.Subscribe([&screen] {
+                if (screen._presenter) screen._presenter->OnResetPerformanceNameClicked();
+            });
         engine::GameObject* invalid = Place("InvalidName", panel, {0.5f, 1}, {860, 120}, {0, -820});
-        Label(*invalid, 34, Danger)->SetText(Text("record_name_invalid"));
+        Label(*invalid, 34, Danger)->SetText(i18n::Text("record_name_invalid"));
         screen._shake = invalid->AddComponent<ShakeBehaviour>();
         screen._invalidName = invalid;
         invalid->SetActive(false);
-        screen._delete = TextButton("Delete", panel, {0, 0}, {400, 150}, {50, 60}, Text("record_delete"),
-                                    Field, [&screen] {
-                                        if (screen._presenter)
-                                            screen._presenter->OnCancelPerformanceClicked();
-                                    });
-        screen._save =
-            TextButton("Save", panel, {1, 0}, {400, 150}, {-50, 60}, Text("record_save"), Accent, [&screen] {
-                if (screen._presenter && screen._nameField)
-                    screen._presenter->OnSavePerformanceClicked(screen._nameField->text());
-            });
+        const LabelledButton remove =
+            RoundedButton(*Place("Delete", panel, {0, 0}, {400, 150}, {50, 60}), Field, 44, Color::white());
+        remove.label->SetText(i18n::Text("record_delete"));
+        remove.button->onClick.Subscribe([&screen] {
+            if (screen._presenter) screen._presenter->OnCancelPerformanceClicked();
+        });
+        screen._delete = remove.button;
+        const LabelledButton save =
+            RoundedButton(*Place("Save", panel, {1, 0}, {400, 150}, {-50, 60}), Accent, 44, Color::white());
+        save.label->SetText(i18n::Text("record_save"));
+        save.button->onClick.Subscribe([&screen] {
+            if (screen._presenter && screen._nameField)
+                screen._presenter->OnSavePerformanceClicked(screen._nameField->text());
+        });
+        screen._save = save.button;
         engine::GameObject* loader = Stretch("Loader", panel);
         Picture(*loader, "rounded_rect", {0.06f, 0.05f, 0.12f, 0.94f}, true);
         engine::GameObject* spinner = Place("Spinner", loader, {0.5f, 0.5f}, {200, 200}, {0, 80});
@@ -263,7 +274,7 @@ void PendingPerformanceScreen::AdaptForTablet() {
 }
 
 void PendingPerformanceScreen::SetImagePackCover(const std::string& coverUrl) {
-    Ui::ShowCover(_services ? _services->textureDisplayer : nullptr, coverUrl, _cover.Get());
+    ShowCover(_services ? _services->textureDisplayer : nullptr, coverUrl, _cover.Get());
 }
 
 void PendingPerformanceScreen::SetTextDuration(const std::string& duration) {
@@ -280,9 +291,9 @@ void PendingPerformanceScreen::SetPreviewIndicator(bool isPlaying) {
 }
 
 void PendingPerformanceScreen::ShowErrorDuringSaving() {
-    _alert = std::make_unique<Orvix::Platform::Os::NativeAlertDialog>(Ui::Text("record_save_error_title"),
-                                                                      Ui::Text("record_save_error_message"));
-    _alert->AddAction(Ui::Text("record_save_error_ok"), nullptr);
+    _alert = std::make_unique<Orvix::Platform::Os::NativeAlertDialog>(
+        i18n::Text("record_save_error_title"), i18n::Text("record_save_error_message"));
+    _alert->AddAction(i18n::Text("record_save_error_ok"), nullptr);
     _alert->Show();
 }
 

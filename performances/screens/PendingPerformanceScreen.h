@@ -8,8 +8,8 @@
 
 #include "engine/core/Liveness.h"
 #include "foundation/base/AsyncJob.h"
+#include "performances/screens/NameField.h"
 #include "performances/screens/PerformanceScreenServices.h"
-#include "performances/screens/PerformanceUi.h"
 #include "platform/os/NativeAlertDialog.h"
 #include "shell/screens/ScreenBehaviour.h"
 
@@ -122,7 +122,7 @@ private:
     engine::WeakRef<engine::ui::Text> _time;
     engine::WeakRef<engine::ui::InputField> _nameField;
     engine::WeakRef<engine::GameObject> _invalidName;
-    engine::WeakRef<Ui::ShakeBehaviour> _shake;
+    engine::WeakRef<ShakeBehaviour> _shake;
     engine::WeakRef<engine::ui::Image> _previewIcon;
     engine::WeakRef<engine::GameObject> _loader;
     engine::WeakRef<engine::GameObject> _spinner;

@@ -4,7 +4,9 @@
 #include "engine/render/UiRenderer.h"
 #include "engine/ui/kit/Build.h"
 #include "pad/content/CoverPlaceholder.h"
-#include "performances/screens/PerformanceUi.h"
+#include "performances/screens/PackCover.h"
+#include "shell/i18n/LocalizationManager.h"
+#include "shell/utils/ui/Palette.h"
 
 namespace StompwellScripts::Performances {
 
@@ -57,7 +59,8 @@ void PerformanceItemPresenter::Attach(PerformanceItemContract::View* view) {
     _view->SetPerformanceDuration(PerformanceUtils::GetTimeFormat(_performance->GetDuration()));
     std::string coverId;
     if (_refs.sampleManager && _refs.sampleManager->IsSamplePackAvailable(_performance->GetSamplePackId()))
-        coverId = Ui::SmallCoverId(*_refs.sampleManager->GetSamplePack(_performance->GetSamplePackId()));
+        coverId = _refs.sampleManager->GetSamplePack(_performance->GetSamplePackId())
+                      ->CoverIdFor(Content::Data::CoverSize::Small, Screen::ScreenDevice::Get());
     _view->SetPerformanceCover(coverId, _refs.distantTextureDisplayer);
     _view->SetShareIconForTarget(_refs.deviceTarget == DeviceTarget::Android);
     SyncPlayingState(IsBoundPerformancePlaying());
@@ -139,27 +142,25 @@ void PerformanceItemPresenter::OnShareButtonClicked() {
 
 struct PerformanceItemParts {
     static void Build(PerformanceItemViewBehaviour& view, engine::GameObject* row) {
-        using namespace Ui;
+        using namespace Palette;
         using namespace engine::ui::kit;
         using engine::ui::TextAnchor;
         Picture(*row, "rounded_rect", Panel, true);
         engine::GameObject* cover = Place("Cover", row, {0, 0.5f}, {180, 180}, {20, 0});
         view._cover = Picture(*cover, "", Color::white());
         view._cover->SetSprite(Content::Data::CoverPlaceholder());
-        engine::ui::Image* icon = nullptr;
-        IconButton(
-            "PlayPause", cover, {0.5f, 0.5f}, 100, {0, 0}, "icon_play",
-            [&view] {
-                if (view._presenter) view._presenter->OnPlayPauseButtonClicked();
-            },
-            &icon);
-        view._playPause = icon;
+        const IconButton playPause =
+            RoundButton(*Place("PlayPause", cover, {0.5f, 0.5f}, {100, 100}), Accent, "icon_play");
+        playPause.button->onClick.Subscribe([&view] {
+            if (view._presenter) view._presenter->OnPlayPauseButtonClicked();
+        });
+        view._playPause = playPause.icon;
         view._title = Label(*Place("Title", row, {0, 1}, {540, 70}, {230, -22}), 44, Color::white(),
                             TextAnchor::MiddleLeft, true);
         view._title->horizontalOverflow = engine::ui::Text::HorizontalWrapMode::Ellipsis;
         view._date =
-            Label(*Place("Date", row, {0, 1}, {300, 50}, {230, -92}), 32, Secondary, TextAnchor::MiddleLeft);
-        view._duration = Label(*Place("Duration", row, {0, 1}, {230, 50}, {560, -92}), 32, Secondary,
+            Label(*Place("Date", row, {0, 1}, {300, 50}, {230, -92}), 32, Lavender, TextAnchor::MiddleLeft);
+        view._duration = Label(*Place("Duration", row, {0, 1}, {230, 50}, {560, -92}), 32, Lavender,
                                TextAnchor::MiddleRight);
         view._currentTime = Label(*Place("CurrentTime", row, {0, 1}, {230, 50}, {560, -92}), 32, Accent,
                                   TextAnchor::MiddleRight);
@@ -179,17 +180,16 @@ struct PerformanceItemParts {
             if (self->_presenter && self->_slider && self->_slider->GetSlider())
                 self->_presenter->OnPerformanceProgressSeek(self->_slider->GetSlider()->normalizedValue());
         });
-        engine::ui::Image* share = nullptr;
-        IconButton(
-            "Share", row, {1, 0.5f}, 96, {-150, 20}, "icon_share",
-            [&view] {
-                if (view._presenter) view._presenter->OnShareButtonClicked();
-            },
-            &share);
-        view._shareIcon = share;
-        IconButton("More", row, {1, 0.5f}, 96, {-30, 20}, "icon_menu", [&view] {
-            if (view._presenter) view._presenter->OnMoreActionButtonClicked();
+        const IconButton share =
+            RoundButton(*Place("Share", row, {1, 0.5f}, {96, 96}, {-150, 20}), Accent, "icon_share");
+        share.button->onClick.Subscribe([&view] {
+            if (view._presenter) view._presenter->OnShareButtonClicked();
         });
+        view._shareIcon = share.icon;
+        RoundButton(*Place("More", row, {1, 0.5f}, {96, 96}, {-30, 20}), Accent, "icon_menu")
+            .button->onClick.Subscribe([&view] {
+                if (view._presenter) view._presenter->OnMoreActionButtonClicked();
+            });
     }
 };
 
@@ -212,7 +212,7 @@ void PerformanceItemViewBehaviour::SetPerformanceTitle(const std::string& title)
 std::string PerformanceItemPresenter::FormatDate(std::int64_t creationTimestamp) {
     return PerformanceUtils::FormatDate(creationTimestamp, [](int month) {
         const std::string key = "date_month_short_" + std::to_string(month);
-        std::string name = Ui::Text(key);
+        std::string name = i18n::Text(key);
         return name == key ? std::string() : name;
     });
 }
@@ -227,7 +227,7 @@ void PerformanceItemViewBehaviour::SetPerformanceDuration(const std::string& dur
 
 void PerformanceItemViewBehaviour::SetPerformanceCover(
     const std::string& coverId, Orvix::Kit::UIKit::DistantTexture::IDistantTextureDisplayer* displayer) {
-    Ui::ShowCover(displayer, coverId, _cover.Get());
+    ShowCover(displayer, coverId, _cover.Get());
 }
 
 void PerformanceItemViewBehaviour::SetPlayPauseButtonState(bool playing) {

@@ -7,9 +7,13 @@
 #include "engine/ui/kit/Build.h"
 #include "foundation/base/Precondition.h"
 #include "pad/content/CoverPlaceholder.h"
+#include "performances/screens/NameField.h"
+#include "performances/screens/PackCover.h"
 #include "performances/screens/PendingPerformanceScreen.h"
+#include "shell/i18n/LocalizationManager.h"
 #include "shell/navigation/ButtonNavigationEnum.h"
 #include "shell/screens/PlaceholderScreen.h"
+#include "shell/utils/ui/Palette.h"
 
 namespace StompwellScripts::Performances {
 
@@ -30,7 +34,8 @@ void RequireBound(const PerformancePtr& performance) {
 }
 
 std::string CoverOf(const PerformanceScreenServices& s, const Performance& performance) {
-    return Ui::SmallCoverId(*s.sampleManager->GetSamplePack(performance.GetSamplePackId()));
+    return s.sampleManager->GetSamplePack(performance.GetSamplePackId())
+        ->CoverIdFor(Content::Data::CoverSize::Small, Screen::ScreenDevice::Get());
 }
 
 }  // namespace
@@ -232,10 +237,10 @@ void DeletePerformancePresenter::OnCloseClicked() {
 
 namespace {
 
-using namespace Ui;
-
+using namespace Palette;
 using namespace engine::ui::kit;
 using engine::ui::TextAnchor;
+using engine::ui::Vector2;
 
 // A performance screen whose presenter is made at its first show, from the scene's services.
 template <class Presenter>
@@ -280,8 +285,23 @@ protected:
     std::unique_ptr<Presenter> _presenter;
 };
 
+// The dialogs' buttons on the object: a rounded one with the key's text, a round one with an icon
+// (returned); clicks call the action.
+void DialogButton(engine::GameObject* object, const char* key, Color color, std::function<void()> action) {
+    const LabelledButton button = RoundedButton(*object, color, 44, Color::white());
+    button.label->SetText(i18n::Text(key));
+    button.button->onClick.Subscribe(std::move(action));
+}
+
+engine::ui::Image* DialogIcon(engine::GameObject* object, const std::string& sprite,
+                              std::function<void()> action) {
+    const IconButton button = RoundButton(*object, Accent, sprite);
+    button.button->onClick.Subscribe(std::move(action));
+    return button.icon;
+}
+
 engine::GameObject* DialogPanel(engine::GameObject* content, Vector2 size, const std::string& title) {
-    Picture(*content, "", Backdrop, true);
+    Picture(*content, "", Scrim, true);
     engine::GameObject* panel = Place("Panel", content, {0.5f, 0.5f}, size);
     Picture(*panel, "rounded_rect", Panel, true);
     // Wide enough for the French titles at this size; a longer one ends with an ellipsis.
@@ -297,23 +317,21 @@ class SavedScreen final : public BoundScreen<SavedPerformancePresenter>,
 public:
     SavedScreen() : BoundScreen(ScreenNavigationEnum::SavedPerformanceScreen) {}
     void Build(engine::GameObject* content) {
-        engine::GameObject* panel = DialogPanel(content, {940, 1180}, Text("saved_record_title"));
-        IconButton("Close", panel, {1, 1}, 110, {-30, -30}, "icon_close",
+        engine::GameObject* panel = DialogPanel(content, {940, 1180}, i18n::Text("saved_record_title"));
+        DialogIcon(Place("Close", panel, {1, 1}, {110, 110}, {-30, -30}), "icon_close",
                    Call([](SavedPerformancePresenter& p) { p.OnCloseClicked(); }));
         engine::GameObject* cover = Place("Cover", panel, {0.5f, 1}, {420, 420}, {0, -180});
         _cover = Picture(*cover, "", Color::white());
         _cover->SetSprite(Content::Data::CoverPlaceholder());
-        engine::ui::Image* icon = nullptr;
-        IconButton("Preview", cover, {0.5f, 0.5f}, 160, {0, 0}, "icon_play",
-                   Call([](SavedPerformancePresenter& p) { p.OnPreviewPerformanceClicked(); }), &icon);
-        _preview = icon;
+        _preview = DialogIcon(Place("Preview", cover, {0.5f, 0.5f}, {160, 160}), "icon_play",
+                              Call([](SavedPerformancePresenter& p) { p.OnPreviewPerformanceClicked(); }));
         _name = Label(*Place("Name", panel, {0.5f, 1}, {860, 90}, {0, -630}), 52, Color::white(),
                       TextAnchor::MiddleCenter, true);
         _name->horizontalOverflow = engine::ui::Text::HorizontalWrapMode::Ellipsis;
-        _time = Label(*Place("Time", panel, {0.5f, 1}, {600, 70}, {0, -725}), 42, Secondary);
+        _time = Label(*Place("Time", panel, {0.5f, 1}, {600, 70}, {0, -725}), 42, Lavender);
         _time->SetText("00:00");
-        TextButton("Share", panel, {0.5f, 0}, {620, 150}, {0, 70}, Text("record_share"), Accent,
-                   Call([](SavedPerformancePresenter& p) { p.OnSharePerformanceClicked(); }));
+        DialogButton(Place("Share", panel, {0.5f, 0}, {620, 150}, {0, 70}), "record_share", Accent,
+                     Call([](SavedPerformancePresenter& p) { p.OnSharePerformanceClicked(); }));
     }
     void Hide(ScreenNavigationEnum destination, TransitionOrientation orientation) override {
         ScreenBehaviour::Hide(destination, orientation);
@@ -349,31 +367,29 @@ class RenameScreen final : public BoundScreen<RenamePerformancePresenter>,
 public:
     RenameScreen() : BoundScreen(ScreenNavigationEnum::RenamePerformance) {}
     void Build(engine::GameObject* content) {
-        engine::GameObject* panel = DialogPanel(content, {940, 1180}, Text("rename_record_title"));
+        engine::GameObject* panel = DialogPanel(content, {940, 1180}, i18n::Text("rename_record_title"));
         engine::GameObject* cover = Place("Cover", panel, {0.5f, 1}, {340, 340}, {0, -170});
         _cover = Picture(*cover, "", Color::white());
         _cover->SetSprite(Content::Data::CoverPlaceholder());
-        engine::ui::Image* icon = nullptr;
-        IconButton("Preview", cover, {0.5f, 0.5f}, 140, {0, 0}, "icon_play",
-                   Call([](RenamePerformancePresenter& p) { p.TogglePreview(); }), &icon);
-        _preview = icon;
-        _time = Label(*Place("Time", panel, {0.5f, 1}, {600, 70}, {0, -530}), 42, Secondary);
+        _preview = DialogIcon(Place("Preview", cover, {0.5f, 0.5f}, {140, 140}), "icon_play",
+                              Call([](RenamePerformancePresenter& p) { p.TogglePreview(); }));
+        _time = Label(*Place("Time", panel, {0.5f, 1}, {600, 70}, {0, -530}), 42, Lavender);
         _time->SetText("00:00");
         _field = NameField(panel, {0.5f, 1}, {820, 130}, {0, -630});
         _field->onValueChanged.Subscribe([this](const std::string& text) {
             if (_presenter) _presenter->OnInputFieldNameUpdated(text);
         });
-        IconButton("ClearName", &_field->gameObject(), {1, 0.5f}, 90, {-20, 0}, "icon_close",
+        DialogIcon(Place("ClearName", &_field->gameObject(), {1, 0.5f}, {90, 90}, {-20, 0}), "icon_close",
                    Call([](RenamePerformancePresenter& p) { p.OnResetPerformanceNameClicked(); }));
         engine::GameObject* invalid = Place("InvalidName", panel, {0.5f, 1}, {860, 120}, {0, -770});
         _invalidText = Label(*invalid, 34, Danger);
-        _invalidText->SetText(Text("record_name_invalid"));
+        _invalidText->SetText(i18n::Text("record_name_invalid"));
         _shake = invalid->AddComponent<ShakeBehaviour>();
         _invalid = invalid;
         invalid->SetActive(false);
-        TextButton("Cancel", panel, {0, 0}, {400, 150}, {50, 60}, Text("record_cancel"), Field,
-                   Call([](RenamePerformancePresenter& p) { p.OnCancelClicked(); }));
-        TextButton("Save", panel, {1, 0}, {400, 150}, {-50, 60}, Text("record_save"), Accent, [this] {
+        DialogButton(Place("Cancel", panel, {0, 0}, {400, 150}, {50, 60}), "record_cancel", Field,
+                     Call([](RenamePerformancePresenter& p) { p.OnCancelClicked(); }));
+        DialogButton(Place("Save", panel, {1, 0}, {400, 150}, {-50, 60}), "record_save", Accent, [this] {
             if (_presenter && _field) _presenter->OnSaveClicked(_field->text());
         });
     }
@@ -411,7 +427,7 @@ private:
     engine::WeakRef<engine::ui::InputField> _field;
     void ShowMessage(const char* key) {
         if (!_invalid) return;
-        if (_invalidText) _invalidText->SetText(Text(key));
+        if (_invalidText) _invalidText->SetText(i18n::Text(key));
         _invalid->SetActive(true);
         if (_shake) _shake->Shake();
     }
@@ -425,15 +441,15 @@ class EditScreen final : public BoundScreen<EditPerformancePresenter> {
 public:
     EditScreen() : BoundScreen(ScreenNavigationEnum::EditPerformance) {}
     void Build(engine::GameObject* content) {
-        Picture(*content, "", Backdrop, true);
+        Picture(*content, "", Scrim, true);
         engine::GameObject* sheet = Place("Sheet", content, {0.5f, 0}, {1000, 620}, {0, 40});
         Picture(*sheet, "rounded_rect", Panel, true);
-        TextButton("Rename", sheet, {0.5f, 1}, {880, 150}, {0, -40}, Text("record_rename"), Accent,
-                   Call([](EditPerformancePresenter& p) { p.OnRenameButtonClicked(); }));
-        TextButton("Delete", sheet, {0.5f, 1}, {880, 150}, {0, -230}, Text("record_delete"), Danger,
-                   Call([](EditPerformancePresenter& p) { p.OnDeleteButtonClicked(); }));
-        TextButton("Cancel", sheet, {0.5f, 1}, {880, 150}, {0, -420}, Text("record_cancel"), Field,
-                   Call([](EditPerformancePresenter& p) { p.OnCancelButtonClicked(); }));
+        DialogButton(Place("Rename", sheet, {0.5f, 1}, {880, 150}, {0, -40}), "record_rename", Accent,
+                     Call([](EditPerformancePresenter& p) { p.OnRenameButtonClicked(); }));
+        DialogButton(Place("Delete", sheet, {0.5f, 1}, {880, 150}, {0, -230}), "record_delete", Danger,
+                     Call([](EditPerformancePresenter& p) { p.OnDeleteButtonClicked(); }));
+        DialogButton(Place("Cancel", sheet, {0.5f, 1}, {880, 150}, {0, -420}), "record_cancel", Field,
+                     Call([](EditPerformancePresenter& p) { p.OnCancelButtonClicked(); }));
     }
 
 protected:
@@ -446,17 +462,17 @@ class DeleteScreen final : public BoundScreen<DeletePerformancePresenter> {
 public:
     DeleteScreen() : BoundScreen(ScreenNavigationEnum::DeletePerformance) {}
     void Build(engine::GameObject* content) {
-        engine::GameObject* panel = DialogPanel(content, {940, 640}, Text("delete_record_title"));
-        _name = Label(*Place("Name", panel, {0.5f, 1}, {860, 120}, {0, -190}), 48, Secondary);
+        engine::GameObject* panel = DialogPanel(content, {940, 640}, i18n::Text("delete_record_title"));
+        _name = Label(*Place("Name", panel, {0.5f, 1}, {860, 120}, {0, -190}), 48, Lavender);
         _name->horizontalOverflow = engine::ui::Text::HorizontalWrapMode::Ellipsis;
         engine::GameObject* failed = Place("DeleteFailed", panel, {0.5f, 1}, {860, 120}, {0, -300});
-        Label(*failed, 34, Danger)->SetText(Text("record_delete_failed"));
+        Label(*failed, 34, Danger)->SetText(i18n::Text("record_delete_failed"));
         _failed = failed;
         failed->SetActive(false);
-        TextButton("Cancel", panel, {0, 0}, {400, 150}, {50, 60}, Text("record_cancel"), Field,
-                   Call([](DeletePerformancePresenter& p) { p.OnCloseClicked(); }));
-        TextButton("Delete", panel, {1, 0}, {400, 150}, {-50, 60}, Text("record_delete"), Danger,
-                   Call([](DeletePerformancePresenter& p) { p.OnDeleteClicked(); }));
+        DialogButton(Place("Cancel", panel, {0, 0}, {400, 150}, {50, 60}), "record_cancel", Field,
+                     Call([](DeletePerformancePresenter& p) { p.OnCloseClicked(); }));
+        DialogButton(Place("Delete", panel, {1, 0}, {400, 150}, {-50, 60}), "record_delete", Danger,
+                     Call([](DeletePerformancePresenter& p) { p.OnDeleteClicked(); }));
     }
 
 protected:

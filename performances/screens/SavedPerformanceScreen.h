@@ -7,7 +7,6 @@
 
 #include "engine/core/Liveness.h"
 #include "performances/screens/PerformanceScreenServices.h"
-#include "performances/screens/PerformanceUi.h"
 #include "shell/screens/ScreenManager.h"
 
 namespace StompwellScripts::Performances {

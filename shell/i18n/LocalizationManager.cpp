@@ -168,6 +168,27 @@ const std::string& LocalizationManager::LoadedLanguage() {
     return _loadedLanguage;
 }
 
+std::string Text(std::string_view key) {
+    if (LocalizationManager::LoadedLanguage().empty()) return std::string(key);
+    return LocalizationManager::GetLocalizedValue(key);
+}
+
+std::string Text(std::string_view key, long long count) {
+    if (LocalizationManager::LoadedLanguage().empty())
+        return Format(std::string(key), {std::to_string(count)});
+    return LocalizationManager::GetLocalizedCount(key, count);
+}
+
+std::string Format(std::string text, const std::vector<std::string>& arguments) {
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string placeholder = "{" + std::to_string(i) + "}";
+        for (std::size_t at = text.find(placeholder); at != std::string::npos;
+             at = text.find(placeholder, at + arguments[i].size()))
+            text.replace(at, placeholder.size(), arguments[i]);
+    }
+    return text;
+}
+
 void LocalizationManager::Reset() {
     _localizedText.clear();
     _defaultLocalizedText.clear();

@@ -55,4 +55,12 @@ private:
     static inline bool _loadAttempted = false;
 };
 
+// The key's text in the loaded language; the key itself before a language is loaded.
+std::string Text(std::string_view key);
+// The key's text for the count, as GetLocalizedCount gives it; before a language is loaded, the key
+// with the count for "{0}".
+std::string Text(std::string_view key, long long count);
+// The text with each "{i}" replaced by the i-th argument.
+std::string Format(std::string text, const std::vector<std::string>& arguments);
+
 }  // namespace StompwellScripts::i18n

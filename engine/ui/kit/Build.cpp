@@ -90,6 +90,19 @@ Button* Clickable(GameObject& object, Graphic* target) {
     return button;
 }
 
+LabelledButton RoundedButton(GameObject& object, Color color, int fontSize, Color labelColor, float inset) {
+    Button* button = Clickable(object, Picture(object, "rounded_rect", color, true));
+    GameObject* label = Stretch("Label", &object, {0, 0}, {1, 1}, {inset, 0}, {-inset, 0});
+    return {button, Label(*label, fontSize, labelColor, TextAnchor::MiddleCenter, true)};
+}
+
+IconButton RoundButton(GameObject& object, Color color, const std::string& sprite) {
+    Button* button = Clickable(object, Picture(object, "circle", color, true));
+    const Vector2 size = RectTransform::Of(object).sizeDelta();
+    GameObject* icon = Place("Icon", &object, {0.5f, 0.5f}, {size.x * 0.5f, size.y * 0.5f});
+    return {button, Picture(*icon, sprite, Color::white())};
+}
+
 CanvasGroup* Group(GameObject& object, float alpha) {
     auto* group = object.AddComponent<CanvasGroup>();
     group->SetAlpha(alpha);

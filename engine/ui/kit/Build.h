@@ -51,4 +51,19 @@ Image* Picture(GameObject& object, std::shared_ptr<Sprite> sprite, Color color, 
 Button* Clickable(GameObject& object, Graphic* target);
 CanvasGroup* Group(GameObject& object, float alpha = 1);
 
+struct LabelledButton {
+    Button* button;
+    Text* label;
+};
+struct IconButton {
+    Button* button;
+    Image* icon;
+};
+// The object as a button on a rounded picture of the colour, with a bold label centred between its
+// sides moved in by `inset`.
+LabelledButton RoundedButton(GameObject& object, Color color, int fontSize, Color labelColor,
+                             float inset = 0);
+// The object as a button on a circle of the colour, with the sprite at half its size in the middle.
+IconButton RoundButton(GameObject& object, Color color, const std::string& sprite);
+
 }  // namespace engine::ui::kit

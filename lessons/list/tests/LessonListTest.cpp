@@ -11,9 +11,9 @@
 #include "foundation/base/testing/FakeDeviceManager.h"
 #include "lessons/list/HeaderVideo.h"
 #include "lessons/list/LessonListScreen.h"
-#include "lessons/ui/LessonUi.h"
 #include "lessons/ui/testing/LessonScreenWorld.h"
 #include "platform/video/VideoClip.h"
+#include "shell/utils/ui/Palette.h"
 
 namespace StompwellScripts::Lessons {
 namespace {
@@ -43,7 +43,7 @@ protected:
     std::string Score(std::size_t i) { return Row(i).parts().bestScore->text(); }
     int Stars(std::size_t i) {
         int n = 0;
-        for (auto* star : Row(i).parts().stars) n += star->color() == Ui::Gold;
+        for (auto* star : Row(i).parts().stars) n += star->color() == Palette::Gold;
         return n;
     }
 };

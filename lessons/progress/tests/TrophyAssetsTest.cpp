@@ -12,8 +12,8 @@
 #include "engine/testing/EngineTest.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/kit/Build.h"
-#include "lessons/progress/ProgressUi.h"
 #include "shell/screens/ScreenBehaviour.h"
+#include "shell/utils/ui/Palette.h"
 
 namespace StompwellScripts::Lessons {
 namespace {
@@ -74,7 +74,7 @@ TEST_F(TrophySheetTest, SheetShowsEachKindInItsTiersMetal) {
     auto sheet = Screen::ScreenSkeleton::Build("Sheet", nullptr, 0, true);
     sheet.root->SetActive(true);
     auto* content = &engine::ui::RectTransform::Of(*sheet.content);
-    content->gameObject().AddComponent<engine::ui::Image>()->SetColor(Progress::Ui::Backdrop);
+    content->gameObject().AddComponent<engine::ui::Image>()->SetColor(Palette::Background);
     const TrophyAssetManagerImpl assets(&DrawnTrophyAssets());
     std::map<TrophyEnum, engine::ui::Vector2> centres;
     int row = 0;

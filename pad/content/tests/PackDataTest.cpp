@@ -174,6 +174,16 @@ TEST_F(PackDataTest, CatalogueReadsTheSameWithOrWithoutUnusedKeys) {
         EXPECT_EQ(a->GetCoverId(CoverSize::Large, device), c.large);
     }
     EXPECT_THROW(a->GetCoverId(static_cast<CoverSize>(5), device), engine::ArgumentOutOfRangeException);
+    // A screen takes the device's pick, or the 2x cover (the 1x one when there is no 2x) with no device.
+    EXPECT_EQ(a->CoverIdFor(CoverSize::Large, &device), "l1");
+    EXPECT_EQ(a->CoverIdFor(CoverSize::Medium, nullptr), "m2");
+    auto images = std::make_shared<SamplePackImages>(*a->Images);
+    images->Small2x.clear();
+    SamplePack only1x(*a);
+    only1x.Images = images;
+    EXPECT_EQ(only1x.CoverIdFor(CoverSize::Small, nullptr), "s1");
+    only1x.Images = nullptr;
+    EXPECT_EQ(only1x.CoverIdFor(CoverSize::Small, &device), "");
     EXPECT_EQ(a->GetBannerId(device), "bp");
     device.ratio = Orvix::Kit::BaseKit::ScreenRatio::ratio_4_3;
     EXPECT_EQ(a->GetBannerId(device), "bt");

@@ -156,6 +156,17 @@ TEST_F(LocalizationTest, NoLoadYetThrows) {
     }
 }
 
+// The screens' lookups show the key, its count put in, until a language is loaded.
+TEST_F(LocalizationTest, ScreenTextsAreTheirKeysBeforeALoad) {
+    Resource("en", Items({{"title", "Title"}, {"stars", "Earn {0} stars"}, {"stars_one", "Earn {0} star"}}));
+    EXPECT_EQ(Text("title"), "title");
+    EXPECT_EQ(Text("stars_{0}", 3), "stars_3");
+    LocalizationManager::LoadLanguageFile(Language::English, false);
+    EXPECT_EQ(Text("title"), "Title");
+    EXPECT_EQ(Text("stars", 1), "Earn 1 star");
+    EXPECT_EQ(Format("{1} of {0}, {0}", {"10", "{0}"}), "{0} of 10, 10");
+}
+
 TEST_F(LocalizationTest, DamagedResourcesFallBackWithOneError) {
     struct Case {
         const char* what;

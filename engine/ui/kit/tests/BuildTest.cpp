@@ -75,5 +75,19 @@ TEST_F(BuildTest, ALabelLetsTouchesThroughAndAClickableTargetCatchesThem) {
     EXPECT_FLOAT_EQ(Alpha(Color::white(), 0.25f).a, 0.25f);
 }
 
+TEST_F(BuildTest, AButtonsLabelKeepsItsInsetAndItsIconHalfItsSize) {
+    GameObject* rounded = Place("Rounded", parent, {0.5f, 0.5f}, {300, 100});
+    LabelledButton labelled = RoundedButton(*rounded, Color::black(), 44, Color::white(), 24);
+    EXPECT_EQ(labelled.button->targetGraphic(), rounded->GetComponent<Image>());
+    EXPECT_EQ(RectTransform::Of(labelled.label->gameObject()).size(), (Vector2{252, 100}));
+    EXPECT_EQ(labelled.label->fontStyle(), FontStyle::Bold);
+
+    GameObject* round = Place("Round", parent, {0.5f, 0.5f}, {120, 120});
+    IconButton icon = RoundButton(*round, Color::black(), "icon_play");
+    EXPECT_EQ(icon.button->targetGraphic(), round->GetComponent<Image>());
+    EXPECT_EQ(RectTransform::Of(icon.icon->gameObject()).size(), (Vector2{60, 60}));
+    EXPECT_FALSE(icon.icon->raycastTarget());
+}
+
 }  // namespace
 }  // namespace engine::ui::kit
