@@ -113,6 +113,16 @@ bool File::WriteAtomic(const std::string& path, const void* data, std::size_t si
     return ok;
 }
 
+bool File::WriteAtomicIfChanged(const std::string& path, const void* data, std::size_t size) {
+    std::error_code ec;
+    if (fs::is_regular_file(path, ec) && fs::file_size(path, ec) == size && !ec) {
+        const auto stored = ReadWhole<std::string>(path);
+        if (stored && stored->size() == size && (size == 0 || std::memcmp(stored->data(), data, size) == 0))
+            return true;
+    }
+    return WriteAtomic(path, data, size);
+}
+
 bool File::Delete(const std::string& path) {
     std::error_code ec;
     return fs::remove(path, ec);

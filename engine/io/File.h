@@ -33,6 +33,15 @@ public:
     static bool WriteAtomic(const std::string& path, const Bytes& bytes) {
         return WriteAtomic(path, bytes.data(), bytes.size());
     }
+    // As WriteAtomic, but a file that already holds exactly these bytes is left as it is (no
+    // write, no sync) and counts as written: for stores saved at every start with what they read.
+    static bool WriteAtomicIfChanged(const std::string& path, const void* data, std::size_t size);
+    static bool WriteAtomicIfChanged(const std::string& path, std::string_view text) {
+        return WriteAtomicIfChanged(path, text.data(), text.size());
+    }
+    static bool WriteAtomicIfChanged(const std::string& path, const Bytes& bytes) {
+        return WriteAtomicIfChanged(path, bytes.data(), bytes.size());
+    }
 
     static bool Delete(const std::string& path);
     static bool CreateDirectory(const std::string& path);

@@ -82,7 +82,7 @@ bool OrvixFilesStorage::SaveIndex() const {
         entry["filePath"] = raw.filePath;
         doc[id] = std::move(entry);
     }
-    return File::WriteAtomic(_pathManager->ConfigPath(), doc.dump());
+    return File::WriteAtomicIfChanged(_pathManager->ConfigPath(), doc.dump());
 }
 
 std::optional<OrvixFileData> OrvixFilesStorage::GetFile(const std::string& fileId) const {

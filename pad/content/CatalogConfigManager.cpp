@@ -134,7 +134,7 @@ void CatalogConfigManager::LoadConfig(Orvix::Kit::BaseKit::Async::AsyncJobExecut
                 }
                 config->Version = engine::Application::version();
                 Finish(std::move(*config), *callback);
-                File::WriteAtomic(StoragePath(), _loadedConfig->ToJson());
+                File::WriteAtomicIfChanged(StoragePath(), _loadedConfig->ToJson());
             },
             [this, local, callback, configId](const Orvix::Kit::BaseKit::Network::RequestError& error) {
                 engine::Log::Error("Could not download remote config (ID : " + configId +

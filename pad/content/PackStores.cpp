@@ -58,7 +58,7 @@ std::string LastUsedSamplePackStorage::ReadLastUsedSamplePackId() const {
 
 void LastUsedSamplePackStorage::WriteLastUsedSamplePackId(const std::string& id) {
     try {
-        File::WriteAtomic(FilePath(), nrbf::WriteStringRoot(id));
+        File::WriteAtomicIfChanged(FilePath(), nrbf::WriteStringRoot(id));
     } catch (const std::exception& e) {
         kLog.Error("cannot write " + FilePath() + ": " + e.what());
     }

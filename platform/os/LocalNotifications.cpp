@@ -186,7 +186,7 @@ bool LocalNotifications::Store(const std::vector<Notification>& scheduled, int n
                             {"importance", static_cast<int>(c.importance)}});
     }
     const Json root{{"nextId", nextId}, {"channels", std::move(channels)}, {"scheduled", std::move(list)}};
-    return engine::io::File::WriteAtomic(_schedulePath, root.dump(2));
+    return engine::io::File::WriteAtomicIfChanged(_schedulePath, root.dump(2));
 }
 
 void LocalNotifications::RegisterNotificationChannel(const NotificationChannel& channel) {

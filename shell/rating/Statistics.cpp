@@ -62,7 +62,7 @@ template <class Record>
 bool Save(const std::string& path, const Record& record, bool writable) {
     if (!writable) return false;
     try {
-        if (engine::io::File::WriteAtomic(path, record.Serialize())) return true;
+        if (engine::io::File::WriteAtomicIfChanged(path, record.Serialize())) return true;
         kLog.Error("could not save " + path + "; the previous file is kept");
     } catch (const std::exception& e) {
         kLog.Error("could not save " + path + ": " + e.what());

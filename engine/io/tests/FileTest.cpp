@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "engine/testing/EngineTest.h"
@@ -41,6 +43,34 @@ TEST_F(FileTest, FailedWriteKeepsThePreviousStateAndIsLogged) {
     EXPECT_TRUE(File::DirectoryExists(path + "/inside"));
     EXPECT_EQ(File::ListFiles(folders.data()), std::vector<std::string>{});
     EXPECT_TRUE(log.ContainsError("cannot write " + path));
+}
+
+ino_t Inode(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+TEST_F(FileTest, AWriteOfTheStoredBytesLeavesTheFileAndAnyOtherWriteReplacesIt) {
+    const std::string path = folders.data() + "/store/config.json";
+    ASSERT_TRUE(File::WriteAtomicIfChanged(path, std::string_view("{\"a\":1}"))) << "absent: written";
+    ASSERT_EQ(File::ReadAllText(path), "{\"a\":1}");
+    const ino_t first = Inode(path);
+    EXPECT_TRUE(File::WriteAtomicIfChanged(path, std::string_view("{\"a\":1}")));
+    EXPECT_EQ(Inode(path), first) << "the same bytes are not written again";
+    // Same size, other bytes; then a longer text; then an empty one.
+    for (std::string_view text : {"{\"a\":2}", "{\"a\":20}", ""}) {
+        const ino_t before = Inode(path);
+        EXPECT_TRUE(File::WriteAtomicIfChanged(path, text));
+        EXPECT_EQ(File::ReadAllText(path), std::string(text));
+        EXPECT_NE(Inode(path), before) << text;
+    }
+    EXPECT_EQ(File::ListFiles(folders.data() + "/store"), std::vector<std::string>{"config.json"});
+
+    // A changed file that cannot be replaced is reported as not written.
+    const std::string blocked = folders.data() + "/blocked";
+    fs::create_directories(blocked + "/inside");
+    EXPECT_FALSE(File::WriteAtomicIfChanged(blocked, std::string_view("x")));
+    EXPECT_TRUE(log.ContainsError("cannot write " + blocked));
 }
 
 TEST_F(FileTest, ReadsOfMissingFilesAreEmptyAndHelpersWork) {
