@@ -1,6 +1,7 @@
 #include "screens_kit/supply/ZipHandler.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -142,55 +143,160 @@ bool ZipHandler::IsNamedPage(std::string_view name) {
 
 ZipHandler::ZipHandler(std::string unpackFolder) : _folder(std::move(unpackFolder)) {}
 
+struct ZipHandler::Unpacked {
+    std::vector<std::pair<std::string, std::string>> pages;
+    std::optional<int> patchIndex;  // when the package names one
+    std::string pagesFolder;        // "" or "subzip", under the unpack folder
+};
+
+namespace {
+
+fs::path TargetOf(const std::string& folder) {
+    fs::path target(folder);
+    return target.has_filename() ? target : target.parent_path();
+}
+
+// Inside the folder, so it is replaced with it; no page can be read from it, as page files are
+// plain names and a plain name never starts with '.'.
+fs::path StampOf(const fs::path& folder) {
+    return folder / ".stamp";
+}
+
+// FNV-1a over the pages' names and texts: enough to notice a page file changed on disk.
+std::string Digest(const std::vector<std::pair<std::string, std::string>>& pages) {
+    std::uint64_t h = 14695981039346656037ull;
+    auto add = [&h](std::string_view text) {
+        for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
+        const std::string size = std::to_string(text.size()) + ";";
+        for (unsigned char c : size) h = (h ^ c) * 1099511628211ull;
+    };
+    for (const auto& [name, text] : pages) {
+        add(name);
+        add(text);
+    }
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+    return hex;
+}
+
+json StampFor(const std::string& locale, const std::string& country, std::string_view family,
+              const std::optional<int>& patchIndex, const std::string& pagesFolder,
+              const std::string& digest) {
+    json stamp{{"locale", locale},
+               {"country", country},
+               {"family", family},
+               {"pagesFolder", pagesFolder},
+               {"pages", digest}};
+    if (patchIndex) stamp["patchIndex"] = *patchIndex;
+    return stamp;
+}
+
+}  // namespace
+
+std::optional<ZipHandler::Unpacked> ZipHandler::ReadUnchanged(std::span<const std::uint8_t> bytes,
+                                                              const std::string& locale,
+                                                              const std::string& country,
+                                                              std::string_view deviceFamily) const {
+    const fs::path target = TargetOf(_folder);
+    std::string error;
+    auto stamp =
+        File::Exists(StampOf(target).string()) ? ReadJsonObject(StampOf(target), error) : std::nullopt;
+    if (!stamp) return std::nullopt;
+    const auto payload = File::ReadAllBytes((target / "payload.zip").string());
+    if (!payload || payload->size() != bytes.size() ||
+        !std::equal(bytes.begin(), bytes.end(), payload->begin()))
+        return std::nullopt;
+    const auto folder = stamp->find("pagesFolder");
+    if (folder == stamp->end() || !folder->is_string() || (*folder != "" && *folder != "subzip"))
+        return std::nullopt;
+    Unpacked unpacked;
+    unpacked.pagesFolder = folder->get<std::string>();
+    if (auto index = stamp->find("patchIndex"); index != stamp->end()) {
+        if (!index->is_number_integer()) return std::nullopt;
+        unpacked.patchIndex = index->get<int>();
+    }
+    auto pages = ReadPages(target / unpacked.pagesFolder, error);
+    if (!pages) return std::nullopt;
+    unpacked.pages = std::move(*pages);
+    if (*stamp != StampFor(locale, country, deviceFamily, unpacked.patchIndex, unpacked.pagesFolder,
+                           Digest(unpacked.pages)))
+        return std::nullopt;
+    return unpacked;
+}
+
+std::optional<ZipHandler::Unpacked> ZipHandler::UnpackInto(
+    const std::string& staging, std::span<const std::uint8_t> bytes, const std::string& locale,
+    const std::string& country, std::string_view deviceFamily, std::string& error) const {
+    const fs::path folder(staging);
+    Unpacked unpacked;
+    std::optional<std::vector<std::pair<std::string, std::string>>> pages;
+    platform::zip::Extract(bytes, folder, PackageLimits());
+    // The stamp, not a sync, tells a later start whether this folder is whole.
+    std::ofstream payload(folder / "payload.zip", std::ios::binary);
+    payload.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!payload.flush()) throw platform::zip::ZipError("payload.zip cannot be written");
+    if (File::Exists((folder / "patches_manifest.json").string())) {
+        auto manifest = ReadJsonObject(folder / "patches_manifest.json", error);
+        auto combinations = manifest ? ReadCombinations(*manifest, error) : std::nullopt;
+        if (!combinations) return std::nullopt;
+        auto index = manifest->find("patch_index");
+        if (index != manifest->end() && index->is_number_integer()) unpacked.patchIndex = index->get<int>();
+        auto chosen = ChooseVariant(*combinations, deviceFamily, locale, country);
+        if (!chosen) {
+            error = "no variant for " + std::string(deviceFamily) + ", " + locale + ", " + country;
+            return std::nullopt;
+        }
+        const std::string& file = (*combinations)[*chosen].fileName;
+        if (!File::IsPlainName(file)) {
+            error = "the variant's file name is not a plain file name";
+            return std::nullopt;
+        }
+        unpacked.pagesFolder = "subzip";
+        platform::zip::Extract(folder / file, folder / "subzip", PackageLimits());
+        pages = ReadPages(folder / "subzip", error);
+    } else if (File::Exists((folder / "patch_manifest.json").string())) {
+        pages = ReadPages(folder, error);
+    } else {
+        error = "the package has no manifest";
+    }
+    if (!pages) return std::nullopt;
+    unpacked.pages = std::move(*pages);
+    return unpacked;
+}
+
+void ZipHandler::Adopt(Unpacked unpacked) {
+    if (unpacked.patchIndex) _patchIndex = *unpacked.patchIndex;
+    for (auto& [name, text] : unpacked.pages) _pages[name] = std::move(text);
+}
+
 bool ZipHandler::ExtractDynamicViewZip(std::span<const std::uint8_t> bytes, std::string locale,
                                        const std::string& country, std::string_view deviceFamily) {
     std::replace(locale.begin(), locale.end(), '-', '_');
-    fs::path target = fs::path(_folder);
-    if (!target.has_filename()) target = target.parent_path();
+    if (auto unchanged = ReadUnchanged(bytes, locale, country, deviceFamily)) {
+        Adopt(std::move(*unchanged));
+        return true;
+    }
+    const fs::path target = TargetOf(_folder);
     const fs::path staging = target.parent_path() / ("." + target.filename().string() + ".next");
     std::error_code ec;
     fs::remove_all(staging, ec);
 
     std::string error;
-    int patchIndex = _patchIndex;
-    std::optional<std::vector<std::pair<std::string, std::string>>> pages;
+    std::optional<Unpacked> unpacked;
     try {
-        platform::zip::Extract(bytes, staging, PackageLimits());
-        // The unpack folder is rebuilt from the cache at every start: no need to sync it to disk.
-        std::ofstream payload(staging / "payload.zip", std::ios::binary);
-        payload.write(reinterpret_cast<const char*>(bytes.data()),
-                      static_cast<std::streamsize>(bytes.size()));
-        if (!payload.flush()) throw platform::zip::ZipError("payload.zip cannot be written");
-        if (File::Exists((staging / "patches_manifest.json").string())) {
-            auto manifest = ReadJsonObject(staging / "patches_manifest.json", error);
-            auto combinations = manifest ? ReadCombinations(*manifest, error) : std::nullopt;
-            if (combinations) {
-                auto index = manifest->find("patch_index");
-                if (index != manifest->end() && index->is_number_integer()) patchIndex = index->get<int>();
-                auto chosen = ChooseVariant(*combinations, deviceFamily, locale, country);
-                if (!chosen) {
-                    error = "no variant for " + std::string(deviceFamily) + ", " + locale + ", " + country;
-                } else if (const std::string& file = (*combinations)[*chosen].fileName;
-                           !File::IsPlainName(file)) {
-                    error = "the variant's file name is not a plain file name";
-                } else {
-                    platform::zip::Extract(staging / file, staging / "subzip", PackageLimits());
-                    pages = ReadPages(staging / "subzip", error);
-                }
-            }
-        } else if (File::Exists((staging / "patch_manifest.json").string())) {
-            pages = ReadPages(staging, error);
-        } else {
-            error = "the package has no manifest";
-        }
+        unpacked = UnpackInto(staging.string(), bytes, locale, country, deviceFamily, error);
     } catch (const std::exception& e) {
         error = std::string("the archive is refused: ") + e.what();
     }
-    if (!pages) {
+    if (!unpacked) {
         kLog.Error("screen package not unpacked, the pages in use stay: " + error);
         fs::remove_all(staging, ec);
         return false;
     }
+    std::ofstream(StampOf(staging), std::ios::binary)
+        << StampFor(locale, country, deviceFamily, unpacked->patchIndex, unpacked->pagesFolder,
+                    Digest(unpacked->pages))
+               .dump();
     fs::remove_all(target, ec);
     fs::rename(staging, target, ec);
     if (ec) {
@@ -198,8 +304,7 @@ bool ZipHandler::ExtractDynamicViewZip(std::span<const std::uint8_t> bytes, std:
         fs::remove_all(staging, ec);
         return false;
     }
-    _patchIndex = patchIndex;
-    for (auto& [name, text] : *pages) _pages[name] = std::move(text);
+    Adopt(std::move(*unpacked));
     return true;
 }
 

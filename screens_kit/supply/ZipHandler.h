@@ -3,7 +3,9 @@
 // "patch_manifest.json" or, with "patches_manifest.json", one inner zip per device family,
 // country and language. Unpacking goes to a fresh folder next to the unpack folder and replaces
 // it only when the whole package was read, so a broken or hostile package leaves the folder and
-// the pages in use as they were.
+// the pages in use as they were. A stamp in the folder names what it was unpacked for; the
+// next start reads the pages from it when the package, the device and the pages it stamped are
+// the same, and unpacks again otherwise.
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -42,7 +44,8 @@ public:
     explicit ZipHandler(std::string unpackFolder);
 
     // Unpacks a package for the device; true when its pages were read. On false nothing changes
-    // but the log. Pages of an earlier unpacking that the package does not have stay.
+    // but the log. Pages of an earlier unpacking that the package does not have stay. The folder
+    // unpacked from the same bytes for the same device is read again instead.
     bool ExtractDynamicViewZip(std::span<const std::uint8_t> bytes, std::string locale,
                                const std::string& country, std::string_view deviceFamily);
 
@@ -54,6 +57,14 @@ public:
     const std::string& unpackFolder() const { return _folder; }
 
 private:
+    struct Unpacked;
+    std::optional<Unpacked> ReadUnchanged(std::span<const std::uint8_t> bytes, const std::string& locale,
+                                          const std::string& country, std::string_view deviceFamily) const;
+    std::optional<Unpacked> UnpackInto(const std::string& staging, std::span<const std::uint8_t> bytes,
+                                       const std::string& locale, const std::string& country,
+                                       std::string_view deviceFamily, std::string& error) const;
+    void Adopt(Unpacked unpacked);
+
     std::string _folder;
     int _patchIndex = -2;
     std::map<std::string, std::string, std::less<>> _pages;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include "engine/io/File.h"
@@ -93,6 +94,61 @@ TEST_F(ZipHandlerTest, VariantPackageUnpacksTheDevicesInnerArchive) {
     EXPECT_TRUE(fs::exists(folder + "subzip/patch_manifest.json"));
     ASSERT_TRUE(handler.ExtractDynamicViewZip(package, "fr-FR", "FR", "android_16_9"));
     EXPECT_EQ(handler.Page("onboarding"), "phone:onboarding");
+}
+
+// A later start with the same package for the same device reads the folder it left; any change
+// to the package, the device, the pages on disk or the stamp unpacks it again.
+TEST_F(ZipHandlerTest, TheSamePackageIsReadFromItsFolderAndAnythingChangedIsUnpackedAgain) {
+    auto package = [](const std::string& tag) {
+        const std::string manifest =
+            R"({"patch_index":7,"patch_combinations":[)"
+            R"({"device_family":"android_16_9","country":"any","language":"any","file_name":"phone.zip"},)"
+            R"({"device_family":"android_4_3","country":"any","language":"any","file_name":"tablet.zip"}]})";
+        return ZipBytes({{"patches_manifest.json", manifest},
+                         {"phone.zip", AsText(ZipBytes(PageEntries({"onboarding"}, tag + "phone")))},
+                         {"tablet.zip", AsText(ZipBytes(PageEntries({"onboarding"}, tag + "tablet")))}});
+    };
+    const Bytes first = package("a-");
+    const std::string marker = folder + "marker", stamp = folder + ".stamp";
+    ASSERT_TRUE(handler.ExtractDynamicViewZip(first, "en-US", "US", "android_16_9"));
+    ASSERT_TRUE(engine::io::File::WriteAtomic(marker, std::string_view("left by the last start")));
+
+    ZipHandler again(folder);
+    ASSERT_TRUE(again.ExtractDynamicViewZip(first, "en-US", "US", "android_16_9"));
+    EXPECT_EQ(again.Page("onboarding"), "a-phone:onboarding");
+    EXPECT_EQ(again.patchIndex(), 7);
+    EXPECT_TRUE(fs::exists(marker)) << "the same package is not unpacked again";
+
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        Bytes package;
+        const char* family;
+        const char* page;
+    } cases[] = {
+        {"another device", [] {}, first, "android_4_3", "a-tablet:onboarding"},
+        {"a changed package", [] {}, package("b-"), "android_16_9", "b-phone:onboarding"},
+        {"a page changed on disk",
+         [&] { engine::io::File::WriteAtomic(folder + "subzip/onboarding.json", std::string_view("bad")); },
+         package("b-"), "android_16_9", "b-phone:onboarding"},
+        {"a page removed", [&] { fs::remove(folder + "subzip/onboarding.json"); }, package("b-"),
+         "android_16_9", "b-phone:onboarding"},
+        {"a damaged stamp", [&] { engine::io::File::WriteAtomic(stamp, std::string_view("{")); },
+         package("b-"), "android_16_9", "b-phone:onboarding"},
+        {"no stamp", [&] { fs::remove(stamp); }, package("b-"), "android_16_9", "b-phone:onboarding"},
+        {"a changed copy of the package",
+         [&] { engine::io::File::WriteAtomic(folder + "payload.zip", first); }, package("b-"), "android_16_9",
+         "b-phone:onboarding"},
+    };
+    for (const auto& c : cases) {
+        c.change();
+        ASSERT_TRUE(engine::io::File::WriteAtomic(marker, std::string_view("left by the last start")));
+        ZipHandler next(folder);
+        ASSERT_TRUE(next.ExtractDynamicViewZip(c.package, "en-US", "US", c.family)) << c.what;
+        EXPECT_EQ(next.Page("onboarding"), c.page) << c.what;
+        EXPECT_EQ(next.patchIndex(), 7) << c.what;
+        EXPECT_FALSE(fs::exists(marker)) << c.what << ": unpacked again";
+    }
 }
 
 // Each refused package leaves the pages, the unpack folder and the rest of the data folder as
