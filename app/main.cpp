@@ -23,6 +23,7 @@
 #include "engine/ui/Screen.h"
 #include "platform/android/DeviceFacts.h"
 #include "platform/audio/Mixer.h"
+#include "platform/http/Curl.h"
 #include "platform/http/HttpClient.h"
 #include "platform/sdk/AdMediation.h"
 #include "platform/sdk/Messaging.h"
@@ -145,6 +146,8 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // The launch's first requests find libcurl loaded by then, not by the loader before main().
+    platform::http::curl::OpenInBackground();
     engine::Engine engine(std::make_unique<engine::SteadyClock>());
     engine::io::PlayerPrefs::AttachTo(engine);
     // The test-ads network draws its adverts in this window.

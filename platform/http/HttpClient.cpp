@@ -1,7 +1,5 @@
 #include "platform/http/HttpClient.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "platform/http/Curl.h"
 #include "platform/http/WebRequest.h"
 
 namespace platform::http {
@@ -48,23 +47,23 @@ bool IsSecretHeader(std::string_view name) {
 
 // "scheme://host:port" with the scheme's default port filled in; empty when the URL does not parse.
 std::string OriginOf(const std::string& url) {
-    CURLU* parsed = curl_url();
+    CURLU* parsed = ORVIX_CURL(curl_url)();
     std::string origin;
-    if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+    if (ORVIX_CURL(curl_url_set)(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
         char *scheme = nullptr, *host = nullptr, *port = nullptr;
-        if (curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
-            curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
-            curl_url_get(parsed, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
+        if (ORVIX_CURL(curl_url_get)(parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+            ORVIX_CURL(curl_url_get)(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+            ORVIX_CURL(curl_url_get)(parsed, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
             std::string lowerHost(host);
             std::transform(lowerHost.begin(), lowerHost.end(), lowerHost.begin(),
                            [](unsigned char c) { return std::tolower(c); });
             origin = std::string(scheme) + "://" + lowerHost + ":" + port;
         }
-        curl_free(scheme);
-        curl_free(host);
-        curl_free(port);
+        ORVIX_CURL(curl_free)(scheme);
+        ORVIX_CURL(curl_free)(host);
+        ORVIX_CURL(curl_free)(port);
     }
-    curl_url_cleanup(parsed);
+    ORVIX_CURL(curl_url_cleanup)(parsed);
     return origin;
 }
 
@@ -120,12 +119,12 @@ HttpClient& HttpClient::Instance() {
 }
 
 HttpClient::HttpClient() {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    multi_ = curl_multi_init();
+    ORVIX_CURL(curl_global_init)(CURL_GLOBAL_DEFAULT);
+    multi_ = ORVIX_CURL(curl_multi_init)();
 }
 
 HttpClient::~HttpClient() {
-    curl_multi_cleanup(static_cast<CURLM*>(multi_));
+    ORVIX_CURL(curl_multi_cleanup)(static_cast<CURLM*>(multi_));
 }
 
 void HttpClient::HookCurrentEngine() {
@@ -146,7 +145,7 @@ void HttpClient::Start(WebRequest& r) {
 
 void HttpClient::StartHop(WebRequest& r, double timeout) {
     HookCurrentEngine();
-    CURL* easy = curl_easy_init();
+    CURL* easy = ORVIX_CURL(curl_easy_init)();
     if (!easy) {
         r.Finish(WebRequestResult::ConnectionError, "could not start the request");
         return;
@@ -155,56 +154,58 @@ void HttpClient::StartHop(WebRequest& r, double timeout) {
     r.lastActivity_ = SteadyNow();
     r.errorBuffer_[0] = '\0';
 
-    curl_easy_setopt(easy, CURLOPT_URL, r.hopUrl_.c_str());
-    curl_easy_setopt(easy, CURLOPT_PRIVATE, &r);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, r.errorBuffer_);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);  // followed here, hop by hop
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &CurlCallbacks::Write);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &r);
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &CurlCallbacks::Header);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &r);
+    ORVIX_CURL(curl_easy_setopt)(easy, CURLOPT_URL, r.hopUrl_.c_str());
+    ORVIX_CURL(curl_easy_setopt)(easy, CURLOPT_PRIVATE, &r);
+    ORVIX_CURL(curl_easy_setopt)(easy, CURLOPT_ERRORBUFFER, r.errorBuffer_);
+    ORVIX_CURL(curl_easy_setopt)(easy, CURLOPT_NOSIGNAL, 1L);
+    ORVIX_CURL(curl_easy_setopt)(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    ORVIX_CURL(curl_easy_setopt)(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    ORVIX_CURL(curl_easy_setopt)(easy, CURLOPT_FOLLOWLOCATION, 0L);  // followed here, hop by hop
+    ORVIX_CURL(curl_easy_setopt)(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    ORVIX_CURL(curl_easy_setopt)(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    ORVIX_CURL(curl_easy_setopt)(easy, CURLOPT_WRITEFUNCTION, &CurlCallbacks::Write);
+    ORVIX_CURL(curl_easy_setopt)(easy, CURLOPT_WRITEDATA, &r);
+    ORVIX_CURL(curl_easy_setopt)(easy, CURLOPT_HEADERFUNCTION, &CurlCallbacks::Header);
+    ORVIX_CURL(curl_easy_setopt)(easy, CURLOPT_HEADERDATA, &r);
     if (timeout > 0)
-        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, std::max(1L, static_cast<long>(timeout * 1000.0)));
+        ORVIX_CURL(curl_easy_setopt)
+        (easy, CURLOPT_TIMEOUT_MS, std::max(1L, static_cast<long>(timeout * 1000.0)));
     if (r.lowSpeedBytes_ > 0 && r.lowSpeedSeconds_ > 0) {
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(r.lowSpeedBytes_));
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(r.lowSpeedSeconds_));
+        ORVIX_CURL(curl_easy_setopt)(easy, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(r.lowSpeedBytes_));
+        ORVIX_CURL(curl_easy_setopt)(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(r.lowSpeedSeconds_));
     }
 
     const std::string& m = r.hopMethod_;
     if (r.body_ && r.hopBody_) {
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body_->size()));
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, r.body_->data());
-        if (m != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, m.c_str());
+        ORVIX_CURL(curl_easy_setopt)
+        (easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body_->size()));
+        ORVIX_CURL(curl_easy_setopt)(easy, CURLOPT_POSTFIELDS, r.body_->data());
+        if (m != "POST") ORVIX_CURL(curl_easy_setopt)(easy, CURLOPT_CUSTOMREQUEST, m.c_str());
     } else if (m == "GET") {
-        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        ORVIX_CURL(curl_easy_setopt)(easy, CURLOPT_HTTPGET, 1L);
     } else if (m == "HEAD") {
-        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+        ORVIX_CURL(curl_easy_setopt)(easy, CURLOPT_NOBODY, 1L);
     } else if (m == "POST") {
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, 0L);
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, "");
+        ORVIX_CURL(curl_easy_setopt)(easy, CURLOPT_POSTFIELDSIZE, 0L);
+        ORVIX_CURL(curl_easy_setopt)(easy, CURLOPT_POSTFIELDS, "");
     } else {
-        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, m.c_str());
+        ORVIX_CURL(curl_easy_setopt)(easy, CURLOPT_CUSTOMREQUEST, m.c_str());
     }
 
     curl_slist* list = nullptr;
     for (const auto& [name, value] : r.hopHeaders_) {
         // "Name;" is curl's spelling of a header sent with an empty value.
         std::string line = value.empty() ? name + ";" : name + ": " + value;
-        list = curl_slist_append(list, line.c_str());
+        list = ORVIX_CURL(curl_slist_append)(list, line.c_str());
     }
     // curl would add a form content type to a body and an Expect to a large one.
     if (r.body_ && r.hopBody_ && !HasHeader(r.hopHeaders_, "Content-Type"))
-        list = curl_slist_append(list, "Content-Type:");
-    if (!HasHeader(r.hopHeaders_, "Expect")) list = curl_slist_append(list, "Expect:");
+        list = ORVIX_CURL(curl_slist_append)(list, "Content-Type:");
+    if (!HasHeader(r.hopHeaders_, "Expect")) list = ORVIX_CURL(curl_slist_append)(list, "Expect:");
     r.headerList_ = list;
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list);
+    ORVIX_CURL(curl_easy_setopt)(easy, CURLOPT_HTTPHEADER, list);
 
-    if (curl_multi_add_handle(static_cast<CURLM*>(multi_), easy) != CURLM_OK) {
+    if (ORVIX_CURL(curl_multi_add_handle)(static_cast<CURLM*>(multi_), easy) != CURLM_OK) {
         Detach(r);
         r.Finish(WebRequestResult::ConnectionError, "could not start the request");
         return;
@@ -213,16 +214,16 @@ void HttpClient::StartHop(WebRequest& r, double timeout) {
     // The transfer starts now rather than at the next frame's poll, so that an answer that
     // comes at once is taken one frame after the request. Finished transfers wait for Poll.
     int running = 0;
-    curl_multi_perform(static_cast<CURLM*>(multi_), &running);
+    ORVIX_CURL(curl_multi_perform)(static_cast<CURLM*>(multi_), &running);
 }
 
 void HttpClient::Detach(WebRequest& r) {
     if (!r.easy_) return;
     CURL* easy = static_cast<CURL*>(r.easy_);
     active_.erase(easy);
-    curl_multi_remove_handle(static_cast<CURLM*>(multi_), easy);
-    curl_easy_cleanup(easy);
-    curl_slist_free_all(static_cast<curl_slist*>(r.headerList_));
+    ORVIX_CURL(curl_multi_remove_handle)(static_cast<CURLM*>(multi_), easy);
+    ORVIX_CURL(curl_easy_cleanup)(easy);
+    ORVIX_CURL(curl_slist_free_all)(static_cast<curl_slist*>(r.headerList_));
     r.easy_ = nullptr;
     r.headerList_ = nullptr;
 }
@@ -230,7 +231,8 @@ void HttpClient::Detach(WebRequest& r) {
 bool HttpClient::FollowRedirect(WebRequest& r, long status) {
     char* location = nullptr;
     if (!IsRedirect(status) || r.redirectLimit_ == 0 ||
-        curl_easy_getinfo(static_cast<CURL*>(r.easy_), CURLINFO_REDIRECT_URL, &location) != CURLE_OK ||
+        ORVIX_CURL(curl_easy_getinfo)(static_cast<CURL*>(r.easy_), CURLINFO_REDIRECT_URL, &location) !=
+            CURLE_OK ||
         !location)
         return false;
     const std::string next = location;
@@ -267,15 +269,15 @@ bool HttpClient::FollowRedirect(WebRequest& r, long status) {
 void HttpClient::Complete(WebRequest& r, int curlCode) {
     CURL* easy = static_cast<CURL*>(r.easy_);
     long status = 0;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    ORVIX_CURL(curl_easy_getinfo)(easy, CURLINFO_RESPONSE_CODE, &status);
     r.responseCode_ = status;
     if (static_cast<CURLcode>(curlCode) == CURLE_OK && FollowRedirect(r, status)) return;
     char* effective = nullptr;
-    if (curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
+    if (ORVIX_CURL(curl_easy_getinfo)(easy, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
         r.finalUrl_ = effective;
-    const std::string clientError = r.errorBuffer_[0]
-                                        ? std::string(r.errorBuffer_)
-                                        : std::string(curl_easy_strerror(static_cast<CURLcode>(curlCode)));
+    const std::string clientError =
+        r.errorBuffer_[0] ? std::string(r.errorBuffer_)
+                          : std::string(ORVIX_CURL(curl_easy_strerror)(static_cast<CURLcode>(curlCode)));
     Detach(r);
 
     const auto code = static_cast<CURLcode>(curlCode);
@@ -309,11 +311,11 @@ void HttpClient::Poll() {
     polling_ = true;
     auto* multi = static_cast<CURLM*>(multi_);
     int running = 0;
-    curl_multi_perform(multi, &running);
+    ORVIX_CURL(curl_multi_perform)(multi, &running);
 
     std::vector<std::pair<CURL*, CURLcode>> finished;
     int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi, &left))
+    while (CURLMsg* msg = ORVIX_CURL(curl_multi_info_read)(multi, &left))
         if (msg->msg == CURLMSG_DONE) finished.emplace_back(msg->easy_handle, msg->data.result);
     for (auto [easy, code] : finished) {
         auto it = active_.find(easy);
@@ -340,7 +342,8 @@ void HttpClient::AbortAll() {
 void HttpClient::WaitForActivity(std::chrono::milliseconds atMost) {
     if (active_.empty()) return;
     int fds = 0;
-    curl_multi_poll(static_cast<CURLM*>(multi_), nullptr, 0, static_cast<int>(atMost.count()), &fds);
+    ORVIX_CURL(curl_multi_poll)
+    (static_cast<CURLM*>(multi_), nullptr, 0, static_cast<int>(atMost.count()), &fds);
 }
 
 }  // namespace platform::http

@@ -1,0 +1,46 @@
+#include "platform/http/Curl.h"
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "engine/core/Log.h"
+
+namespace platform::http::curl {
+
+namespace {
+
+// libcurl's binary interface has kept this name since 7.16.
+constexpr const char* kLibrary = "libcurl.so.4";
+
+[[noreturn]] void Fail(const std::string& why) {
+    engine::Log::Error("[curl] " + why);
+    std::abort();
+}
+
+void* Handle() {
+    static void* handle = nullptr;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        handle = ::dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
+        if (!handle) Fail(std::string("cannot open ") + kLibrary + ": " + ::dlerror());
+    });
+    return handle;
+}
+
+}  // namespace
+
+void* Function(const char* name) {
+    if (void* address = ::dlsym(Handle(), name)) return address;
+    Fail(std::string("no function ") + name + " in " + kLibrary);
+}
+
+void OpenInBackground() {
+    static std::once_flag once;
+    std::call_once(once, [] { std::thread([] { Handle(); }).detach(); });
+}
+
+}  // namespace platform::http::curl
