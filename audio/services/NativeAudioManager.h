@@ -37,21 +37,14 @@ public:
     virtual void Hide() = 0;
 };
 
-class NativeAudioManager {
+// The pack preview music, on player 0.
+class MusicPlayback {
 public:
-    virtual ~NativeAudioManager() = default;
-    engine::Event<SamplePtr> SampleStoppedEvent;
-    engine::Event<SamplePtr> SampleStartedEvent;
-    // Raised when the latest LoadSamplesPack could not be loaded (a file missing or not audio).
-    engine::Event<> SamplesLoadFailedEvent;
-
-    virtual void LoadSamplesPack(const std::vector<SamplePtr>& samples, bool shouldImpactLoadingScreen) = 0;
-    virtual void PlaySample(const Sample::ISample& sample) = 0;
-    virtual void StopSample(const Sample::ISample& sample) = 0;
+    virtual ~MusicPlayback() = default;
     virtual void LoadMusic(const Content::Data::SamplePack& samplePack,
                            std::function<void()> continuation) = 0;
-    // The same, telling the continuation whether player 0 could load the preview. A manager
-    // that cannot tell reports every load as loaded.
+    // The same, telling the continuation whether player 0 could load the preview. A player that
+    // cannot tell reports every load as loaded.
     virtual void LoadMusicWithResult(const Content::Data::SamplePack& samplePack,
                                      std::function<void(bool loaded)> continuation) {
         LoadMusic(samplePack, [continuation = std::move(continuation)] {
@@ -61,6 +54,18 @@ public:
     virtual void PlayMusic() = 0;
     virtual void PauseMusic() = 0;
     virtual void StopMusic() = 0;
+};
+
+class NativeAudioManager : public MusicPlayback {
+public:
+    engine::Event<SamplePtr> SampleStoppedEvent;
+    engine::Event<SamplePtr> SampleStartedEvent;
+    // Raised when the latest LoadSamplesPack could not be loaded (a file missing or not audio).
+    engine::Event<> SamplesLoadFailedEvent;
+
+    virtual void LoadSamplesPack(const std::vector<SamplePtr>& samples, bool shouldImpactLoadingScreen) = 0;
+    virtual void PlaySample(const Sample::ISample& sample) = 0;
+    virtual void StopSample(const Sample::ISample& sample) = 0;
     virtual void SetAudioRendering(bool enable) = 0;
     virtual void ResetAudioRendering() = 0;
     virtual void Destroy() = 0;

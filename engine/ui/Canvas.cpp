@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Layout.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Screen.h"
 
 namespace engine::ui {
@@ -298,6 +299,21 @@ engine::Component* Mask::CloneOnto(engine::GameObject& target) const {
     c->CopyBase(*this);
     c->showMaskGraphic = showMaskGraphic;
     return c;
+}
+
+engine::GameObject* CreateOverlayCanvas(const std::string& name, engine::GameObject* parent, int sortingOrder,
+                                        Vector2 reference) {
+    engine::GameObject* root = CreateUIObject(name, parent);
+    RectTransform& rect = RectTransform::Of(*root);
+    rect.SetAnchors({0, 0}, {1, 1});
+    rect.SetSizeDelta({0, 0});
+    Canvas* canvas = root->AddComponent<Canvas>();
+    canvas->SetOverrideSorting(true);
+    canvas->SetSortingOrder(sortingOrder);
+    CanvasScaler* scaler = root->AddComponent<CanvasScaler>();
+    scaler->uiScaleMode = CanvasScaler::ScaleMode::ScaleWithScreenSize;
+    scaler->SetReferenceResolution(reference);
+    return root;
 }
 
 }  // namespace engine::ui

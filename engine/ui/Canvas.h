@@ -3,6 +3,7 @@
 // renderer draws and the event system raycasts against.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/ui/Layout.h"
@@ -120,5 +121,11 @@ public:
     bool showMaskGraphic = true;
     engine::Component* CloneOnto(engine::GameObject& target) const override;
 };
+
+// A new object over the whole of its parent (or of the window) carrying a canvas drawn at
+// `sortingOrder` whatever canvases it sits in, scaled from a screen of `reference` size: the root
+// of an overlay such as a dialog.
+engine::GameObject* CreateOverlayCanvas(const std::string& name, engine::GameObject* parent, int sortingOrder,
+                                        Vector2 reference);
 
 }  // namespace engine::ui

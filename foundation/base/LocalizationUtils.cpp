@@ -1,17 +1,19 @@
 #include "foundation/base/LocalizationUtils.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "platform/android/DeviceFacts.h"
 
 namespace Orvix::Kit::BaseKit::Utils {
 
 std::string LocalizationUtils::GetISOCodeForLanguage(platform::android::SystemLanguage lang) {
-    static const char* const codes[] = {"af", "ar", "eu", "by", "bg", "ca", "zh", "cs", "da", "nl", "en",
-                                        "et", "fo", "fi", "fr", "de", "el", "iw", "hu", "is", "in", "it",
-                                        "ja", "ko", "lv", "lt", "no", "pl", "pt", "ro", "ru", "sh", "sk",
-                                        "sl", "es", "sv", "th", "tr", "uk", "vi", "zh", "zh"};
-    const auto v = static_cast<int>(lang);
-    if (v < 0 || v > 41) return "en";
-    return codes[v];
+    // The platform's code without its region, in lower case: both Chinese scripts give "zh".
+    std::string code = platform::android::LanguageCode(lang);
+    code.erase(std::min(code.find('_'), code.size()));
+    std::transform(code.begin(), code.end(), code.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return code;
 }
 
 std::string LocalizationUtils::GetISOCodeFromSystemLanguage() {

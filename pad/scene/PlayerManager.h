@@ -9,23 +9,7 @@ namespace StompwellScripts::Player {
 
 using Audio::NativeAudioManager;
 
-class PlayerManager {
-public:
-    virtual ~PlayerManager() = default;
-    virtual void LoadMusic(const Content::Data::SamplePack& samplePack,
-                           std::function<void()> continuation) = 0;
-    // The same, telling the continuation whether player 0 could load the preview. A front that
-    // cannot tell reports every load as loaded.
-    virtual void LoadMusicWithResult(const Content::Data::SamplePack& samplePack,
-                                     std::function<void(bool loaded)> continuation) {
-        LoadMusic(samplePack, [continuation = std::move(continuation)] {
-            if (continuation) continuation(true);
-        });
-    }
-    virtual void PlayMusic() = 0;
-    virtual void PauseMusic() = 0;
-    virtual void StopMusic() = 0;
-};
+class PlayerManager : public Audio::MusicPlayback {};
 
 class PlayerManagerImplt final : public PlayerManager {
 public:

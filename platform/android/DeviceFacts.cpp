@@ -306,6 +306,16 @@ SystemLanguage DeviceFacts::LanguageFromLocale(std::string_view locale) {
     return it == table.end() ? SystemLanguage::Unknown : it->second;
 }
 
+const char* LanguageCode(SystemLanguage language) {
+    static const char* const codes[] = {"AF", "AR", "EU", "BY", "BG", "CA", "ZH", "CS",    "DA",   "NL", "EN",
+                                        "ET", "FO", "FI", "FR", "DE", "EL", "IW", "HU",    "IS",   "IN", "IT",
+                                        "JA", "KO", "LV", "LT", "NO", "PL", "PT", "RO",    "RU",   "SH", "SK",
+                                        "SL", "ES", "SV", "TH", "TR", "UK", "VI", "ZH_CN", "ZH_TW"};
+    const auto v = static_cast<int>(language);
+    if (v < 0 || v > 41) return "EN";
+    return codes[v];
+}
+
 const char* ToString(SystemLanguage language) {
     static const char* const names[] = {"Afrikaans",
                                         "Arabic",

@@ -53,5 +53,9 @@ enum class SystemLanguage : std::int32_t {
 
 // The member's name ("French", "ChineseSimplified"); "Unknown" for values outside the table.
 const char* ToString(SystemLanguage language);
+// The language's code in upper case, as the platform gives it: "FR", "BY" for Belarusian, "IW"
+// for Hebrew, "IN" for Indonesian, "ZH" for Chinese, "ZH_CN" and "ZH_TW"; "EN" for values outside
+// the table.
+const char* LanguageCode(SystemLanguage language);
 
 }  // namespace platform::android

@@ -64,16 +64,7 @@ void NativeAlertDialog::Dismiss() {
 
 void NativeAlertDialog::Show() {
     if (IsShowing()) return;
-    engine::GameObject* root = CreateUIObject("NativeAlertDialog", nullptr);
-    RectTransform& rootRect = RectTransform::Of(*root);
-    rootRect.SetAnchors({0, 0}, {1, 1});
-    rootRect.SetSizeDelta({0, 0});
-    Canvas* canvas = root->AddComponent<Canvas>();
-    canvas->SetOverrideSorting(true);
-    canvas->SetSortingOrder(kSortingOrder);
-    CanvasScaler* scaler = root->AddComponent<CanvasScaler>();
-    scaler->uiScaleMode = CanvasScaler::ScaleMode::ScaleWithScreenSize;
-    scaler->SetReferenceResolution({1080, 1920});
+    engine::GameObject* root = CreateOverlayCanvas("NativeAlertDialog", nullptr, kSortingOrder, {1080, 1920});
 
     // The backdrop takes every tap, so nothing under the dialog reacts while it is up.
     Image* backdrop = Place(root, "Backdrop", {0, 0}, {1, 1})->gameObject().AddComponent<Image>();

@@ -44,16 +44,8 @@ void Label(RectTransform& rect, const std::string& value, int size, FontStyle st
 
 // A root canvas over the whole window that outlives scene changes.
 engine::GameObject* OverlayRoot(const std::string& name, int sortingOffset) {
-    engine::GameObject* root = CreateUIObject(name, nullptr);
-    RectTransform& rect = RectTransform::Of(*root);
-    rect.SetAnchors({0, 0}, {1, 1});
-    rect.SetSizeDelta({0, 0});
-    Canvas* canvas = root->AddComponent<Canvas>();
-    canvas->SetOverrideSorting(true);
-    canvas->SetSortingOrder(AdOverlay::kSortingOrder + sortingOffset);
-    CanvasScaler* scaler = root->AddComponent<CanvasScaler>();
-    scaler->uiScaleMode = CanvasScaler::ScaleMode::ScaleWithScreenSize;
-    scaler->SetReferenceResolution({1242, 2208});
+    engine::GameObject* root =
+        CreateOverlayCanvas(name, nullptr, AdOverlay::kSortingOrder + sortingOffset, {1242, 2208});
     if (engine::Engine::HasCurrent()) engine::Engine::Current().scenes().DontDestroyOnLoad(*root);
     return root;
 }

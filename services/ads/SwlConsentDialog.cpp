@@ -4,6 +4,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/kit/Build.h"
 #include "foundation/base/Precondition.h"
 #include "shell/i18n/LocalizationManager.h"
 
@@ -16,23 +17,13 @@ namespace {
 
 RectTransform& Place(engine::GameObject* parent, const std::string& name, Vector2 anchorMin,
                      Vector2 anchorMax, Vector2 offsetMin = {}, Vector2 offsetMax = {}) {
-    engine::GameObject* object = CreateUIObject(name, parent);
-    RectTransform& rect = RectTransform::Of(*object);
-    rect.SetAnchors(anchorMin, anchorMax);
-    rect.SetOffsetMin(offsetMin);
-    rect.SetOffsetMax(offsetMax);
-    return rect;
+    return kit::Stretch(*CreateUIObject(name, parent), anchorMin, anchorMax, offsetMin, offsetMax);
 }
 
 Text* AddText(RectTransform& rect, const std::string& key, int size, FontStyle style, TextAnchor alignment,
               Color color) {
-    Text* text = rect.gameObject().AddComponent<Text>();
+    Text* text = kit::Label(rect.gameObject(), size, color, alignment, style == FontStyle::Bold);
     text->SetText(LocalizationManager::GetLocalizedValue(key));
-    text->SetFontSize(size);
-    text->SetFontStyle(style);
-    text->SetAlignment(alignment);
-    text->SetColor(color);
-    text->SetRaycastTarget(false);
     return text;
 }
 
@@ -54,16 +45,7 @@ const Color kAccent{0.45f, 0.36f, 1.0f, 1};
 SwlConsentDialog* SwlConsentDialog::Build(engine::GameObject* parent,
                                           const Orvix::Kit::BaseKit::Devices::DeviceManager* deviceManager) {
     Orvix::Kit::BaseKit::Utils::Precondition::CheckNotNull(deviceManager);
-    engine::GameObject* root = CreateUIObject("SwlConsentDialog", parent);
-    RectTransform& rootRect = RectTransform::Of(*root);
-    rootRect.SetAnchors({0, 0}, {1, 1});
-    rootRect.SetSizeDelta({0, 0});
-    Canvas* canvas = root->AddComponent<Canvas>();
-    canvas->SetOverrideSorting(true);
-    canvas->SetSortingOrder(kSortingOrder);
-    CanvasScaler* scaler = root->AddComponent<CanvasScaler>();
-    scaler->uiScaleMode = CanvasScaler::ScaleMode::ScaleWithScreenSize;
-    scaler->SetReferenceResolution({1080, 1920});
+    engine::GameObject* root = CreateOverlayCanvas("SwlConsentDialog", parent, kSortingOrder, {1080, 1920});
 
     // The backdrop takes every tap: the pad screen waits under the dialog.
     Image* backdrop = Place(root, "Backdrop", {0, 0}, {1, 1}).gameObject().AddComponent<Image>();

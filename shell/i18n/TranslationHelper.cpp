@@ -18,13 +18,7 @@ std::string ReplaceAll(std::string text, std::string_view from, std::string_view
 }  // namespace
 
 std::string TranslationHelper::GetISOCodeForLanguage(platform::android::SystemLanguage lang) {
-    static const char* const codes[] = {"AF", "AR", "EU", "BY", "BG", "CA", "ZH", "CS",    "DA",   "NL", "EN",
-                                        "ET", "FO", "FI", "FR", "DE", "EL", "IW", "HU",    "IS",   "IN", "IT",
-                                        "JA", "KO", "LV", "LT", "NO", "PL", "PT", "RO",    "RU",   "SH", "SK",
-                                        "SL", "ES", "SV", "TH", "TR", "UK", "VI", "ZH_CN", "ZH_TW"};
-    const auto v = static_cast<int>(lang);
-    if (v < 0 || v > 41) return "EN";
-    return codes[v];
+    return platform::android::LanguageCode(lang);
 }
 
 std::string TranslationHelper::GetISOCodeFromSystemLanguage() {

@@ -7,19 +7,8 @@ namespace Orvix::Audio::Internal::Android::Tonvex {
 
 namespace jb = platform::android;
 
-namespace {
-// The raw lookups below need a live object.
-jb::JavaObject RequireObject(jb::JavaObject o) {
-    if (!o) throw engine::Exception("Object is null");
-    return o;
-}
-}  // namespace
-
 MultiPlayerUnitImpl::MultiPlayerUnitImpl(jb::JavaObject unit)
-    : _this(RequireObject(std::move(unit))),
-      _raw(_this.GetRawObject()),
-      _getPosition(jb::GetMethodID(_this.GetRawClass(), "getPosition", "(I)D")),
-      _positionArgs{} {}
+    : UnitObject(std::move(unit)), _getPosition(Method("getPosition", "(I)D")) {}
 
 std::shared_ptr<MultiPlayerUnitImpl> MultiPlayerUnitImpl::Create(jb::JavaObject unit) {
     auto impl = std::make_shared<MultiPlayerUnitImpl>(std::move(unit));

@@ -6,11 +6,12 @@
 
 #include "audio/android/tonvex/ListenerProxy.h"
 #include "audio/android/tonvex/SdkEvent.h"
+#include "audio/android/tonvex/UnitObject.h"
 #include "platform/android/JavaBridge.h"
 
 namespace Orvix::Audio::Internal::Android::Tonvex {
 
-class MultiPlayerUnitImpl : public std::enable_shared_from_this<MultiPlayerUnitImpl> {
+class MultiPlayerUnitImpl : public UnitObject, public std::enable_shared_from_this<MultiPlayerUnitImpl> {
 public:
     class PlayerListener;
 
@@ -54,10 +55,8 @@ public:
     void TriggerEndOfFileReached(int playerIndex) { EndOfFileReached.Raise(playerIndex); }
 
 private:
-    platform::android::JavaObject _this;
-    platform::android::jobject _raw;
     platform::android::jmethodID _getPosition;
-    platform::android::jvalue _positionArgs[1];
+    platform::android::jvalue _positionArgs[1]{};
     std::shared_ptr<PlayerListener> _listener;
 };
 

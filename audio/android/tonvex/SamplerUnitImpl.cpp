@@ -7,14 +7,6 @@ namespace Orvix::Audio::Internal::Android::Tonvex {
 
 namespace jb = platform::android;
 
-namespace {
-// The raw lookups below need a live object.
-jb::JavaObject RequireObject(jb::JavaObject o) {
-    if (!o) throw engine::Exception("Object is null");
-    return o;
-}
-}  // namespace
-
 SamplePathHolder::SamplePathHolder()
     : _this(jb::JavaObject::New(AudioTonvexAndroidConst::SamplePathHolderClass)) {}
 
@@ -27,12 +19,9 @@ void SamplePathHolder::AddDiskPath(const std::string& path) {
 }
 
 SamplerUnitImpl::SamplerUnitImpl(jb::JavaObject unit)
-    : _this(RequireObject(std::move(unit))),
-      _raw(_this.GetRawObject()),
-      _playSample(jb::GetMethodID(_this.GetRawClass(), "playSample", "(I)V")),
-      _stopSample(jb::GetMethodID(_this.GetRawClass(), "stopSample", "(I)V")),
-      _playArgs{},
-      _stopArgs{} {}
+    : UnitObject(std::move(unit)),
+      _playSample(Method("playSample", "(I)V")),
+      _stopSample(Method("stopSample", "(I)V")) {}
 
 SamplerUnitImpl::~SamplerUnitImpl() {
     if (_listener) _listener->Detach();

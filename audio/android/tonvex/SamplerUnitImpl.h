@@ -5,6 +5,7 @@
 
 #include "audio/android/tonvex/ListenerProxy.h"
 #include "audio/android/tonvex/SdkEvent.h"
+#include "audio/android/tonvex/UnitObject.h"
 #include "platform/android/JavaBridge.h"
 
 namespace Orvix::Audio::Internal::Android::Tonvex {
@@ -21,7 +22,7 @@ private:
     platform::android::JavaObject _this;
 };
 
-class SamplerUnitImpl : public std::enable_shared_from_this<SamplerUnitImpl> {
+class SamplerUnitImpl : public UnitObject, public std::enable_shared_from_this<SamplerUnitImpl> {
 public:
     class Listener;
 
@@ -46,12 +47,10 @@ public:
     void TriggerSampleStopped(int sampleIndex) { SampleStopped.Raise(sampleIndex); }
 
 private:
-    platform::android::JavaObject _this;
-    platform::android::jobject _raw;
     platform::android::jmethodID _playSample;
     platform::android::jmethodID _stopSample;
-    platform::android::jvalue _playArgs[1];
-    platform::android::jvalue _stopArgs[1];
+    platform::android::jvalue _playArgs[1]{};
+    platform::android::jvalue _stopArgs[1]{};
     std::shared_ptr<Listener> _listener;
 };
 

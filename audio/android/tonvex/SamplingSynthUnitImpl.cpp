@@ -6,14 +6,6 @@ namespace Orvix::Audio::Internal::Android::Tonvex {
 
 namespace jb = platform::android;
 
-namespace {
-// The raw lookups below need a live object.
-jb::JavaObject RequireObject(jb::JavaObject o) {
-    if (!o) throw engine::Exception("Object is null");
-    return o;
-}
-}  // namespace
-
 std::vector<std::string> InstrumentConfig::GetNoteFilePaths() const {
     return _this.Call<std::vector<std::string>>("getNoteFilePaths");
 }
@@ -23,12 +15,9 @@ bool InstrumentConfig::IsInternalInstrument() const {
 }
 
 SamplingSynthUnitImpl::SamplingSynthUnitImpl(jb::JavaObject unit)
-    : _this(RequireObject(std::move(unit))),
-      _raw(_this.GetRawObject()),
-      _playNote(jb::GetMethodID(_this.GetRawClass(), "playNote", "(III)V")),
-      _stopNote(jb::GetMethodID(_this.GetRawClass(), "stopNote", "(II)V")),
-      _playArgs{},
-      _stopArgs{} {}
+    : UnitObject(std::move(unit)),
+      _playNote(Method("playNote", "(III)V")),
+      _stopNote(Method("stopNote", "(II)V")) {}
 
 InstrumentConfig SamplingSynthUnitImpl::CreateInternalInstrument(const std::string& instrumentResourcePath) {
     return InstrumentConfig(_this.Call<jb::JavaObject>("createInternalInstrument", instrumentResourcePath));

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/android/tonvex/UnitObject.h"
 #include "platform/android/JavaBridge.h"
 
 namespace Orvix::Audio::Internal::Android::Tonvex {
@@ -20,7 +21,7 @@ private:
     platform::android::JavaObject _this;
 };
 
-class SamplingSynthUnitImpl {
+class SamplingSynthUnitImpl : public UnitObject {
 public:
     explicit SamplingSynthUnitImpl(platform::android::JavaObject unit);
     SamplingSynthUnitImpl(const SamplingSynthUnitImpl&) = delete;
@@ -36,12 +37,10 @@ public:
     void StopAllNotes(int trackIndex);
 
 private:
-    platform::android::JavaObject _this;
-    platform::android::jobject _raw;
     platform::android::jmethodID _playNote;
     platform::android::jmethodID _stopNote;
-    platform::android::jvalue _playArgs[3];
-    platform::android::jvalue _stopArgs[2];
+    platform::android::jvalue _playArgs[3]{};
+    platform::android::jvalue _stopArgs[2]{};
 };
 
 }  // namespace Orvix::Audio::Internal::Android::Tonvex
