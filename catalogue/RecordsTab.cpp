@@ -5,7 +5,6 @@
 #include "engine/core/Log.h"
 #include "engine/ui/kit/Build.h"
 #include "foundation/base/Precondition.h"
-#include "performances/screens/PerformanceScreenServices.h"
 #include "shell/i18n/LocalizationManager.h"
 #include "shell/screens/ScreenBehaviour.h"
 #include "shell/utils/ui/Palette.h"
@@ -109,28 +108,6 @@ void RecordsTabPresenter::OnFirstRecordButtonClicked() {
 
 // ---- view -------------------------------------------------------------------------------------
 
-namespace {
-
-const RecordsTabServices*& RecordsOverride() {
-    static const RecordsTabServices* services = nullptr;
-    return services;
-}
-
-std::optional<RecordsTabServices> SceneRecordsServices() {
-    if (const RecordsTabServices* services = RecordsOverride()) return *services;
-    Performances::PerformanceScreenServices* screens = Performances::PerformanceScreenServices::Find();
-    CatalogueServices* catalogue = CatalogueServices::Find();
-    if (screens == nullptr || catalogue == nullptr || catalogue->recentlyUsed == nullptr) return std::nullopt;
-    return RecordsTabServices{screens->repository, screens->player, catalogue->recentlyUsed,
-                              screens->deviceTarget};
-}
-
-}  // namespace
-
-void RecordsTabView::OverrideRecordsServices(const RecordsTabServices* services) {
-    RecordsOverride() = services;
-}
-
 void RecordsTabView::Awake() {
     Precondition::CheckNotNull("RecordsTabView", _parts.emptyView, _parts.performancesHolder,
                                _parts.recentHolder, _parts.performancesList, _parts.recentList);
@@ -148,16 +125,16 @@ void RecordsTabView::Start() {
         }));
     _parts.recentList->LetMeTalkToYourManager().Configure(EntryType::Of<SamplePackListItemPresenter>(),
                                                           HolderTemplate::Built(BuildSamplePackItem));
-    std::optional<RecordsTabServices> records = SceneRecordsServices();
-    if (!CatalogueServices::Ready() || !records) {
+    if (!CatalogueServices::Ready() || !RecordsTabServices::Ready()) {
         engine::Log::Error("[RecordsTab] no performance services: the records tab stays empty");
         return;
     }
     CatalogueServices& services = CatalogueServices::Get();
-    _references = {records->player,       services.screenManager,   records->deviceTarget,
+    const RecordsTabServices& records = RecordsTabServices::Get();
+    _references = {records.player,        services.screenManager,   records.deviceTarget,
                    services.eventManager, services.amplitudeSender, services.textureDisplayer,
                    services.sampleManager};
-    _presenter = std::make_unique<RecordsTabPresenter>(this, services, *records);
+    _presenter = std::make_unique<RecordsTabPresenter>(this, services, records);
 }
 
 void RecordsTabView::OnDestroy() {

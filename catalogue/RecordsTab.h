@@ -9,6 +9,7 @@
 #include "catalogue/CatalogueServices.h"
 #include "catalogue/SamplePackItem.h"
 #include "catalogue/TabBehaviour.h"
+#include "engine/core/SceneServices.h"
 #include "foundation/ui/RecyclerViewBehaviour.h"
 #include "pad/sample_manager/RecentlyUsedSamplePackManager.h"
 #include "performances/core/PerformanceRepository.h"
@@ -31,7 +32,9 @@ public:
     };
 };
 
-struct RecordsTabServices {
+// The records tab's services beside the catalogue's, a set the pad scene's root installs when the
+// scene has performance services.
+struct RecordsTabServices : engine::SceneServices<RecordsTabServices> {
     Performances::PerformanceRepository* repository = nullptr;
     Performances::PerformancePlayer* player = nullptr;
     RecentlyUsed::RecentlyUsedSamplePackManager* recentlyUsed = nullptr;
@@ -89,8 +92,6 @@ public:
     const std::vector<Orvix::Kit::UIKit::RecyclerEntryPtr>& performanceEntries() const {
         return _performanceEntries;
     }
-    // The services the rows and the tab take from the pad scene; tests install their own.
-    static void OverrideRecordsServices(const RecordsTabServices* services);
 
 protected:
     void Awake() override;

@@ -17,15 +17,14 @@ using Orvix::Kit::BaseKit::Utils::Precondition;
 using SlideId = Event::EventEnums::CustomOnboardingSlide;
 }  // namespace
 
-OnboardingManager::OnboardingManager(Refs refs, OnboardingServicesProvider services)
+OnboardingManager::OnboardingManager(Refs refs)
     : _container(refs._container),
       _canvasGroup(refs._canvasGroup),
       _nextButton(refs._nextButton),
       _nextButtonText(refs._nextButtonText),
       _audioSource(refs._audioSource),
       _welcomeClip(std::move(refs._welcomeClip)),
-      _buttonClip(std::move(refs._buttonClip)),
-      _servicesProvider(std::move(services)) {
+      _buttonClip(std::move(refs._buttonClip)) {
     Precondition::CheckNotNull(refs._container);
     Precondition::CheckNotNull(refs._canvasGroup);
     Precondition::CheckNotNull(refs._nextButton);
@@ -61,7 +60,7 @@ void OnboardingManager::Initialize(Orvix::Kit::DynamicView::ICustomView& customV
     }
     _initialized = true;
     _customView = &customView;
-    _services = _servicesProvider();
+    _services = OnboardingServices::Get();
     Precondition::CheckNotNull(_services.eventManager);
     Precondition::CheckNotNull(_services.amplitudeSender);
     Precondition::CheckNotNull(_services.pushKit);

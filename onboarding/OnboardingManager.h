@@ -39,7 +39,7 @@ public:
         std::vector<OnboardingSlideBar*> _slideBars;
     };
 
-    OnboardingManager(Refs refs, OnboardingServicesProvider services);
+    explicit OnboardingManager(Refs refs);
 
     void Initialize(Orvix::Kit::DynamicView::ICustomView& customView) override;
     void ShowFirstSlide() override;
@@ -72,7 +72,6 @@ private:
     std::vector<engine::WeakRef<OnboardingSlide>> _slides;
     std::vector<engine::WeakRef<OnboardingSlideBar>> _slideBars;
 
-    OnboardingServicesProvider _servicesProvider;
     OnboardingServices _services;
     Orvix::Kit::DynamicView::ICustomView* _customView = nullptr;
     int _slideIndex = 0;

@@ -5,6 +5,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/SceneServices.h"
 #include "engine/ui/Canvas.h"
 #include "services/events/AmplitudeSender.h"
 #include "services/events/EventManager.h"
@@ -14,8 +15,9 @@
 
 namespace StompwellScripts::Onboarding {
 
-// What the onboarding takes from the composition root when the screens kit initialises it.
-struct OnboardingServices {
+// What the onboarding takes when the screens kit initialises it, a set the application's
+// composition root installs once its services are built.
+struct OnboardingServices : engine::SceneServices<OnboardingServices> {
     Event::EventManager* eventManager = nullptr;
     Analytics::AmplitudeSender* amplitudeSender = nullptr;
     Orvix::Kit::PushKit::IPushKit* pushKit = nullptr;
@@ -26,7 +28,6 @@ struct OnboardingServices {
     // lands on one of its packs; may be empty.
     std::function<void(const std::string& categoryKey)> genreChosen;
 };
-using OnboardingServicesProvider = std::function<OnboardingServices()>;
 
 class OnboardingSlide : public engine::Behaviour {
 public:

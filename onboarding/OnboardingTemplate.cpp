@@ -233,8 +233,7 @@ private:
 }  // namespace
 
 OnboardingManager* OnboardingTemplates::Build(engine::GameObject* parent, bool tablet,
-                                              std::vector<OnboardingCategorySelectionSo> categories,
-                                              OnboardingServicesProvider services) {
+                                              std::vector<OnboardingCategorySelectionSo> categories) {
     // Laid out on a 1080 by 1920 phone and a 1536 by 2048 tablet, then fitted into the element.
     const Metrics m = tablet ? Metrics{0.16f, 860} : Metrics{0.08f, 880};
     const Vector2 reference = tablet ? Vector2{1536, 2048} : Vector2{1080, 1920};
@@ -273,18 +272,17 @@ OnboardingManager* OnboardingTemplates::Build(engine::GameObject* parent, bool t
     refs._welcomeClip = engine::audio::AudioClip::LoadAsset("Onboarding/welcome_jingle.opus");
     refs._buttonClip = engine::audio::AudioClip::LoadAsset("Onboarding/button_click.opus");
 
-    auto* manager = root->AddComponent<OnboardingManager>(std::move(refs), std::move(services));
+    auto* manager = root->AddComponent<OnboardingManager>(std::move(refs));
     root->SetActive(true);
     return manager;
 }
 
-void OnboardingTemplates::Register(OnboardingServicesProvider services, std::function<void()> released) {
+void OnboardingTemplates::Register(std::function<void()> released) {
     for (const bool tablet : {false, true})
         engine::Templates::Register(
-            tablet ? TabletTemplateName : PhoneTemplateName,
-            [tablet, services, released](GameObject* parent) {
+            tablet ? TabletTemplateName : PhoneTemplateName, [tablet, released](GameObject* parent) {
                 GameObject& onboarding =
-                    OnboardingTemplates::Build(parent, tablet, GeneratedCategories(), services)->gameObject();
+                    OnboardingTemplates::Build(parent, tablet, GeneratedCategories())->gameObject();
                 onboarding.AddComponent<ReleasedFromTheScreensHelper>(released);
                 return &onboarding;
             });

@@ -17,11 +17,9 @@ struct OnboardingTemplates {
     // The onboarding object under the parent; its container is laid out to fill the rectangle it
     // is moved into.
     static OnboardingManager* Build(engine::GameObject* parent, bool tablet,
-                                    std::vector<OnboardingCategorySelectionSo> categories,
-                                    OnboardingServicesProvider services);
-    // Both templates over the generated genres and the given services; released runs as an
-    // onboarding goes.
-    static void Register(OnboardingServicesProvider services, std::function<void()> released);
+                                    std::vector<OnboardingCategorySelectionSo> categories);
+    // Both templates over the generated genres; released runs as an onboarding goes.
+    static void Register(std::function<void()> released);
 };
 
 // The genres of the catalogue with their generated covers and music ("Onboarding/<key>.png"

@@ -1,6 +1,7 @@
 #include "app/composition/ApplicationGraph.h"
 
 #include "app/composition/AdsCreator.h"
+#include "app/composition/OnboardingWiring.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Exception.h"
@@ -208,6 +209,8 @@ void ApplicationGraph::Init() {
     Ads::AdsBannerUiResizer::Provide(_adsManager.get(), _deviceManager.get());
 
     _initialized = true;
+    _onboardingServices = Onboarding::ApplicationServices();
+    Onboarding::OnboardingServices::Install(&_onboardingServices);
     kLog.Info("initialized");
 }
 
@@ -311,6 +314,7 @@ void ApplicationGraph::OnDestroy() {
     if (_instance == this) platform::sdk::Messaging::Shared().Connect("");
     if (_instance == this) {
         _instance = nullptr;
+        Onboarding::OnboardingServices::Install(nullptr);
         if (_localNotificationPoll) engine::Engine::Current().RemoveHook(_localNotificationPoll);
         Ads::AdsBannerUiResizer::Provide(nullptr, nullptr);
         _initialized = false;

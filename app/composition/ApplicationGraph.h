@@ -19,6 +19,7 @@
 #include "foundation/remoteconfig/RemoteConfigResolver.h"
 #include "foundation/remoteconfig/RemoteConfigStorage.h"
 #include "foundation/ui/DistantTexture.h"
+#include "onboarding/OnboardingSlide.h"
 #include "pad/content/CatalogConfigManager.h"
 #include "pad/content/SamplePackContentManager.h"
 #include "pad/content/SamplePackManager.h"
@@ -167,6 +168,8 @@ private:
     int _localNotificationPoll = 0;
     std::unique_ptr<LocalNotifications::LocalNotificationManager> _localNotificationManager;
     std::shared_ptr<Ads::IAdsManager> _adsManager;
+    // Installed from the end of the initialisation until the root goes.
+    Onboarding::OnboardingServices _onboardingServices;
 };
 
 }  // namespace StompwellScripts::ApplicationPackage

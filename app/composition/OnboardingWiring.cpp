@@ -11,8 +11,6 @@ namespace StompwellScripts::Onboarding {
 
 using ApplicationPackage::ApplicationGraph;
 
-namespace {
-
 OnboardingServices ApplicationServices() {
     OnboardingServices services;
     services.eventManager = ApplicationGraph::GetEventManager();
@@ -42,6 +40,8 @@ OnboardingServices ApplicationServices() {
     return services;
 }
 
+namespace {
+
 void ReleaseFromTheScreensHelper() {
     if (!ApplicationGraph::Initialized()) return;
     if (auto* helper = ApplicationGraph::GetDynamicScreenHelper()) helper->SetOnboardingManager(nullptr);
@@ -50,7 +50,7 @@ void ReleaseFromTheScreensHelper() {
 }  // namespace
 
 void RegisterOnboardingTemplates() {
-    OnboardingTemplates::Register(ApplicationServices, ReleaseFromTheScreensHelper);
+    OnboardingTemplates::Register(ReleaseFromTheScreensHelper);
 }
 
 }  // namespace StompwellScripts::Onboarding

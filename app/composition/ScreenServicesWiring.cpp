@@ -5,6 +5,8 @@
 #include "catalogue/CoverCache.h"
 #include "lessons/progress/TrophyAssets.h"
 #include "pad/content/CoverPlaceholder.h"
+#include "services/abtest/AbTestManager.h"
+#include "services/ads/AdsManager.h"
 
 namespace StompwellScripts::PadScene {
 
@@ -92,6 +94,17 @@ PadSceneServices PadSet() {
     return s;
 }
 
+Pad::PadGuidanceServices GuidanceSet() {
+    Pad::PadGuidanceServices s;
+    s.tutorialDisplayer = PadSceneGraph::GetTutorialDisplayer();
+    s.handPlacingPopupManager = PadSceneGraph::GetHandPlacingPopupManager();
+    ABTest::IAbTestManager* abTests = PadSceneGraph::GetAbTestManager();
+    s.newFtue = [abTests] { return abTests && abTests->NewFtue(); };
+    Ads::IAdsManager* ads = PadSceneGraph::GetAdsManager();
+    s.consentWindowOpen = [ads] { return ads && ads->IsGdprWindowOpen(); };
+    return s;
+}
+
 Lessons::LessonScreenServices LessonSet() {
     Lessons::LessonScreenServices s;
     s.sampleManager = PadSceneGraph::GetSampleManager();
@@ -160,6 +173,17 @@ Performances::PerformanceScreenServices PerformanceSet() {
     return s;
 }
 
+// The records tab's share of the performance screens' and the catalogue's sets.
+Catalogue::RecordsTabServices RecordsSet(const Performances::PerformanceScreenServices& performances,
+                                         const Catalogue::CatalogueServices& catalogue) {
+    Catalogue::RecordsTabServices s;
+    s.repository = performances.repository;
+    s.player = performances.player;
+    s.recentlyUsed = catalogue.recentlyUsed;
+    s.deviceTarget = performances.deviceTarget;
+    return s;
+}
+
 Progress::ProgressServices ProgressSet() {
     Progress::ProgressServices s;
     s.eventManager = PadSceneGraph::GetEventManager();
@@ -188,28 +212,35 @@ SettingsScreen::SettingsScreenServices SettingsSet() {
 
 InstalledScreenServices::InstalledScreenServices()
     : _pad(PadSet()),
+      _guidance(GuidanceSet()),
       _lessons(LessonSet()),
       _catalogue(CatalogueSet()),
       _trophies(std::make_unique<SceneTrophies>(PadSceneGraph::GetTrophyManager())),
       _performances(PerformanceSet()),
+      _records(RecordsSet(_performances, _catalogue)),
       _progress(ProgressSet()),
       _settings(SettingsSet()) {
     _catalogue.trophies = _trophies.get();
     PadSceneServices::Install(&_pad);
+    Pad::PadGuidanceServices::Install(&_guidance);
     Lessons::LessonScreenServices::Install(&_lessons);
     Catalogue::CatalogueServices::Install(&_catalogue);
     Progress::ProgressServices::Install(&_progress);
     SettingsScreen::SettingsScreenServices::Install(&_settings);
     // The performance screens show nothing while the scene has no performance services.
     if (_performances.recorder) Performances::PerformanceScreenServices::Install(&_performances);
+    // The records tab stays empty without them.
+    if (_performances.recorder && _records.recentlyUsed) Catalogue::RecordsTabServices::Install(&_records);
 }
 
 InstalledScreenServices::~InstalledScreenServices() {
     SettingsScreen::SettingsScreenServices::Install(nullptr);
     Progress::ProgressServices::Install(nullptr);
+    Catalogue::RecordsTabServices::Install(nullptr);
     Performances::PerformanceScreenServices::Install(nullptr);
     Catalogue::CatalogueServices::Install(nullptr);
     Lessons::LessonScreenServices::Install(nullptr);
+    Pad::PadGuidanceServices::Install(nullptr);
     PadSceneServices::Install(nullptr);
 }
 

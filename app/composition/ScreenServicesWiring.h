@@ -4,9 +4,11 @@
 #include <memory>
 
 #include "catalogue/CatalogueServices.h"
+#include "catalogue/RecordsTab.h"
 #include "lessons/progress/ProgressServices.h"
 #include "lessons/ui/LessonScreenServices.h"
 #include "pad/scene/PadSceneServices.h"
+#include "pad/screen/PadGuidance.h"
 #include "pad/settings/SettingsScreen.h"
 #include "performances/screens/PerformanceScreenServices.h"
 
@@ -24,10 +26,12 @@ public:
 
 private:
     PadSceneServices _pad;
+    Pad::PadGuidanceServices _guidance;
     Lessons::LessonScreenServices _lessons;
     Catalogue::CatalogueServices _catalogue;
     std::unique_ptr<SceneTrophies> _trophies;
     Performances::PerformanceScreenServices _performances;
+    Catalogue::RecordsTabServices _records;
     Progress::ProgressServices _progress;
     SettingsScreen::SettingsScreenServices _settings;
 };

@@ -58,8 +58,11 @@ protected:
             storage.get(), Performances::DeviceTarget::Android);
         player = std::make_unique<Performances::PerformancePlayerImplTonvex>(&engine1, &device, &events);
         recent.ids = {"Lumora", "Kassiva", "Devevuz"};
-        records = {repository.get(), player.get(), &recent, Performances::DeviceTarget::Android};
-        RecordsTabView::OverrideRecordsServices(&records);
+        records.repository = repository.get();
+        records.player = player.get();
+        records.recentlyUsed = &recent;
+        records.deviceTarget = Performances::DeviceTarget::Android;
+        RecordsTabServices::Override(&records);
         BuildAndShow();
         screen->SelectTab(Tab::Records);
         Frames(3);
@@ -67,7 +70,7 @@ protected:
     void TearDown() override {
         CatalogueSceneFixture::TearDown();
         Frame();
-        RecordsTabView::OverrideRecordsServices(nullptr);
+        RecordsTabServices::Override(nullptr);
         Screen::ScreenDevice::Set(nullptr);
         engine::WallClock::Set(std::nullopt);
     }

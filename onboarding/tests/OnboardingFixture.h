@@ -142,11 +142,13 @@ protected:
         i18n::LocalizationManager::LoadLanguageFile(i18n::LocalizationManager::Language::English, false);
     }
     void TearDown() override {
+        OnboardingServices::Override(nullptr);
         engine::anim::Tweens::KillAll();
         i18n::LocalizationManager::Reset();
         engine::audio::AudioDevice::Reset();
     }
 
+    OnboardingServices services;
     OnboardingServices Services() {
         OnboardingServices s;
         s.eventManager = &events;
@@ -173,8 +175,9 @@ protected:
         root->SetAnchors({0, 0}, {1, 1});
         view = std::make_unique<FakeCustomView>(*root);
         auto* graph = engine::GameObject::Create("Graph");
-        onboarding =
-            OnboardingTemplates::Build(graph, tablet, GeneratedCategories(), [this] { return Services(); });
+        services = Services();
+        OnboardingServices::Override(&services);
+        onboarding = OnboardingTemplates::Build(graph, tablet, GeneratedCategories());
         container = onboarding->gameObject().GetChild(0);
     }
     void Start() {

@@ -16,15 +16,16 @@ namespace {
 const engine::Logger kLog("PadPresenter");
 }
 
-PadGuidance::PadGuidance(Collaborators services) : _s(std::move(services)) {
+PadGuidance::PadGuidance(Collaborators services)
+    : _s(std::move(services)), _guidance(PadGuidanceServices::Get()) {
     Precondition::CheckNotNull(_s.view);
     Precondition::CheckNotNull(_s.lessonManager);
     Precondition::CheckNotNull(_s.featureDiscoveryManager);
     Precondition::CheckNotNull(_s.screenManager);
     Precondition::CheckNotNull(_s.sampleManager);
     Precondition::CheckNotNull(_s.routineHost);
-    Precondition::CheckNotNull(_s.guidance.tutorialDisplayer);
-    Precondition::CheckNotNull(_s.guidance.handPlacingPopupManager);
+    Precondition::CheckNotNull(_guidance.tutorialDisplayer);
+    Precondition::CheckNotNull(_guidance.handPlacingPopupManager);
 }
 
 PadGuidance::~PadGuidance() {
@@ -58,8 +59,8 @@ void PadGuidance::OnLessonStarted(const std::shared_ptr<const Lessons::Lesson>& 
                                   Lessons::LessonMode mode, bool retry, bool& scoreTooLow) {
     if (!lesson) return;
     _s.view->SetAutoModeTutorialVisibility(false);
-    if (_s.guidance.handPlacingPopupManager->ShouldDisplayPopup(lesson.get(), mode))
-        _s.guidance.handPlacingPopupManager->DisplayPopup(lesson.get(), {});
+    if (_guidance.handPlacingPopupManager->ShouldDisplayPopup(lesson.get(), mode))
+        _guidance.handPlacingPopupManager->DisplayPopup(lesson.get(), {});
     if (mode == Lessons::LessonMode::Demo) return;
     // A step without samples teaches nothing: the hints are skipped for it.
     const Lessons::LessonStep* step = _s.lessonManager->GetCurrentLessonStep();
@@ -72,7 +73,7 @@ void PadGuidance::OnLessonStarted(const std::shared_ptr<const Lessons::Lesson>& 
         _s.view->SetAutoModeTutorialVisibility(true);
         return;
     }
-    if (!_s.guidance.newFtue || !_s.guidance.newFtue()) return;
+    if (!_guidance.newFtue || !_guidance.newFtue()) return;
     if (const std::optional<std::string> key = ShouldDisplayFTUEHint())
         _s.view->DisplayLessonManualTutorial(lesson->LessonSteps.front()->GetSamples(),
                                              i18n::LocalizationManager::GetLocalizedValue(*key));
@@ -80,7 +81,7 @@ void PadGuidance::OnLessonStarted(const std::shared_ptr<const Lessons::Lesson>& 
 
 bool PadGuidance::ShouldForcePlayerToClickPreviewButton(bool& scoreTooLow) {
     Lessons::FeatureDiscoveryManager& discovery = *_s.featureDiscoveryManager;
-    if (_s.guidance.newFtue && _s.guidance.newFtue()) {
+    if (_guidance.newFtue && _guidance.newFtue()) {
         const Feature feature =
             Tutorial::GetFeatureForLesson(*_s.lessonManager->GetCurrentLessonStep(), true);
         if (discovery.GetDiscoveryState(feature) == DiscoveryState::ToDiscover) {
@@ -156,7 +157,7 @@ void PadGuidance::ManageTutorialTooltips() {
 }
 
 engine::Routine PadGuidance::IncentivePopupAfterConsent() {
-    const std::function<bool()> open = _s.guidance.consentWindowOpen;
+    const std::function<bool()> open = _guidance.consentWindowOpen;
     if (open && open()) co_await engine::WaitWhile(open);
     _s.screenManager->ShowIncentiveLessonPopup(Common::ScreenNavigationEnum::None,
                                                Screen::Orientation::BottomSlow);
@@ -165,7 +166,7 @@ engine::Routine PadGuidance::IncentivePopupAfterConsent() {
 void PadGuidance::DisplayLessonsTooltip(bool markOpenLesson) {
     Lessons::FeatureDiscoveryManager* discovery = _s.featureDiscoveryManager;
     Sample::ISampleManager* samples = _s.sampleManager;
-    _s.guidance.tutorialDisplayer->DisplayTutorial(
+    _guidance.tutorialDisplayer->DisplayTutorial(
         // The bubble's right edge sits under the button's middle; the arrow moves from the gap
         // before the button onto the button itself.
         Config(_s.view->GetLessonButtonReference(), "pad_tutorial_button_first_open_text",
@@ -178,7 +179,7 @@ void PadGuidance::DisplayLessonsTooltip(bool markOpenLesson) {
 
 void PadGuidance::DisplayCatalogueTooltip() {
     Lessons::FeatureDiscoveryManager* discovery = _s.featureDiscoveryManager;
-    _s.guidance.tutorialDisplayer->DisplayTutorial(
+    _guidance.tutorialDisplayer->DisplayTutorial(
         Config(_s.view->GetCatalogButtonReference(), "pad_catalog_first_open",
                TutorialTipAlignment::BottomLeft, Feature::OpenCatalog, 40, -16),
         true, true, [discovery](bool) { discovery->MarkFeatureAsDiscovered(Feature::OpenCatalog); });

@@ -11,6 +11,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Routine.h"
+#include "engine/core/SceneServices.h"
 #include "engine/ui/Selectable.h"
 #include "lessons/engine/FeatureDiscovery.h"
 #include "lessons/engine/Guidance.h"
@@ -32,8 +33,9 @@ public:
     virtual engine::ui::Button* GetCatalogButtonReference() const = 0;
 };
 
-// What the guidance needs beyond the presenter's own services; every one must be given.
-struct PadGuidanceServices {
+// What the guidance needs beyond the presenter's own services, a set the pad scene's root installs
+// beside the pad screen's; every one must be given.
+struct PadGuidanceServices : engine::SceneServices<PadGuidanceServices> {
     Tutorial::TutorialDisplayer* tutorialDisplayer = nullptr;
     Tutorial::HandAnimation::HandPlacingPopupManager* handPlacingPopupManager = nullptr;
     // The A/B flag of the new first-time experience.
@@ -51,7 +53,6 @@ public:
         Screen::ScreenManager* screenManager = nullptr;
         Sample::ISampleManager* sampleManager = nullptr;
         engine::Behaviour* routineHost = nullptr;
-        PadGuidanceServices guidance;
     };
     static constexpr double TooltipDelaySeconds = 0.1;
 
@@ -81,6 +82,7 @@ private:
     bool NoLesson() const { return _s.lessonManager->GetCurrentLesson() == nullptr; }
 
     Collaborators _s;
+    PadGuidanceServices _guidance;
     engine::Subscription _discoverySubscription, _stopSubscription;
     engine::RoutineHandle _tooltipRoutine;
     bool _initialized = false;

@@ -58,7 +58,7 @@ PadPresenter::PadPresenter(Collaborators c)
     : _c(std::move(c)),
       _freePadUsage(_c.sampleManager, _c.eventManager, _c.amplitudeSender, false),
       _guidance({_c.view, _c.lessonManager, _c.featureDiscoveryManager, _c.screenManager, _c.sampleManager,
-                 _c.routineHost, _c.guidance}) {
+                 _c.routineHost}) {
     Precondition::CheckNotNull(_c.view);
     Precondition::CheckNotNull(_c.sampleManager);
     Precondition::CheckNotNull(_c.eventManager);

@@ -107,7 +107,6 @@ public:
         const ::Rating::Statistics* statistics = nullptr;
         // The pack whose Demos zoom the decks out.
         std::string defaultSamplePackId;
-        PadGuidanceServices guidance;
     };
 
     explicit PadPresenter(Collaborators collaborators);

@@ -14,7 +14,6 @@
 #include "foundation/base/Precondition.h"
 #include "foundation/ui/SafeAreaContainer.h"
 #include "pad/scene/PadSceneServices.h"
-#include "services/abtest/AbTestManager.h"
 #include "services/ads/AdsBannerUiResizer.h"
 #include "services/ads/AdsManager.h"
 
@@ -222,12 +221,6 @@ PadPresenter::Collaborators PadScreen::PresenterCollaborators() {
     c.ratingManager = scene.ratingManager;
     c.statistics = scene.statistics;
     c.defaultSamplePackId = scene.defaultSamplePackId;
-    c.guidance.tutorialDisplayer = scene.tutorialDisplayer;
-    c.guidance.handPlacingPopupManager = scene.handPlacingPopupManager;
-    ABTest::IAbTestManager* abTests = scene.abTestManager;
-    c.guidance.newFtue = [abTests] { return abTests && abTests->NewFtue(); };
-    Ads::IAdsManager* ads = scene.adsManager;
-    c.guidance.consentWindowOpen = [ads] { return ads && ads->IsGdprWindowOpen(); };
     return c;
 }
 

@@ -79,6 +79,7 @@ protected:
     NeverPopup popup;
     engine::GameObject* host = engine::GameObject::Create("Host");
     bool newFtue = false, consentOpen = false;
+    PadGuidanceServices extra;
     std::unique_ptr<PadGuidance> guidance;
     PadSample drum{SampleGroup::Drums, "d", 0, 0.5f, false};
     PadSample lead{SampleGroup::Lead, "l", 4, 0.5f, false};
@@ -86,14 +87,18 @@ protected:
     void SetUp() override {
         i18n::LocalizationManager::LoadLanguageFile(i18n::LocalizationManager::Language::English, false);
         samples.current = "Pack";
-        PadGuidanceServices extra{&displayer, &popup, [this] { return newFtue; },
-                                  [this] { return consentOpen; }};
+        extra.tutorialDisplayer = &displayer;
+        extra.handPlacingPopupManager = &popup;
+        extra.newFtue = [this] { return newFtue; };
+        extra.consentWindowOpen = [this] { return consentOpen; };
+        PadGuidanceServices::Override(&extra);
         guidance = std::make_unique<PadGuidance>(PadGuidance::Collaborators{
-            &view, &lessons, &discovery, &screens, &samples, host->AddComponent<Host>(), extra});
+            &view, &lessons, &discovery, &screens, &samples, host->AddComponent<Host>()});
         guidance->Initialize();
     }
     void TearDown() override {
         guidance.reset();
+        PadGuidanceServices::Override(nullptr);
         i18n::LocalizationManager::Reset();
     }
     void Discover(std::initializer_list<Feature> features) {
