@@ -18,7 +18,7 @@
 #include "foundation/ui/RecyclerView.h"
 #include "lessons/engine/FeatureDiscovery.h"
 #include "lessons/engine/LessonManager.h"
-#include "lessons/guidance/VideoTooltipView.h"
+#include "lessons/list/VideoTooltipView.h"
 #include "pad/content/SamplePackManager.h"
 #include "pad/preview/PreviewManager.h"
 #include "pad/sample_manager/ISampleManager.h"

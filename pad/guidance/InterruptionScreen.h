@@ -10,7 +10,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
-#include "lessons/guidance/Interruption.h"
+#include "pad/guidance/Interruption.h"
 #include "pad/screen/PadGridView.h"
 #include "pad/screen/PadView.h"
 

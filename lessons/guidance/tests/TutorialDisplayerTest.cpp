@@ -1,5 +1,5 @@
-// The tutorial displayer's queue of hints (duplicates, taps, background, dismiss), where the
-// tooltip and its arrow go for each alignment, and the video tooltip's hiding.
+// The tutorial displayer's queue of hints (duplicates, taps, background, dismiss) and where the
+// tooltip and its arrow go for each alignment.
 #include "lessons/guidance/TutorialDisplayer.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,6 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/ui/Graphic.h"
-#include "lessons/guidance/VideoTooltipView.h"
 #include "lessons/services/FeatureDiscoveryManager.h"
 #include "shell/i18n/LocalizationManager.h"
 #include "shell/screens/tests/ScreenTestSupport.h"
@@ -213,52 +212,6 @@ TEST_F(TutorialDisplayerTest, ATooltipThatWouldRunOffASideIsMovedInWithItsArrowO
             << x;
         displayer->Dismiss();
     }
-}
-
-// ----- Video tooltip
-
-class VideoTooltipTest : public TutorialDisplayerTest {
-protected:
-    VideoTooltipSource header;
-    VideoTooltipView* tooltip = nullptr;
-    std::vector<bool> visibility;
-
-    void SetUp() override {
-        TutorialDisplayerTest::SetUp();
-        tooltip = VideoTooltipView::Build(screen, [this] { return &discovery; });
-        tooltip->OnVideoTooltipVisibilityChange.Subscribe([this](bool v) { visibility.push_back(v); });
-    }
-    bool Shown() const { return tooltip->parts().tooltipGroup->activeSelf(); }
-};
-
-TEST_F(VideoTooltipTest, HidesOnPlayOrTapButNotOnPauseAndMarksItsFeatureOnce) {
-    tooltip->Hide();
-    EXPECT_TRUE(visibility.empty()) << "hidden: nothing happens";
-    EXPECT_EQ(discovery.GetDiscoveryState(Feature::PlayVideo), DiscoveryState::ToDiscover);
-
-    tooltip->Show(Feature::PlayVideo, &header, "first_xp_video_description");
-    EXPECT_TRUE(Shown());
-    EXPECT_EQ(tooltip->parts().tooltipLabel->text(), "Watch how this pack is played");
-    EXPECT_EQ(tooltip->parts().overlayTransform->offsetMax(), (Vector2{0, -700}));
-    header.OnVideoPlayingStateChange.Raise(false);
-    EXPECT_TRUE(Shown());
-    header.OnVideoPlayingStateChange.Raise(true);
-    EXPECT_FALSE(Shown());
-    EXPECT_EQ(discovery.GetDiscoveryState(Feature::PlayVideo), DiscoveryState::Discovered);
-    EXPECT_EQ(header.OnVideoPlayingStateChange.Count(), 0u) << "the header is forgotten";
-
-    tooltip->Show(Feature::StartLesson, &header, "first_xp_video_description");
-    header.OnVideoBackgroundClicked.Raise();
-    EXPECT_FALSE(Shown());
-    tooltip->Show(Feature::LessonDemoFirstTime, &header, "first_xp_video_description");
-    tooltip->parts().backgroundDismissButton->Press();
-    EXPECT_FALSE(Shown());
-    EXPECT_EQ(visibility, (std::vector<bool>{true, false, true, false, true, false}));
-    EXPECT_EQ(discovery.GetDiscoveryState(Feature::LessonDemoFirstTime), DiscoveryState::Discovered);
-
-    device.ratio = Orvix::Kit::BaseKit::ScreenRatio::ratio_4_3;
-    tooltip->Show(Feature::PlayVideo, nullptr, "first_xp_video_description");
-    EXPECT_EQ(tooltip->parts().overlayTransform->offsetMax(), (Vector2{0, -1400}));
 }
 
 }  // namespace

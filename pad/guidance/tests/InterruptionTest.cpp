@@ -1,5 +1,5 @@
 // The interruption overlay's presenter: what it shows, what hides it, and the bubble's row.
-#include "lessons/guidance/Interruption.h"
+#include "pad/guidance/Interruption.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "lessons/guidance/Interruption.h"
+#include "pad/guidance/Interruption.h"
 
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"

@@ -1,4 +1,4 @@
-#include "lessons/guidance/VideoTooltipView.h"
+#include "lessons/list/VideoTooltipView.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
