@@ -10,6 +10,7 @@
 #include "pad/content/CoverPlaceholder.h"
 #include "performances/screens/NameField.h"
 #include "performances/screens/PackCover.h"
+#include "performances/screens/TabletDialog.h"
 #include "platform/os/NativeAlertDialog.h"
 #include "shell/i18n/LocalizationManager.h"
 #include "shell/utils/ui/Palette.h"
@@ -232,6 +233,8 @@ PendingPerformanceScreen* PendingPerformanceScreen::Build(engine::GameObject* pa
     engine::GameObject* content = s.content;
     PendingPerformanceScreen* screen = s.Finish<PendingPerformanceScreen>();
     PendingPerformanceScreenParts::Build(*screen, content);
+    // The base adapted the canvas as the screen woke, before its panel was there.
+    screen->CheckResolutionForTablet();
     return screen;
 }
 
@@ -270,7 +273,9 @@ void PendingPerformanceScreen::Hide(ScreenNavigationEnum destination, Transition
 
 void PendingPerformanceScreen::AdaptForTablet() {
     ScreenBehaviour::AdaptForTablet();
-    if (_panel) engine::ui::RectTransform::Of(*_panel).SetAnchoredPosition({0, -1200});
+    if (!_panel) return;
+    engine::ui::RectTransform::Of(*_panel).SetAnchoredPosition({0, -1200});
+    GrowForTablet(_panel.Get());
 }
 
 void PendingPerformanceScreen::SetImagePackCover(const std::string& coverUrl) {

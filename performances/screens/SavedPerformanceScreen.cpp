@@ -10,6 +10,7 @@
 #include "performances/screens/NameField.h"
 #include "performances/screens/PackCover.h"
 #include "performances/screens/PendingPerformanceScreen.h"
+#include "performances/screens/TabletDialog.h"
 #include "shell/i18n/LocalizationManager.h"
 #include "shell/navigation/ButtonNavigationEnum.h"
 #include "shell/screens/PlaceholderScreen.h"
@@ -316,7 +317,7 @@ class SavedScreen final : public BoundScreen<SavedPerformancePresenter>,
                           public SavedPerformanceContract::View {
 public:
     SavedScreen() : BoundScreen(ScreenNavigationEnum::SavedPerformanceScreen) {}
-    void Build(engine::GameObject* content) {
+    engine::GameObject* Build(engine::GameObject* content) {
         engine::GameObject* panel = DialogPanel(content, {940, 1180}, i18n::Text("saved_record_title"));
         DialogIcon(Place("Close", panel, {1, 1}, {110, 110}, {-30, -30}), "icon_close",
                    Call([](SavedPerformancePresenter& p) { p.OnCloseClicked(); }));
@@ -332,6 +333,7 @@ public:
         _time->SetText("00:00");
         DialogButton(Place("Share", panel, {0.5f, 0}, {620, 150}, {0, 70}), "record_share", Accent,
                      Call([](SavedPerformancePresenter& p) { p.OnSharePerformanceClicked(); }));
+        return panel;
     }
     void Hide(ScreenNavigationEnum destination, TransitionOrientation orientation) override {
         ScreenBehaviour::Hide(destination, orientation);
@@ -366,7 +368,7 @@ class RenameScreen final : public BoundScreen<RenamePerformancePresenter>,
                            public RenamePerformanceContract::View {
 public:
     RenameScreen() : BoundScreen(ScreenNavigationEnum::RenamePerformance) {}
-    void Build(engine::GameObject* content) {
+    engine::GameObject* Build(engine::GameObject* content) {
         engine::GameObject* panel = DialogPanel(content, {940, 1180}, i18n::Text("rename_record_title"));
         engine::GameObject* cover = Place("Cover", panel, {0.5f, 1}, {340, 340}, {0, -170});
         _cover = Picture(*cover, "", Color::white());
@@ -392,6 +394,7 @@ public:
         DialogButton(Place("Save", panel, {1, 0}, {400, 150}, {-50, 60}), "record_save", Accent, [this] {
             if (_presenter && _field) _presenter->OnSaveClicked(_field->text());
         });
+        return panel;
     }
     void SetCover(const std::string& coverUrl) override {
         ShowCover(_services ? _services->textureDisplayer : nullptr, coverUrl, _cover.Get());
@@ -440,7 +443,7 @@ private:
 class EditScreen final : public BoundScreen<EditPerformancePresenter> {
 public:
     EditScreen() : BoundScreen(ScreenNavigationEnum::EditPerformance) {}
-    void Build(engine::GameObject* content) {
+    engine::GameObject* Build(engine::GameObject* content) {
         Picture(*content, "", Scrim, true);
         engine::GameObject* sheet = Place("Sheet", content, {0.5f, 0}, {1000, 620}, {0, 40});
         Picture(*sheet, "rounded_rect", Panel, true);
@@ -450,6 +453,7 @@ public:
                      Call([](EditPerformancePresenter& p) { p.OnDeleteButtonClicked(); }));
         DialogButton(Place("Cancel", sheet, {0.5f, 1}, {880, 150}, {0, -420}), "record_cancel", Field,
                      Call([](EditPerformancePresenter& p) { p.OnCancelButtonClicked(); }));
+        return sheet;
     }
 
 protected:
@@ -461,7 +465,7 @@ protected:
 class DeleteScreen final : public BoundScreen<DeletePerformancePresenter> {
 public:
     DeleteScreen() : BoundScreen(ScreenNavigationEnum::DeletePerformance) {}
-    void Build(engine::GameObject* content) {
+    engine::GameObject* Build(engine::GameObject* content) {
         engine::GameObject* panel = DialogPanel(content, {940, 640}, i18n::Text("delete_record_title"));
         _name = Label(*Place("Name", panel, {0.5f, 1}, {860, 120}, {0, -190}), 48, Lavender);
         _name->horizontalOverflow = engine::ui::Text::HorizontalWrapMode::Ellipsis;
@@ -473,6 +477,7 @@ public:
                      Call([](DeletePerformancePresenter& p) { p.OnCloseClicked(); }));
         DialogButton(Place("Delete", panel, {1, 0}, {400, 150}, {-50, 60}), "record_delete", Danger,
                      Call([](DeletePerformancePresenter& p) { p.OnDeleteClicked(); }));
+        return panel;
     }
 
 protected:
@@ -498,7 +503,7 @@ Screen::ScreenBehaviour* BuildScreen(const std::string& name, engine::GameObject
     Screen::ScreenSkeleton s = Screen::ScreenSkeleton::Build(name, parent, 200);
     engine::GameObject* content = s.content;
     T* screen = s.Finish<T>();
-    screen->Build(content);
+    GrowForTablet(screen->Build(content));
     return screen;
 }
 

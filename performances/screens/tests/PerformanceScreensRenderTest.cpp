@@ -66,7 +66,6 @@ protected:
 TEST_P(PerformanceRenderTest, SaveRecordDialog) {
     Take();
     auto* dialog = PendingPerformanceScreen::Build(root);
-    if (GetParam()) dialog->CheckResolutionForTablet();
     dialog->Show(Common::ScreenNavigationEnum::FreePad, Screen::Orientation::NoTransition);
     dialog->nameField()->SetText("Night drive!");
     Shoot("save_dialog");
@@ -84,7 +83,6 @@ TEST_P(PerformanceRenderTest, SavedRecordScreen) {
     auto* screen = dynamic_cast<Screen::PerformanceScreenBase*>(
         BuildPerformanceScreen(Screen::ScreenTemplateNames::SavedPerformance, root));
     ASSERT_TRUE(screen);
-    if (GetParam()) screen->CheckResolutionForTablet();
     screen->BindPerformanceId(mine->GetId());
     screen->Show(Common::ScreenNavigationEnum::PendingPerformanceScreen, Screen::Orientation::NoTransition);
     Shoot("saved_screen");
@@ -95,6 +93,43 @@ engine::GameObject* Named(engine::GameObject* object, const std::string& name) {
     for (std::size_t i = 0; i < object->childCount(); ++i)
         if (engine::GameObject* found = Named(object->GetChild(i), name)) return found;
     return nullptr;
+}
+
+// Built as the screen manager builds them, each dialog spans as much of the screen's width as on
+// a phone, within a third, and stands inside the screen; the two shown over the pad screen stay
+// clear of its advert banner's room.
+TEST_P(PerformanceRenderTest, TheDialogsReadAsOnAPhoneAndStandClearOfTheBanner) {
+    PerformancePtr mine = Saved("Night drive");
+    Take();
+    using N = Screen::ScreenTemplateNames;
+    const struct {
+        const char* name;
+        const char* part;
+        bool overThePads;
+    } dialogs[] = {{N::PendingPerformance, "Panel", true},
+                   {N::SavedPerformance, "Panel", true},
+                   {N::RenamePerformance, "Panel", false},
+                   {N::EditPerformance, "Sheet", false},
+                   {N::DeletePerformance, "Panel", false}};
+    for (const auto& [name, part, overThePads] : dialogs) {
+        SCOPED_TRACE(name);
+        Screen::ScreenBehaviour* screen = BuildPerformanceScreen(name, root);
+        if (auto* bound = dynamic_cast<Screen::PerformanceScreenBase*>(screen))
+            bound->BindPerformanceId(mine->GetId());
+        screen->Show(Common::ScreenNavigationEnum::FreePad, Screen::Orientation::NoTransition);
+        Frames(2);
+        engine::GameObject* panel = Named(&screen->gameObject(), part);
+        ASSERT_TRUE(panel);
+        const engine::ui::Rect box = engine::ui::RectTransform::Of(*panel).worldRect();
+        EXPECT_GT(box.width, 0.5f * static_cast<float>(width));
+        EXPECT_LE(box.yMax(), static_cast<float>(height));
+        EXPECT_GE(box.yMin(), 0.0f);
+        const float units = static_cast<float>(width) / (GetParam() ? 2484.0f : 1242.0f);
+        if (overThePads)
+            EXPECT_GE(box.yMin(), (GetParam() ? 280.0f : 200.0f) * units) << "clear of the banner";
+        engine::GameObject::Destroy(&screen->gameObject());
+        Frame();
+    }
 }
 
 // A storage that refuses to write, as a read-only disk does: each screen says so, in English and
@@ -113,7 +148,6 @@ TEST_P(PerformanceRenderTest, RefusedRenameAndDelete) {
                                  Screen::ScreenTemplateNames::DeletePerformance}) {
             auto* screen = dynamic_cast<Screen::PerformanceScreenBase*>(BuildPerformanceScreen(name, scene));
             ASSERT_TRUE(screen);
-            if (GetParam()) screen->CheckResolutionForTablet();
             screen->BindPerformanceId(mine->GetId());
             screen->Show(Common::ScreenNavigationEnum::RecordScreen, Screen::Orientation::NoTransition);
             const bool rename = std::string(name) == Screen::ScreenTemplateNames::RenamePerformance;
