@@ -1,5 +1,6 @@
 #include "platform/guid/Guid.h"
 
+#include <pthread.h>
 #include <sys/random.h>
 
 #include <array>
@@ -24,6 +25,34 @@ void FillRandom(std::uint8_t* out, std::size_t size) {
     }
 }
 
+// Kernel randomness drawn a block at a time: one getrandom call per 32 GUIDs instead of one each.
+// A forked child forgets what it inherited, so it never repeats its parent's GUIDs.
+struct Pool {
+    std::array<std::uint8_t, 512> bytes{};
+    std::size_t used = bytes.size();
+};
+thread_local Pool tPool;
+
+void ForgetThePool() {
+    tPool.used = tPool.bytes.size();
+}
+
+void TakeRandom(std::uint8_t* out, std::size_t size) {
+    static const bool registered = ::pthread_atfork(nullptr, nullptr, &ForgetThePool) == 0;
+    if (!registered) {
+        FillRandom(out, size);
+        return;
+    }
+    if (tPool.bytes.size() - tPool.used < size) {
+        FillRandom(tPool.bytes.data(), tPool.bytes.size());
+        tPool.used = 0;
+    }
+    std::uint8_t* taken = tPool.bytes.data() + tPool.used;
+    std::memcpy(out, taken, size);
+    std::memset(taken, 0, size);  // given out once, kept nowhere
+    tPool.used += size;
+}
+
 bool IsHex(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
@@ -32,7 +61,7 @@ bool IsHex(char c) {
 
 std::string NewGuidV4() {
     std::array<std::uint8_t, 16> b{};
-    FillRandom(b.data(), b.size());
+    TakeRandom(b.data(), b.size());
     b[6] = static_cast<std::uint8_t>((b[6] & 0x0F) | 0x40);  // version 4
     b[8] = static_cast<std::uint8_t>((b[8] & 0x3F) | 0x80);  // RFC 4122 variant
     static constexpr char kHex[] = "0123456789abcdef";

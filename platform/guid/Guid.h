@@ -6,8 +6,8 @@
 
 namespace platform::guid {
 
-// 122 random bits from the kernel's generator (getrandom), with the version and variant bits
-// set. Throws std::runtime_error when the kernel gives no randomness.
+// 122 random bits from the kernel's generator (getrandom, drawn in blocks per thread), with the
+// version and variant bits set. Throws std::runtime_error when the kernel gives no randomness.
 std::string NewGuidV4();
 
 // Whether text has the 8-4-4-4-12 hexadecimal form (either case; any version).

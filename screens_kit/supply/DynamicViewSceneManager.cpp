@@ -481,12 +481,17 @@ bool DynamicViewSceneManager::PageContainsCustomView(DynamicViewType type,
 }
 
 std::string DynamicViewSceneManager::BuildEventColumn() const {
-    json entry;
-    entry["patch_id"] = _patchID;
-    entry["abtest_id"] = _abtestID;
-    entry["abtest_variation"] = _variationID;
-    entry["version"] = "3";
-    return json::array({entry}).dump();
+    // Every event carries it: the text is made again only when an id changed.
+    EventColumn& c = _eventColumn;
+    if (c.text.empty() || c.patchID != _patchID || c.abtestID != _abtestID || c.variationID != _variationID) {
+        json entry;
+        entry["patch_id"] = _patchID;
+        entry["abtest_id"] = _abtestID;
+        entry["abtest_variation"] = _variationID;
+        entry["version"] = "3";
+        c = {_patchID, _abtestID, _variationID, json::array({entry}).dump()};
+    }
+    return c.text;
 }
 
 }  // namespace Orvix::Kit::DynamicView

@@ -163,6 +163,11 @@ private:
     SupplyDevice _device;
     std::unique_ptr<ZipHandler> _zipHandler;
     std::string _abtestID, _patchID, _variationID, _installationID;
+    // The event column and the ids it was made from.
+    struct EventColumn {
+        std::string patchID, abtestID, variationID, text;
+    };
+    mutable EventColumn _eventColumn;
     bool _shouldFetchNewViews = true;
     bool _cacheInUse = false;
     int _openTrials = 0;

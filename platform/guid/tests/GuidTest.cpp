@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <regex>
 #include <set>
 
@@ -34,6 +37,27 @@ TEST(GuidTest, NewGuidsAreDistinctLowerCaseVersion4Text) {
             EXPECT_TRUE(bitsSeen[bit] > 0 && bitsSeen[bit] < 1000) << bit;
         }
     }
+}
+
+TEST(GuidTest, AForkedChildDrawsOtherGuidsThanItsParent) {
+    NewGuidV4();  // the parent's block of randomness is drawn and partly left
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const std::string g = NewGuidV4();
+        const bool written = ::write(pipeFds[1], g.data(), g.size()) == static_cast<ssize_t>(g.size());
+        ::_exit(written ? 0 : 1);
+    }
+    ::close(pipeFds[1]);
+    char text[36];
+    const ssize_t n = ::read(pipeFds[0], text, sizeof text);
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_EQ(n, 36);
+    EXPECT_NE(std::string(text, 36), NewGuidV4());
 }
 
 TEST(GuidTest, TextFormCheck) {
