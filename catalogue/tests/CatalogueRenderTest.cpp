@@ -2,53 +2,20 @@
 // 4:3 sizes; kept where CATALOGUE_PNG_DIR points, for a look by eye.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-
 #include "catalogue/SampleListScreen.h"
 #include "catalogue/tests/CatalogueSceneFixture.h"
-#include "engine/render/testing/UiShot.h"
-#include "foundation/base/testing/FakeDeviceManager.h"
 
 namespace StompwellScripts::Catalogue {
 namespace {
 
 using namespace testing;
 
-struct TabletDevice : Orvix::Kit::BaseKit::Devices::testing::FakeDeviceManager {
-    Orvix::Kit::BaseKit::ScreenRatio GetScreenRatio() const override {
-        return Orvix::Kit::BaseKit::ScreenRatio::ratio_4_3;
-    }
-};
-
 class CatalogueRenderTest : public CatalogueSceneFixture, public ::testing::WithParamInterface<bool> {
 protected:
-    TabletDevice tablet;
-
     void SetUp() override {
-        if (GetParam()) {
-            width = 768;
-            height = 1024;
-            Screen::ScreenDevice::Set(&tablet);
-        }
+        if (GetParam()) UseTablet();
         SetUpCatalogue();
         BuildAndShow();
-    }
-    void TearDown() override {
-        CatalogueSceneFixture::TearDown();
-        Screen::ScreenDevice::Set(nullptr);
-    }
-    void Shoot(const std::string& name) {
-        engine::render::testing::UiShot shot(width, height);
-        ASSERT_TRUE(shot.ok());
-        shot.Draw();
-        const std::string file = name + (GetParam() ? "_tablet.png" : "_phone.png");
-        ASSERT_TRUE(shot.Save((std::filesystem::path(folders.root()) / file).string()));
-        if (const char* dir = std::getenv("CATALOGUE_PNG_DIR")) {
-            ASSERT_TRUE(shot.Save((std::filesystem::path(dir) / file).string()));
-        }
-        // Something is drawn over the catalogue's background at the first row's first cover.
-        EXPECT_TRUE(shot.ok());
     }
 };
 

@@ -9,9 +9,11 @@
 #include "catalogue/CatalogueTab.h"
 #include "catalogue/tests/CatalogueFakes.h"
 #include "engine/render/UiRenderer.h"
+#include "engine/render/testing/UiShot.h"
 #include "engine/testing/EngineTest.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Screen.h"
+#include "foundation/base/testing/FakeDeviceManager.h"
 #include "shell/i18n/LocalizationManager.h"
 
 namespace StompwellScripts::Catalogue::testing {
@@ -23,6 +25,7 @@ protected:
     CatalogueScreen* screen = nullptr;
     BottomTabBarView* bar = nullptr;
     int width = 540, height = 960;
+    Orvix::Kit::BaseKit::Devices::testing::FakeDeviceManager tablet;
 
     static inline const std::vector<std::string> kPacks = {"Devevuz", "Lumora",  "Kassiva", "Nordhal",
                                                            "Tessaro", "Mirabel", "Quenvo",  "Zafira"};
@@ -58,6 +61,22 @@ protected:
 
     void TearDown() override {
         if (root) engine::GameObject::Destroy(root);
+        if (Screen::ScreenDevice::Get() == &tablet) Screen::ScreenDevice::Set(nullptr);
+    }
+
+    // What is built next is built for a 4:3 tablet of 768 x 1024.
+    void UseTablet() {
+        width = 768;
+        height = 1024;
+        tablet.ratio = Orvix::Kit::BaseKit::ScreenRatio::ratio_4_3;
+        Screen::ScreenDevice::Set(&tablet);
+    }
+    // Draws the screen and keeps the picture as name_phone.png or name_tablet.png.
+    void Shoot(const std::string& name) {
+        const bool onTablet = Screen::ScreenDevice::Get() == &tablet;
+        ASSERT_TRUE(engine::render::testing::UiShot::Shoot(width, height, folders.root(),
+                                                           name + (onTablet ? "_tablet.png" : "_phone.png"),
+                                                           "CATALOGUE_PNG_DIR"));
     }
 
     CatalogueTabPresenter& tab() { return *screen->parts().catalogueTabView->presenter(); }

@@ -3,14 +3,9 @@
 // 4:3 sizes kept where CATALOGUE_PNG_DIR points.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-
 #include "catalogue/RecordsTab.h"
 #include "catalogue/tests/CatalogueSceneFixture.h"
 #include "engine/core/WallClock.h"
-#include "engine/render/testing/UiShot.h"
-#include "foundation/base/testing/FakeDeviceManager.h"
 #include "performances/core/tests/PerformanceFakes.h"
 
 namespace StompwellScripts::Catalogue {
@@ -25,12 +20,6 @@ public:
     const std::vector<std::string>& GetRecentlyUsedSamplePackIds() const override { return ids; }
 };
 
-struct TabletDevice : Orvix::Kit::BaseKit::Devices::testing::FakeDeviceManager {
-    Orvix::Kit::BaseKit::ScreenRatio GetScreenRatio() const override {
-        return Orvix::Kit::BaseKit::ScreenRatio::ratio_4_3;
-    }
-};
-
 class RecordsTabTest : public CatalogueSceneFixture, public ::testing::WithParamInterface<bool> {
 protected:
     Performances::testing::FakeDevice device;
@@ -43,14 +32,9 @@ protected:
     std::unique_ptr<Performances::PerformancePlayerImplTonvex> player;
     FakeRecentlyUsed recent;
     RecordsTabServices records;
-    TabletDevice tablet;
 
     void SetUp() override {
-        if (GetParam()) {
-            width = 768;
-            height = 1024;
-            Screen::ScreenDevice::Set(&tablet);
-        }
+        if (GetParam()) UseTablet();
         SetUpCatalogue();
         engine::WallClock::Set(engine::WallClock::TimePoint(std::chrono::milliseconds(1741132800000)));
         storage = std::make_unique<Performances::FilePerformanceStorage>(&device, &fakes.samples, &packs);
@@ -71,7 +55,6 @@ protected:
         CatalogueSceneFixture::TearDown();
         Frame();
         RecordsTabServices::Override(nullptr);
-        Screen::ScreenDevice::Set(nullptr);
         engine::WallClock::Set(std::nullopt);
     }
     RecordsTabView& view() { return *screen->parts().recordsTabView; }
@@ -93,14 +76,7 @@ protected:
     }
     void Shoot(const std::string& name) {
         Frames(3);
-        engine::render::testing::UiShot shot(width, height);
-        ASSERT_TRUE(shot.ok());
-        shot.Draw();
-        const std::string file = name + (GetParam() ? "_tablet.png" : "_phone.png");
-        ASSERT_TRUE(shot.Save((std::filesystem::path(folders.root()) / file).string()));
-        if (const char* dir = std::getenv("CATALOGUE_PNG_DIR")) {
-            ASSERT_TRUE(shot.Save((std::filesystem::path(dir) / file).string()));
-        }
+        CatalogueSceneFixture::Shoot(name);
     }
 };
 

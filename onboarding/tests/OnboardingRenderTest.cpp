@@ -34,10 +34,7 @@ protected:
         ASSERT_TRUE(shot.ok());
         shot.Draw();
         const std::string file = "onboarding_" + std::to_string(slide) + "_" + GetParam().name + ".png";
-        ASSERT_TRUE(shot.Save((std::filesystem::path(folders.root()) / file).string()));
-        if (const char* dir = std::getenv("ONBOARDING_PNG_DIR")) {
-            ASSERT_TRUE(shot.Save((std::filesystem::path(dir) / file).string()));
-        }
+        ASSERT_TRUE(shot.SaveIn(folders.root(), file, "ONBOARDING_PNG_DIR"));
         // The next button's accent shows under the dots.
         const engine::ui::Rect button =
             NextButton()->gameObject().GetComponent<engine::ui::RectTransform>()->worldRect();

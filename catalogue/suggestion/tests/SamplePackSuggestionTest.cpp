@@ -170,14 +170,9 @@ TEST_P(SuggestionRenderTest, TheCarouselAfterTheRevealAtPhoneAndTabletSizes) {
     Frames(60 * 5);
     engine::ui::Canvas::ForceUpdateCanvases();
     Frames(2);
-    engine::render::testing::UiShot shot(width, height);
-    ASSERT_TRUE(shot.ok());
-    shot.Draw();
-    const std::string file = std::string("suggestion_") + (GetParam() ? "tablet" : "phone") + ".png";
-    ASSERT_TRUE(shot.Save((std::filesystem::path(folders.root()) / file).string()));
-    if (const char* dir = std::getenv("CATALOGUE_PNG_DIR")) {
-        ASSERT_TRUE(shot.Save((std::filesystem::path(dir) / file).string()));
-    }
+    ASSERT_TRUE(engine::render::testing::UiShot::Shoot(
+        width, height, folders.root(),
+        std::string("suggestion_") + (GetParam() ? "tablet" : "phone") + ".png", "CATALOGUE_PNG_DIR"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SuggestionRenderTest, ::testing::Values(false, true),

@@ -31,6 +31,22 @@ public:
             std::filesystem::copy_file(path, keep, std::filesystem::copy_options::overwrite_existing);
         return true;
     }
+    // Writes the last drawing as `file` in the folder, and a copy in the folder the environment
+    // variable names, when it is set.
+    bool SaveIn(const std::filesystem::path& folder, const std::string& file,
+                const char* keepFolderVariable) const {
+        if (!renderer_->SavePng((folder / file).string())) return false;
+        const char* keep = std::getenv(keepFolderVariable);
+        return keep == nullptr || renderer_->SavePng((std::filesystem::path(keep) / file).string());
+    }
+    // Draws every canvas at that size and saves the picture as SaveIn does.
+    static bool Shoot(int width, int height, const std::filesystem::path& folder, const std::string& file,
+                      const char* keepFolderVariable) {
+        UiShot shot(width, height);
+        if (!shot.ok()) return false;
+        shot.Draw();
+        return shot.SaveIn(folder, file, keepFolderVariable);
+    }
     // The pixel under a UI position (origin bottom left).
     Rgba8 Pixel(ui::Vector2 p) const {
         return renderer_->ReadPixel(static_cast<int>(p.x), height_ - 1 - static_cast<int>(p.y));

@@ -311,14 +311,9 @@ TEST_P(LessonListRenderTest, ListAtPhoneAndTabletSizes) {
     engine::ui::Screen::SetSize(width, height);
     lessons.bestScores = {{"Lumora1", 0.93f}, {"Lumora2", 0.62f}};
     Open();
-    engine::render::testing::UiShot shot(width, height);
-    ASSERT_TRUE(shot.ok());
-    shot.Draw();
-    const std::string file = std::string("lesson_list_") + (isTablet ? "tablet" : "phone") + ".png";
-    ASSERT_TRUE(shot.Save((std::filesystem::path(folders.root()) / file).string()));
-    if (const char* dir = std::getenv("LESSONS_PNG_DIR")) {
-        ASSERT_TRUE(shot.Save((std::filesystem::path(dir) / file).string()));
-    }
+    ASSERT_TRUE(engine::render::testing::UiShot::Shoot(
+        width, height, folders.root(), std::string("lesson_list_") + (isTablet ? "tablet" : "phone") + ".png",
+        "LESSONS_PNG_DIR"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, LessonListRenderTest, ::testing::Values(false, true),

@@ -283,10 +283,7 @@ TEST_F(ProgressScreenTest, OffscreenRenderOfBothTabsOnPhoneAndTablet) {
             ASSERT_TRUE(shot.ok());
             shot.Draw();
             const std::string file = std::string("progress_") + tabName + "_" + size.name + ".png";
-            ASSERT_TRUE(shot.Save((std::filesystem::path(folders.root()) / file).string()));
-            if (const char* keep = std::getenv("PROGRESS_SHOTS_DIR")) {
-                ASSERT_TRUE(shot.Save((std::filesystem::path(keep) / file).string()));
-            }
+            ASSERT_TRUE(shot.SaveIn(folders.root(), file, "PROGRESS_SHOTS_DIR"));
             SCOPED_TRACE(file);
             if (std::string(tabName) == "statistics") {
                 // The unseen trophies' dot in red on the trophies button.

@@ -215,10 +215,7 @@ TEST_F(TrophyUnlockedScreenTest, OffscreenRenderOnPhoneAndTablet) {
         ASSERT_TRUE(shot.ok());
         shot.Draw();
         const std::string file = std::string("trophy_popup_") + size.name + ".png";
-        ASSERT_TRUE(shot.Save((std::filesystem::path(folders.root()) / file).string()));
-        if (const char* keep = std::getenv("PROGRESS_SHOTS_DIR")) {
-            ASSERT_TRUE(shot.Save((std::filesystem::path(keep) / file).string()));
-        }
+        ASSERT_TRUE(shot.SaveIn(folders.root(), file, "PROGRESS_SHOTS_DIR"));
         SCOPED_TRACE(file);
         const bool isTablet = size.device == &tablet;
         EXPECT_EQ(Popup()->refs().trophyName->fontSize(), isTablet ? 96 : 78);

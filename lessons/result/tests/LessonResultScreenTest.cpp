@@ -213,14 +213,9 @@ TEST_P(LessonResultRenderTest, AThreeStarResultAtPhoneAndTabletSizesKeepsItsButt
         for (std::size_t i = 0; i < rect.childCount(); ++i) expectReadable(*rect.GetChild(i));
     };
     expectReadable(RectTransform::Of(screen->gameObject()));
-    engine::render::testing::UiShot shot(width, height);
-    ASSERT_TRUE(shot.ok());
-    shot.Draw();
-    const std::string file = std::string("lesson_result_") + (isTablet ? "tablet" : "phone") + ".png";
-    ASSERT_TRUE(shot.Save((std::filesystem::path(folders.root()) / file).string()));
-    if (const char* dir = std::getenv("LESSONS_PNG_DIR")) {
-        ASSERT_TRUE(shot.Save((std::filesystem::path(dir) / file).string()));
-    }
+    ASSERT_TRUE(engine::render::testing::UiShot::Shoot(
+        width, height, folders.root(),
+        std::string("lesson_result_") + (isTablet ? "tablet" : "phone") + ".png", "LESSONS_PNG_DIR"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, LessonResultRenderTest, ::testing::Values(false, true),

@@ -52,14 +52,9 @@ protected:
     }
     void Shoot(const std::string& name) {
         Frames(3);
-        engine::render::testing::UiShot shot(width, height);
-        ASSERT_TRUE(shot.ok());
-        shot.Draw();
-        const std::string file = name + (GetParam() ? "_tablet.png" : "_phone.png");
-        ASSERT_TRUE(shot.Save((std::filesystem::path(folders.root()) / file).string()));
-        if (const char* dir = std::getenv("PERFORMANCES_PNG_DIR")) {
-            ASSERT_TRUE(shot.Save((std::filesystem::path(dir) / file).string()));
-        }
+        ASSERT_TRUE(engine::render::testing::UiShot::Shoot(width, height, folders.root(),
+                                                           name + (GetParam() ? "_tablet.png" : "_phone.png"),
+                                                           "PERFORMANCES_PNG_DIR"));
     }
 };
 
