@@ -166,25 +166,15 @@ void SampleListScreenBehavior::DisplayPacks(const std::vector<std::string>& samp
         _configured = true;
     }
     _recyclerView->DetachAllEntries();
-    engine::LivenessObserver liveness = _liveness.Observe();
-    auto clicked = [this, liveness](const SamplePackPtr& pack) {
-        if (liveness.alive()) OnItemClicked(pack);
-    };
-    auto focused = [this, liveness](const SamplePackPtr& pack) {
-        if (liveness.alive()) OnItemFocused(pack);
-    };
-    std::vector<std::shared_ptr<Orvix::Kit::UIKit::RecyclableEntryConfig>> items;
-    for (const std::string& id : ids) {
-        const SamplePackPtr pack = services.sampleManager->GetSamplePack(id);
-        items.push_back(std::make_shared<SamplePackItemData>(
-            id, _referencesPack, SamplePackItemType::CatalogSeeAll, clicked, focused,
-            pack->CoverIdFor(Content::Data::CoverSize::Small, Screen::ScreenDevice::Get())));
-    }
-    const auto entries =
-        _recyclerView->AddMultipleEntries(EntryType::Of<SamplePackListItemPresenter>(), items);
+    std::vector<SamplePackPtr> packs;
+    for (const std::string& id : ids) packs.push_back(services.sampleManager->GetSamplePack(id));
+    const auto entries = AddPackEntries(
+        *_recyclerView, packs, _referencesPack, SamplePackItemType::CatalogSeeAll,
+        Content::Data::CoverSize::Small, _liveness.Observe(),
+        [this](const SamplePackPtr& pack) { OnItemClicked(pack); },
+        [this](const SamplePackPtr& pack) { OnItemFocused(pack); });
     _recyclerEntries.clear();
-    for (std::size_t i = 0; i < entries.size() && i < ids.size(); ++i)
-        _recyclerEntries[ids[i]] = std::dynamic_pointer_cast<SamplePackListItemPresenter>(entries[i]);
+    for (std::size_t i = 0; i < entries.size() && i < ids.size(); ++i) _recyclerEntries[ids[i]] = entries[i];
     _recyclerView->StartDisplay();
 }
 

@@ -289,4 +289,28 @@ engine::GameObject* BuildSamplePackItem(engine::GameObject* parent) {
     return holder;
 }
 
+std::vector<std::shared_ptr<SamplePackListItemPresenter>> AddPackEntries(
+    Orvix::Kit::UIKit::RecyclerView& list, const std::vector<SamplePackPtr>& packs,
+    const std::shared_ptr<const SamplePackItemReferences>& references, SamplePackItemType type,
+    Content::Data::CoverSize cover, engine::LivenessObserver owner, SamplePackCallback clicked,
+    SamplePackCallback focused) {
+    auto guarded = [owner](SamplePackCallback callback) -> SamplePackCallback {
+        return [owner, callback = std::move(callback)](const SamplePackPtr& pack) {
+            if (owner.alive()) callback(pack);
+        };
+    };
+    const SamplePackCallback onClick = guarded(std::move(clicked));
+    const SamplePackCallback onFocus = guarded(std::move(focused));
+    std::vector<std::shared_ptr<RecyclableEntryConfig>> configs;
+    for (const SamplePackPtr& pack : packs)
+        configs.push_back(
+            std::make_shared<SamplePackItemData>(pack->Id, references, type, onClick, onFocus,
+                                                 pack->CoverIdFor(cover, Screen::ScreenDevice::Get())));
+    std::vector<std::shared_ptr<SamplePackListItemPresenter>> presenters;
+    for (const auto& entry :
+         list.AddMultipleEntries(Orvix::Kit::UIKit::EntryType::Of<SamplePackListItemPresenter>(), configs))
+        presenters.push_back(std::dynamic_pointer_cast<SamplePackListItemPresenter>(entry));
+    return presenters;
+}
+
 }  // namespace StompwellScripts::Catalogue

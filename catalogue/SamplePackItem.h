@@ -7,9 +7,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "catalogue/CatalogueServices.h"
 #include "engine/core/Component.h"
+#include "engine/core/Liveness.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
@@ -168,5 +170,14 @@ private:
 // The item's holder: a 360 by 540 card (cover, texts, preview control).
 engine::GameObject* BuildSamplePackItem(engine::GameObject* parent);
 inline constexpr engine::ui::Vector2 SamplePackItemSize{360, 540};
+
+// Adds one entry per pack to the list at once, of that type with its cover of that size; clicks
+// and focus reach the callbacks while the owner watched lives. The entries' presenters are
+// returned in the packs' order.
+std::vector<std::shared_ptr<SamplePackListItemPresenter>> AddPackEntries(
+    Orvix::Kit::UIKit::RecyclerView& list, const std::vector<SamplePackPtr>& packs,
+    const std::shared_ptr<const SamplePackItemReferences>& references, SamplePackItemType type,
+    Content::Data::CoverSize cover, engine::LivenessObserver owner, SamplePackCallback clicked,
+    SamplePackCallback focused);
 
 }  // namespace StompwellScripts::Catalogue

@@ -299,24 +299,15 @@ void SamplePackSuggestionBehaviour::SetLessonCount(int lessonCount) {
 }
 
 void SamplePackSuggestionBehaviour::SetSuggestedPacks(const std::vector<SamplePackPtr>& suggestedPacks) {
-    engine::LivenessObserver liveness = _liveness.Observe();
-    auto clicked = [this, liveness](const SamplePackPtr& pack) {
-        if (liveness.alive()) OnItemClicked(pack);
-    };
-    auto focused = [this, liveness](const SamplePackPtr& pack) {
-        if (liveness.alive()) OnItemFocused(pack);
-    };
-    std::vector<std::shared_ptr<Orvix::Kit::UIKit::RecyclableEntryConfig>> configs;
-    for (const SamplePackPtr& pack : suggestedPacks)
-        configs.push_back(std::make_shared<SamplePackItemData>(
-            pack->Id, _references, SamplePackItemType::SamplePackSuggestion, clicked, focused,
-            pack->CoverIdFor(Content::Data::CoverSize::Large, Screen::ScreenDevice::Get())));
-    const auto entries =
-        _recyclerView->AddMultipleEntries(EntryType::Of<SamplePackListItemPresenter>(), configs);
+    const auto entries = AddPackEntries(
+        *_recyclerView, suggestedPacks, _references, SamplePackItemType::SamplePackSuggestion,
+        Content::Data::CoverSize::Large, _liveness.Observe(),
+        [this](const SamplePackPtr& pack) { OnItemClicked(pack); },
+        [this](const SamplePackPtr& pack) { OnItemFocused(pack); });
     _items.clear();
     _order.clear();
     for (std::size_t i = 0; i < entries.size() && i < suggestedPacks.size(); ++i) {
-        _items[suggestedPacks[i]->Id] = std::dynamic_pointer_cast<SamplePackListItemPresenter>(entries[i]);
+        _items[suggestedPacks[i]->Id] = entries[i];
         _order.push_back(suggestedPacks[i]->Id);
     }
     _animationSteps.push_back(StartRoutine(DisplayCarouselLater()));
