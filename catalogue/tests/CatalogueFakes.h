@@ -17,6 +17,8 @@
 #include "pad/sample_manager/testing/SilentSampleManager.h"
 #include "pad/sample_manager/tests/SampleFakes.h"
 #include "pad/scene/tests/RecordingScreenManager.h"
+#include "shell/rating/testing/CountingStatistics.h"
+#include "shell/screens/testing/JournalToasts.h"
 
 namespace StompwellScripts::Catalogue::testing {
 
@@ -156,20 +158,12 @@ private:
     Journal& _journal;
 };
 
-struct JournalStatistics final : ::Rating::Statistics {
+struct JournalStatistics final : ::Rating::testing::CountingStatistics {
     explicit JournalStatistics(Journal& journal) : _journal(journal) {}
-    void IncrementNumAppLaunches() override {}
-    int GetNumberAppLaunches() const override { return 0; }
-    void IncrementTotalNumberOfGames() override {}
-    int GetTotalNumberOfGames() const override { return 0; }
-    void IncrementNbSamplePackLoaded() override { _journal.push_back("statistics:pack_loaded"); }
-    int GetNbSamplePackLoaded() const override { return 0; }
-    void IncrementNumRatingRequestDisplay() override {}
-    int GetNumRatingRequestDisplayForCurrentAppVersion() const override { return 0; }
-    bool GetDidDisplayRatingRequestThisSession() const override { return false; }
-    void SetDidDisplayRatingRequestThisSession(bool) override {}
-    void IncrementNumRatingRequestAccepted() override {}
-    int GetNumRatingRequestAcceptedForCurrentAppVersion() const override { return 0; }
+    void IncrementNbSamplePackLoaded() override {
+        CountingStatistics::IncrementNbSamplePackLoaded();
+        _journal.push_back("statistics:pack_loaded");
+    }
 
 private:
     Journal& _journal;
@@ -207,15 +201,6 @@ public:
     explicit FakeBanner(Journal& journal) : _journal(journal) {}
     void Show() override { _journal.push_back("banner:show"); }
     void Hide() override { _journal.push_back("banner:hide"); }
-
-private:
-    Journal& _journal;
-};
-
-class FakeToasts final : public Toasts::ToastManager {
-public:
-    explicit FakeToasts(Journal& journal) : _journal(journal) {}
-    void ShowToast(const std::string& text) override { _journal.push_back("toast " + text); }
 
 private:
     Journal& _journal;
@@ -314,7 +299,7 @@ struct CatalogueFakes {
     JournalStatistics statistics{journal};
     FakeInterstitial interstitial{journal};
     FakeBanner banner{journal};
-    FakeToasts toasts{journal};
+    Toasts::testing::JournalToasts toasts{journal};
     FakeUnlock unlock{journal};
     Sample::testing::RecordingEvents events{journal};
     Sample::testing::RecordingAmplitude amplitude{journal};

@@ -2,6 +2,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Exception.h"
+#include "foundation/base/KitRequests.h"
 #include "foundation/base/Precondition.h"
 #include "platform/http/WebRequest.h"
 
@@ -26,25 +27,13 @@ SessionPingerImpl::~SessionPingerImpl() {
     routine_.Stop();
 }
 
-std::string SessionPingerImpl::DeviceTypeHeader(DeviceTarget target) {
-    switch (target) {
-        case DeviceTarget::Android:
-            return "android";
-        case DeviceTarget::Ios:
-            return "ios";
-        default:
-            break;
-    }
-    throw engine::ArgumentOutOfRangeException("deviceTarget is out of range", "deviceTarget");
-}
-
 std::unique_ptr<WebRequest> SessionPingerImpl::CreatePing() const {
     auto request = std::make_unique<WebRequest>(serviceUrl_, "POST");
     request->AttachResponseBuffer();
     request->SetTimeout(RequestTimeout);
     request->SetRequestHeader("X-Installation-Id", installationId_);
     request->SetRequestHeader("X-Server-App-Key", xAppId_);
-    request->SetRequestHeader("X-Device-Type", DeviceTypeHeader(deviceTarget_));
+    request->SetRequestHeader("X-Device-Type", BaseKit::Network::DeviceTypeHeader(deviceTarget_));
     request->SetRequestHeader("X-App-Version", engine::Application::version());
     request->SetRequestHeader("X-Sdk-Version", SdkVersion);
     return request;

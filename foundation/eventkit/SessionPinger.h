@@ -43,7 +43,6 @@ public:
     void StopPing() override;
 
     std::unique_ptr<platform::http::WebRequest> CreatePing() const;
-    static std::string DeviceTypeHeader(BaseKit::Devices::DeviceTarget target);
 
 private:
     engine::Routine PingLoop();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Exception.h"
@@ -88,6 +89,47 @@ json OrNull(const std::optional<std::string>& s) {
     return s ? json(*s) : json(nullptr);
 }
 
+// A member as the catalogue stores it: a missing optional is null.
+template <class T>
+const T& Stored(const T& value) {
+    return value;
+}
+json Stored(const std::optional<std::string>& value) {
+    return OrNull(value);
+}
+
+// The members of a pack's entry stored as they are, by their stored names, in the stored order.
+template <class Pack, class Visit>
+void VisitPackMembers(Pack& p, Visit&& visit) {
+    visit("Id", p.Id);
+    visit("Title", p.Title);
+    visit("Artist", p.Artist);
+    visit("Difficulty", p.Difficulty);
+    visit("Free", p.Free);
+    visit("Embedded", p.Embedded);
+    visit("LessonCount", p.LessonCount);
+    visit("DataId", p.DataId);
+    visit("PreviewId", p.PreviewId);
+    visit("PreviewDuration", p.PreviewDuration);
+    visit("AudioMp3Id", p.AudioMp3Id);
+    visit("AudioOpusId", p.AudioOpusId);
+}
+
+// The ids of a pack's pictures, by their stored names, in the stored order.
+constexpr std::pair<const char*, std::string SamplePackImages::*> kImageMembers[] = {
+    {"BannerPhoneId", &SamplePackImages::BannerPhoneId},
+    {"BannerTabletId", &SamplePackImages::BannerTabletId},
+    {"Small1x", &SamplePackImages::Small1x},
+    {"Small2x", &SamplePackImages::Small2x},
+    {"Small3x", &SamplePackImages::Small3x},
+    {"Medium1x", &SamplePackImages::Medium1x},
+    {"Medium2x", &SamplePackImages::Medium2x},
+    {"Medium3x", &SamplePackImages::Medium3x},
+    {"Large1x", &SamplePackImages::Large1x},
+    {"Large2x", &SamplePackImages::Large2x},
+    {"Large3x", &SamplePackImages::Large3x},
+};
+
 }  // namespace
 
 const std::string& SamplePackImages::GetBannerId(
@@ -171,32 +213,10 @@ std::optional<CatalogConfigRaw> CatalogConfigRaw::Parse(std::string_view text, s
         Read(doc, "Version", c.Version);
         ReadArray(doc, "SamplePacks", [&](const json& p) {
             SamplePackRaw r;
-            Read(p, "Id", r.Id);
-            Read(p, "Title", r.Title);
-            Read(p, "Artist", r.Artist);
-            Read(p, "Difficulty", r.Difficulty);
-            Read(p, "Free", r.Free);
-            Read(p, "Embedded", r.Embedded);
-            Read(p, "LessonCount", r.LessonCount);
-            Read(p, "DataId", r.DataId);
-            Read(p, "PreviewId", r.PreviewId);
-            Read(p, "PreviewDuration", r.PreviewDuration);
-            Read(p, "AudioMp3Id", r.AudioMp3Id);
-            Read(p, "AudioOpusId", r.AudioOpusId);
+            VisitPackMembers(r, [&p](const char* name, auto& member) { Read(p, name, member); });
             if (auto it = p.find("ImagesRaw"); it != p.end() && !it->is_null()) {
                 if (!it->is_object()) throw std::runtime_error("ImagesRaw is not an object");
-                SamplePackImages& i = *r.ImagesRaw;
-                Read(*it, "BannerPhoneId", i.BannerPhoneId);
-                Read(*it, "BannerTabletId", i.BannerTabletId);
-                Read(*it, "Small1x", i.Small1x);
-                Read(*it, "Small2x", i.Small2x);
-                Read(*it, "Small3x", i.Small3x);
-                Read(*it, "Medium1x", i.Medium1x);
-                Read(*it, "Medium2x", i.Medium2x);
-                Read(*it, "Medium3x", i.Medium3x);
-                Read(*it, "Large1x", i.Large1x);
-                Read(*it, "Large2x", i.Large2x);
-                Read(*it, "Large3x", i.Large3x);
+                for (const auto& [name, member] : kImageMembers) Read(*it, name, (*r.ImagesRaw).*member);
             }
             if (!engine::io::File::IsPlainName(r.Id)) {
                 kLog.Error("dropped the pack with the unsafe id \"" + r.Id + "\"");
@@ -228,30 +248,10 @@ std::string CatalogConfigRaw::ToJson() const {
     doc["SamplePacks"] = nlohmann::ordered_json::array();
     for (const auto& p : SamplePacks) {
         nlohmann::ordered_json j;
-        j["Id"] = p.Id;
-        j["Title"] = p.Title;
-        j["Artist"] = p.Artist;
-        j["Difficulty"] = p.Difficulty;
-        j["Free"] = p.Free;
-        j["Embedded"] = p.Embedded;
-        j["LessonCount"] = p.LessonCount;
-        j["DataId"] = p.DataId;
-        j["PreviewId"] = p.PreviewId;
-        j["PreviewDuration"] = p.PreviewDuration;
-        j["AudioMp3Id"] = OrNull(p.AudioMp3Id);
-        j["AudioOpusId"] = p.AudioOpusId;
-        const SamplePackImages& i = *p.ImagesRaw;
-        j["ImagesRaw"] = {{"BannerPhoneId", i.BannerPhoneId},
-                          {"BannerTabletId", i.BannerTabletId},
-                          {"Small1x", i.Small1x},
-                          {"Small2x", i.Small2x},
-                          {"Small3x", i.Small3x},
-                          {"Medium1x", i.Medium1x},
-                          {"Medium2x", i.Medium2x},
-                          {"Medium3x", i.Medium3x},
-                          {"Large1x", i.Large1x},
-                          {"Large2x", i.Large2x},
-                          {"Large3x", i.Large3x}};
+        VisitPackMembers(p, [&j](const char* name, const auto& member) { j[name] = Stored(member); });
+        nlohmann::ordered_json images = nlohmann::ordered_json::object();
+        for (const auto& [name, member] : kImageMembers) images[name] = (*p.ImagesRaw).*member;
+        j["ImagesRaw"] = std::move(images);
         doc["SamplePacks"].push_back(std::move(j));
     }
     doc["Categories"] = nlohmann::ordered_json::array();

@@ -13,7 +13,7 @@
 #include "foundation/base/AsyncJobExecutorBehaviour.h"
 #include "pad/sample_manager/SampleModule.h"
 #include "pad/sample_manager/tests/SampleFakes.h"
-#include "shell/rating/Statistics.h"
+#include "shell/rating/testing/CountingStatistics.h"
 
 namespace StompwellScripts::Lessons {
 namespace {
@@ -39,21 +39,7 @@ struct MemoryScoreStorage final : LessonScoreStorage {
     }
 };
 
-struct CountingStatistics final : ::Rating::Statistics {
-    int games = 0;
-    void IncrementNumAppLaunches() override {}
-    int GetNumberAppLaunches() const override { return 0; }
-    void IncrementTotalNumberOfGames() override { ++games; }
-    int GetTotalNumberOfGames() const override { return games; }
-    void IncrementNbSamplePackLoaded() override {}
-    int GetNbSamplePackLoaded() const override { return 0; }
-    void IncrementNumRatingRequestDisplay() override {}
-    int GetNumRatingRequestDisplayForCurrentAppVersion() const override { return 0; }
-    bool GetDidDisplayRatingRequestThisSession() const override { return false; }
-    void SetDidDisplayRatingRequestThisSession(bool) override {}
-    void IncrementNumRatingRequestAccepted() override {}
-    int GetNumRatingRequestAcceptedForCurrentAppVersion() const override { return 0; }
-};
+using ::Rating::testing::CountingStatistics;
 
 class LessonManagerTest : public engine::testing::EngineTest, protected Sample::testing::SampleManagerFakes {
 protected:

@@ -17,6 +17,7 @@
 #include "pad/scene/tests/RecordingScreenManager.h"
 #include "pad/scene/tests/SceneFakes.h"
 #include "services/events/testing/SilentEventManager.h"
+#include "shell/admin/testing/SwitchableAdminPanel.h"
 #include "shell/i18n/LocalizationManager.h"
 
 namespace StompwellScripts::Lessons::testing {
@@ -70,15 +71,6 @@ struct HeldTrophies final : TrophyManager {
     }
 };
 
-// The suggestion-after-every-result switch, off unless the test turns it on.
-struct SwitchableAdmin final : Admin::IAdminPanel {
-    bool alwaysSuggest = false;
-    bool IsGreenScreenVisible() const override { return false; }
-    bool IsSamplePackSuggestionAlwaysShownAfterScreenResult() const override { return alwaysSuggest; }
-    bool AreTrophiesEasyToUnlock() const override { return false; }
-    bool ShouldUseLongestLocalization() const override { return false; }
-};
-
 // The advert-before-the-result flag of the lesson A/B test, off unless the test turns it on.
 struct SwitchableAbTest final : ABTest::IAbTestManager {
     bool interstitialBeforeResult = false;
@@ -105,7 +97,7 @@ protected:
     Sample::testing::FakePackManager packs;
     ScreenEvents events{journal};
     Sample::testing::RecordingAmplitude amplitude{journal};
-    SwitchableAdmin switches;
+    Admin::testing::SwitchableAdminPanel switches;
     SwitchableAbTest abTests;
     HeldTrophies trophies;
     PadScene::testing::RecordingRatingManager rating;

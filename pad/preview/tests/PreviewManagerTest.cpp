@@ -13,6 +13,7 @@
 #include "engine/testing/EngineTest.h"
 #include "foundation/base/AsyncJobExecutorBehaviour.h"
 #include "pad/sample_manager/tests/SampleFakes.h"
+#include "shell/screens/testing/JournalToasts.h"
 
 namespace StompwellScripts::Audio::Preview {
 namespace {
@@ -93,15 +94,6 @@ private:
     Journal& _journal;
 };
 
-class FakeToasts final : public Toasts::ToastManager {
-public:
-    explicit FakeToasts(Journal& journal) : _journal(journal) {}
-    void ShowToast(const std::string& text) override { _journal.push_back("toast " + text); }
-
-private:
-    Journal& _journal;
-};
-
 SamplePackRef MakePack(const std::string& id, float previewDuration = 10.0f) {
     return std::make_shared<const SamplePack>(
         id, id + " title", "artist", Content::Data::SamplePackDifficulty::Easy, id + "-preview",
@@ -114,7 +106,7 @@ protected:
     Journal journal;
     FakeContent content{journal};
     FakePlayer player{journal};
-    FakeToasts toasts{journal};
+    Toasts::testing::JournalToasts toasts{journal};
     Sample::testing::RecordingEvents events{journal};
     bool sceneReady = true;
     Orvix::Kit::BaseKit::Async::AsyncJobExecutorBehaviour* executor = nullptr;

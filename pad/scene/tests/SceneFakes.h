@@ -7,16 +7,10 @@
 
 #include "app/composition/PadSceneGraph.h"
 #include "pad/sample_manager/tests/SampleFakes.h"
+#include "shell/admin/testing/SwitchableAdminPanel.h"
+#include "shell/rating/testing/CountingStatistics.h"
 
 namespace StompwellScripts::PadScene::testing {
-
-struct FakeAdminPanel final : Admin::IAdminPanel {
-    bool greenScreen = false;
-    bool IsGreenScreenVisible() const override { return greenScreen; }
-    bool IsSamplePackSuggestionAlwaysShownAfterScreenResult() const override { return false; }
-    bool AreTrophiesEasyToUnlock() const override { return false; }
-    bool ShouldUseLongestLocalization() const override { return false; }
-};
 
 struct RecordingRatingManager final : Rating::RatingManagerInterface {
     std::vector<std::string> calls;
@@ -25,26 +19,11 @@ struct RecordingRatingManager final : Rating::RatingManagerInterface {
 };
 
 // Counters in memory; the review rules allow a prompt once a game was played.
-struct FakeStatistics final : ::Rating::Statistics {
-    int games = 0, packsLoaded = 0, shown = 0, accepted = 0, launches = 0;
-    bool shownThisSession = false;
-    void IncrementNumAppLaunches() override { ++launches; }
-    int GetNumberAppLaunches() const override { return launches; }
-    void IncrementTotalNumberOfGames() override { ++games; }
-    int GetTotalNumberOfGames() const override { return games; }
-    void IncrementNbSamplePackLoaded() override { ++packsLoaded; }
-    int GetNbSamplePackLoaded() const override { return packsLoaded; }
-    void IncrementNumRatingRequestDisplay() override { ++shown; }
-    int GetNumRatingRequestDisplayForCurrentAppVersion() const override { return shown; }
-    bool GetDidDisplayRatingRequestThisSession() const override { return shownThisSession; }
-    void SetDidDisplayRatingRequestThisSession(bool value) override { shownThisSession = value; }
-    void IncrementNumRatingRequestAccepted() override { ++accepted; }
-    int GetNumRatingRequestAcceptedForCurrentAppVersion() const override { return accepted; }
-};
+using FakeStatistics = ::Rating::testing::CountingStatistics;
 
 struct SceneFakes : Sample::testing::SampleManagerFakes {
     Sample::testing::FakeNativeAudioManager audio;
-    FakeAdminPanel adminPanel;
+    Admin::testing::SwitchableAdminPanel adminPanel;
     RecordingRatingManager rating;
     FakeStatistics statistics;
 

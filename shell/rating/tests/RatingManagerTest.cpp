@@ -10,6 +10,7 @@
 #include "engine/testing/EngineTest.h"
 #include "foundation/base/testing/FakeDeviceManager.h"
 #include "platform/sdk/Sdks.h"
+#include "shell/rating/testing/CountingStatistics.h"
 
 namespace StompwellScripts::Rating {
 namespace {
@@ -20,29 +21,17 @@ using ::Rating::RatingRequestAndroid;
 using ::Rating::RatingRequestEditor;
 using ::Rating::StatisticsImpl;
 
-struct FakeStatistics final : ::Rating::Statistics {
-    int launches = 0, games = 0, packs = 0, shown = 0, accepted = 0;
-    bool shownThisRun = false;
+struct FakeStatistics final : ::Rating::testing::CountingStatistics {
     std::vector<std::string>* journal = nullptr;
 
-    void IncrementNumAppLaunches() override { ++launches; }
-    int GetNumberAppLaunches() const override { return launches; }
-    void IncrementTotalNumberOfGames() override { ++games; }
-    int GetTotalNumberOfGames() const override { return games; }
-    void IncrementNbSamplePackLoaded() override { ++packs; }
-    int GetNbSamplePackLoaded() const override { return packs; }
     void IncrementNumRatingRequestDisplay() override {
-        ++shown;
+        CountingStatistics::IncrementNumRatingRequestDisplay();
         if (journal) journal->push_back("shown " + std::to_string(shown));
     }
-    int GetNumRatingRequestDisplayForCurrentAppVersion() const override { return shown; }
-    bool GetDidDisplayRatingRequestThisSession() const override { return shownThisRun; }
     void SetDidDisplayRatingRequestThisSession(bool v) override {
-        shownThisRun = v;
+        CountingStatistics::SetDidDisplayRatingRequestThisSession(v);
         if (journal) journal->push_back(v ? "this run" : "not this run");
     }
-    void IncrementNumRatingRequestAccepted() override { ++accepted; }
-    int GetNumRatingRequestAcceptedForCurrentAppVersion() const override { return accepted; }
 };
 
 struct RecordingRequest final : ::Rating::RatingRequest {
@@ -79,11 +68,11 @@ TEST(RatingRulesTest, APromptIsAllowedOnlyWhenEveryRuleHolds) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FakeStatistics stats;
-        stats.shownThisRun = c.shownThisRun;
+        stats.shownThisSession = c.shownThisRun;
         stats.accepted = c.accepted;
         stats.shown = c.shown;
         stats.games = c.games;
-        stats.packs = c.packs;
+        stats.packsLoaded = c.packs;
         EXPECT_EQ(RatingRules::ShouldDisplayRatingRequest(stats), c.allowed);
     }
 }
@@ -209,7 +198,7 @@ TEST_F(RatingManagerTest, AFailedPreparationShowsNothingYetThePromptCounts) {
     Frames(10);
     EXPECT_EQ(Launches(), 0);
     EXPECT_EQ(stats.shown, 1);
-    EXPECT_TRUE(stats.shownThisRun);
+    EXPECT_TRUE(stats.shownThisSession);
     EXPECT_EQ(request.reviewReady(), LoadReviewState::error);
     EXPECT_TRUE(log.Contains("could not prepare a review flow"));
 
