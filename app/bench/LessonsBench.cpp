@@ -1,9 +1,8 @@
 // lessons.demo_interval_error_ms: the app in process on the manual clock at 60 Hz, the mixer
 // rendered offline in 256-frame blocks in step with the frames; each Demo of the default pack's
-// lessons plays into it. A sample's onset is the mixer frame at which its start applies (the start
-// of the block rendered after the sampler was asked), counted only once the sampler reports it
-// started. The figure is the largest difference, over every pair of consecutive samples, between
-// their onsets' interval and their steps' interval.
+// lessons plays into it. A sample's onset is the mixer frame at which the mixer started it, as its
+// start event tells. The figure is the largest difference, over every pair of consecutive
+// samples, between their onsets' interval and their steps' interval.
 // lessons.judge_cost_ratio: the main-thread cost of one press through the pad screen's presenter
 // during a Manual lesson (judged and counted by the lesson manager) against one in free play, on
 // the same pads, measured in one run: medians of the main thread's CPU time per press.
@@ -38,7 +37,7 @@ const int kJudgedPresses = bench::Repetitions(3000, 100);
 
 struct Onset {
     std::string name;
-    std::int64_t frame;
+    std::int64_t frame = -1;
     bool started = false;
 };
 
@@ -47,15 +46,19 @@ struct Onset {
 std::optional<double> DemoIntervalError(OfflineApp& app, Lessons::LessonManager& lessons,
                                         const LessonList& all, int& pairs) {
     std::vector<Onset> asked;
-    const engine::Subscription onAsked =
-        app.pad().sampleFront->PadSampleAskedToPlayEvent.Scoped([&](Sample::PadSample* s) {
-            asked.push_back({s->FileName(), app.NextBlockFrame()});
-        });
+    // The app hears of the mixer's starts in their order: the n-th start event is the n-th frame.
+    std::size_t starts = 0;
+    const engine::Subscription onAsked = app.pad().sampleFront->PadSampleAskedToPlayEvent.Scoped(
+        [&](Sample::PadSample* s) { asked.push_back({s->FileName()}); });
     const engine::Subscription onStarted =
         app.pad().services->nativeAudio()->SampleStartedEvent.Scoped([&](const Audio::SamplePtr& s) {
+            const std::vector<std::int64_t> frames = app.SampleStartFrames();
+            const std::int64_t frame = starts < frames.size() ? frames[starts] : -1;
+            ++starts;
             for (Onset& o : asked)
                 if (!o.started && o.name == s->FileName()) {
-                    o.started = true;
+                    o.started = frame >= 0;
+                    o.frame = frame;
                     break;
                 }
         });
@@ -63,6 +66,8 @@ std::optional<double> DemoIntervalError(OfflineApp& app, Lessons::LessonManager&
     bool complete = true;
     for (const auto& lesson : all) {
         asked.clear();
+        starts = 0;
+        app.WatchSampleStarts();
         std::vector<std::pair<std::string, float>> expected;
         for (const auto& step : lesson->LessonSteps)
             for (Sample::PadSample* s : step->GetSamples())

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -45,6 +47,7 @@ public:
         app::RegisterAppScenes(engine_, options);
     }
     ~OfflineApp() {
+        if (native_) native_->SetSampleStartWatch(nullptr);
         for (int index :
              {Launch::PatchLoadingScreen::PadSceneIndex, Launch::PatchLoadingScreen::LaunchSceneIndex})
             if (engine_.scenes().GetSceneByBuildIndex(index)) engine_.scenes().UnloadSceneAsync(index);
@@ -81,6 +84,22 @@ public:
     }
     // Where a sample asked for now starts: the next block's first frame.
     std::int64_t NextBlockFrame() const { return rendered_; }
+    // From now on, the mixer frame of every sample start, in the order of the starts; complete
+    // up to what RenderMixer rendered.
+    std::vector<std::int64_t> SampleStartFrames() const {
+        std::lock_guard lock(starts_->mutex);
+        return starts_->frames;
+    }
+    void WatchSampleStarts() {
+        {
+            std::lock_guard lock(starts_->mutex);
+            starts_->frames.clear();
+        }
+        native_->SetSampleStartWatch([starts = starts_](int, std::uint64_t frame) {
+            std::lock_guard lock(starts->mutex);
+            starts->frames.push_back(static_cast<std::int64_t>(frame));
+        });
+    }
 
     const app::PadSceneParts& pad() const { return *pad_; }
 
@@ -91,6 +110,11 @@ private:
     std::optional<app::PadSceneParts> pad_;
     platform::tonvex::AudioEngineObject* native_ = nullptr;
     std::int64_t rendered_ = -1;
+    struct Starts {
+        std::mutex mutex;
+        std::vector<std::int64_t> frames;
+    };
+    std::shared_ptr<Starts> starts_ = std::make_shared<Starts>();
 };
 
 // The main thread's own CPU time: other processes' load does not count.

@@ -160,6 +160,14 @@ void AndroidSampler::Start(const std::string& sampleId) {
         _heldStarts.push_back(sampleId);
 }
 
+void AndroidSampler::StartAfter(const std::string& sampleId, float delaySeconds) {
+    if (int index = IndexOf(sampleId); index >= 0 && delaySeconds > 0.0f) {
+        _samplerUnit->PlaySampleAfter(index, delaySeconds);
+        return;
+    }
+    Start(sampleId);
+}
+
 void AndroidSampler::Stop(const std::string& sampleId) {
     std::erase(_heldStarts, sampleId);
     if (int index = IndexOf(sampleId); index >= 0) _samplerUnit->StopSample(index);

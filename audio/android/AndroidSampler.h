@@ -62,6 +62,8 @@ public:
     // A start of a sample that the running load brings is held, once, and played when the load
     // has finished (a press while the sounds decode is not lost); a stop lets go of it.
     void Start(const std::string& sampleId) override;
+    // A held start plays when the load has finished, at once.
+    void StartAfter(const std::string& sampleId, float delaySeconds) override;
     void Stop(const std::string& sampleId) override;
     float GetTotalTime(const std::string& sampleId) override;
     void StopAll() override;

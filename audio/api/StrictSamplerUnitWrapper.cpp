@@ -47,6 +47,12 @@ void StrictSamplerUnitWrapper::Start(const std::string& sampleId) {
     _wrapped.Start(sampleId);
 }
 
+void StrictSamplerUnitWrapper::StartAfter(const std::string& sampleId, float delaySeconds) {
+    RequireLoaded("StartAfter");
+    RequireSample(sampleId);
+    _wrapped.StartAfter(sampleId, delaySeconds);
+}
+
 void StrictSamplerUnitWrapper::Stop(const std::string& sampleId) {
     RequireLoaded("Stop");
     RequireSample(sampleId);

@@ -16,6 +16,7 @@ public:
 
     void Load(const SamplerConfiguration& configuration, LoadingCompletion completion) override;
     void Start(const std::string& sampleId) override;
+    void StartAfter(const std::string& sampleId, float delaySeconds) override;
     void Stop(const std::string& sampleId) override;
     float GetTotalTime(const std::string& sampleId) override;
     void StopAll() override;

@@ -52,6 +52,9 @@ public:
     // Replaces the loaded samples; the completion is called when they can be played.
     virtual void Load(const SamplerConfiguration& configuration, LoadingCompletion completion) = 0;
     virtual void Start(const std::string& sampleId) = 0;
+    // Starts the sample `delaySeconds` after the engine's next block, for a start that is due
+    // between two frames; zero or less is Start.
+    virtual void StartAfter(const std::string& sampleId, float delaySeconds) = 0;
     virtual void Stop(const std::string& sampleId) = 0;
     virtual float GetTotalTime(const std::string& sampleId) = 0;
     virtual void StopAll() = 0;

@@ -72,6 +72,10 @@ void EngineAudioSamplerUnit::Start(const std::string& sampleId) {
     _pendingStops[sampleId] = _host.StartRoutine(StopAtEnd(sampleId, source.Length()));
 }
 
+void EngineAudioSamplerUnit::StartAfter(const std::string& sampleId, float) {
+    Start(sampleId);
+}
+
 engine::Routine EngineAudioSamplerUnit::StopAtEnd(std::string sampleId, float seconds) {
     co_await engine::WaitForSeconds(seconds);
     _pendingStops.erase(sampleId);

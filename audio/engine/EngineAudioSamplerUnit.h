@@ -19,6 +19,8 @@ public:
     void Load(const SamplerConfiguration& configuration, LoadingCompletion completion) override;
     // Start, Stop and GetTotalTime of an id not loaded throw engine::Exception.
     void Start(const std::string& sampleId) override;
+    // Starts at once: the engine's sources start at a block's edge, and a wait would be a frame's.
+    void StartAfter(const std::string& sampleId, float delaySeconds) override;
     void Stop(const std::string& sampleId) override;
     float GetTotalTime(const std::string& sampleId) override;
     void StopAll() override;

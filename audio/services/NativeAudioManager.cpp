@@ -99,6 +99,10 @@ void NativeAudioManagerImpl::PlaySample(const Sample::ISample& sample) {
     _tonvexAudioEngine->GetSamplerUnit().Start(sample.FileName());
 }
 
+void NativeAudioManagerImpl::PlaySampleAfter(const Sample::ISample& sample, float delaySeconds) {
+    _tonvexAudioEngine->GetSamplerUnit().StartAfter(sample.FileName(), delaySeconds);
+}
+
 void NativeAudioManagerImpl::StopSample(const Sample::ISample& sample) {
     _tonvexAudioEngine->GetSamplerUnit().Stop(sample.FileName());
 }

@@ -65,6 +65,8 @@ public:
 
     virtual void LoadSamplesPack(const std::vector<SamplePtr>& samples, bool shouldImpactLoadingScreen) = 0;
     virtual void PlaySample(const Sample::ISample& sample) = 0;
+    // Starts it `delaySeconds` after the engine's next block: a start due between two frames.
+    virtual void PlaySampleAfter(const Sample::ISample& sample, float delaySeconds) = 0;
     virtual void StopSample(const Sample::ISample& sample) = 0;
     virtual void SetAudioRendering(bool enable) = 0;
     virtual void ResetAudioRendering() = 0;
@@ -93,6 +95,7 @@ public:
     // load leaves nothing loaded; the loading screen comes down either way.
     void LoadSamplesPack(const std::vector<SamplePtr>& samples, bool shouldImpactLoadingScreen) override;
     void PlaySample(const Sample::ISample& sample) override;
+    void PlaySampleAfter(const Sample::ISample& sample, float delaySeconds) override;
     void StopSample(const Sample::ISample& sample) override;
     // Player 0 loads the pack's preview, downloaded when needed; the continuation runs once the
     // player has loaded (or failed to, which is logged). Only the latest call's continuation runs.

@@ -10,7 +10,11 @@ namespace StompwellScripts::Lessons {
 
 namespace {
 const engine::Logger kLog("LessonStepScheduler");
-}
+// A step is played in the first frame at or after its time, so up to a frame late. Its sounds
+// start this long after their step's time instead, less what the frame was late: every one is
+// then heard at its step's time plus the same lead, and the intervals hold to the mixer's frame.
+constexpr double kSoundLead = 1.0 / 60.0;
+}  // namespace
 
 void LessonStepSchedulerBehaviour::SetServices(Sample::ISampleManager* sampleManager,
                                                Deck::IDeckManager* deckManager) {
@@ -46,8 +50,10 @@ engine::Routine LessonStepSchedulerBehaviour::Play(std::vector<std::shared_ptr<L
             if (generation != _generation) co_return;
             _deckManager->SetStatus(Deck::Status::Idle);
         } else {
+            const double late = engine::Time::timeAsDouble() - start - step->GetTime();
+            const auto delay = static_cast<float>(std::max(0.0, kSoundLead - late));
             for (PadSample* sample : step->GetSamples()) {
-                _sampleManager->PlaySample(*sample);
+                _sampleManager->PlaySampleAfter(*sample, delay);
                 if (generation != _generation) co_return;
             }
         }

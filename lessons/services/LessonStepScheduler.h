@@ -2,7 +2,9 @@
 // Plays a lesson's steps at their times, as if the user pressed the pads: each step's samples go
 // through the sample manager, and a deck step highlights the deck button until its time, then
 // switches the deck. Step times count from the start of the playback, so late frames do not add
-// up. Main thread only.
+// up; a step is played in the first frame at or after its time, and its sounds are started in
+// the mixer so that they keep the steps' intervals, one 60 Hz frame after their step's time.
+// Main thread only.
 #include <memory>
 #include <vector>
 

@@ -64,14 +64,23 @@ void DebounceSampleManager::AdoptSampleManager(std::unique_ptr<ISampleManager> s
 }
 
 void DebounceSampleManager::PlaySample(const ISample& sample) {
-    ISampleManager& inner = Inner();
+    if (PassesFrameRule(sample)) Inner().PlaySample(sample);
+}
+
+void DebounceSampleManager::PlaySampleAfter(const ISample& sample, float delaySeconds) {
+    if (PassesFrameRule(sample)) Inner().PlaySampleAfter(sample, delaySeconds);
+}
+
+bool DebounceSampleManager::PassesFrameRule(const ISample& sample) {
+    Inner();
     if (auto* pad = dynamic_cast<const PadSample*>(&sample)) {
         // Told before the same-frame rule: the lesson engine counts a press the rule drops.
         if (!PadSampleAskedToPlayEvent.Empty()) PadSampleAskedToPlayEvent.Raise(const_cast<PadSample*>(pad));
-        if (std::find(_closedGroups.begin(), _closedGroups.end(), pad->Group) != _closedGroups.end()) return;
+        if (std::find(_closedGroups.begin(), _closedGroups.end(), pad->Group) != _closedGroups.end())
+            return false;
         if (pad->ShouldStopOtherSampleWithinSameGroup) _closedGroups.push_back(pad->Group);
     }
-    inner.PlaySample(sample);
+    return true;
 }
 
 void DebounceSampleManager::OnInnerStateChanged(PadSample* padSample, SampleState state) {

@@ -31,6 +31,7 @@ public:
     ISampleManager* GetInnerSampleManager() const { return _sampleManager; }
 
     void PlaySample(const ISample& sample) override;
+    void PlaySampleAfter(const ISample& sample, float delaySeconds) override;
     void PlaySample(ApplicationSoundIngame id) override { Inner().PlaySample(id); }
     void PlaySample(ApplicationSoundUI id) override { Inner().PlaySample(id); }
     void PlaySample(ApplicationSoundOther id) override { Inner().PlaySample(id); }
@@ -83,6 +84,8 @@ protected:
 private:
     // Using the front before a manager is set is a programming error.
     ISampleManager& Inner() const;
+    // Raises the asked event of a pad sample; false when the same-frame rule drops it.
+    bool PassesFrameRule(const ISample& sample);
     void Unsubscribe();
     void OnInnerStateChanged(PadSample* padSample, SampleState state);
     engine::Routine DeliverStatesAtEndOfFrame();

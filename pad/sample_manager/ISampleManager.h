@@ -46,6 +46,9 @@ public:
     engine::Event<std::string> OnNewSamplePackStateChangedEvent;
 
     virtual void PlaySample(const ISample& sample) = 0;
+    // The same, the sound starting `delaySeconds` after the engine's next block: for a press
+    // that was due between two frames. Its events are raised now, as PlaySample's.
+    virtual void PlaySampleAfter(const ISample& sample, float delaySeconds) = 0;
     virtual void PlaySample(ApplicationSoundIngame id) = 0;
     virtual void PlaySample(ApplicationSoundUI id) = 0;
     virtual void PlaySample(ApplicationSoundOther id) = 0;

@@ -60,9 +60,16 @@ SampleManager::~SampleManager() {
 // ---- play and stop ----------------------------------------------------------------------------
 
 void SampleManager::PlaySample(const ISample& sample) {
+    PlaySampleAfter(sample, 0.0f);
+}
+
+void SampleManager::PlaySampleAfter(const ISample& sample, float delaySeconds) {
     if (auto* pad = dynamic_cast<const PadSample*>(&sample); pad && !PadSampleAskedToPlayEvent.Empty())
         PadSampleAskedToPlayEvent.Raise(const_cast<PadSample*>(pad));
-    _nativeAudioManager->PlaySample(sample);
+    if (delaySeconds > 0.0f)
+        _nativeAudioManager->PlaySampleAfter(sample, delaySeconds);
+    else
+        _nativeAudioManager->PlaySample(sample);
     // Pad samples are the only sounds that are not built-in ones.
     if (auto* pad = dynamic_cast<const PadSample*>(&sample)) {
         PadSamplePlayingEvent.Raise(const_cast<PadSample*>(pad));

@@ -34,6 +34,7 @@ public:
     SampleManager& operator=(const SampleManager&) = delete;
 
     void PlaySample(const ISample& sample) override;
+    void PlaySampleAfter(const ISample& sample, float delaySeconds) override;
     void PlaySample(ApplicationSoundIngame id) override;
     void PlaySample(ApplicationSoundUI id) override;
     void PlaySample(ApplicationSoundOther id) override;

@@ -28,6 +28,7 @@ AudioEvent FromMixer(const MixerEvent& e) {
     out.index = e.index;
     out.value = e.value;
     out.sequence = e.sequence;
+    out.frame = e.frame;
     return out;
 }
 }  // namespace

@@ -31,6 +31,7 @@ struct AudioEvent {
     int value = 0;
     std::string text;
     std::uint64_t sequence = 0;
+    std::uint64_t frame = 0;  // the mixer frame of a mixer's event
 };
 
 class EventNotifier {

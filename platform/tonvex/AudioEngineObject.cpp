@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -118,11 +119,17 @@ void EngineCore::SetRecorderListener(jb::ObjectRef l) {
     recorderListener_ = std::move(l);
 }
 
+void EngineCore::SetSampleStartWatch(std::function<void(int index, std::uint64_t frame)> watch) {
+    std::lock_guard lock(listenerMutex_);
+    startWatch_ = std::move(watch);
+}
+
 void EngineCore::Deliver(const audio::AudioEvent& e) {
     using Kind = audio::AudioEvent::Kind;
     jb::ObjectRef listener;
     {
         std::lock_guard lock(listenerMutex_);
+        if (e.kind == Kind::SampleStarted && startWatch_) startWatch_(e.index, e.frame);
         switch (e.kind) {
             case Kind::SampleStarted:
             case Kind::SampleStopped:
@@ -263,6 +270,14 @@ void SamplerUnitObject::load(std::shared_ptr<SamplePathHolderObject> holder) {
 
 void SamplerUnitObject::playSample(std::int32_t index) {
     core_->With([index](audio::AudioSystem& s) { s.GetMixer().PlaySample(index); });
+}
+void SamplerUnitObject::playSampleAfter(std::int32_t index, float seconds) {
+    core_->With([index, seconds](audio::AudioSystem& s) {
+        audio::Mixer& mixer = s.GetMixer();
+        const auto frames = static_cast<std::uint64_t>(
+            std::max(0.0, std::round(static_cast<double>(seconds) * audio::kSampleRate)));
+        mixer.PlaySample(index, frames == 0 ? audio::Mixer::kNow : mixer.FrameClock() + frames);
+    });
 }
 void SamplerUnitObject::stopSample(std::int32_t index) {
     core_->With([index](audio::AudioSystem& s) { s.GetMixer().StopSample(index); });

@@ -3,6 +3,7 @@
 // the bridge; tests also hold them to render the offline mixer by hand.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
@@ -46,6 +47,8 @@ public:
     ~EngineCore();
 
     void SetSamplerListener(jb::ObjectRef l);
+    // Told of every sample start with its mixer frame, on the notifier's thread, before the listener.
+    void SetSampleStartWatch(std::function<void(int index, std::uint64_t frame)> watch);
     void SetPlayerListener(jb::ObjectRef l);
     void SetRecorderListener(jb::ObjectRef l);
 
@@ -56,6 +59,7 @@ private:
     std::unique_ptr<audio::AudioSystem> system_;
     std::mutex listenerMutex_;
     jb::ObjectRef samplerListener_;
+    std::function<void(int, std::uint64_t)> startWatch_;
     jb::ObjectRef playerListener_;
     jb::ObjectRef recorderListener_;
 };
@@ -111,6 +115,9 @@ public:
     // leaves its number silent.
     void load(std::shared_ptr<SamplePathHolderObject> holder);
     void playSample(std::int32_t index);
+    // Starts the sample `seconds` after the start of the next rendered block, to the frame; zero
+    // or less is the same as playSample.
+    void playSampleAfter(std::int32_t index, float seconds);
     void stopSample(std::int32_t index);
     float getDuration(std::int32_t index);
     void setListener(std::shared_ptr<jb::ObjectBase> listener) {
@@ -194,6 +201,10 @@ public:
     std::vector<float> RenderOffline(int frames);
     // Returns once every event raised so far has reached the listeners.
     void FlushEvents();
+    // For tests and benchmarks: where in the mix each sample started (see EngineCore).
+    void SetSampleStartWatch(std::function<void(int index, std::uint64_t frame)> watch) {
+        core_->SetSampleStartWatch(std::move(watch));
+    }
     // The recorder's raw take while one is pending (empty otherwise).
     std::string PendingTakePath();
     // Runs `f(mixer)` while the engine is alive (benchmarks watch its output).

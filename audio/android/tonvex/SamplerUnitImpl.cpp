@@ -21,6 +21,7 @@ void SamplePathHolder::AddDiskPath(const std::string& path) {
 SamplerUnitImpl::SamplerUnitImpl(jb::JavaObject unit)
     : UnitObject(std::move(unit)),
       _playSample(Method("playSample", "(I)V")),
+      _playSampleAfter(Method("playSampleAfter", "(IF)V")),
       _stopSample(Method("stopSample", "(I)V")) {}
 
 SamplerUnitImpl::~SamplerUnitImpl() {
@@ -34,6 +35,12 @@ void SamplerUnitImpl::Load(const SamplePathHolder& holder) {
 void SamplerUnitImpl::PlaySample(int sampleIndex) {
     _playArgs[0].i = sampleIndex;
     jb::CallVoidMethod(_raw, _playSample, _playArgs);
+}
+
+void SamplerUnitImpl::PlaySampleAfter(int sampleIndex, float seconds) {
+    _playAfterArgs[0].i = sampleIndex;
+    _playAfterArgs[1].f = seconds;
+    jb::CallVoidMethod(_raw, _playSampleAfter, _playAfterArgs);
 }
 
 void SamplerUnitImpl::StopSample(int sampleIndex) {

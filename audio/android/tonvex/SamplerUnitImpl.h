@@ -39,6 +39,8 @@ public:
     void Load(const SamplePathHolder& holder);
     // No lookup and no allocation: the pad-press path.
     void PlaySample(int sampleIndex);
+    // The same, starting `seconds` after the SDK's next block, to the frame.
+    void PlaySampleAfter(int sampleIndex, float seconds);
     void StopSample(int sampleIndex);
     float GetDuration(int sampleIndex);
     void SetListener(const std::shared_ptr<Listener>& listener);
@@ -48,8 +50,10 @@ public:
 
 private:
     platform::android::jmethodID _playSample;
+    platform::android::jmethodID _playSampleAfter;
     platform::android::jmethodID _stopSample;
     platform::android::jvalue _playArgs[1]{};
+    platform::android::jvalue _playAfterArgs[2]{};
     platform::android::jvalue _stopArgs[1]{};
     std::shared_ptr<Listener> _listener;
 };

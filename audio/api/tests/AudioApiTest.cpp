@@ -68,6 +68,9 @@ struct ScriptedSampler : SamplerUnit {
         pending = std::move(completion);
     }
     void Start(const std::string& id) override { calls.push_back("Start " + id); }
+    void StartAfter(const std::string& id, float delay) override {
+        calls.push_back("StartAfter " + id + " " + std::to_string(delay));
+    }
     void Stop(const std::string& id) override { calls.push_back("Stop " + id); }
     float GetTotalTime(const std::string&) override { return 2.5f; }
     void StopAll() override { calls.push_back("StopAll"); }

@@ -443,5 +443,30 @@ TEST_F(LessonManagerTest, SchedulerPlaysSameTimeStepsAFrameApartAndANewScheduleR
     EXPECT_FALSE(scheduler->IsPlaying());
 }
 
+// Steps due between frames are played in the first frame at or after their time, as before, and
+// their sounds are asked for with what keeps the steps' intervals: each starts at its step's time
+// plus one 60 Hz frame, from the playback's start. Pads of one step start together.
+TEST_F(LessonManagerTest, SchedulerStartsEachSoundAtItsStepsTimePlusOneFrame) {
+    const std::vector<float> times = {0.0f, 0.137f, 0.29f, 0.3f, 0.555f, 1.001f};
+    std::vector<std::shared_ptr<LessonStep>> steps;
+    for (std::size_t i = 0; i < times.size(); ++i) steps.push_back(Step(times[i], {P(static_cast<int>(i))}));
+    steps.push_back(Step(1.2f, {P(6), P(7)}));
+    std::vector<double> askedAt;
+    front->PadSampleAskedToPlayEvent.Subscribe([&](PadSample*) { askedAt.push_back(engine->time().time); });
+    audio.dueStarts.clear();
+    const double start = engine->time().time;
+    scheduler->Schedule(steps);
+    RunFor(1.5);
+    ASSERT_EQ(audio.dueStarts.size(), 8u);
+    for (std::size_t i = 0; i < audio.dueStarts.size(); ++i) {
+        const double stepTime = steps[std::min<std::size_t>(i, 6)]->GetTime();
+        SCOPED_TRACE(audio.dueStarts[i].first);
+        EXPECT_GE(askedAt[i] - start, stepTime - 1e-6);
+        EXPECT_LE(askedAt[i] - start, stepTime + 1.0 / 60.0 + 1e-6);
+        EXPECT_NEAR(audio.dueStarts[i].second - start, stepTime + 1.0 / 60.0, 1e-4);
+    }
+    EXPECT_EQ(audio.dueStarts[6].second, audio.dueStarts[7].second);
+}
+
 }  // namespace
 }  // namespace StompwellScripts::Lessons

@@ -87,6 +87,10 @@ public:
         playFrames.push_back(engine::Engine::Current().time().frameCount);
         _inner.PlaySample(s);
     }
+    void PlaySampleAfter(const ISample& s, float delay) override {
+        playFrames.push_back(engine::Engine::Current().time().frameCount);
+        _inner.PlaySampleAfter(s, delay);
+    }
     void StopSample(const ISample& s) override { _inner.StopSample(s); }
     void LoadMusic(const Content::Data::SamplePack& p, std::function<void()> c) override {
         _inner.LoadMusic(p, c);

@@ -14,6 +14,8 @@ namespace StompwellScripts::Sample::testing {
 class SilentSampleManager : public ISampleManager {
 public:
     void PlaySample(const ISample&) override {}
+    // Plays as PlaySample does, so that a fake's own PlaySample sees every play.
+    void PlaySampleAfter(const ISample& sample, float) override { PlaySample(sample); }
     void PlaySample(ApplicationSoundIngame) override {}
     void PlaySample(ApplicationSoundUI) override {}
     void PlaySample(ApplicationSoundOther) override {}

@@ -2,6 +2,7 @@
 // Fakes around the sample manager: a native audio manager that records and lets the test report
 // started and stopped sounds, a pack data loader over hand-made pads, recording stores and
 // senders, and the sound switches.
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "audio/services/EngineAudioManager.h"
 #include "audio/services/NativeAudioManager.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Exception.h"
 #include "pad/content/PackStores.h"
 #include "pad/content/SamplePackManager.h"
@@ -31,7 +33,14 @@ public:
         loadScreens.push_back(shouldImpactLoadingScreen);
         calls.push_back("load:" + std::to_string(samples.size()));
     }
-    void PlaySample(const ISample& sample) override { calls.push_back("play:" + sample.FileName()); }
+    void PlaySample(const ISample& sample) override { PlaySampleAfter(sample, 0.0f); }
+    // Each start also as when it is due: the frame time it was asked at plus its delay.
+    std::vector<std::pair<std::string, double>> dueStarts;
+    void PlaySampleAfter(const ISample& sample, float delaySeconds) override {
+        calls.push_back("play:" + sample.FileName());
+        const double now = engine::Engine::HasCurrent() ? engine::Engine::Current().time().time : 0.0;
+        dueStarts.emplace_back(sample.FileName(), now + std::max(0.0f, delaySeconds));
+    }
     void StopSample(const ISample& sample) override { calls.push_back("stop:" + sample.FileName()); }
     void LoadMusic(const Content::Data::SamplePack&, std::function<void()>) override {}
     void PlayMusic() override {}

@@ -17,6 +17,7 @@ struct RecordingAudio : Audio::NativeAudioManager {
     std::vector<std::string> calls;
     void LoadSamplesPack(const std::vector<Audio::SamplePtr>&, bool) override {}
     void PlaySample(const Sample::ISample&) override {}
+    void PlaySampleAfter(const Sample::ISample&, float) override {}
     void StopSample(const Sample::ISample&) override {}
     void LoadMusic(const Content::Data::SamplePack& p, std::function<void()> c) override {
         calls.push_back("load " + p.Id);

@@ -224,6 +224,7 @@ public:
     explicit FakeAudio(Orvix::Audio::RecorderUnit& unit) : _unit(unit) {}
     void LoadSamplesPack(const std::vector<Audio::SamplePtr>&, bool) override {}
     void PlaySample(const Sample::ISample&) override {}
+    void PlaySampleAfter(const Sample::ISample&, float) override {}
     void StopSample(const Sample::ISample&) override {}
     void LoadMusic(const Content::Data::SamplePack&, std::function<void()>) override {}
     void PlayMusic() override {}

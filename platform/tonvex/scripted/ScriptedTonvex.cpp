@@ -131,6 +131,9 @@ public:
     using ScriptedObject::ScriptedObject;
     void load(std::shared_ptr<FakeHolder> holder) { st_->Record("SamplerUnit.load", {holder}); }
     void playSample(std::int32_t i) { st_->Record("SamplerUnit.playSample", {i}); }
+    void playSampleAfter(std::int32_t i, float seconds) {
+        st_->Record("SamplerUnit.playSampleAfter", {i, seconds});
+    }
     void stopSample(std::int32_t i) { st_->Record("SamplerUnit.stopSample", {i}); }
     float getDuration(std::int32_t i) {
         st_->Record("SamplerUnit.getDuration", {i});

@@ -100,6 +100,7 @@ void RegisterSamplerAndSynthClasses(const B& b) {
     jb::ClassBuilder<Sampler>(names::kSamplerUnit)
         .template Method<&Sampler::load>("load", {names::kSamplePathHolder})
         .template Method<&Sampler::playSample>("playSample")
+        .template Method<&Sampler::playSampleAfter>("playSampleAfter")
         .template Method<&Sampler::stopSample>("stopSample")
         .template Method<&Sampler::getDuration>("getDuration")
         .template Method<&Sampler::setListener>("setListener", {names::kSamplerListener})

@@ -131,6 +131,34 @@ TEST_F(EngineTest, TwoSamplesSumExactlyAndEveryStartAndStopIsHeardInOrderOffTheM
     }
 }
 
+// A start due between two frames: it sounds from its frame after the next block's start, across
+// blocks, and the start event carries that frame to the watch; no delay is an ordinary start.
+TEST_F(EngineTest, ADelayedStartSoundsFromItsFrameAfterTheNextBlock) {
+    auto engine = NewEngine(2, 56, -1, true);
+    auto sampler = engine.Call<jb::JavaObject>("getSamplerUnit");
+    auto holder = jb::JavaObject::New(names::kSamplePathHolder);
+    holder.Call("addDiskPath", WriteConstantWav(Path("pads/a.wav"), 4800, 0.25f, 0.25f));
+    sampler.Call("load", holder.Ref());
+    std::vector<std::uint64_t> starts;
+    Native(engine).SetSampleStartWatch([&](int, std::uint64_t frame) { starts.push_back(frame); });
+    Render(engine, 256);
+
+    sampler.Call("playSampleAfter", 0, 300.0f / 48000.0f);
+    auto out = Render(engine, 256);
+    EXPECT_TRUE(Holds(out, 0, 256, 0.0f, 0.0f));
+    out = Render(engine, 256);
+    EXPECT_TRUE(Holds(out, 0, 44, 0.0f, 0.0f));
+    EXPECT_TRUE(Holds(out, 44, 256, 0.25f, 0.25f));
+
+    sampler.Call("stopSample", 0);
+    sampler.Call("playSampleAfter", 0, 0.0f);
+    out = Render(engine, 256);
+    EXPECT_TRUE(Holds(out, 0, 256, 0.25f, 0.25f));
+    Native(engine).FlushEvents();
+    Native(engine).SetSampleStartWatch(nullptr);
+    EXPECT_EQ(starts, (std::vector<std::uint64_t>{256 + 300, 768}));
+}
+
 TEST_F(EngineTest, PadPressesGoThroughTheRawLayerWithoutLookups) {
     auto engine = NewEngine(2, 56, -1, true);
     auto sampler = engine.Call<jb::JavaObject>("getSamplerUnit");
