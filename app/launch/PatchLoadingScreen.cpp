@@ -19,6 +19,11 @@ using Orvix::Kit::BaseKit::ScreenRatio;
 double Now() {
     return engine::Time::realtimeSinceStartupAsDouble();
 }
+
+// The frame each step ends in, for reading where the start spends its frames.
+void LogStep(const std::string& what) {
+    kLog.Debug(what + " at frame " + std::to_string(engine::Time::frameCount()));
+}
 }  // namespace
 
 void PatchLoadingScreen::CompleteLoadingStep() {
@@ -45,6 +50,7 @@ std::function<void()> PatchLoadingScreen::StepCompletion(bool Flags::*flag, cons
             return;
         }
         flags.get()->*flag = true;
+        LogStep(std::string(what) + " ended");
         CompleteLoadingStep();
     };
 }
@@ -78,6 +84,7 @@ engine::Routine PatchLoadingScreen::LaunchRoutine() {
     const std::function<bool()> initialized = [] { return ApplicationGraph::Initialized(); };
     co_await WaitWithDeadline(initialized, "the composition root");
     co_await engine::WaitUntil(initialized);
+    LogStep("the composition root is ready");
 
     auto* deviceManager = ApplicationGraph::GetDeviceManager();
     if (_canvasScaler && deviceManager->GetScreenRatio() == ScreenRatio::ratio_4_3) {
@@ -119,6 +126,7 @@ engine::Routine PatchLoadingScreen::LaunchRoutine() {
 
     engine::Routine account = ApplicationGraph::GetDSAccountManager()->Initialize();
     co_await RunWithDeadline(std::move(account), "the account bridge");
+    LogStep("the account bridge ended");
 
     // The parallel steps get their deadline once the account bridge has ended; a step cut by it
     // counts as done.
@@ -138,6 +146,7 @@ engine::Routine PatchLoadingScreen::LaunchRoutine() {
         }
     }
 
+    LogStep("the start-up steps ended");
     CompleteLoadingStep();
     {
         const auto* device = ApplicationGraph::GetDeviceManager();
@@ -165,6 +174,7 @@ engine::Routine PatchLoadingScreen::LaunchRoutine() {
         }
     }
 
+    LogStep("the closing step ended");
     co_await LoadPadScene();
 }
 
@@ -189,11 +199,13 @@ engine::Routine PatchLoadingScreen::LoadPadScene() {
     engine::AsyncOperationPtr load = scenes.LoadSceneAsync(PadSceneIndex, engine::LoadSceneMode::Additive);
     const std::function<bool()> loaded = [load] { return load->isDone() && PadSceneEntry::Initialized(); };
     co_await WaitWithDeadline(loaded, "the pad scene");
+    LogStep("the pad scene is loaded");
     if (auto launchScene = PadSceneEntry::LaunchScene()) {
         engine::Routine padLaunch = launchScene();
         co_await RunWithDeadline(std::move(padLaunch), "the pad scene's launch");
     }
     ++_handOvers;
+    LogStep("the pad scene's launch ended");
     kLog.Info("handed over to the pad scene");
     scenes.UnloadSceneAsync(LaunchSceneIndex);
 }

@@ -89,6 +89,9 @@ void Engine::RunFrame() {
     routines_.ResumeFrameWaits(time_.frameCount, time_.time, time_.realtimeSinceStartup);
 
     enter(FramePhase::LateUpdate);
+    // Loads and unloads asked for by this frame's updates and routines are carried out now, so
+    // the frame drawn next shows them.
+    scenes_->ProcessPending();
     RunUpdates(true);
     RunHooks(FrameHook::PostUpdate);
 

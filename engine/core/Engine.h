@@ -6,11 +6,14 @@
 // The order of one frame is fixed; later systems rely on it:
 //   1. Time        the clock moves on; frameCount goes up
 //   2. Input       main-thread actions are drained, then Input hooks (event system, host input)
-//   3. Scenes      pending scene loads and unloads are carried out
+//   3. Scenes      scene loads and unloads asked for since the last frame are carried out
 //   4. Start       Start of every behaviour enabled since the last frame
 //   5. Update      Update of every live behaviour, in the order they became live
-//   6. Routines    routines waiting on the next frame, a time or a predicate are resumed
-//   7. LateUpdate  post-update hooks: LateUpdate of live behaviours, then PostUpdate hooks
+//   6. Routines    routines waiting on the next frame, a time or a predicate are resumed; a
+//                  predicate that a routine resumed after it made true goes on in this frame
+//   7. LateUpdate  scene loads and unloads asked for in phases 3 to 6 are carried out (so the
+//                  frame drawn shows them), then LateUpdate of live behaviours, then PostUpdate
+//                  hooks
 //   8. EndOfFrame  routines waiting on the end of the frame are resumed
 //   9. Render      Render hooks draw the frame
 //  10. Cleanup     destroyed objects are freed

@@ -243,8 +243,22 @@ void RoutineScheduler::Compact() {
     holes_ = false;
 }
 
+RoutineScheduler::Answer RoutineScheduler::AskPredicate(RoutineRecord& r) {
+    bool value = false;
+    try {
+        value = r.predicate();
+    } catch (...) {
+        Log::Exception(std::current_exception(), "Routine wait predicate");
+        Stop(r);  // may free the record
+        return Answer::Stopped;
+    }
+    return value == (r.wait == WaitKind::Until) ? Answer::Ready : Answer::NotYet;
+}
+
 void RoutineScheduler::ResumeFrameWaits(std::uint64_t frame, double time, double realTime) {
     ++iterating_;
+    unmet_.clear();
+    std::size_t resumes = 0;
     const std::size_t count = records_.size();
     for (std::size_t i = 0; i < count; ++i) {
         RoutineRecord* r = records_[i].get();
@@ -262,25 +276,49 @@ void RoutineScheduler::ResumeFrameWaits(std::uint64_t frame, double time, double
                 break;
             case WaitKind::Until:
             case WaitKind::While: {
-                bool value = false;
-                try {
-                    value = r->predicate();
-                } catch (...) {
-                    Log::Exception(std::current_exception(), "Routine wait predicate");
-                    Stop(*r);
-                    continue;
-                }
-                ready = (r->wait == WaitKind::Until) ? value : !value;
+                const Answer answer = AskPredicate(*r);
+                if (answer == Answer::NotYet) unmet_.push_back({i, resumes});
+                ready = answer == Answer::Ready;
                 break;
             }
             case WaitKind::EndOfFrame:
             case WaitKind::None:
                 break;
         }
-        if (ready) Resume(*r);
+        if (ready) {
+            Resume(*r);
+            ++resumes;
+        }
     }
+    AskUnmetAgain(frame, resumes);
     --iterating_;
     if (iterating_ == 0) Compact();
+}
+
+void RoutineScheduler::AskUnmetAgain(std::uint64_t frame, std::size_t resumes) {
+    // A predicate found false may have been made true by a routine resumed after it was asked:
+    // it is asked again, so that a routine whose input got ready goes on in this frame. A
+    // resumed routine waits from this frame on and is not asked again, so this ends.
+    while (!unmet_.empty() && unmet_.front().resumesBefore < resumes) {
+        std::size_t kept = 0;
+        for (std::size_t k = 0; k < unmet_.size(); ++k) {
+            const Unmet entry = unmet_[k];
+            RoutineRecord* r = records_[entry.slot].get();
+            if (!r || r->running || r->stopped || r->frame >= frame ||
+                (r->wait != WaitKind::Until && r->wait != WaitKind::While))
+                continue;
+            if (entry.resumesBefore == resumes) {
+                unmet_[kept++] = entry;
+                continue;
+            }
+            const Answer answer = AskPredicate(*r);
+            if (answer == Answer::NotYet) unmet_[kept++] = {entry.slot, resumes};
+            if (answer != Answer::Ready) continue;
+            Resume(*r);
+            ++resumes;
+        }
+        unmet_.resize(kept);
+    }
 }
 
 void RoutineScheduler::ResumeEndOfFrame(std::uint64_t frame) {

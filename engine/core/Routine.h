@@ -221,12 +221,23 @@ public:
 
 private:
     void Resume(RoutineRecord& record);
+    // Whether a routine waiting on a predicate may go on; one whose predicate throws is stopped.
+    enum class Answer : std::uint8_t { NotYet, Ready, Stopped };
+    Answer AskPredicate(RoutineRecord& record);
+    void AskUnmetAgain(std::uint64_t frame, std::size_t resumes);
     void AfterLastStep(RoutineRecord& record);
     void Release(RoutineRecord& record);
     void Compact();
 
     std::vector<std::shared_ptr<RoutineRecord>> records_;
     std::vector<std::weak_ptr<RoutineRecord>> endOfFrame_;
+    // Predicate waits found unmet in this frame's pass, with the number of resumes before the
+    // check: one resumed later may have changed the answer.
+    struct Unmet {
+        std::size_t slot;
+        std::size_t resumesBefore;
+    };
+    std::vector<Unmet> unmet_;
     std::size_t live_ = 0;
     bool holes_ = false;
     int iterating_ = 0;

@@ -112,6 +112,48 @@ TEST_F(RoutineTest, PredicateWaits) {
     EXPECT_EQ(steps, 3);
 }
 
+TEST_F(RoutineTest, APredicateMadeTrueByALaterRoutineGoesOnInTheSameFrame) {
+    bool ready = false;
+    auto waiter = [&]() -> Routine {
+        co_await engine::WaitUntil([&] { return ready; });
+        Mark("waiter goes on");
+    };
+    auto setter = [&]() -> Routine {
+        co_await engine::WaitForNextFrame{};
+        ready = true;
+        Mark("ready");
+    };
+    host->StartRoutine(waiter());  // asked before the setter runs
+    host->StartRoutine(setter());
+    Frame();
+    EXPECT_EQ(Take(), (Trace{"Update", "ready", "waiter goes on", "LateUpdate"}));
+
+    // Two routines that hand a turn to each other, the first one asked before the other hands
+    // it over: each still goes on once a frame.
+    int turn = 1, pings = 0, pongs = 0;
+    auto ping = [&]() -> Routine {
+        while (true) {
+            co_await engine::WaitUntil([&] { return turn == 0; });
+            ++pings;
+            turn = 1;
+        }
+    };
+    auto pong = [&]() -> Routine {
+        while (true) {
+            co_await engine::WaitWhile([&] { return turn == 0; });
+            ++pongs;
+            turn = 0;
+        }
+    };
+    host->StartRoutine(ping());
+    turn = 0;
+    host->StartRoutine(pong());
+    turn = 1;
+    Frames(3);
+    EXPECT_EQ(pings, 3);
+    EXPECT_EQ(pongs, 3);
+}
+
 TEST_F(RoutineTest, PredicatesOwningStateAreReleasedOnce) {
     auto state = std::make_shared<int>(0);
     std::weak_ptr<int> watch = state;

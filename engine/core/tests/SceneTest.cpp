@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Exception.h"
 #include "engine/core/GameObject.h"
@@ -54,6 +58,57 @@ TEST_F(SceneTest, LoadsAdditivelyUnloadsAndKeepsPersistentObjects) {
 
     EXPECT_THROW(scenes.LoadSceneAsync(7), engine::ArgumentException);
     EXPECT_EQ(scenes.UnloadSceneAsync(5), nullptr);
+}
+
+struct Asker : engine::Behaviour {
+    std::function<void()> onUpdate;
+    void Update() override {
+        if (onUpdate) std::exchange(onUpdate, nullptr)();
+    }
+};
+
+TEST_F(SceneTest, ALoadOrUnloadAskedDuringAFrameIsDoneBeforeThatFrameIsDrawn) {
+    auto& scenes = engine->scenes();
+    scenes.LoadSceneAsync(0, LoadSceneMode::Single);
+    Frame();
+    std::vector<std::string> drawn;  // the loaded scenes at each frame's render
+    engine->AddHook(engine::FrameHook::Render, [&] {
+        std::string names;
+        for (engine::Scene* s : scenes.LoadedScenes()) names += s->name() + " ";
+        drawn.push_back(names);
+    });
+    GameObject* keeper = GameObject::Create("asker");
+    scenes.DontDestroyOnLoad(*keeper);
+    auto* asker = keeper->AddComponent<Asker>();
+    Frame();
+
+    engine::AsyncOperationPtr load;
+    asker->onUpdate = [&] { load = scenes.LoadSceneAsync(1, LoadSceneMode::Additive); };
+    Frame();
+    ASSERT_TRUE(load && load->isDone());
+    EXPECT_EQ(drawn.back(), "Launch Pad ");
+
+    // From a routine, as the launch unloads its scene.
+    auto unload = [&]() -> engine::Routine {
+        co_await engine::WaitForNextFrame{};
+        scenes.UnloadSceneAsync(0);
+    };
+    asker->StartRoutine(unload());
+    Frame();
+    EXPECT_EQ(drawn.back(), "Pad ");
+
+    // Asked while the frame is drawn: the next frame's scenes step.
+    engine::AsyncOperationPtr late;
+    const int hook = engine->AddHook(engine::FrameHook::Render, [&] {
+        if (!late) late = scenes.LoadSceneAsync(0, LoadSceneMode::Additive);
+    });
+    Frame();
+    engine->RemoveHook(hook);
+    ASSERT_TRUE(late && !late->isDone());
+    EXPECT_EQ(drawn.back(), "Pad ");
+    Frame();
+    EXPECT_TRUE(late->isDone());
+    EXPECT_EQ(drawn.back(), "Pad Launch ");
 }
 
 TEST_F(SceneTest, TemplatesInstantiateUnderAParent) {
