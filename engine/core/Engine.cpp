@@ -57,7 +57,7 @@ void Engine::RunFrame() {
     if (phase_ != FramePhase::Idle) throw InvalidOperationException("RunFrame called inside a frame");
     auto enter = [this](FramePhase p) {
         phase_ = p;
-        routines_.currentPhase = static_cast<std::uint8_t>(p);
+        routines_.now = RoutineScheduler::Moment(time_.frameCount, static_cast<std::uint8_t>(p));
     };
 
     enter(FramePhase::Time);
@@ -70,7 +70,7 @@ void Engine::RunFrame() {
     time_.unscaledTime += time_.unscaledDeltaTime;
     time_.time += time_.deltaTime;
     ++time_.frameCount;
-    routines_.currentFrame = time_.frameCount;
+    routines_.now = RoutineScheduler::Moment(time_.frameCount, static_cast<std::uint8_t>(FramePhase::Time));
 
     enter(FramePhase::Input);
     mainThread_.Drain();

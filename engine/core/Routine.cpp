@@ -142,7 +142,10 @@ void RoutineHandle::Stop() {
 inline void RoutineScheduler::Resume(RoutineRecord& r) {
     if (r.wait == WaitKind::Until || r.wait == WaitKind::While) [[unlikely]]
         r.predicate = nullptr;
-    r.wait = WaitKind::None;
+    Step(r);
+}
+
+inline void RoutineScheduler::Step(RoutineRecord& r) {
     r.running = true;
     r.leaf.resume();
     r.running = false;
@@ -259,15 +262,18 @@ void RoutineScheduler::ResumeFrameWaits(std::uint64_t frame, double time, double
     ++iterating_;
     unmet_.clear();
     std::size_t resumes = 0;
+    const std::uint64_t thisFrame = Moment(frame, 0);
     const std::size_t count = records_.size();
     for (std::size_t i = 0; i < count; ++i) {
         RoutineRecord* r = records_[i].get();
-        if (!r || r->running || r->frame >= frame) continue;
+        if (!r || r->running || r->began >= thisFrame) continue;
+        if (r->wait == WaitKind::NextFrame) [[likely]] {
+            Step(*r);
+            ++resumes;
+            continue;
+        }
         bool ready = false;
         switch (r->wait) {
-            case WaitKind::NextFrame:
-                ready = true;
-                break;
             case WaitKind::ScaledSeconds:
                 ready = time >= r->until;
                 break;
@@ -281,6 +287,7 @@ void RoutineScheduler::ResumeFrameWaits(std::uint64_t frame, double time, double
                 ready = answer == Answer::Ready;
                 break;
             }
+            case WaitKind::NextFrame:  // taken above
             case WaitKind::EndOfFrame:
             case WaitKind::None:
                 break;
@@ -304,7 +311,7 @@ void RoutineScheduler::AskUnmetAgain(std::uint64_t frame, std::size_t resumes) {
         for (std::size_t k = 0; k < unmet_.size(); ++k) {
             const Unmet entry = unmet_[k];
             RoutineRecord* r = records_[entry.slot].get();
-            if (!r || r->running || r->stopped || r->frame >= frame ||
+            if (!r || r->running || r->stopped || r->began >= Moment(frame, 0) ||
                 (r->wait != WaitKind::Until && r->wait != WaitKind::While))
                 continue;
             if (entry.resumesBefore == resumes) {
@@ -330,7 +337,7 @@ void RoutineScheduler::ResumeEndOfFrame(std::uint64_t frame) {
     for (auto& weak : waiting) {
         std::shared_ptr<RoutineRecord> r = weak.lock();
         if (!r || r->running || r->stopped || r->finished || r->wait != WaitKind::EndOfFrame) continue;
-        if (r->frame > frame || (r->frame == frame && r->phase >= endPhase)) {
+        if (r->began >= Moment(frame, endPhase)) {
             endOfFrame_.push_back(r);  // began waiting during this phase: the next frame's end
             continue;
         }

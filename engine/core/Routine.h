@@ -111,11 +111,10 @@ enum class WaitKind : std::uint8_t {
 struct RoutineRecord {
     // Read on every frame: kept together at the front.
     std::coroutine_handle<> leaf;  // the innermost suspended coroutine, resumed next
-    std::uint64_t frame = 0;       // frame in which the wait began
+    std::uint64_t began = 0;       // the scheduler's `now` when the wait began
     double until = 0.0;            // for the timed waits
     RoutineScheduler* scheduler = nullptr;
-    WaitKind wait = WaitKind::None;
-    std::uint8_t phase = 0;  // frame phase in which the wait began
+    WaitKind wait = WaitKind::None;  // the last wait; read only while not running
     bool running = false;
     bool stopped = false;
     bool finished = false;
@@ -216,11 +215,17 @@ public:
     void WaitForEndOfFrame(RoutineRecord& record) { endOfFrame_.push_back(records_[record.slot]); }
 
     std::size_t Count() const { return live_; }
-    std::uint8_t currentPhase = 0;
-    std::uint64_t currentFrame = 0;
+    // Where the engine stands, one number for a frame and its phase: a wait notes it when it
+    // begins, so that it is not over in the frame and phase it began in.
+    static constexpr std::uint64_t Moment(std::uint64_t frame, std::uint8_t phase) {
+        return frame << 8 | phase;
+    }
+    std::uint64_t now = 0;
 
 private:
     void Resume(RoutineRecord& record);
+    // Runs the routine's next step; a predicate wait drops its predicate first (Resume).
+    void Step(RoutineRecord& record);
     // Whether a routine waiting on a predicate may go on; one whose predicate throws is stopped.
     enum class Answer : std::uint8_t { NotYet, Ready, Stopped };
     Answer AskPredicate(RoutineRecord& record);
@@ -247,8 +252,7 @@ private:
 inline void RoutineRecord::Suspend(std::coroutine_handle<> at, WaitKind kind) {
     leaf = at;
     wait = kind;
-    frame = scheduler->currentFrame;
-    phase = scheduler->currentPhase;
+    began = scheduler->now;
     if (kind == WaitKind::EndOfFrame) scheduler->WaitForEndOfFrame(*this);
 }
 
