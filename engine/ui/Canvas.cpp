@@ -83,6 +83,8 @@ void Walk(const engine::GameObject& o, WalkState st, std::size_t batch, std::vec
     for (std::size_t i = 0; i < o.childCount(); ++i) {
         const engine::GameObject& child = *o.GetChild(i);
         Canvas* own = EnabledCanvasOn(child);
+        // A disabled canvas hides all it holds, as it does at the top.
+        if (!own && child.GetComponent<Canvas>()) continue;
         if (own && own->overrideSorting() && child.activeInHierarchy()) {
             WalkState inner = st;
             inner.sortingOrder = own->sortingOrder();

@@ -53,6 +53,29 @@ TEST_F(GraphicTest, ADisabledScreenCanvasHidesTheCanvasesInsideIt) {
     EXPECT_EQ(pad->rectTransform().worldRect().xMin(), 100);
 }
 
+// The same at any depth: a screen canvas inside the scene's canvas, hidden by disabling it,
+// hides its own pictures and the canvases inside it, and its neighbours still draw.
+TEST_F(GraphicTest, ADisabledCanvasInsideAnEnabledOneHidesAllItHolds) {
+    Image* screen = ImageBox("Screen", root, 0, 0, 400, 400);
+    auto* screenCanvas = screen->gameObject().AddComponent<Canvas>();
+    screenCanvas->SetOverrideSorting(true);
+    screenCanvas->SetSortingOrder(2);
+    Image* pad = ImageBox("Pad", &screen->rectTransform(), 100, 100, 200, 200);
+    pad->SetRaycastTarget(true);
+    auto* padCanvas = pad->gameObject().AddComponent<Canvas>();
+    padCanvas->SetOverrideSorting(true);
+    padCanvas->SetSortingOrder(3);
+    ImageBox("Label", &pad->rectTransform(), 0, 0, 50, 50);
+    ImageBox("Neighbour", root, 0, 0, 10, 10);
+    screenCanvas->SetEnabled(false);
+    Canvas::ForceUpdateCanvases();
+    EXPECT_EQ(Names(Canvas::BuildDrawList()), (std::vector<std::string>{"Neighbour"}));
+    EXPECT_FLOAT_EQ(pad->rectTransform().rect().width, 200) << "not stretched over the screen";
+    screenCanvas->SetEnabled(true);
+    EXPECT_EQ(Names(Canvas::BuildDrawList()),
+              (std::vector<std::string>{"Neighbour", "Screen", "Pad", "Label"}));
+}
+
 TEST_F(GraphicTest, GroupsMultiplyAlphaAndMasksClip) {
     RectTransform* panel = Box("Panel", root, 100, 100, 200, 200);
     auto* group = panel->gameObject().AddComponent<CanvasGroup>();
