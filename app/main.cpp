@@ -146,6 +146,16 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // SDL's video starts while the process has one thread (see DesktopVideo): every thread below
+    // comes after it.
+    std::optional<engine::DesktopVideo> video;
+    if (!options.headless) {
+        video.emplace();
+        if (!video->started()) {
+            engine::Log::Warning("[App] no window: running headless instead");
+            options.headless = true;
+        }
+    }
     // The launch's first requests find libcurl loaded by then, not by the loader before main().
     platform::http::curl::OpenInBackground();
     engine::Engine engine(std::make_unique<engine::SteadyClock>());

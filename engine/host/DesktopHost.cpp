@@ -58,15 +58,9 @@ DesktopHost::~DesktopHost() {
     ui_.reset();
     renderer_.reset();
     if (window_) SDL_DestroyWindow(window_);
-    if (videoStarted_) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        // With nobody else on SDL (audio, say), its last shared state goes too.
-        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
-    }
 }
 
-bool DesktopHost::Open(const HostOptions& options) {
-    if (window_) return true;
+DesktopVideo::DesktopVideo() {
 #if defined(__SANITIZE_ADDRESS__)
     // The display libraries SDL loads keep what they allocate while connecting for the whole
     // process, and are unloaded before the leak checker could name them.
@@ -76,11 +70,25 @@ bool DesktopHost::Open(const HostOptions& options) {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        Log::Warning(std::string("[Host] no display for a window: ") + SDL_GetError());
-        return false;
-    }
-    videoStarted_ = true;
+    started_ = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    if (!started_) Log::Warning(std::string("[Host] no display for a window: ") + SDL_GetError());
+}
+
+DesktopVideo::~DesktopVideo() {
+    if (!started_) return;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    // With nobody else on SDL (audio, say), its last shared state goes too.
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+}
+
+bool DesktopHost::Open(const HostOptions& options) {
+    if (window_) return true;
+    // A video already started by the app is only counted once more here.
+    video_ = std::make_unique<DesktopVideo>();
+    if (!video_->started()) return false;
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan::ScopedDisabler keptByTheSystem;  // as DesktopVideo's, for the window's connection
+#endif
     // SDL falls back to its invisible drivers when there is no display; a window there is
     // only wanted when asked for by name (tests do).
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";

@@ -23,6 +23,21 @@ class Renderer;
 class UiRenderer;
 }  // namespace render
 
+// SDL's video subsystem held for a scope. Its start may fork (D-Bus autolaunches a session bus
+// when there is none), and a child forked while another thread holds an allocator lock never
+// reaches exec: the app takes one before it starts any thread. false, logged, without a display.
+class DesktopVideo {
+public:
+    DesktopVideo();
+    ~DesktopVideo();
+    DesktopVideo(const DesktopVideo&) = delete;
+    DesktopVideo& operator=(const DesktopVideo&) = delete;
+    bool started() const { return started_; }
+
+private:
+    bool started_ = false;
+};
+
 class DesktopHost {
 public:
     explicit DesktopHost(Engine& engine);
@@ -63,7 +78,7 @@ private:
     std::unique_ptr<render::UiRenderer> ui_;
     std::map<long long, int> fingers_;  // SDL finger id to touch id
     float mouseX_ = 0, mouseY_ = 0;
-    bool videoStarted_ = false;
+    std::unique_ptr<DesktopVideo> video_;
     bool screenshotWritten_ = false;
     long framesPresented_ = 0;
     bool paused_ = false;
