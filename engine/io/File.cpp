@@ -1,6 +1,8 @@
 #include "engine/io/File.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -154,14 +156,33 @@ std::optional<std::vector<std::string>> File::TryListFiles(const std::string& fo
     const fs::file_status status = fs::status(folder, ec);
     if (status.type() == fs::file_type::not_found) return std::vector<std::string>{};
     if (ec || status.type() != fs::file_type::directory) return std::nullopt;
+    // readdir's entry types spare a stat per entry, and a path built for each: a folder of
+    // thousands of files lists several times faster than through std::filesystem.
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return std::nullopt;
     std::vector<std::string> out;
-    fs::directory_iterator it(folder, ec), end;
-    for (; !ec && it != end; it.increment(ec)) {
-        const bool regular = it->is_regular_file(ec);
-        if (ec) return std::nullopt;
-        if (regular) out.push_back(it->path().filename().string());
+    bool failed = false;
+    while (true) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (!entry) {
+            failed = errno != 0;
+            break;
+        }
+        bool regular = entry->d_type == DT_REG;
+        if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+            // What the entry is, links followed; one that cannot be told fails the listing.
+            struct stat st {};
+            if (::fstatat(::dirfd(dir), entry->d_name, &st, 0) != 0) {
+                failed = true;
+                break;
+            }
+            regular = S_ISREG(st.st_mode);
+        }
+        if (regular) out.emplace_back(entry->d_name);
     }
-    if (ec) return std::nullopt;
+    ::closedir(dir);
+    if (failed) return std::nullopt;
     std::sort(out.begin(), out.end());
     return out;
 }

@@ -100,6 +100,13 @@ TimingFeedbackLabel* TimingFeedbackLabel::Spawn(engine::ui::RectTransform& paren
                                                 StepAccuracyStatus status) {
     StyleOf(status);
     auto& idle = IdleLabels();
+    // One that last rose over this pad is taken first: it needs no move in the tree.
+    const engine::GameObject* pad = &parent.gameObject();
+    const auto here = std::find_if(idle.begin(), idle.end(), [pad](const auto& ref) {
+        const TimingFeedbackLabel* label = ref.Get();
+        return label && label->gameObject().parent() == pad;
+    });
+    if (here != idle.end()) std::iter_swap(here, idle.end() - 1);
     while (!idle.empty()) {
         TimingFeedbackLabel* label = idle.back().Get();
         idle.pop_back();

@@ -15,17 +15,19 @@ PerformanceRepositoryImpl::PerformanceRepositoryImpl(PerformanceStorage* perform
                                                      DeviceTarget deviceTarget)
     : _performanceStorage(performanceStorage), _deviceTarget(deviceTarget) {
     Precondition::CheckNotNull(_performanceStorage);
+    // One listing serves every record's audio check and the records the index lacks.
+    const RecordsFolder folder = _performanceStorage->ListRecordsFolder();
     std::set<std::string> seen;
     for (const std::string& id : _performanceStorage->ReadPerformanceIds())
-        if (seen.insert(id).second) Load(id, false);
+        if (seen.insert(id).second) Load(id, false, folder);
     // Records the index does not name: a save ended before its index was written, or an index
     // set aside as damaged.
-    for (const std::string& id : _performanceStorage->ReadRecordIds())
-        if (seen.insert(id).second) Load(id, true);
+    for (const std::string& id : folder.RecordIds())
+        if (seen.insert(id).second) Load(id, true, folder);
 }
 
-void PerformanceRepositoryImpl::Load(const std::string& id, bool recovered) {
-    StoredPerformance stored = _performanceStorage->ReadStoredPerformance(id);
+void PerformanceRepositoryImpl::Load(const std::string& id, bool recovered, const RecordsFolder& folder) {
+    StoredPerformance stored = _performanceStorage->ReadStoredPerformance(id, folder);
     if (stored.kind == StoredPerformance::Kind::Absent) return;
     if (recovered) engine::Log::Info("[PerformanceRepository] the performance " + id + " is listed again");
     if (stored.kind == StoredPerformance::Kind::PackNotListed)

@@ -42,7 +42,7 @@ public:
     bool DeletePerformance(const PerformancePtr& performance) override;
 
 private:
-    void Load(const std::string& id, bool recovered);
+    void Load(const std::string& id, bool recovered, const RecordsFolder& folder);
     std::vector<std::string> Ids() const;
     std::vector<std::pair<std::string, PerformancePtr>>::iterator Find(const std::string& id);
 

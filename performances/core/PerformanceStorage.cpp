@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <limits>
 #include <set>
 #include <stdexcept>
@@ -33,22 +34,129 @@ T Field(const nlohmann::json& object, const char* key, T empty) {
     return it->get<T>();
 }
 
-// The two numbers must be integers that fit: a float or a huge value would convert undefined.
-template <class Int>
-Int IntegerField(const nlohmann::json& object, const char* key) {
-    auto it = object.find(key);
-    if (it == object.end() || it->is_null()) return 0;
-    if (it->is_number_unsigned()) {
-        const auto value = it->get<std::uint64_t>();
-        if (value <= static_cast<std::uint64_t>(std::numeric_limits<Int>::max()))
-            return static_cast<Int>(value);
-    } else if (it->is_number_integer()) {
-        const auto value = it->get<std::int64_t>();
-        if (value >= std::numeric_limits<Int>::min() && value <= std::numeric_limits<Int>::max())
-            return static_cast<Int>(value);
+// Reads a record's members as the parser meets them, with no tree built: the same answers as
+// reading the tree (the last of a repeated member counts), with a handful of allocations
+// instead of several per member.
+class RecordReader final : public nlohmann::json_sax<nlohmann::json> {
+public:
+    // In the order in which their faults are told.
+    static constexpr const char* kNames[] = {"id", "samplePackId", "displayName", "creationTimestamp",
+                                             "duration"};
+
+    // The record, or nothing with the reason; `whole` tells whether the parse reached the end.
+    std::optional<RawPerformance> Take(bool whole, std::string& error) {
+        if (!whole || !_error.empty() || !_object) {
+            error = !_error.empty() ? _error : whole ? "not a JSON object" : "not read to its end";
+            return std::nullopt;
+        }
+        RawPerformance raw;
+        if (!Text(0, raw.id, error) || !Text(1, raw.samplePackId, error) ||
+            !Text(2, raw.displayName, error) || !Integer(3, raw.creationTimestamp, error) ||
+            !Integer(4, raw.duration, error))
+            return std::nullopt;
+        return raw;
     }
-    throw std::runtime_error(std::string("\"") + key + "\" is not an integer in range");
-}
+
+    bool null() override { return Note(Kind::Absent); }
+    bool boolean(bool) override { return Note(Kind::Other); }
+    bool number_integer(number_integer_t v) override {
+        if (Value(Kind::Signed)) Current().i = v;
+        return true;
+    }
+    bool number_unsigned(number_unsigned_t v) override {
+        if (Value(Kind::Unsigned)) Current().u = v;
+        return true;
+    }
+    bool number_float(number_float_t, const string_t&) override { return Note(Kind::Other); }
+    bool string(string_t& v) override {
+        if (Value(Kind::String)) Current().text = std::move(v);
+        return true;
+    }
+    bool binary(binary_t&) override { return Note(Kind::Other); }
+    bool start_object(std::size_t) override {
+        if (_depth == 0) _object = true;
+        Value(Kind::Other);
+        ++_depth;
+        return true;
+    }
+    bool key(string_t& name) override {
+        if (_depth != 1) return true;
+        _current = -1;
+        for (int i = 0; i < static_cast<int>(std::size(kNames)); ++i)
+            if (name == kNames[i]) _current = i;
+        return true;
+    }
+    bool end_object() override {
+        --_depth;
+        return true;
+    }
+    bool start_array(std::size_t) override {
+        Value(Kind::Other);
+        ++_depth;
+        return true;
+    }
+    bool end_array() override {
+        --_depth;
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::json::exception& e) override {
+        _error = e.what();
+        return false;
+    }
+
+private:
+    enum class Kind { Absent, String, Unsigned, Signed, Other };
+    struct Member {
+        Kind kind = Kind::Absent;
+        std::string text;
+        std::uint64_t u = 0;
+        std::int64_t i = 0;
+    };
+
+    Member& Current() { return _members[_current]; }
+    // Every value goes on: a false answer would end the parse there.
+    bool Note(Kind kind) {
+        Value(kind);
+        return true;
+    }
+    // Notes the kind of a top-level member's value; true when that member is one of the five.
+    bool Value(Kind kind) {
+        if (_depth != 1 || _current < 0) return false;
+        Current().kind = kind;
+        return true;
+    }
+    // A missing key (or null) reads as the empty value; a value of the wrong kind fails.
+    bool Text(int index, std::string& into, std::string& error) {
+        Member& m = _members[index];
+        if (m.kind == Kind::String) into = std::move(m.text);
+        if (m.kind == Kind::String || m.kind == Kind::Absent) return true;
+        error = std::string("\"") + kNames[index] + "\" is not a string";
+        return false;
+    }
+    // The two numbers must be integers that fit: a float or a huge value would convert undefined.
+    template <class Int>
+    bool Integer(int index, Int& into, std::string& error) {
+        const Member& m = _members[index];
+        if (m.kind == Kind::Absent) return true;
+        if (m.kind == Kind::Unsigned && m.u <= static_cast<std::uint64_t>(std::numeric_limits<Int>::max())) {
+            into = static_cast<Int>(m.u);
+            return true;
+        }
+        if (m.kind == Kind::Signed && m.i >= std::numeric_limits<Int>::min() &&
+            m.i <= std::numeric_limits<Int>::max()) {
+            into = static_cast<Int>(m.i);
+            return true;
+        }
+        error = std::string("\"") + kNames[index] + "\" is not an integer in range";
+        return false;
+    }
+
+    Member _members[std::size(kNames)];
+    int _current = -1;
+    int _depth = 0;
+    bool _object = false;
+    std::string _error;
+};
 
 }  // namespace
 
@@ -104,23 +212,9 @@ std::string PerformanceParser::WriteIndex(const RawCatalogPerformances& raw) {
 }
 
 std::optional<RawPerformance> PerformanceParser::ReadRecord(const std::string& text, std::string& error) {
-    try {
-        const nlohmann::json json = nlohmann::json::parse(text);
-        if (!json.is_object()) {
-            error = "not a JSON object";
-            return std::nullopt;
-        }
-        RawPerformance raw;
-        raw.id = Field<std::string>(json, "id", "");
-        raw.samplePackId = Field<std::string>(json, "samplePackId", "");
-        raw.displayName = Field<std::string>(json, "displayName", "");
-        raw.creationTimestamp = IntegerField<std::int64_t>(json, "creationTimestamp");
-        raw.duration = IntegerField<std::int32_t>(json, "duration");
-        return raw;
-    } catch (const std::exception& e) {
-        error = e.what();
-        return std::nullopt;
-    }
+    RecordReader reader;
+    const bool whole = nlohmann::json::sax_parse(text, &reader);
+    return reader.Take(whole, error);
 }
 
 std::optional<RawCatalogPerformances> PerformanceParser::ReadIndex(const std::string& text,
@@ -196,26 +290,53 @@ bool FilePerformanceStorage::WritePerformanceIds(const std::vector<std::string>&
     return true;
 }
 
+bool RecordsFolder::Holds(const std::string& fileName) const {
+    return std::binary_search(files.begin(), files.end(), fileName);
+}
+
+std::vector<std::string> RecordsFolder::RecordIds() const {
+    std::vector<std::string> ids;
+    for (const std::string& name : files) {
+        if (!name.ends_with(".json")) continue;
+        std::string id = name.substr(0, name.size() - 5);
+        if (IsValidPerformanceId(id)) ids.push_back(std::move(id));
+    }
+    return ids;
+}
+
 PerformancePtr FilePerformanceStorage::ReadPerformance(const std::string& performanceId) {
     StoredPerformance stored = ReadStoredPerformance(performanceId);
     return stored.kind == StoredPerformance::Kind::Listed ? stored.performance : nullptr;
 }
 
 StoredPerformance FilePerformanceStorage::ReadStoredPerformance(const std::string& performanceId) {
+    return Read(performanceId, nullptr);
+}
+
+StoredPerformance FilePerformanceStorage::ReadStoredPerformance(const std::string& performanceId,
+                                                                const RecordsFolder& folder) {
+    return Read(performanceId, folder.listed ? &folder : nullptr);
+}
+
+StoredPerformance FilePerformanceStorage::Read(const std::string& performanceId,
+                                               const RecordsFolder* folder) {
     if (!IsValidPerformanceId(performanceId)) {
         LogBoth("Refused to read the performance \"" + performanceId + "\": not a plain name");
         return {};
     }
     const DeviceTarget target = _deviceManager->GetDeviceTarget();
     const std::string recordPath = _recordsFolder + "/" + performanceId + ".json";
-    std::string audioPath = _recordsFolder + "/" + performanceId + PerformanceUtils::EncodedExtension(target);
+    const std::string audioName = performanceId + PerformanceUtils::EncodedExtension(target);
+    std::string audioPath = _recordsFolder + "/" + audioName;
     std::string error;
     std::optional<engine::io::Bytes> bytes = File::ReadAllBytes(recordPath, error);
     if (!bytes) {
         if (!error.empty()) LogBoth("IO Exception when try to Read a performance : " + error);
         return {};
     }
-    if (_deviceManager->GetRuntimeType() != RuntimeType::Editor && !File::Exists(audioPath)) return {};
+    if (_deviceManager->GetRuntimeType() != RuntimeType::Editor &&
+        !(folder ? folder->Holds(audioName) : File::Exists(audioPath)))
+        return {};
     error.clear();
     std::optional<RawPerformance> raw =
         PerformanceParser::ReadRecord(std::string(bytes->begin(), bytes->end()), error);
@@ -234,18 +355,16 @@ StoredPerformance FilePerformanceStorage::ReadStoredPerformance(const std::strin
 }
 
 std::vector<std::string> FilePerformanceStorage::ReadRecordIds() {
+    return ListRecordsFolder().RecordIds();
+}
+
+RecordsFolder FilePerformanceStorage::ListRecordsFolder() {
     std::optional<std::vector<std::string>> names = File::TryListFiles(_recordsFolder);
     if (!names) {
         LogBoth("The records folder cannot be listed: " + _recordsFolder);
         return {};
     }
-    std::vector<std::string> ids;
-    for (const std::string& name : *names) {
-        if (!name.ends_with(".json")) continue;
-        std::string id = name.substr(0, name.size() - 5);
-        if (IsValidPerformanceId(id)) ids.push_back(std::move(id));
-    }
-    return ids;
+    return {true, std::move(*names)};
 }
 
 bool FilePerformanceStorage::WritePerformance(const Performance& performance) {

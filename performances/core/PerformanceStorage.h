@@ -37,6 +37,16 @@ public:
     static std::optional<RawCatalogPerformances> ReadIndex(const std::string& text, std::string& error);
 };
 
+// One listing of the records folder, for a whole load: the records it holds, and whether a
+// record's audio file is there, with no look at the disk per record.
+struct RecordsFolder {
+    bool listed = false;             // false when the folder could not be listed
+    std::vector<std::string> files;  // the names of its files, sorted
+    bool Holds(const std::string& fileName) const;
+    // The ids of its records, sorted.
+    std::vector<std::string> RecordIds() const;
+};
+
 // What one stored record gives: a performance to list, one to keep in the index without
 // listing it (its pack is not in the catalogue of the moment), or nothing.
 struct StoredPerformance {
@@ -57,8 +67,14 @@ public:
     virtual PerformancePtr ReadPerformance(const std::string& performanceId) = 0;
     // A damaged record (not such an object, or naming another id) is set aside and absent.
     virtual StoredPerformance ReadStoredPerformance(const std::string& performanceId) = 0;
+    // The same, its audio file looked up in a listing of the records folder taken for this load
+    // (on the disk when that listing failed).
+    virtual StoredPerformance ReadStoredPerformance(const std::string& performanceId,
+                                                    const RecordsFolder& folder) = 0;
     // The ids of the records on disk, sorted: what rebuilds an index that lost some.
     virtual std::vector<std::string> ReadRecordIds() = 0;
+    // The records folder as it is now; a folder that cannot be listed is logged.
+    virtual RecordsFolder ListRecordsFolder() = 0;
     // False when the record could not be written.
     virtual bool WritePerformance(const Performance& performance) = 0;
     // False when the record is still there; the audio file is not touched.
@@ -83,12 +99,17 @@ public:
     bool WritePerformanceIds(const std::vector<std::string>& performanceIds) override;
     PerformancePtr ReadPerformance(const std::string& performanceId) override;
     StoredPerformance ReadStoredPerformance(const std::string& performanceId) override;
+    StoredPerformance ReadStoredPerformance(const std::string& performanceId,
+                                            const RecordsFolder& folder) override;
     std::vector<std::string> ReadRecordIds() override;
+    RecordsFolder ListRecordsFolder() override;
     bool WritePerformance(const Performance& performance) override;
     bool DeletePerformanceRecord(const std::string& performanceId) override;
     bool DeletePerformanceFiles(const Performance& performance) override;
 
 private:
+    StoredPerformance Read(const std::string& performanceId, const RecordsFolder* folder);
+
     const DeviceManager* _deviceManager;
     const Sample::ISampleManager* _sampleManager;
     const ISamplePackManager* _samplePackManager;

@@ -35,6 +35,22 @@ TEST_F(FileTest, TemporariesOfUnfinishedWritesAreRemovedAndNothingElse) {
     EXPECT_EQ(File::ListFiles(root + "/deep"), (std::vector<std::string>{"b.tmp01234567"}));
 }
 
+// Regular files and links to them, sorted; no folder, nor a link to one. An absent folder lists
+// empty; a path that is no folder, or an entry that cannot be told (a dangling link), lists none.
+TEST_F(FileTest, TryListFilesNamesTheRegularFilesOnlyAndRefusesWhatItCannotTell) {
+    const std::string root = folders.data() + "/list";
+    for (const char* name : {"b.json", "a.aac", "c"})
+        ASSERT_TRUE(File::WriteAtomic(root + "/" + name, std::string_view("x")));
+    fs::create_directories(root + "/sub.json");
+    fs::create_symlink(root + "/a.aac", root + "/link.aac");
+    fs::create_directory_symlink(root + "/sub.json", root + "/dirlink");
+    EXPECT_EQ(File::TryListFiles(root), (std::vector<std::string>{"a.aac", "b.json", "c", "link.aac"}));
+    EXPECT_EQ(File::TryListFiles(root + "/absent"), std::vector<std::string>{});
+    EXPECT_EQ(File::TryListFiles(root + "/c"), std::nullopt);
+    fs::create_symlink(root + "/gone", root + "/dangling");
+    EXPECT_EQ(File::TryListFiles(root), std::nullopt);
+}
+
 TEST_F(FileTest, FailedWriteKeepsThePreviousStateAndIsLogged) {
     // A folder sits where the file should go: the rename fails and nothing else changes.
     const std::string path = folders.data() + "/blocked";

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
+#include <optional>
 
 #include "engine/core/WallClock.h"
 #include "engine/io/File.h"
@@ -70,6 +72,54 @@ TEST(PerformanceUtilsTest, EncodedPathFollowsTheTarget) {
         FAIL();
     } catch (const engine::Exception& e) {
         EXPECT_STREQ(e.what(), "Device target not managed, found : NotSupported");
+    }
+}
+
+// A record is read member by member as the text goes: what a tree of it would give, the last of
+// a repeated member counting, and a reason for every text refused.
+TEST(PerformanceParserTest, ReadsARecordsMembersAsItsTreeWouldGiveThem) {
+    struct Case {
+        const char* text;
+        std::optional<RawPerformance> read;
+    };
+    const Case cases[] = {
+        {R"({"id":"a_1","samplePackId":"P","displayName":"\u00e9t\u00e9","creationTimestamp":17,"duration":3})",
+         RawPerformance{"a_1", "P", "\xc3\xa9t\xc3\xa9", 17, 3}},
+        {R"({"duration":-4,"extra":{"id":5,"duration":[1.5]},"id":"b_1","list":[{"id":1}]})",
+         RawPerformance{"b_1", "", "", 0, -4}},
+        {R"({"id":7,"id":"c_1","displayName":"x","displayName":null,"duration":1e3,"duration":2})",
+         RawPerformance{"c_1", "", "", 0, 2}},
+        {R"({})", RawPerformance{}},
+        {R"({"creationTimestamp":-9223372036854775808,"duration":2147483647})",
+         RawPerformance{"", "", "", std::numeric_limits<std::int64_t>::min(), 2147483647}},
+        {R"({"id":{"a":"b"}})", std::nullopt},
+        {R"({"samplePackId":true})", std::nullopt},
+        {R"({"duration":2147483648})", std::nullopt},
+        {R"({"creationTimestamp":9223372036854775808})", std::nullopt},
+        {R"({"duration":1.0})", std::nullopt},
+        {R"({"duration":"3"})", std::nullopt},
+        {R"([{"id":"a_1"}])", std::nullopt},
+        {R"("a_1")", std::nullopt},
+        {R"({"id":"a_1"} {})", std::nullopt},
+        {R"({"id":"a_1",})", std::nullopt},
+        {"{\"id\":\"\xff\"}", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string error;
+        const std::optional<RawPerformance> read = PerformanceParser::ReadRecord(c.text, error);
+        ASSERT_EQ(read.has_value(), c.read.has_value()) << error;
+        if (!read) {
+            EXPECT_FALSE(error.empty());
+            continue;
+        }
+        EXPECT_TRUE(error.empty());
+        EXPECT_EQ(read->id, c.read->id);
+        EXPECT_EQ(read->samplePackId, c.read->samplePackId);
+        EXPECT_EQ(read->displayName, c.read->displayName);
+        EXPECT_EQ(read->creationTimestamp, c.read->creationTimestamp);
+        EXPECT_EQ(read->duration, c.read->duration);
     }
 }
 
