@@ -37,12 +37,10 @@ inline std::shared_ptr<SamplePack> MakePack(const std::string& id, const std::st
                                         id + "-samples");
 }
 
-class FakeSampleManager final : public Sample::testing::SilentSampleManager {
+class FakeSampleManager final : public Sample::testing::PackShelfSampleManager {
 public:
     explicit FakeSampleManager(Journal& journal) : _journal(journal) {}
-    std::map<std::string, std::shared_ptr<SamplePack>> packs;
     std::vector<std::string> order;
-    std::string current;
     std::set<std::string> refused;
 
     void Add(const std::string& id) {
@@ -56,7 +54,6 @@ public:
         _journal.push_back("sound:other " + Audio::NameOf(id));
     }
     void StopAllSamples() override { _journal.push_back("samples:stop_all"); }
-    std::string GetCurrentSamplePackId() const override { return current; }
     bool SetCurrentSamplePackId(const std::string& id, Common::ScreenNavigationEnum origin, bool loading,
                                 Event::EventEnums::PadScreenArrivedFromDetail detail) override {
         _journal.push_back("samples:current " + id + " " + Common::ToString(origin) +
@@ -66,12 +63,6 @@ public:
         CurrentSamplePackIdChangedEvent.Raise(id);
         return true;
     }
-    Sample::SamplePackPtr GetSamplePack(const std::string& id) const override {
-        auto it = packs.find(id);
-        if (it == packs.end()) throw engine::ArgumentException("Unknown pack id " + id);
-        return it->second;
-    }
-    bool IsSamplePackAvailable(const std::string& id) const override { return packs.count(id) > 0; }
     std::vector<Sample::SamplePackPtr> GetAllSamplePacks() const override {
         std::vector<Sample::SamplePackPtr> all;
         for (const auto& id : order) all.push_back(packs.at(id));

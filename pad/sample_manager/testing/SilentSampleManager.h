@@ -2,6 +2,7 @@
 // A sample manager that knows no pack and plays nothing: every command does nothing and every
 // query answers its empty value, except that a pack looked up by id is unknown, as the real one
 // says of an id it lacks. Test fakes derive from it and keep only what their test needs.
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,6 +53,23 @@ public:
 
     void DisableUnusedPads(const std::vector<PadSample*>&) override {}
     void EnableAllPads() override {}
+};
+
+// A silent sample manager that knows the packs a test puts in `packs`, by id, and names
+// `current` as the current pack.
+class PackShelfSampleManager : public SilentSampleManager {
+public:
+    std::map<std::string, SamplePackPtr> packs;
+    std::string current;
+
+    std::string GetCurrentSamplePackId() const override { return current; }
+    SamplePackPtr GetSamplePack(const std::string& samplePackId) const override {
+        auto it = packs.find(samplePackId);
+        return it != packs.end() ? it->second : SilentSampleManager::GetSamplePack(samplePackId);
+    }
+    bool IsSamplePackAvailable(const std::string& samplePackId) const override {
+        return packs.count(samplePackId) > 0;
+    }
 };
 
 }  // namespace StompwellScripts::Sample::testing

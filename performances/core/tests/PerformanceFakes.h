@@ -53,11 +53,9 @@ inline std::shared_ptr<Content::Data::SamplePack> MakePack(const std::string& id
 }
 
 // Plays by journal line and raises the pad-playing event as the real front does.
-class FakeSampleManager final : public Sample::testing::SilentSampleManager {
+class FakeSampleManager final : public Sample::testing::PackShelfSampleManager {
 public:
-    explicit FakeSampleManager(Journal& journal) : _journal(journal) {}
-    std::map<std::string, std::shared_ptr<Content::Data::SamplePack>> packs;
-    std::string current = "Devevuz";
+    explicit FakeSampleManager(Journal& journal) : _journal(journal) { current = "Devevuz"; }
 
     void Add(const std::string& id) { packs[id] = MakePack(id); }
     void PlaySample(const Sample::ISample& sample) override {
@@ -66,19 +64,12 @@ public:
             PadSamplePlayingEvent.Raise(const_cast<Sample::PadSample*>(pad));
     }
     void StopAllSamples() override { _journal.push_back("samples:stop_all"); }
-    std::string GetCurrentSamplePackId() const override { return current; }
     bool SetCurrentSamplePackId(const std::string& id, Common::ScreenNavigationEnum origin, bool,
                                 Event::EventEnums::PadScreenArrivedFromDetail) override {
         _journal.push_back("samples:current " + id + " " + Common::ToString(origin));
         current = id;
         return true;
     }
-    Sample::SamplePackPtr GetSamplePack(const std::string& id) const override {
-        auto it = packs.find(id);
-        if (it == packs.end()) throw engine::ArgumentException("Unknown pack id " + id);
-        return it->second;
-    }
-    bool IsSamplePackAvailable(const std::string& id) const override { return packs.count(id) > 0; }
 
 private:
     Journal& _journal;
