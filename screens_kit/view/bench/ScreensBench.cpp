@@ -102,10 +102,18 @@ void BM_BuildOnboardingPage(benchmark::State& state) {
 BENCHMARK(BM_BuildOnboardingPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ExtractPackage(benchmark::State& state) {
-    ZipHandler unpacker((Root() / "data" / "DynamicViewTemp").string() + "/");
-    for (auto _ : state)
-        if (!unpacker.ExtractDynamicViewZip(PackageBytes(), "en-US", "US", "android_16_9"))
+    const fs::path folder = Root() / "data" / "DynamicViewTemp";
+    ZipHandler unpacker(folder.string() + "/");
+    for (auto _ : state) {
+        // An unpacked folder left by the last round would be reused, not unpacked.
+        state.PauseTiming();
+        fs::remove_all(folder);
+        state.ResumeTiming();
+        if (!unpacker.ExtractDynamicViewZip(PackageBytes(), "en-US", "US", "android_16_9")) {
             state.SkipWithError("unpack failed");
+            break;
+        }
+    }
 }
 BENCHMARK(BM_ExtractPackage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
