@@ -1,5 +1,6 @@
 #include "pad/guidance/InterruptionScreen.h"
 
+#include <algorithm>
 #include <array>
 
 #include "engine/core/GameObject.h"
@@ -13,6 +14,11 @@ namespace StompwellScripts::Pad {
 using namespace engine::ui;
 
 using namespace engine::ui::kit;
+
+namespace {
+constexpr float kBubbleHeight = 230;
+constexpr float kTextInset = 16;
+}  // namespace
 
 void InterruptionScreen::Awake() {
     if (Screen::ScreenDevice::IsTablet() && _parts.text) _parts.text->SetFontSize(TabletFontSize);
@@ -53,7 +59,17 @@ void InterruptionScreen::HighlightPads(const std::vector<PadSample*>& samplesToH
 }
 
 void InterruptionScreen::SetExplanationText(const std::string& explanation) {
-    if (_parts.text) _parts.text->SetText(explanation);
+    if (!_parts.text) return;
+    _parts.text->SetText(explanation);
+    FitBubble();
+}
+
+// The tablet font needs more lines than the phone bubble holds; the bubble grows to its text.
+void InterruptionScreen::FitBubble() {
+    if (!_parts.textContainer) return;
+    const float needed = _parts.text->preferredHeight() + 2 * kTextInset;
+    const Vector2 size = _parts.textContainer->sizeDelta();
+    _parts.textContainer->SetSizeDelta({size.x, std::max(kBubbleHeight, needed)});
 }
 
 void InterruptionScreen::Show(bool showCloseIcon) {
@@ -87,9 +103,10 @@ InterruptionScreen* InterruptionScreen::Build(engine::GameObject* parent, PadFin
     engine::GameObject* overlay = Stretch("Overlay", root, {0, 0}, {1, 1});
     Picture(*overlay, "", {0, 0, 0, 0.78f}, true);
 
-    engine::GameObject* bubble = Span("TextContainer", overlay, {0.06f, 0.5f}, {0.94f, 0.5f}, {0, 230});
+    engine::GameObject* bubble =
+        Span("TextContainer", overlay, {0.06f, 0.5f}, {0.94f, 0.5f}, {0, kBubbleHeight});
     Picture(*bubble, "rounded_rect", Color::white(), false);
-    Text* text = Label(*Stretch("Text", bubble, {0, 0}, {1, 1}, {40, 16}, {-40, -16}), 54,
+    Text* text = Label(*Stretch("Text", bubble, {0, 0}, {1, 1}, {40, kTextInset}, {-40, -kTextInset}), 54,
                        {0.10f, 0.10f, 0.14f, 1}, TextAnchor::MiddleCenter, false);
     engine::GameObject* cloneParent = Stretch("CloneParent", overlay, {0, 1}, {0, 1});
     overlay->SetActive(false);

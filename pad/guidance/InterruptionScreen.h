@@ -58,6 +58,8 @@ protected:
     void Awake() override;
 
 private:
+    void FitBubble();
+
     Parts _parts;
     PadFinder _findPads;
     LessonManagerProvider _lessonManager;

@@ -1,5 +1,7 @@
 #include "services/ads/SwlConsentDialog.h"
 
+#include <algorithm>
+
 #include "engine/core/Templates.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -37,6 +39,18 @@ Button* AddButton(RectTransform& rect, const std::string& key, Color fill, Color
     return button;
 }
 
+// The popup's room above the description (title) and below it (the two buttons).
+constexpr float kAboveText = 260;
+constexpr float kBelowText = 380;
+constexpr float kMaxPopupHeight = 1800;
+
+// The popup is as high as its description needs, so the buttons follow the text in any language.
+void FitToDescription(RectTransform& popup, const Text& description) {
+    const float height = std::min(kMaxPopupHeight, kAboveText + description.preferredHeight() + kBelowText);
+    popup.SetOffsetMin({-470, -height / 2});
+    popup.SetOffsetMax({470, height / 2});
+}
+
 const Color kInk{0.12f, 0.12f, 0.16f, 1};
 const Color kAccent{0.45f, 0.36f, 1.0f, 1};
 
@@ -56,14 +70,14 @@ SwlConsentDialog* SwlConsentDialog::Build(engine::GameObject* parent,
     popup.gameObject().AddComponent<Image>()->SetColor({0.98f, 0.98f, 1.0f, 1});
     AddText(Place(&popup.gameObject(), "Title", {0, 1}, {1, 1}, {60, -230}, {-60, -60}), "consent_title", 64,
             FontStyle::Bold, TextAnchor::MiddleCenter, kInk);
-    // Room for the French text and its three links.
     Text* description = AddText(
-        Place(&popup.gameObject(), "Description", {0, 0}, {1, 1}, {60, 380}, {-60, -260}),
+        Place(&popup.gameObject(), "Description", {0, 0}, {1, 1}, {60, kBelowText}, {-60, -kAboveText}),
         "consent_description", 36, FontStyle::Normal, TextAnchor::UpperLeft, {0.28f, 0.28f, 0.34f, 1});
     description->SetSupportRichText(true);
     description->lineSpacing = 1.15f;
     // Clicks on the links reach the dialog through the text.
     description->SetRaycastTarget(true);
+    FitToDescription(popup, *description);
 
     RectTransform& accept = Place(&popup.gameObject(), "AcceptButton", {0, 0}, {1, 0}, {60, 200}, {-60, 330});
     RectTransform& decline =

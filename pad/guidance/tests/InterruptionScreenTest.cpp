@@ -31,6 +31,7 @@ protected:
 
     void Open(int width, int height) {
         engine::ui::Screen::SetSize(width, height);
+        if (height * 3 <= width * 4) device.ratio = Orvix::Kit::BaseKit::ScreenRatio::ratio_4_3;
         i18n::LocalizationManager::LoadLanguageFile(i18n::LocalizationManager::Language::English, false);
         for (int i = 0; i < 12; ++i)
             samples.push_back(std::make_unique<PadSample>(i < 3 ? SampleGroup::Drums : SampleGroup::Lead,
@@ -109,6 +110,15 @@ TEST_F(InterruptionScreenTest, TheCloseIconIsACopyOfTheBackButtonAndPadsOfEveryR
     }
     overlay->backButtonCopy()->Press();
     EXPECT_FALSE(overlay->shown());
+
+    // At the tablet font a long step text takes more lines than the phone bubble; it grows to them.
+    presenter->Setup({samples[0].get()}, false, "Touchez les pads de batterie ensemble");
+    engine::ui::Canvas::ForceUpdateCanvases();
+    const engine::ui::Text* text = overlay->parts().text;
+    EXPECT_EQ(text->fontSize(), InterruptionScreen::TabletFontSize);
+    EXPECT_GT(text->preferredHeight(), 230.0f);
+    EXPECT_LE(text->preferredHeight(), text->rectTransform().rect().height + 0.5f);
+    overlay->Hide();
     EXPECT_EQ(overlay->backButtonCopy(), nullptr);
 
     // No pad to show: reported, nothing shown.

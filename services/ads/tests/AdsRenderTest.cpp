@@ -59,19 +59,29 @@ protected:
 };
 
 TEST_P(AdsRenderTest, ConsentDialog) {
-    Screen();
-    SwlConsentDialog* dialog = SwlConsentDialog::Build(nullptr, &device);
-    dialog->gameObject().SetActive(true);
-    engine::render::testing::UiShot shot(width, height);
-    Shoot("consent_dialog", shot);
-    EXPECT_EQ(dialog->popupContainer()->localScale().x, GetParam() ? 0.6f : 1.0f);
-    // The accept button's purple beside its label, the dimmed screen at a corner.
-    const float scale = GetParam() ? 0.6f : 1.0f;
-    const float unit = static_cast<float>(width) / 1080.0f;
-    const auto accept =
-        shot.Pixel({width / 2.0f - 330 * scale * unit, height / 2.0f - (700 - 265) * scale * unit});
-    EXPECT_TRUE(Near(accept, 115, 92, 255)) << int(accept.r) << "," << int(accept.g) << "," << int(accept.b);
-    EXPECT_FALSE(Near(shot.Pixel({2, 2}), 41, 31, 77)) << "the screen under it is dimmed";
+    for (const auto language :
+         {i18n::LocalizationManager::Language::English, i18n::LocalizationManager::Language::French}) {
+        i18n::LocalizationManager::LoadLanguageFile(language, false);
+        Screen();
+        SwlConsentDialog* dialog = SwlConsentDialog::Build(nullptr, &device);
+        dialog->gameObject().SetActive(true);
+        engine::render::testing::UiShot shot(width, height);
+        const bool french = language == i18n::LocalizationManager::Language::French;
+        Shoot(french ? "consent_dialog_fr" : "consent_dialog", shot);
+        EXPECT_EQ(dialog->popupContainer()->localScale().x, GetParam() ? 0.6f : 1.0f);
+        // The description's room holds its lines and no empty band, and the buttons follow it.
+        const engine::ui::Text* text = dialog->description();
+        const engine::ui::Rect room = text->rectTransform().rect();
+        EXPECT_LE(text->preferredHeight(), room.height + 0.5f) << french;
+        EXPECT_GT(text->preferredHeight(), room.height - 60) << french;
+        // The accept button's purple beside its label, the dimmed screen at a corner.
+        const engine::ui::Rect accept = dialog->acceptButton()->rectTransform().worldRect();
+        const auto pixel = shot.Pixel({accept.x + accept.width * 0.1f, accept.center().y});
+        EXPECT_TRUE(Near(pixel, 115, 92, 255)) << int(pixel.r) << "," << int(pixel.g) << "," << int(pixel.b);
+        EXPECT_FALSE(Near(shot.Pixel({2, 2}), 41, 31, 77)) << "the screen under it is dimmed";
+        engine::GameObject::Destroy(&dialog->gameObject());
+        Frame();
+    }
 }
 
 TEST_P(AdsRenderTest, BannerStrip) {
