@@ -1,9 +1,11 @@
 #include "audio/services/NativeAudioManager.h"
 
 #include "audio/android/AudioEngineFactory.h"
+#include "audio/android/tonvex/ExtractorImpl.h"
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
 #include "pad/content/SamplePackContentManager.h"
+#include "pad/samples/NativeSamplesList.h"
 #include "pad/samples/PadSample.h"
 
 namespace StompwellScripts::Audio {
@@ -42,6 +44,17 @@ NativeAudioManagerImpl::~NativeAudioManagerImpl() {
 
 std::string NativeAudioManagerImpl::InternalPathOf(const Sample::ISample& sample) {
     return SamplesResourcesPath + LowerAscii(sample.FullPath());
+}
+
+void NativeAudioManagerImpl::PrepareSamplesPack(const std::vector<SamplePtr>& padSamples) {
+    // The same files, named the same way, as the sampler's load will ask for.
+    std::vector<std::string> assets;
+    for (const auto& [_, sample] : NativeSamplesList::GetAllApplicationSamples())
+        assets.push_back(InternalPathOf(*sample) + ".opus");
+    std::vector<std::string> disk;
+    for (const auto& sample : padSamples)
+        if (sample) disk.push_back(sample->FullPath());
+    Orvix::Audio::Internal::Android::Tonvex::StartExtractingSamplerFiles(assets, disk);
 }
 
 void NativeAudioManagerImpl::LoadSamplesPack(const std::vector<SamplePtr>& samples,

@@ -69,18 +69,41 @@ AudioBufferPtr ExtractionCache::Find(const std::string& path) const {
     return it != entries_.end() && it->second.key == key ? it->second.buffer : nullptr;
 }
 
-void ExtractionCache::Store(const std::string& path, const Key& key, AudioBufferPtr buffer) {
-    std::lock_guard lock(mutex_);
-    entries_[path] = Entry{key, std::move(buffer)};
-}
-
 DecodeResult ExtractionCache::Load(const std::string& path) {
-    if (auto cached = Find(path)) return DecodeResult{std::move(cached), {}};
     const std::string name = Normalise(path);
     Key key;
     const bool keyed = KeyOf(name, key);
-    DecodeResult result = DecodeFile(name, &cancel_);
-    if (result.Ok() && keyed) Store(name, key, result.buffer);
+    std::promise<DecodeResult> promise;
+    std::unique_lock lock(mutex_);
+    if (auto it = entries_.find(name); keyed && it != entries_.end() && it->second.key == key)
+        return DecodeResult{it->second.buffer, {}};
+    if (auto it = decoding_.find(name); it != decoding_.end()) {
+        std::shared_future<DecodeResult> running = it->second;
+        lock.unlock();
+        return running.get();
+    }
+    decoding_.emplace(name, promise.get_future().share());
+    lock.unlock();
+    return Decode(name, keyed ? &key : nullptr, promise);
+}
+
+// The one decode of `name` while it runs; its result goes to every request that waited for it.
+DecodeResult ExtractionCache::Decode(const std::string& name, const Key* key,
+                                     std::promise<DecodeResult>& promise) {
+    DecodeResult result;
+    try {
+        result = DecodeFile(name, &cancel_);
+    } catch (const std::exception& e) {
+        // Those waiting must hear of it, or they would wait for ever.
+        result = DecodeResult{nullptr, name + ": " + e.what()};
+    }
+    {
+        // Kept and no longer running in one step, so a request never misses both.
+        std::lock_guard lock(mutex_);
+        if (result.Ok() && key) entries_[name] = Entry{*key, result.buffer};
+        decoding_.erase(name);
+    }
+    promise.set_value(result);
     return result;
 }
 
@@ -115,6 +138,14 @@ void ExtractionCache::ReapFinished() {
 std::shared_ptr<ExtractionJob> ExtractionCache::Extract(std::vector<std::string> paths) {
     ReapFinished();
     std::shared_ptr<ExtractionJob> job(new ExtractionJob(std::move(paths)));
+    // A request whose files are all decoded already ends at once, so a load waiting on it goes on
+    // in the same frame instead of the next one.
+    const auto& wanted = job->paths_;
+    if (std::all_of(wanted.begin(), wanted.end(),
+                    [this](const std::string& p) { return Find(p) != nullptr; })) {
+        job->status_.store(ExtractionStatus::Success, std::memory_order_release);
+        return job;
+    }
     auto done = std::make_shared<std::atomic<bool>>(false);
     std::lock_guard lock(runnersMutex_);
     runners_.push_back(Runner{std::thread([this, job, done] {

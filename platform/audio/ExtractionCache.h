@@ -1,9 +1,11 @@
 #pragma once
 // Decoded samples kept in memory, keyed by path plus the file's size and modification time, so an
 // updated file is decoded again. Extract() decodes a request's files on worker threads, several
-// at once, behind a job whose status the main thread polls.
+// at once, behind a job whose status the main thread polls. A file already being decoded for one
+// request is not decoded again for another: the later one waits for that decode's result.
 #include <atomic>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -46,7 +48,7 @@ public:
     std::shared_ptr<ExtractionJob> Extract(std::vector<std::string> paths);
     // The cached buffer when it still matches the file on disk, else null.
     AudioBufferPtr Find(const std::string& path) const;
-    // Find, or decode now and keep.
+    // Find, or decode now and keep; a decode of the same file already running is waited for.
     DecodeResult Load(const std::string& path);
     // Drops cached data for every path not in `keep`. Only this cache is touched: no file on
     // disk is read, moved or deleted.
@@ -68,12 +70,13 @@ private:
     static bool KeyOf(const std::string& path, Key& key);
     static std::string Normalise(const std::string& path);
     void Run(const std::shared_ptr<ExtractionJob>& job);
-    void Store(const std::string& path, const Key& key, AudioBufferPtr buffer);
+    DecodeResult Decode(const std::string& name, const Key* key, std::promise<DecodeResult>& promise);
     void ReapFinished();
 
     int workers_;
     mutable std::mutex mutex_;
     std::unordered_map<std::string, Entry> entries_;
+    std::unordered_map<std::string, std::shared_future<DecodeResult>> decoding_;
     std::atomic<bool> cancel_{false};
     struct Runner {
         std::thread thread;

@@ -56,6 +56,13 @@ ExtractorJob ExtractorImpl::Extract(const ExtractorRequest& request) {
         _extractionClass.CallStatic<jb::JavaObject>("extract", _context, request.GetAndroidJavaObject()));
 }
 
+void StartExtractingSamplerFiles(const std::vector<std::string>& resourcePaths,
+                                 const std::vector<std::string>& diskPaths) {
+    ExtractorImpl extractor;
+    // The job runs on without its handle: only the cache it fills is wanted.
+    extractor.Extract(extractor.CreateRequestForSamplerFiles(resourcePaths, diskPaths));
+}
+
 engine::Routine AwaitExtractorJob(ExtractorJob& job, ExtractorStatus& status, std::string tag) {
     ExtractorJob* polled = &job;
     ExtractorStatus* out = &status;

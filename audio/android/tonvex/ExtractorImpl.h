@@ -54,6 +54,11 @@ private:
     platform::android::JavaObject _context;
 };
 
+// Starts decoding sampler files ahead of the load that will ask for them; that load then takes
+// them from the cache, or waits for these decodes instead of running its own.
+void StartExtractingSamplerFiles(const std::vector<std::string>& resourcePaths,
+                                 const std::vector<std::string>& diskPaths);
+
 // Waits, once a frame, until the job has ended; a status that cannot be read counts as an error
 // and is logged under the tag. The job and the status must outlive the wait.
 engine::Routine AwaitExtractorJob(ExtractorJob& job, ExtractorStatus& status, std::string tag);

@@ -49,9 +49,9 @@ TEST_F(Extraction, DecodesARequestIntoTheCacheKeyedByPath) {
     // The same file by another spelling of its path is the same entry.
     const std::string spelled = (folders.root() / "." / "pad0.opus").string();
     EXPECT_EQ(cache.Find(spelled), cache.Find(pads[0]));
-    // A second request for cached files is served without decoding again.
+    // A second request for cached files is served without decoding again, and ends at once.
     auto before = cache.Find(pads[1]);
-    EXPECT_EQ(Poll(*cache.Extract({pads[1]})), ExtractionStatus::Success);
+    EXPECT_EQ(cache.Extract({pads[1], pads[3]})->Status(), ExtractionStatus::Success);
     EXPECT_EQ(cache.Find(pads[1]), before);
 }
 
@@ -76,6 +76,28 @@ TEST_F(Extraction, AMissingOrBrokenFileEndsTheJobInErrorWithALoggedReason) {
         EXPECT_NE(job->Error().find(bad), std::string::npos) << job->Error();
         EXPECT_TRUE(log.ContainsError(bad));
         EXPECT_EQ(cache.Find(bad), nullptr);
+    }
+}
+
+// Two requests for a file while it decodes: one decode, whose samples or failure both receive.
+TEST_F(Extraction, ASecondRequestForAFileBeingDecodedSharesThatDecode) {
+    const std::string song = fixtures::WriteSine((folders.root() / "song.opus").string(), 30.0, 330.0);
+    const std::string cut = fixtures::WriteTruncated(song, (folders.root() / "cut.opus").string(), 0.9);
+    for (const std::string& path : {song, cut}) {
+        DecodeResult other;
+        std::thread second([&] { other = cache.Load(path); });
+        const DecodeResult first = cache.Load(path);
+        second.join();
+        if (path == song) {
+            ASSERT_TRUE(first.Ok()) << first.error;
+            EXPECT_EQ(other.buffer, first.buffer) << "decoded twice";
+            EXPECT_EQ(cache.Find(song), first.buffer);
+        } else {
+            EXPECT_FALSE(first.Ok());
+            EXPECT_FALSE(other.Ok());
+            EXPECT_NE(other.error.find(cut), std::string::npos) << other.error;
+            EXPECT_EQ(cache.Find(cut), nullptr);
+        }
     }
 }
 
