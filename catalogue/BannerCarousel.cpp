@@ -439,10 +439,17 @@ engine::GameObject* BuildBannerItem(engine::GameObject* parent) {
     shadeImage->SetRaycastTarget(false);
     RectTransform::Of(*shade).SetLocalScale({1, -1, 1});
 
-    // One line each, above the button's row: cut with an ellipsis rather than run over.
-    engine::GameObject* title = Place("Title", card, {0, 0}, {1100, 90}, {48, 205});
-    p.title = Label(*title, 72, Color::white(), engine::ui::TextAnchor::MiddleLeft, true);
-    p.title->horizontalOverflow = engine::ui::Text::HorizontalWrapMode::Ellipsis;
+    // One line each, above the button's row: cut with an ellipsis rather than run over. The wide
+    // 4:3 card shows its picture's disc from about a third of its width, so there the title wraps
+    // onto a second line left of it, growing upwards from the subtitle.
+    const bool tablet = Screen::ScreenDevice::IsTablet();
+    engine::GameObject* title =
+        Place("Title", card, {0, 0}, tablet ? engine::ui::Vector2{760, 180} : engine::ui::Vector2{1100, 90},
+              {48, 205});
+    p.title = Label(*title, 72, Color::white(),
+                    tablet ? engine::ui::TextAnchor::LowerLeft : engine::ui::TextAnchor::MiddleLeft, true);
+    p.title->horizontalOverflow =
+        tablet ? engine::ui::Text::HorizontalWrapMode::Wrap : engine::ui::Text::HorizontalWrapMode::Ellipsis;
     engine::GameObject* subtitle = Place("Subtitle", card, {0, 0}, {1100, 60}, {48, 145});
     p.subTitle = Label(*subtitle, 40, Lavender, engine::ui::TextAnchor::MiddleLeft);
     p.subTitle->horizontalOverflow = engine::ui::Text::HorizontalWrapMode::Ellipsis;

@@ -180,5 +180,34 @@ TEST_F(CarouselInCatalogueTest, TheNewContentBannerChoosesItsPackAndTheOtherOpen
     EXPECT_EQ(opened.size(), 1u);
 }
 
+// The French cross-promotion title on the wide 4:3 card: whole, on two lines, left of the
+// picture's disc in the card's middle third.
+class CarouselOnTabletTest : public CarouselInCatalogueTest {
+protected:
+    void SetUp() override {
+        UseTablet();
+        SetUpCatalogue();
+        i18n::LocalizationManager::LoadLanguageFile(i18n::LocalizationManager::Language::French, false);
+        BuildAndShow();
+    }
+};
+
+TEST_F(CarouselOnTabletTest, TheLongTitleWrapsLeftOfThePicturesMiddle) {
+    CatalogueBannerView* view = banner().view();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->bannerItems().size(), 2u);
+    auto* item = view->bannerItems()[1].Get()->GetComponent<BannerItemBehaviour>();
+    engine::ui::Canvas::ForceUpdateCanvases();
+    const engine::ui::Text* title = item->parts().title;
+    EXPECT_EQ(title->text(), "Essayez nos autres applis");
+    const engine::ui::Rect room = title->rectTransform().worldRect();
+    const engine::ui::Rect card = title->rectTransform().parent()->worldRect();
+    EXPECT_LE(room.x + room.width, card.x + card.width / 3);
+    EXPECT_GT(title->preferredHeight(), title->fontSize()) << "wrapped";
+    EXPECT_LE(title->preferredHeight(), title->rectTransform().rect().height + 0.5f);
+    Seconds(5.2f);
+    Shoot("banner_crosspromo_fr");
+}
+
 }  // namespace
 }  // namespace StompwellScripts::Catalogue
