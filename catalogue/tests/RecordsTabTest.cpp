@@ -104,6 +104,19 @@ TEST_P(RecordsTabTest, EmptyThenFollowsEveryChangeNewestFirst) {
     repository->RenamePerformance(third, "Sunday best");
     EXPECT_EQ(Rows(), (std::vector<std::string>{"Sunday best", "Night drive", "Morning jam"}));
     Shoot("records_tab");
+    // So do a row's name and date (the phone's date reads at about 14 px).
+    const auto* row =
+        view()
+            .parts()
+            .performancesHolder->GetComponentInChildren<Performances::PerformanceItemViewBehaviour>();
+    ASSERT_NE(row, nullptr);
+    for (const char* name : {"Title", "Date"}) {
+        const auto* text = row->gameObject().Find("Content")->Find(name)->GetComponent<engine::ui::Text>();
+        ASSERT_NE(text, nullptr) << name;
+        const auto& rect = engine::ui::RectTransform::Of(text->gameObject());
+        EXPECT_GE(static_cast<float>(text->fontSize()) * rect.worldRect().width / rect.rect().width, 13.5f)
+            << name;
+    }
     repository->DeletePerformance(repository->GetPerformanceById("lumora_2"));
     EXPECT_EQ(Rows(), (std::vector<std::string>{"Sunday best", "Morning jam"}));
 }

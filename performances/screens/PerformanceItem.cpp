@@ -194,9 +194,15 @@ struct PerformanceItemParts {
 };
 
 engine::GameObject* PerformanceItemViewBehaviour::Build(engine::GameObject* parent) {
-    engine::GameObject* row = engine::ui::kit::Place("PerformanceItem", parent, {0.5f, 1}, {1000, 230});
+    // On the 4:3 canvas, twice the phone's width, the row and what it holds grow by half, as the
+    // tab's empty state does, so that they read as large as on a phone.
+    const float k = Screen::ScreenDevice::IsTablet() ? 1.5f : 1.0f;
+    engine::GameObject* row =
+        engine::ui::kit::Place("PerformanceItem", parent, {0.5f, 1}, {1000 * k, 230 * k});
     auto* view = row->AddComponent<PerformanceItemViewBehaviour>();
-    PerformanceItemParts::Build(*view, row);
+    engine::GameObject* content = engine::ui::kit::Place("Content", row, {0.5f, 0.5f}, {1000, 230});
+    engine::ui::RectTransform::Of(*content).SetLocalScale({k, k, 1});
+    PerformanceItemParts::Build(*view, content);
     return row;
 }
 
