@@ -117,6 +117,14 @@ TEST_P(RecordsTabTest, EmptyThenFollowsEveryChangeNewestFirst) {
         EXPECT_GE(static_cast<float>(text->fontSize()) * rect.worldRect().width / rect.rect().width, 13.5f)
             << name;
     }
+    // The duration and the playing time read beside the buttons, never under them.
+    engine::GameObject* content = row->gameObject().Find("Content");
+    for (const char* time : {"Duration", "CurrentTime"})
+        for (const char* button : {"Share", "More"})
+            EXPECT_FALSE(engine::ui::RectTransform::Of(*content->Find(time))
+                             .worldRect()
+                             .Overlaps(engine::ui::RectTransform::Of(*content->Find(button)).worldRect()))
+                << time << " under " << button;
     repository->DeletePerformance(repository->GetPerformanceById("lumora_2"));
     EXPECT_EQ(Rows(), (std::vector<std::string>{"Sunday best", "Morning jam"}));
 }

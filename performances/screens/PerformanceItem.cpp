@@ -160,9 +160,10 @@ struct PerformanceItemParts {
         view._title->horizontalOverflow = engine::ui::Text::HorizontalWrapMode::Ellipsis;
         view._date =
             Label(*Place("Date", row, {0, 1}, {300, 50}, {230, -92}), 32, Lavender, TextAnchor::MiddleLeft);
-        view._duration = Label(*Place("Duration", row, {0, 1}, {230, 50}, {560, -92}), 32, Lavender,
+        // The times end left of the share button (x 754 to 850), above the progress bar's end.
+        view._duration = Label(*Place("Duration", row, {0, 1}, {200, 50}, {540, -92}), 32, Lavender,
                                TextAnchor::MiddleRight);
-        view._currentTime = Label(*Place("CurrentTime", row, {0, 1}, {230, 50}, {560, -92}), 32, Accent,
+        view._currentTime = Label(*Place("CurrentTime", row, {0, 1}, {200, 50}, {540, -92}), 32, Accent,
                                   TextAnchor::MiddleRight);
         view._currentTime->gameObject().SetActive(false);
         engine::GameObject* sliderObject = Place("Progress", row, {0, 0}, {560, 40}, {230, 24});
