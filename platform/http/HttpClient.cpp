@@ -167,9 +167,8 @@ void HttpClient::StartHop(WebRequest& r, double timeout) {
     ORVIX_CURL(curl_easy_setopt)(easy, CURLOPT_WRITEDATA, &r);
     ORVIX_CURL(curl_easy_setopt)(easy, CURLOPT_HEADERFUNCTION, &CurlCallbacks::Header);
     ORVIX_CURL(curl_easy_setopt)(easy, CURLOPT_HEADERDATA, &r);
-    if (timeout > 0)
-        ORVIX_CURL(curl_easy_setopt)
-        (easy, CURLOPT_TIMEOUT_MS, std::max(1L, static_cast<long>(timeout * 1000.0)));
+    if (timeout > 0) ORVIX_CURL(curl_easy_setopt)
+    (easy, CURLOPT_TIMEOUT_MS, std::max(1L, static_cast<long>(timeout * 1000.0)));
     if (r.lowSpeedBytes_ > 0 && r.lowSpeedSeconds_ > 0) {
         ORVIX_CURL(curl_easy_setopt)(easy, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(r.lowSpeedBytes_));
         ORVIX_CURL(curl_easy_setopt)(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(r.lowSpeedSeconds_));
