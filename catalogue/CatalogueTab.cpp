@@ -157,7 +157,8 @@ void CatalogueHorizontalRowPresenter::PrepareView(const std::shared_ptr<Recyclab
     if (!config || !view) return;
     // The row is as wide as the list that holds it.
     if (engine::GameObject* content = holder->parent())
-        RectTransform::Of(*holder).SetSizeDelta({RectTransform::Of(*content).rect().width, GenreRowHeight});
+        RectTransform::Of(*holder).SetSizeDelta(
+            {RectTransform::Of(*content).rect().width, GenreRowHeight * SamplePackItemScale()});
     _view = view;
     view->SetPresenter(this);
     _recyclerView = &view->GetRecyclerView();
@@ -288,35 +289,40 @@ void CatalogueHorizontalRowViewBehavior::OnSeeAllButtonClicked() {
 engine::GameObject* BuildGenreRow(engine::GameObject* parent) {
     using namespace Palette;
     using namespace engine::ui::kit;
+    // The row's title band grows with its pack cards on 4:3 screens.
+    const float k = SamplePackItemScale();
+    auto pt = [k](int size) { return static_cast<int>(static_cast<float>(size) * k + 0.5f); };
     engine::GameObject* holder = engine::ui::CreateUIObject("GenreRow", parent);
-    RectTransform::Of(*holder).SetSizeDelta({1242, GenreRowHeight});
+    RectTransform::Of(*holder).SetSizeDelta({1242, GenreRowHeight * k});
     CatalogueHorizontalRowViewBehavior::Parts p;
 
     engine::GameObject* title = engine::ui::CreateUIObject("Title", holder);
     RectTransform& titleRect = RectTransform::Of(*title);
     titleRect.SetAnchors({0, 1}, {1, 1});
     titleRect.SetPivot({0, 1});
-    titleRect.SetOffsetMin({40, -100});
-    titleRect.SetOffsetMax({-300, -20});
-    p.title = Label(*title, 52, Color::white(), engine::ui::TextAnchor::MiddleLeft, true);
+    titleRect.SetOffsetMin({40 * k, -100 * k});
+    titleRect.SetOffsetMax({-300 * k, -20 * k});
+    p.title = Label(*title, pt(52), Color::white(), engine::ui::TextAnchor::MiddleLeft, true);
+    // A served genre name longer than the room ends in an ellipsis left of the see-all button.
+    p.title->horizontalOverflow = engine::ui::Text::HorizontalWrapMode::Ellipsis;
 
-    engine::GameObject* seeAll = Place("SeeAll", holder, {1, 1}, {240, 80}, {-30, -20});
+    engine::GameObject* seeAll = Place("SeeAll", holder, {1, 1}, {240 * k, 80 * k}, {-30 * k, -20 * k});
     auto* seeAllBackground = Picture(*seeAll, "rounded_rect", Alpha(Accent, 0.25f), true);
     p.seeAllButton = Clickable(*seeAll, seeAllBackground);
     engine::GameObject* seeAllLabel = Stretch("Label", seeAll);
-    Label(*seeAllLabel, 32, Lavender, engine::ui::TextAnchor::MiddleCenter, true)
+    Label(*seeAllLabel, pt(32), Lavender, engine::ui::TextAnchor::MiddleCenter, true)
         ->SetText(i18n::Text("catalog_see_all"));
 
     engine::GameObject* items = engine::ui::CreateUIObject("Items", holder);
     RectTransform& itemsRect = RectTransform::Of(*items);
     itemsRect.SetAnchors({0, 0}, {1, 1});
-    itemsRect.SetOffsetMin({0, 10});
-    itemsRect.SetOffsetMax({0, -110});
+    itemsRect.SetOffsetMin({0, 10 * k});
+    itemsRect.SetOffsetMax({0, -110 * k});
     RecyclerViewBehaviour::Settings settings;
     settings._direction = Orvix::Kit::UIKit::Axis::Horizontal;
-    settings._margin = 20;
-    settings._startMargin = 24;
-    settings._endMargin = 24;
+    settings._margin = pt(20);
+    settings._startMargin = pt(24);
+    settings._endMargin = pt(24);
     p.recycler = BuildScrollList(*items, settings, true);
     p.scrollRect = p.recycler->settings()._scrollRect;
     holder->AddComponent<CatalogueHorizontalRowViewBehavior>(p);

@@ -222,8 +222,8 @@ RecordsTabView* BuildRecordsTab(engine::GameObject& parent) {
     Label(*parts.title, 64, Color::white(), engine::ui::TextAnchor::MiddleCenter, true)
         ->SetText(i18n::Text("records_tab_title"));
 
-    // The empty state is the tab's only content: on the 4:3 canvas, twice the phone's width, it
-    // grows by half so that it reads as large as on a phone.
+    // On the 4:3 canvas, twice the phone's width, the empty state and the recently used row grow
+    // by half so that they read as large as on a phone.
     const float k = Screen::ScreenDevice::IsTablet() ? 1.5f : 1.0f;
     auto pt = [k](int size) { return static_cast<int>(static_cast<float>(size) * k + 0.5f); };
     parts.emptyView = engine::ui::CreateUIObject("Empty", records);
@@ -243,26 +243,28 @@ RecordsTabView* BuildRecordsTab(engine::GameObject& parent) {
     engine::ui::RectTransform& performances = engine::ui::RectTransform::Of(*parts.performancesHolder);
     performances.SetAnchors({0.5f, 0}, {0.5f, 1});
     performances.SetPivot({0.5f, 1});
-    performances.SetSizeDelta({1040, -840});
+    // The recently used row below grows with its pack cards on 4:3 screens.
+    performances.SetSizeDelta({1040, -200 - 640 * k});
     performances.SetAnchoredPosition({0, -200});
     RecyclerViewBehaviour::Settings vertical;
     vertical._direction = Orvix::Kit::UIKit::Axis::Vertical;
     vertical._margin = 24;
     parts.performancesList = BuildScrollList(*parts.performancesHolder, vertical, false);
 
-    engine::GameObject* recentTitle = Place("RecentTitle", records, {0, 0}, {1000, 80}, {40, 560});
-    Label(*recentTitle, 44, Color::white(), engine::ui::TextAnchor::MiddleLeft, true)
+    engine::GameObject* recentTitle =
+        Place("RecentTitle", records, {0, 0}, {1000 * k, 80 * k}, {40 * k, 560 * k});
+    Label(*recentTitle, pt(44), Color::white(), engine::ui::TextAnchor::MiddleLeft, true)
         ->SetText(i18n::Text("records_tab_recent_packs"));
     parts.recentHolder = engine::ui::CreateUIObject("RecentlyUsed", records);
     engine::ui::RectTransform& recent = engine::ui::RectTransform::Of(*parts.recentHolder);
     recent.SetAnchors({0, 0}, {1, 0});
     recent.SetPivot({0.5f, 0});
-    recent.SetSizeDelta({0, 540});
-    recent.SetAnchoredPosition({0, 20});
+    recent.SetSizeDelta({0, 540 * k});
+    recent.SetAnchoredPosition({0, 20 * k});
     RecyclerViewBehaviour::Settings horizontal;
     horizontal._direction = Orvix::Kit::UIKit::Axis::Horizontal;
-    horizontal._margin = 30;
-    horizontal._startMargin = 40;
+    horizontal._margin = pt(30);
+    horizontal._startMargin = pt(40);
     parts.recentList = BuildScrollList(*parts.recentHolder, horizontal, false);
 
     RecordsTabView* view = records->AddComponent<RecordsTabView>(parts);

@@ -243,7 +243,8 @@ engine::GameObject* BuildSampleListScreen(engine::GameObject* parent, bool table
     settings._direction = Orvix::Kit::UIKit::Axis::Vertical;
     settings._margin = 30;
     settings._endMargin = 60;
-    settings._maxElementsPerEntryGroup = tablet ? 6 : 3;
+    // Four of the 4:3 screen's grown cards fill its width as three phone cards fill a phone's.
+    settings._maxElementsPerEntryGroup = tablet ? 4 : 3;
     parts.recycler = BuildScrollList(*list, settings, false);
     return &s.Finish<SampleListScreenBehavior>(parts)->gameObject();
 }

@@ -7,6 +7,7 @@
 #include "engine/core/Time.h"
 #include "engine/render/UiRenderer.h"
 #include "engine/ui/kit/Build.h"
+#include "shell/screens/ScreenBehaviour.h"
 #include "shell/utils/ui/Palette.h"
 
 namespace StompwellScripts::Catalogue {
@@ -250,22 +251,27 @@ std::string SamplePackListItemPresenter::GetPageName(std::optional<SamplePackIte
 engine::GameObject* BuildSamplePackItem(engine::GameObject* parent) {
     using namespace Palette;
     using namespace engine::ui::kit;
+    // On the 4:3 canvas, twice the phone's width, the card grows by half so that its artist and
+    // difficulty read as large as on a phone.
+    const float k = SamplePackItemScale();
     engine::GameObject* holder = engine::ui::CreateUIObject("SamplePackItem", parent);
-    RectTransform::Of(*holder).SetSizeDelta(SamplePackItemSize);
+    RectTransform::Of(*holder).SetSizeDelta({SamplePackItemSize.x * k, SamplePackItemSize.y * k});
+    engine::GameObject* card = Place("Content", holder, {0.5f, 0.5f}, SamplePackItemSize);
+    RectTransform::Of(*card).SetLocalScale({k, k, 1});
     SamplePackListItemBehaviour::Parts p;
 
-    engine::GameObject* selection = Stretch("SelectionBackground", holder, 4);
+    engine::GameObject* selection = Stretch("SelectionBackground", card, 4);
     p.selectionBackground = Picture(*selection, "rounded_rect", Alpha(Accent, 0.35f));
     p.selectionBackground->SetColor(Alpha(p.selectionBackground->color(), 0));
 
-    engine::GameObject* cover = Place("Cover", holder, {0.5f, 1}, {320, 320}, {0, -20});
+    engine::GameObject* cover = Place("Cover", card, {0.5f, 1}, {320, 320}, {0, -20});
     RectTransform::Of(*cover).SetPivot({0.5f, 0.5f});
     RectTransform::Of(*cover).SetAnchoredPosition({0, -180});
     p.cover = Picture(*cover, "", Color::white(), true);
     p.cover->SetPreserveAspect(true);
     p.coverButton = Clickable(*cover, p.cover);
 
-    engine::GameObject* container = Place("Preview", holder, {1, 1}, {110, 110}, {-14, -236});
+    engine::GameObject* container = Place("Preview", card, {1, 1}, {110, 110}, {-14, -236});
     p.previewContainer = container;
     engine::GameObject* group = Stretch("PreviewAnimation", container, -14);
     Picture(*group, "ring", Accent);
@@ -278,15 +284,19 @@ engine::GameObject* BuildSamplePackItem(engine::GameObject* parent) {
     engine::GameObject* icon = Stretch("PreviewIcon", disc, 30);
     p.previewIcon = Picture(*icon, "icon_play", Color::white());
 
-    engine::GameObject* title = Place("Title", holder, {0, 0}, {320, 56}, {20, 118});
+    engine::GameObject* title = Place("Title", card, {0, 0}, {320, 56}, {20, 118});
     p.title = Label(*title, 40, Color::white(), TextAnchor::MiddleLeft, true);
-    engine::GameObject* subtitle = Place("Subtitle", holder, {0, 0}, {320, 44}, {20, 72});
+    engine::GameObject* subtitle = Place("Subtitle", card, {0, 0}, {320, 44}, {20, 72});
     p.subtitle = Label(*subtitle, 32, Lavender, engine::ui::TextAnchor::MiddleLeft);
-    engine::GameObject* difficulty = Place("Difficulty", holder, {0, 0}, {320, 36}, {20, 30});
+    engine::GameObject* difficulty = Place("Difficulty", card, {0, 0}, {320, 36}, {20, 30});
     p.difficulty = Label(*difficulty, 26, AccentText, TextAnchor::MiddleLeft, true);
 
     holder->AddComponent<SamplePackListItemBehaviour>(p);
     return holder;
+}
+
+float SamplePackItemScale() {
+    return Screen::ScreenDevice::IsTablet() ? 1.5f : 1.0f;
 }
 
 std::vector<std::shared_ptr<SamplePackListItemPresenter>> AddPackEntries(

@@ -167,9 +167,11 @@ private:
     engine::Subscription _statusSubscription;
 };
 
-// The item's holder: a 360 by 540 card (cover, texts, preview control).
+// The item's holder: a 360 by 540 card (cover, texts, preview control), grown by
+// SamplePackItemScale() on 4:3 screens.
 engine::GameObject* BuildSamplePackItem(engine::GameObject* parent);
 inline constexpr engine::ui::Vector2 SamplePackItemSize{360, 540};
+float SamplePackItemScale();
 
 // Adds one entry per pack to the list at once, of that type with its cover of that size; clicks
 // and focus reach the callbacks while the owner watched lives. The entries' presenters are

@@ -454,8 +454,17 @@ engine::GameObject* BuildSamplePackSuggestionScreen(engine::GameObject* parent, 
         return g;
     };
 
+    // On the 4:3 canvas, twice the phone's width, everything grows by half so that it reads as
+    // large as on a phone; the celebration grows through a holder, so its tweens stay as they are.
+    const float k = SamplePackItemScale();
+    auto pt = [k](int size) { return static_cast<int>(static_cast<float>(size) * k + 0.5f); };
+    engine::GameObject* topHolder = Place("TopHolder", s.content, {0.5f, 0.5f}, {1100, 1500});
+    RectTransform::Of(*topHolder).SetPivot({0.5f, 0.5f});
+    RectTransform::Of(*topHolder).SetAnchoredPosition({0, 0});
+    RectTransform::Of(*topHolder).SetLocalScale({k, k, 1});
+
     // The celebration, shrunk to the top once the carousel comes.
-    engine::GameObject* top = Place("Top", s.content, {0.5f, 0.5f}, {1100, 1500}, {0, 120});
+    engine::GameObject* top = Place("Top", topHolder, {0.5f, 0.5f}, {1100, 1500}, {0, 120});
     RectTransform::Of(*top).SetPivot({0.5f, 0.5f});
     p.topGroup = &RectTransform::Of(*top);
     engine::GameObject* title = Place("Title", top, {0.5f, 1}, {1100, 160}, {0, 0});
@@ -510,15 +519,15 @@ engine::GameObject* BuildSamplePackSuggestionScreen(engine::GameObject* parent, 
     RectTransform& scrollRect = RectTransform::Of(*scroll);
     scrollRect.SetAnchors({0, 0}, {1, 0});
     scrollRect.SetPivot({0.5f, 0});
-    scrollRect.SetSizeDelta({0, 660});
-    scrollRect.SetAnchoredPosition({0, 420});
+    scrollRect.SetSizeDelta({0, 660 * k});
+    scrollRect.SetAnchoredPosition({0, 420 * k});
     p.scrollGroup = group(*scroll);
-    engine::GameObject* heading = Place("Heading", scroll, {0.5f, 1}, {1100, 90}, {0, 80});
-    Label(*heading, 48, Lavender, engine::ui::TextAnchor::MiddleCenter, true)
+    engine::GameObject* heading = Place("Heading", scroll, {0.5f, 1}, {1100 * k, 90 * k}, {0, 80 * k});
+    Label(*heading, pt(48), Lavender, engine::ui::TextAnchor::MiddleCenter, true)
         ->SetText(i18n::Text("suggestion_next_packs_title"));
     Orvix::Kit::UIKit::RecyclerViewBehaviour::Settings settings;
     settings._direction = Orvix::Kit::UIKit::Axis::Horizontal;
-    settings._margin = 40;
+    settings._margin = pt(40);
     settings._sideMargins = true;
     settings._magnetism = true;
     settings._magnetismConfig.AutomaticCenteredExtremities = true;
@@ -528,18 +537,19 @@ engine::GameObject* BuildSamplePackSuggestionScreen(engine::GameObject* parent, 
     RectTransform& bottomRect = RectTransform::Of(*bottom);
     bottomRect.SetAnchors({0, 0}, {1, 0});
     bottomRect.SetPivot({0.5f, 0});
-    bottomRect.SetSizeDelta({0, 400});
+    bottomRect.SetSizeDelta({0, 400 * k});
     p.bottomGroup = group(*bottom);
-    engine::GameObject* main = Place("MainButton", bottom, {0.5f, 1}, {760, 170}, {0, -20});
+    // As wide as the celebration, for "Commencer la première leçon".
+    engine::GameObject* main = Place("MainButton", bottom, {0.5f, 1}, {1100 * k, 170 * k}, {0, -20 * k});
     p.mainButton = Clickable(*main, Picture(*main, "rounded_rect", Accent, true));
     p.mainButton->SetInteractable(false);
     engine::GameObject* mainLabel = Stretch("Label", main);
-    Label(*mainLabel, 56, Color::white(), engine::ui::TextAnchor::MiddleCenter, true)
+    Label(*mainLabel, pt(56), Color::white(), engine::ui::TextAnchor::MiddleCenter, true)
         ->SetText(i18n::Text("suggestion_start_lesson_button"));
-    engine::GameObject* back = Place("BackToCatalog", bottom, {0.5f, 0}, {760, 120}, {0, 40});
+    engine::GameObject* back = Place("BackToCatalog", bottom, {0.5f, 0}, {760 * k, 120 * k}, {0, 40 * k});
     p.backButton = Clickable(*back, Picture(*back, "", Alpha(Background, 0), true));
     engine::GameObject* backLabel = Stretch("Label", back);
-    Label(*backLabel, 46, Lavender, engine::ui::TextAnchor::MiddleCenter, true)
+    Label(*backLabel, pt(46), Lavender, engine::ui::TextAnchor::MiddleCenter, true)
         ->SetText(i18n::Text("lesson_score_back_to_catalog"));
     return &s.Finish<SamplePackSuggestionBehaviour>(std::move(p))->gameObject();
 }

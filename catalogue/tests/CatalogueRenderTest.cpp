@@ -24,6 +24,7 @@ TEST_P(CatalogueRenderTest, CatalogueTabWithFocusedPack) {
     fakes.preview.Set(Audio::Preview::PreviewStatus::Playing);
     Frames(40);
     Shoot("catalogue_tab");
+    ExpectPackCardReadable(*screen->parts().catalogueTabView->recycler()->gameObject().parent());
 }
 
 TEST_P(CatalogueRenderTest, SeeAllList) {
@@ -35,6 +36,7 @@ TEST_P(CatalogueRenderTest, SeeAllList) {
     engine::ui::Canvas::ForceUpdateCanvases();
     Frames(2);
     Shoot("see_all");
+    ExpectPackCardReadable(list->gameObject());
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, CatalogueRenderTest, ::testing::Values(false, true),

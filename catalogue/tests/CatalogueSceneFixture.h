@@ -18,6 +18,12 @@
 
 namespace StompwellScripts::Catalogue::testing {
 
+// The size in window pixels a label is drawn at.
+inline float DrawnSize(const engine::ui::Text& text) {
+    const auto& rect = engine::ui::RectTransform::Of(text.gameObject());
+    return static_cast<float>(text.fontSize()) * rect.worldRect().width / rect.rect().width;
+}
+
 class CatalogueSceneFixture : public engine::testing::EngineTest {
 protected:
     CatalogueFakes fakes;
@@ -77,6 +83,19 @@ protected:
         ASSERT_TRUE(engine::render::testing::UiShot::Shoot(width, height, folders.root(),
                                                            name + (onTablet ? "_tablet.png" : "_phone.png"),
                                                            "CATALOGUE_PNG_DIR"));
+    }
+
+    // The first pack card under the object: its title, artist and difficulty read at least as
+    // large as a phone's difficulty (about 11.3 px).
+    static void ExpectPackCardReadable(const engine::GameObject& under) {
+        const auto* card = under.GetComponentInChildren<SamplePackListItemBehaviour>();
+        ASSERT_NE(card, nullptr);
+        for (const char* name : {"Title", "Subtitle", "Difficulty"}) {
+            const auto* text =
+                card->gameObject().Find("Content")->Find(name)->GetComponent<engine::ui::Text>();
+            ASSERT_NE(text, nullptr) << name;
+            EXPECT_GE(DrawnSize(*text), 11.0f) << name;
+        }
     }
 
     CatalogueTabPresenter& tab() { return *screen->parts().catalogueTabView->presenter(); }

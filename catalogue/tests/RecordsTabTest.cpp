@@ -104,6 +104,15 @@ TEST_P(RecordsTabTest, EmptyThenFollowsEveryChangeNewestFirst) {
     repository->RenamePerformance(third, "Sunday best");
     EXPECT_EQ(Rows(), (std::vector<std::string>{"Sunday best", "Night drive", "Morning jam"}));
     Shoot("records_tab");
+    // On a 4:3 screen the recently used packs read as large as on a phone, and their row stays
+    // clear of the performances above it.
+    ExpectPackCardReadable(*view().parts().recentHolder);
+    engine::GameObject* recentTitle = view().parts().recentHolder->parent()->Find("RecentTitle");
+    EXPECT_GE(DrawnSize(*recentTitle->GetComponent<engine::ui::Text>()), 18.0f);
+    EXPECT_FALSE(
+        engine::ui::RectTransform::Of(*recentTitle)
+            .worldRect()
+            .Overlaps(engine::ui::RectTransform::Of(*view().parts().performancesHolder).worldRect()));
     // So do a row's name and date (the phone's date reads at about 14 px).
     const auto* row =
         view()
