@@ -118,6 +118,15 @@ void CatalogueNestedScrollRect::OnEndDrag(PointerEventData& data) {
     _routeToParent = false;
 }
 
+void CatalogueNestedScrollRect::OnScroll(PointerEventData& data) {
+    if (RoutesToParents(data.scrollDelta)) {
+        ForwardToParents<engine::ui::IScrollHandler>(
+            [&](engine::ui::IScrollHandler& h) { h.OnScroll(data); });
+        return;
+    }
+    ScrollRect::OnScroll(data);
+}
+
 RecyclerViewBehaviour* BuildScrollList(engine::GameObject& parent, RecyclerViewBehaviour::Settings settings,
                                        bool nested) {
     engine::GameObject* object = engine::ui::CreateUIObject("RecyclerView", &parent);

@@ -33,6 +33,8 @@ public:
     void OnBeginDrag(engine::ui::PointerEventData& data) override;
     void OnDrag(engine::ui::PointerEventData& data) override;
     void OnEndDrag(engine::ui::PointerEventData& data) override;
+    // A wheel turned mostly across the row scrolls the list above, as a drag does.
+    void OnScroll(engine::ui::PointerEventData& data) override;
     // Whether the drag of that frame delta belongs to the parents.
     bool RoutesToParents(engine::ui::Vector2 delta) const;
     bool routeToParent() const { return _routeToParent; }

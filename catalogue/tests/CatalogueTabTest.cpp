@@ -4,6 +4,7 @@
 
 #include "catalogue/PackChoiceFlow.h"
 #include "catalogue/tests/CatalogueSceneFixture.h"
+#include "engine/ui/EventSystem.h"
 
 namespace StompwellScripts::Catalogue {
 namespace {
@@ -180,6 +181,29 @@ TEST_F(CatalogueTabTest, ARowComesBackAtItsHorizontalPositionAndSeeAllOpensItsLi
     ASSERT_TRUE(rowView->parts().seeAllButton->isActiveAndEnabled());
     rowView->parts().seeAllButton->Press();
     EXPECT_EQ(fakes.Take(), (Strings{"ShowSamplePackListScreen CatalogueScreen Right", "sound:ui 8"}));
+}
+
+// The wheel over a genre row, which fills most of the catalogue, scrolls the catalogue as a
+// vertical drag there does; a sideways wheel scrolls the row.
+TEST_F(CatalogueTabTest, AWheelOverARowScrollsTheCatalogueAndASidewaysOneTheRow) {
+    using Phase = engine::ui::EventSystem::PointerPhase;
+    auto* events = engine::GameObject::Create("EventSystem")->AddComponent<engine::ui::EventSystem>();
+    engine::ui::ScrollRect* rowScroll =
+        row(0).Holder()->GetComponent<CatalogueHorizontalRowViewBehavior>()->parts().scrollRect;
+    engine::ui::RectTransform* list =
+        screen->parts().catalogueTabView->recycler()->settings()._scrollRect->content();
+    const float listY = list->anchoredPosition().y;
+    const float rowX = rowScroll->content()->anchoredPosition().x;
+    events->QueuePointer(Phase::Scroll, -1, rowScroll->rectTransform().worldRect().center(), {0, -1});
+    Frame();
+    EXPECT_GT(list->anchoredPosition().y, listY + 10);
+    EXPECT_NEAR(rowScroll->content()->anchoredPosition().x, rowX, 1);
+
+    const float scrolledY = list->anchoredPosition().y;
+    events->QueuePointer(Phase::Scroll, -1, rowScroll->rectTransform().worldRect().center(), {-1, 0});
+    Frame();
+    EXPECT_LT(rowScroll->content()->anchoredPosition().x, rowX - 10);
+    EXPECT_NEAR(list->anchoredPosition().y, scrolledY, 1);
 }
 
 TEST(CatalogueNestedScrollRectTest, ADragMostlyAcrossTheRowGoesToTheListAbove) {
