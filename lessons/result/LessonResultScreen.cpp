@@ -566,11 +566,14 @@ engine::GameObject* BuildLessonResultScreen(engine::GameObject* parent, bool tab
     p.scoreProgress->SetType(engine::ui::Image::Type::Filled);
     p.scoreProgress->SetFillMethod(engine::ui::Image::FillMethod::Radial360);
     p.scoreProgress->SetFillOrigin(2);
-    engine::GameObject* corner = Place("GaugeStart", central, {0.5f, 1}, {u(44), u(44)}, {0, 0});
+    // The fill's rounded start and the handle both sit on the middle of the band.
+    const float band = vinylSize * LessonResultScreen::GaugeBand;
+    engine::GameObject* corner = Place("GaugeStart", central, {0.5f, 1}, {band, band}, {0, 0});
     p.scoreProgressCorner = Picture(*corner, "circle", Accent);
     engine::GameObject* pivot = Stretch("GaugePivot", central);
     p.gaugePivot = &RectTransform::Of(*pivot);
-    engine::GameObject* handleGroup = Place("GaugeHandle", pivot, {0.5f, 1}, {u(70), u(70)}, {0, u(13)});
+    engine::GameObject* handleGroup =
+        Place("GaugeHandle", pivot, {0.5f, 1}, {u(70), u(70)}, {0, (u(70) - band) / 2});
     p.gaugeHandleGroup = Group(*handleGroup, 0);
     Picture(*handleGroup, "circle", white);
     const engine::ui::Vector2 sparkleSpots[] = {{0.08f, 0.9f}, {0.95f, 0.78f}, {0.02f, 0.2f}, {0.9f, 0.08f}};

@@ -13,22 +13,43 @@ using Orvix::Kit::BaseKit::Network::RequestError;
 using Orvix::Kit::BaseKit::Network::RequestErrorStatus;
 using Orvix::Kit::BaseKit::Utils::Precondition;
 
+// What the page shows of a failed account request: the failures a user can mend (a wrong
+// password, an address taken, no network) in the user's words and language; any other as the
+// request error it is.
+std::string MessageFor(const RequestError& error, bool signUp) {
+    using Bridge = AccountDynamicScreenKitBridge;
+    const auto said = [](const char* key) {
+        return StompwellScripts::i18n::LocalizationManager::GetLocalizedValue(key);
+    };
+    switch (error.errorStatus) {
+        case RequestErrorStatus::NetworkError:
+        case RequestErrorStatus::TimeOut:
+        case RequestErrorStatus::NoInternetConnection:
+            return said(Bridge::UnreachableKey);
+        case RequestErrorStatus::HttpError:
+            // A sign-up retried after a lost answer among others finds its address taken.
+            if (signUp && error.httpError == 409) return said(Bridge::AccountExistsKey);
+            if (signUp && error.httpError == 400) return said(Bridge::SignUpRefusedKey);
+            if (!signUp && error.httpError == 401) return said(Bridge::WrongCredentialsKey);
+            break;
+        default:
+            break;
+    }
+    return error.ToString();
+}
+
 std::function<void(const RequestError&)> FailTo(const GlobalOffer::IAccountManager::Callback& callback) {
     return [callback](const RequestError& error) { callback(false, error.ToString()); };
 }
 
-// A sign-up that finds its address taken (a retry after a lost answer among others) tells the
-// user the account exists and to sign in, rather than a bare request error.
+std::function<void(const RequestError&)> SignInFailTo(
+    const GlobalOffer::IAccountManager::Callback& callback) {
+    return [callback](const RequestError& error) { callback(false, MessageFor(error, false)); };
+}
+
 std::function<void(const RequestError&)> SignUpFailTo(
     const GlobalOffer::IAccountManager::Callback& callback) {
-    return [callback](const RequestError& error) {
-        if (error.errorStatus == RequestErrorStatus::HttpError && error.httpError == 409) {
-            callback(false, StompwellScripts::i18n::LocalizationManager::GetLocalizedValue(
-                                AccountDynamicScreenKitBridge::AccountExistsKey));
-            return;
-        }
-        callback(false, error.ToString());
-    };
+    return [callback](const RequestError& error) { callback(false, MessageFor(error, true)); };
 }
 
 }  // namespace
@@ -91,7 +112,8 @@ void AccountDynamicScreenKitBridge::SignUpEmailUser(const std::string& email, co
 void AccountDynamicScreenKitBridge::SignInEmailUser(const std::string& email, const std::string& password,
                                                     Callback callback) {
     _accountManager->ConnectUser(
-        email, password, [callback](const AccountKit::EmailUser&) { callback(true, ""); }, FailTo(callback));
+        email, password, [callback](const AccountKit::EmailUser&) { callback(true, ""); },
+        SignInFailTo(callback));
 }
 
 void AccountDynamicScreenKitBridge::GetMyCredentialAccountState(StateCallback callback) {

@@ -24,6 +24,11 @@ class AccountDynamicScreenKitBridge final : public GlobalOffer::IAccountManager 
 public:
     // What a sign-up answers when the address already has an account (HTTP 409).
     static constexpr const char* AccountExistsKey = "account_exists_sign_in";
+    // A sign-up the back end refuses as malformed (HTTP 400), a sign-in it refuses (HTTP 401),
+    // and either failing to reach it.
+    static constexpr const char* SignUpRefusedKey = "account_sign_up_refused";
+    static constexpr const char* WrongCredentialsKey = "account_wrong_credentials";
+    static constexpr const char* UnreachableKey = "account_unreachable";
 
     // Throws when either is null; both must outlive the bridge.
     AccountDynamicScreenKitBridge(AccountKit::OrvixAccountManager* accountManager,

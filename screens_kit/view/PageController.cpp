@@ -338,16 +338,21 @@ void DynamicViewManager::Login(ActionsManager::ContinuationHandler callback) {
         fail("");
         return;
     }
-    // Empty fields are told at once, without a request that can only fail.
-    if (const auto missing = MissingSignInField(*username, password)) {
-        ShowLoader(false);
-        Freeze(false);
-        host->ShowAlert(Localized("login_missing_title", "Sign in"),
-                        Localized(missing->key, missing->english));
-        return;
-    }
+    if (AlertMissingField(*username, password, "login_missing_title", "Sign in")) return;
     host->onLogin(*username, password.value_or(""),
                   AccountAnswer(fail, callback, "LOGIN_COMPLETED", [](PageHost& h) { h.UnloadAllScenes(); }));
+}
+
+bool DynamicViewManager::AlertMissingField(const std::string& email,
+                                           const std::optional<std::string>& password, const char* titleKey,
+                                           const char* titleEnglish) {
+    // Empty fields are told at once, without a request that can only fail.
+    const auto missing = MissingSignInField(email, password);
+    if (!missing) return false;
+    ShowLoader(false);
+    Freeze(false);
+    host->ShowAlert(Localized(titleKey, titleEnglish), Localized(missing->key, missing->english));
+    return true;
 }
 
 void DynamicViewManager::Register(ActionsManager::ContinuationHandler callback) {
@@ -365,6 +370,7 @@ void DynamicViewManager::Register(ActionsManager::ContinuationHandler callback) 
         fail("");
         return;
     }
+    if (AlertMissingField(*username, password, "register_missing_title", "Create an account")) return;
     host->onRegister(
         *username, password.value_or(""), Consent(),
         AccountAnswer(fail, callback, "REGISTER_COMPLETED", [](PageHost& h) { h.onExitStack(); }));

@@ -117,6 +117,9 @@ private:
     void NextPage();
     void Login(ActionsManager::ContinuationHandler callback);
     void Register(ActionsManager::ContinuationHandler callback);
+    // Alerts, under the title, which of the e-mail and password is still empty; false when none.
+    bool AlertMissingField(const std::string& email, const std::optional<std::string>& password,
+                           const char* titleKey, const char* titleEnglish);
     // A sign-in's or sign-up's answer: a failure goes to `fail`; a success asks `callback` what
     // comes next and shows it, telling `completedSource`, or does `noNextView`.
     PageHost::Done AccountAnswer(std::function<void(const std::string&)> fail,

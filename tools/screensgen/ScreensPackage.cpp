@@ -104,6 +104,9 @@ ordered_json OnboardingPage(bool tablet, const std::string& language) {
     const double colX = tablet ? 0.14 : 0.08, colW = tablet ? 0.72 : 0.84;
     const double titleSize = tablet ? 22 : 25;
     const double buttonText = tablet ? 13 : 16;
+    // The 4:3 page's type is drawn larger against its column: the small print shrinks with it so
+    // the French terms and links stay on their one line.
+    const double termsText = tablet ? 10 : 13, linkText = tablet ? 9 : 12;
     ordered_json slides = ordered_json::array();
 
     {  // The app's own onboarding (welcome, genre choice, lessons, play) fills this slide; it
@@ -124,7 +127,7 @@ ordered_json OnboardingPage(bool tablet, const std::string& language) {
         ordered_json box = Geometry(colX, 0.325, 0.06 * (tablet ? 0.75 : 1), 0.034);
         views.push_back(
             {{"type", "checkbox"}, {"viewParameters", box}, {"typeParameters", {{"action", "gdpr"}}}});
-        views.push_back(Label(Geometry(colX + 0.08, 0.325, colW - 0.08, 0.034), t.terms, 13, "regular",
+        views.push_back(Label(Geometry(colX + 0.08, 0.325, colW - 0.08, 0.034), t.terms, termsText, "regular",
                               "#FFFFFF", "left"));
         AddButton(views, colX, 0.39, colW, 0.065, t.signIn, "login", "#FF3D7FFF", "#FFFFFF",
                   ordered_json::object(), buttonText);
@@ -143,7 +146,7 @@ ordered_json OnboardingPage(bool tablet, const std::string& language) {
         for (int i = 0; i < 2; ++i) {
             const double x = colX + i * (colW - linkW);
             ordered_json link =
-                Label(Geometry(x, 0.78, linkW, 0.04), i == 0 ? t.tos : t.rate, 12, "medium", "#B8B8FF");
+                Label(Geometry(x, 0.78, linkW, 0.04), i == 0 ? t.tos : t.rate, linkText, "medium", "#B8B8FF");
             link["typeParameters"]["isUnderlined"] = true;
             views.push_back(link);
             views.push_back(Button(

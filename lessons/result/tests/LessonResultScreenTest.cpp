@@ -200,6 +200,14 @@ TEST_P(LessonResultRenderTest, AThreeStarResultAtPhoneAndTabletSizesKeepsItsButt
                 << button->gameObject().name() << " overlaps another button";
         boxes.push_back(box);
     }
+    // The gauge's rounded start is as wide as its band and on it, with the handle's middle there too.
+    const engine::ui::Rect gauge = p.centralGroup->worldRect();
+    const float band = gauge.width * LessonResultScreen::GaugeBand;
+    const engine::ui::Rect start = RectTransform::Of(p.scoreProgressCorner->gameObject()).worldRect();
+    EXPECT_NEAR(start.width, band, 1.0f);
+    EXPECT_NEAR(start.center().y, gauge.yMax() - band / 2, 1.0f);
+    const engine::ui::Rect knob = RectTransform::Of(p.gaugeHandleGroup->gameObject()).worldRect();
+    EXPECT_NEAR((knob.center() - gauge.center()).magnitude(), gauge.width / 2 - band / 2, 1.5f);
     const engine::ui::Rect counts = p.hits[0].container->worldRect();
     EXPECT_GE(counts.yMin(), boxes[0].yMax()) << "the hit counts stand above the buttons";
     // No word of it drawn smaller than the phone's hit labels, 4:3 screens included.

@@ -24,6 +24,7 @@ struct ScriptedAccountKit : AK::OrvixAccountManager {
     std::unique_ptr<AK::OrvixUser> user;
     std::vector<std::string> calls;
     bool fail = false;
+    RequestError failure{RequestErrorStatus::HttpError, 409, "taken", "already used"};
 
     void Become(bool isReady) {
         ready = isReady;
@@ -33,7 +34,7 @@ struct ScriptedAccountKit : AK::OrvixAccountManager {
     const AK::OrvixUser* User() const override { return user.get(); }
     void Answer(const OnSuccess& ok, const OnFail& ko) {
         if (fail) {
-            ko(RequestError(RequestErrorStatus::HttpError, 409, "taken", "already used"));
+            ko(failure);
         } else {
             ok();
         }
@@ -152,22 +153,60 @@ TEST_F(AccountKitBridgesTest, InitializeEndsWhenTheKitIsReadyAndTheFlowsAnswerOn
     EXPECT_EQ(states, (std::vector<std::string>{"ok a@b.c confirm"}));
 }
 
-// A sign-up retried after its answer was lost finds the address taken (409): the page is told the
-// account exists and to sign in, in the user's language; other failures keep their request error.
-TEST_F(AccountKitBridgesTest, SignUpToATakenAddressSaysTheAccountExists) {
+// The failures a user can mend are told in the user's words and language: a sign-up retried after
+// its answer was lost finds the address taken (409), a malformed sign-up is refused (400), a
+// sign-in is refused (401), and no answer comes at all; other failures keep their request error.
+TEST_F(AccountKitBridgesTest, FailuresAUserCanMendAreToldInTheirWords) {
     using StompwellScripts::i18n::LocalizationManager;
+    using S = RequestErrorStatus;
+    const struct {
+        RequestError error;
+        bool signUp;
+        std::string en, fr;
+    } cases[] = {
+        {{S::HttpError, 409, "taken", ""},
+         true,
+         "An account already exists with this e-mail address. Please sign in.",
+         "Un compte existe déjà avec cette adresse e-mail. Veuillez vous connecter."},
+        {{S::HttpError, 400, "bad", ""},
+         true,
+         "Check your e-mail address and your password, then try again.",
+         "Vérifiez votre adresse e-mail et votre mot de passe, puis réessayez."},
+        {{S::HttpError, 401, "wrong", ""},
+         false,
+         "Wrong e-mail address or password.",
+         "Adresse e-mail ou mot de passe incorrect."},
+        {{S::NetworkError, 0, "refused", ""},
+         false,
+         "Could not reach the server. Check your connection and try again.",
+         "Impossible de joindre le serveur. Vérifiez votre connexion et réessayez."},
+        {{S::TimeOut, 0, "the request has timed out", ""},
+         true,
+         "Could not reach the server. Check your connection and try again.",
+         "Impossible de joindre le serveur. Vérifiez votre connexion et réessayez."},
+        {{S::HttpError, 500, "boom", ""}, false, "", ""},
+        {{S::HttpError, 401, "wrong", ""}, true, "", ""},
+    };
     scripted.fail = true;
-    std::vector<std::string> answers;
-    auto record = [&](bool ok, const std::string& error) { answers.push_back(ok ? "ok" : error); };
-    for (auto language : {LocalizationManager::Language::English, LocalizationManager::Language::French}) {
-        LocalizationManager::LoadLanguageFile(language, false);
-        bridge.SignUpEmailUser("a@b.c", "pw", true, record);
-        bridge.AttachEmailAndOrPasswordToAnonymousUser("a@b.c", "pw", true, record);
+    for (const auto& c : cases) {
+        scripted.failure = c.error;
+        const std::string raw = c.error.ToString();
+        for (auto language :
+             {LocalizationManager::Language::English, LocalizationManager::Language::French}) {
+            LocalizationManager::LoadLanguageFile(language, false);
+            const std::string& said = language == LocalizationManager::Language::English ? c.en : c.fr;
+            std::vector<std::string> answers;
+            auto record = [&](bool ok, const std::string& error) { answers.push_back(ok ? "ok" : error); };
+            if (c.signUp) {
+                bridge.SignUpEmailUser("a@b.c", "pw", true, record);
+                bridge.AttachEmailAndOrPasswordToAnonymousUser("a@b.c", "pw", true, record);
+            } else {
+                bridge.SignInEmailUser("a@b.c", "pw", record);
+            }
+            for (const auto& answer : answers) EXPECT_EQ(answer, said.empty() ? raw : said) << raw;
+        }
     }
     LocalizationManager::Reset();
-    const std::string en = "An account already exists with this e-mail address. Please sign in.",
-                      fr = "Un compte existe déjà avec cette adresse e-mail. Veuillez vous connecter.";
-    EXPECT_EQ(answers, (std::vector<std::string>{en, en, fr, fr}));
 }
 
 TEST_F(AccountKitBridgesTest, APushTokenBeforeTheKitIsReadyIsSavedWhenItIs) {

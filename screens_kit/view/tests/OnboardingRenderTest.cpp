@@ -8,6 +8,7 @@
 #include "engine/io/File.h"
 #include "engine/render/UiRenderer.h"
 #include "engine/render/testing/UiShot.h"
+#include "engine/ui/Text.h"
 #include "foundation/account/AccountKitUtils.h"
 #include "screens_kit/supply/ZipHandler.h"
 #include "screens_kit/view/tests/PageFixture.h"
@@ -53,6 +54,28 @@ protected:
             return std::nullopt;
         return unpacker.Page("onboarding");
     }
+    // Every shown text is whole inside its rectangle at the size it is drawn: no line cut off
+    // below, no word run past a side.
+    static void ExpectEveryTextFits(const engine::GameObject& object, const std::string& where) {
+        if (!object.activeInHierarchy()) return;
+        if (const auto* text = object.GetComponent<engine::ui::Text>(); text && text->enabled()) {
+            const engine::ui::Rect rect = text->rectTransform().rect();
+            std::size_t drawn = 0, letters = 0, outside = 0;
+            for (const auto& glyph : text->LayoutGlyphs()) {
+                if (glyph.codepoint == U' ') continue;
+                ++drawn;
+                const auto& box = glyph.box;
+                if (box.xMin() < rect.xMin() - 1 || box.xMax() > rect.xMax() + 1 ||
+                    box.yMin() < rect.yMin() - 1 || box.yMax() > rect.yMax() + 1)
+                    ++outside;
+            }
+            for (const char c : text->plainText())
+                if (c != ' ' && (static_cast<unsigned char>(c) & 0xC0) != 0x80) ++letters;
+            EXPECT_EQ(drawn, letters) << where << ": \"" << text->text() << "\" is cut";
+            EXPECT_EQ(outside, 0u) << where << ": \"" << text->text() << "\" runs out of its rectangle";
+        }
+        for (std::size_t i = 0; i < object.childCount(); ++i) ExpectEveryTextFits(*object.GetChild(i), where);
+    }
     void Shoot(int slide) {
         engine::render::testing::UiShot shot(width, height);
         ASSERT_TRUE(shot.ok());
@@ -77,6 +100,7 @@ TEST_P(OnboardingRenderTest, EverySlide) {
         Frames(60);
         EXPECT_EQ(pager().CurrentSlideIdx(), slide);
         Shoot(slide);
+        ExpectEveryTextFits(*pager().slides.at(slide), GetParam().name);
         if (slide < 1) {
             ASSERT_TRUE(pager().ScrollToNextSlide());
         }
@@ -87,7 +111,8 @@ TEST_P(OnboardingRenderTest, EverySlide) {
 INSTANTIATE_TEST_SUITE_P(Devices, OnboardingRenderTest,
                          ::testing::Values(Device{"phone", 1080, 1920, "android_16_9", "en-US"},
                                            Device{"tablet", 768, 1024, "android_4_3", "en-US"},
-                                           Device{"phone_fr", 1080, 1920, "android_16_9", "fr-FR"}),
+                                           Device{"phone_fr", 1080, 1920, "android_16_9", "fr-FR"},
+                                           Device{"tablet_fr", 768, 1024, "android_4_3", "fr-FR"}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

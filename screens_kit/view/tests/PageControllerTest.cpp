@@ -180,23 +180,30 @@ TEST_F(PageControllerTest, EmailSignInAndRegistration) {
     EXPECT_EQ(host.calls.back(), "DisplayView 2 REGISTER_COMPLETED ");
 }
 
-TEST_F(PageControllerTest, SignInWithAnEmptyFieldSaysWhichWithoutAskingTheHost) {
+TEST_F(PageControllerTest, SignInOrSignUpWithAnEmptyFieldSaysWhichWithoutAskingTheHost) {
     Build(Slides(1, {}, {Field("email") + Field("password")}));
-    const std::pair<std::string, std::string> cases[][2] = {
-        {{"", ""}, {"Sign in", "Enter your e-mail address and your password."}},
-        {{"  ", "s3cret"}, {"Sign in", "Enter your e-mail address."}},
-        {{"ada@example.org", ""}, {"Sign in", "Enter your password."}},
+    const struct {
+        std::string email, password, message;
+    } cases[] = {
+        {"", "", "Enter your e-mail address and your password."},
+        {"  ", "s3cret", "Enter your e-mail address."},
+        {"ada@example.org", "", "Enter your password."},
     };
-    for (const auto& [typed, alert] : cases) {
-        Type(1, typed.first);
-        Type(2, typed.second);
-        host.alerts.clear();
-        page->actionsManager().onLoginRequested.Raise(GoTo(DynamicViewType::None));
-        EXPECT_TRUE(host.calls.empty()) << typed.first;
-        ASSERT_EQ(host.alerts.size(), 1u);
-        EXPECT_EQ(host.alerts[0], alert);
-        EXPECT_FALSE(Loading());
-        EXPECT_FALSE(Frozen());
+    for (const bool signUp : {false, true}) {
+        for (const auto& c : cases) {
+            Type(1, c.email);
+            Type(2, c.password);
+            host.alerts.clear();
+            auto& request =
+                signUp ? page->actionsManager().onRegisterRequested : page->actionsManager().onLoginRequested;
+            request.Raise(GoTo(DynamicViewType::None));
+            EXPECT_TRUE(host.calls.empty()) << c.email;
+            ASSERT_EQ(host.alerts.size(), 1u);
+            EXPECT_EQ(host.alerts[0], (std::pair<std::string, std::string>{
+                                          signUp ? "Create an account" : "Sign in", c.message}));
+            EXPECT_FALSE(Loading());
+            EXPECT_FALSE(Frozen());
+        }
     }
 }
 
