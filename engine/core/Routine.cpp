@@ -73,7 +73,7 @@ void Routine::promise_type::operator delete(void* p, std::size_t size) noexcept 
 std::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle h) noexcept {
     promise_type& p = h.promise();
     if (p.continuation) {
-        if (p.record) p.record->leaf = p.continuation;
+        if (p.record) p.record->scheduler->SetLeaf(*p.record, p.continuation);
         return p.continuation;
     }
     if (p.record) p.record->finished = true;
@@ -84,7 +84,7 @@ std::coroutine_handle<> Routine::NestedAwaiter::await_suspend(Handle parent) noe
     promise_type& cp = child.promise();
     cp.record = parent.promise().record;
     cp.continuation = parent;
-    if (cp.record) cp.record->leaf = child;
+    if (cp.record) cp.record->scheduler->SetLeaf(*cp.record, child);
     return child;
 }
 
@@ -98,35 +98,28 @@ const TimeState& FrameTime() {
 }  // namespace
 
 void WaitForSeconds::await_suspend(Routine::Handle h) const noexcept {
-    if (auto* r = RecordOf(h)) {
-        r->Suspend(h, WaitKind::ScaledSeconds);
-        r->until = FrameTime().time + seconds;
-    }
+    h.promise().wait = WaitKind::ScaledSeconds;
+    if (auto* r = RecordOf(h)) r->until = FrameTime().time + seconds;
 }
 
 void WaitForSecondsRealtime::await_suspend(Routine::Handle h) const noexcept {
-    if (auto* r = RecordOf(h)) {
-        r->Suspend(h, WaitKind::RealSeconds);
-        r->until = FrameTime().realtimeSinceStartup + seconds;
-    }
+    h.promise().wait = WaitKind::RealSeconds;
+    if (auto* r = RecordOf(h)) r->until = FrameTime().realtimeSinceStartup + seconds;
 }
 
 void WaitUntil::await_suspend(Routine::Handle h) {
-    if (auto* r = RecordOf(h)) {
-        r->Suspend(h, WaitKind::Until);
-        r->predicate = std::move(predicate);
-    }
+    h.promise().wait = WaitKind::Until;
+    if (auto* r = RecordOf(h)) r->predicate = std::move(predicate);
 }
 
 void WaitWhile::await_suspend(Routine::Handle h) {
-    if (auto* r = RecordOf(h)) {
-        r->Suspend(h, WaitKind::While);
-        r->predicate = std::move(predicate);
-    }
+    h.promise().wait = WaitKind::While;
+    if (auto* r = RecordOf(h)) r->predicate = std::move(predicate);
 }
 
 void WaitForEndOfFrame::await_suspend(Routine::Handle h) const noexcept {
-    if (auto* r = RecordOf(h)) r->Suspend(h, WaitKind::EndOfFrame);
+    h.promise().wait = WaitKind::EndOfFrame;
+    if (auto* r = RecordOf(h)) r->scheduler->WaitForEndOfFrame(*r);
 }
 
 bool RoutineHandle::IsRunning() const {
@@ -139,18 +132,20 @@ void RoutineHandle::Stop() {
     if (r && !r->finished && !r->stopped && Engine::HasCurrent()) Engine::Current().routines().Stop(*r);
 }
 
-inline void RoutineScheduler::Resume(RoutineRecord& r) {
-    if (r.wait == WaitKind::Until || r.wait == WaitKind::While) [[unlikely]]
-        r.predicate = nullptr;
-    Step(r);
+inline void RoutineScheduler::Resume(std::size_t slot, WaitKind kind) {
+    if (kind == WaitKind::Until || kind == WaitKind::While) [[unlikely]]
+        records_[slot]->predicate = nullptr;
+    Step(slot);
 }
 
-inline void RoutineScheduler::Step(RoutineRecord& r) {
-    r.running = true;
-    r.leaf.resume();
-    r.running = false;
-    if (r.finished || r.stopped) [[unlikely]]
-        AfterLastStep(r);
+inline void RoutineScheduler::Step(std::size_t slot) {
+    slots_[slot].began = kNever;  // running: no pass resumes it again
+    slots_[slot].leaf.resume();
+    // The step may have started routines and so moved the slots: looked up again.
+    Slot& s = slots_[slot];
+    s.began = now;  // every wait begins in a step, so the waits need not note it
+    if (s.stopped || s.leaf.done()) [[unlikely]]
+        AfterLastStep(slot);
 }
 
 RoutineScheduler::~RoutineScheduler() {
@@ -160,8 +155,8 @@ RoutineScheduler::~RoutineScheduler() {
 RoutineHandle RoutineScheduler::Start(Routine routine, Behaviour* host) {
     if (!routine.Valid() || routine.Done()) return {};
     auto record = std::make_shared<RoutineRecord>();
-    record->leaf = routine.handle_;
-    routine.handle_.promise().record = record.get();
+    const Routine::Handle root = routine.handle_;
+    root.promise().record = record.get();
     record->root = std::move(routine);
     record->host = host;
     record->scheduler = this;
@@ -169,15 +164,20 @@ RoutineHandle RoutineScheduler::Start(Routine routine, Behaviour* host) {
         record->hostIndex = host->routines_.size();
         host->routines_.push_back(record.get());
     }
-    record->slot = records_.size();
+    const std::size_t slot = records_.size();
+    record->slot = slot;
     records_.push_back(record);
+    slots_.push_back(Slot{root, now, false});
     ++live_;
     RoutineHandle handle{record};
-    Resume(*record);
+    ++iterating_;
+    Step(slot);
+    --iterating_;
     return handle;
 }
 
-void RoutineScheduler::AfterLastStep(RoutineRecord& r) {
+void RoutineScheduler::AfterLastStep(std::size_t slot) {
+    RoutineRecord& r = *records_[slot];
     if (r.finished) {
         if (auto& e = r.root.handle_.promise().exception) {
             std::string where = "Routine";
@@ -191,7 +191,9 @@ void RoutineScheduler::AfterLastStep(RoutineRecord& r) {
 void RoutineScheduler::Stop(RoutineRecord& r) {
     if (r.stopped || r.finished) return;
     r.stopped = true;
-    if (!r.running) Release(r);
+    Slot& s = slots_[r.slot];
+    s.stopped = true;
+    if (s.began != kNever) Release(r);  // else running: released when its step returns
 }
 
 void RoutineScheduler::Release(RoutineRecord& r) {
@@ -205,6 +207,7 @@ void RoutineScheduler::Release(RoutineRecord& r) {
         r.host = nullptr;
     }
     std::shared_ptr<RoutineRecord> keep = std::move(records_[r.slot]);
+    slots_[r.slot] = Slot{};
     holes_ = true;
     --live_;
     // Destroying the frames runs destructors of the routine's locals; that code may start or
@@ -239,14 +242,18 @@ void RoutineScheduler::Compact() {
     for (std::size_t i = 0; i < records_.size(); ++i) {
         if (!records_[i]) continue;
         records_[i]->slot = out;
-        if (out != i) records_[out] = std::move(records_[i]);
+        if (out != i) {
+            records_[out] = std::move(records_[i]);
+            slots_[out] = slots_[i];
+        }
         ++out;
     }
     records_.resize(out);
+    slots_.resize(out);
     holes_ = false;
 }
 
-RoutineScheduler::Answer RoutineScheduler::AskPredicate(RoutineRecord& r) {
+RoutineScheduler::Answer RoutineScheduler::AskPredicate(RoutineRecord& r, WaitKind kind) {
     bool value = false;
     try {
         value = r.predicate();
@@ -255,7 +262,7 @@ RoutineScheduler::Answer RoutineScheduler::AskPredicate(RoutineRecord& r) {
         Stop(r);  // may free the record
         return Answer::Stopped;
     }
-    return value == (r.wait == WaitKind::Until) ? Answer::Ready : Answer::NotYet;
+    return value == (kind == WaitKind::Until) ? Answer::Ready : Answer::NotYet;
 }
 
 void RoutineScheduler::ResumeFrameWaits(std::uint64_t frame, double time, double realTime) {
@@ -263,26 +270,27 @@ void RoutineScheduler::ResumeFrameWaits(std::uint64_t frame, double time, double
     unmet_.clear();
     std::size_t resumes = 0;
     const std::uint64_t thisFrame = Moment(frame, 0);
-    const std::size_t count = records_.size();
+    const std::size_t count = slots_.size();
     for (std::size_t i = 0; i < count; ++i) {
-        RoutineRecord* r = records_[i].get();
-        if (!r || r->running || r->began >= thisFrame) continue;
-        if (r->wait == WaitKind::NextFrame) [[likely]] {
-            Step(*r);
+        const Slot& s = slots_[i];
+        if (s.began >= thisFrame) continue;  // running, released, or waiting since this frame
+        const WaitKind kind = s.leaf.promise().wait;
+        if (kind == WaitKind::NextFrame) [[likely]] {
+            Step(i);
             ++resumes;
             continue;
         }
         bool ready = false;
-        switch (r->wait) {
+        switch (kind) {
             case WaitKind::ScaledSeconds:
-                ready = time >= r->until;
+                ready = time >= records_[i]->until;
                 break;
             case WaitKind::RealSeconds:
-                ready = realTime >= r->until;
+                ready = realTime >= records_[i]->until;
                 break;
             case WaitKind::Until:
             case WaitKind::While: {
-                const Answer answer = AskPredicate(*r);
+                const Answer answer = AskPredicate(*records_[i], kind);
                 if (answer == Answer::NotYet) unmet_.push_back({i, resumes});
                 ready = answer == Answer::Ready;
                 break;
@@ -293,7 +301,7 @@ void RoutineScheduler::ResumeFrameWaits(std::uint64_t frame, double time, double
                 break;
         }
         if (ready) {
-            Resume(*r);
+            Resume(i, kind);
             ++resumes;
         }
     }
@@ -311,17 +319,18 @@ void RoutineScheduler::AskUnmetAgain(std::uint64_t frame, std::size_t resumes) {
         for (std::size_t k = 0; k < unmet_.size(); ++k) {
             const Unmet entry = unmet_[k];
             RoutineRecord* r = records_[entry.slot].get();
-            if (!r || r->running || r->stopped || r->began >= Moment(frame, 0) ||
-                (r->wait != WaitKind::Until && r->wait != WaitKind::While))
-                continue;
+            const Slot& s = slots_[entry.slot];
+            if (!r || r->stopped || s.began >= Moment(frame, 0)) continue;
+            const WaitKind kind = s.leaf.promise().wait;
+            if (kind != WaitKind::Until && kind != WaitKind::While) continue;
             if (entry.resumesBefore == resumes) {
                 unmet_[kept++] = entry;
                 continue;
             }
-            const Answer answer = AskPredicate(*r);
+            const Answer answer = AskPredicate(*r, kind);
             if (answer == Answer::NotYet) unmet_[kept++] = {entry.slot, resumes};
             if (answer != Answer::Ready) continue;
-            Resume(*r);
+            Resume(entry.slot, kind);
             ++resumes;
         }
         unmet_.resize(kept);
@@ -336,12 +345,14 @@ void RoutineScheduler::ResumeEndOfFrame(std::uint64_t frame) {
     const auto endPhase = static_cast<std::uint8_t>(FramePhase::EndOfFrame);
     for (auto& weak : waiting) {
         std::shared_ptr<RoutineRecord> r = weak.lock();
-        if (!r || r->running || r->stopped || r->finished || r->wait != WaitKind::EndOfFrame) continue;
-        if (r->began >= Moment(frame, endPhase)) {
+        if (!r || r->stopped || r->finished) continue;
+        const Slot& s = slots_[r->slot];
+        if (s.began == kNever || s.leaf.promise().wait != WaitKind::EndOfFrame) continue;
+        if (s.began >= Moment(frame, endPhase)) {
             endOfFrame_.push_back(r);  // began waiting during this phase: the next frame's end
             continue;
         }
-        Resume(*r);
+        Resume(r->slot, WaitKind::EndOfFrame);
     }
     --iterating_;
     if (iterating_ == 0) Compact();

@@ -25,12 +25,23 @@
 #include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace engine {
 
 class Behaviour;
 class RoutineScheduler;
 struct RoutineRecord;
+
+enum class WaitKind : std::uint8_t {
+    None,
+    NextFrame,
+    ScaledSeconds,
+    RealSeconds,
+    Until,
+    While,
+    EndOfFrame,
+};
 
 class [[nodiscard]] Routine {
 public:
@@ -50,8 +61,11 @@ public:
         static void operator delete(void* p, std::size_t size) noexcept;
 
         RoutineRecord* record = nullptr;
-        std::coroutine_handle<> continuation;
+        Handle continuation;
         std::exception_ptr exception;
+        // The wait this coroutine stopped on. Kept in the frame, which a wait's suspension and
+        // the frame's resume touch anyway, so a wait on the next frame writes nothing else.
+        WaitKind wait = WaitKind::None;
 
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() const noexcept { return {}; }
@@ -97,35 +111,18 @@ private:
     Handle handle_;
 };
 
-enum class WaitKind : std::uint8_t {
-    None,
-    NextFrame,
-    ScaledSeconds,
-    RealSeconds,
-    Until,
-    While,
-    EndOfFrame,
-};
-
-// Where a routine stands. Owned by the scheduler; handles and hosts refer to it.
+// What a frame's pass seldom reads of a started routine; the scheduler keeps the rest beside
+// its other routines'. Owned by the scheduler; handles and hosts refer to it.
 struct RoutineRecord {
-    // Read on every frame: kept together at the front.
-    std::coroutine_handle<> leaf;  // the innermost suspended coroutine, resumed next
-    std::uint64_t began = 0;       // the scheduler's `now` when the wait began
-    double until = 0.0;            // for the timed waits
     RoutineScheduler* scheduler = nullptr;
-    WaitKind wait = WaitKind::None;  // the last wait; read only while not running
-    bool running = false;
-    bool stopped = false;
-    bool finished = false;
-
+    double until = 0.0;  // for the timed waits
     Routine root;
     Behaviour* host = nullptr;
     std::size_t hostIndex = 0;  // position in the host's routine list
-    std::size_t slot = 0;       // position in the scheduler's list
+    std::size_t slot = 0;       // position in the scheduler's lists
     std::function<bool()> predicate;
-
-    void Suspend(std::coroutine_handle<> at, WaitKind kind);
+    bool stopped = false;
+    bool finished = false;
 };
 
 // Stops or queries one started routine; empty when the routine was never started.
@@ -156,7 +153,8 @@ struct WaitBase {
 
 // Resumes in the routine phase of the next frame.
 struct WaitForNextFrame : detail::WaitBase<WaitForNextFrame> {
-    void await_suspend(Routine::Handle h) const noexcept;  // inline, below
+    // The hot path of every routine that ticks once a frame: one store into its own frame.
+    void await_suspend(Routine::Handle h) const noexcept { h.promise().wait = WaitKind::NextFrame; }
 };
 
 // Resumes once the scaled frame clock has moved on by the given seconds (at least one frame).
@@ -213,6 +211,10 @@ public:
     void ResumeEndOfFrame(std::uint64_t frame);
     void StopEverything();
     void WaitForEndOfFrame(RoutineRecord& record) { endOfFrame_.push_back(records_[record.slot]); }
+    // A nested routine was entered or has ended: the coroutine resumed next changes.
+    void SetLeaf(const RoutineRecord& record, Routine::Handle leaf) noexcept {
+        slots_[record.slot].leaf = leaf;
+    }
 
     std::size_t Count() const { return live_; }
     // Where the engine stands, one number for a frame and its phase: a wait notes it when it
@@ -223,18 +225,31 @@ public:
     std::uint64_t now = 0;
 
 private:
-    void Resume(RoutineRecord& record);
-    // Runs the routine's next step; a predicate wait drops its predicate first (Resume).
-    void Step(RoutineRecord& record);
+    // What a frame's pass reads of every routine, side by side in start order: slots_[i] belongs
+    // to records_[i], and a pass that resumes nothing else touches neither the records nor the
+    // frames of routines still waiting on a time.
+    struct Slot {
+        Routine::Handle leaf;          // the innermost suspended coroutine, resumed next; empty once released
+        std::uint64_t began = kNever;  // `now` when the wait began
+        bool stopped = false;          // stopped during its own step
+    };
+    // `began` while the routine runs and once it is released: later than any frame, so one
+    // comparison skips it together with the waits that began in this frame.
+    static constexpr std::uint64_t kNever = ~std::uint64_t{0};
+
+    // Runs the routine's next step. `kind` is its wait: a predicate wait drops its predicate first.
+    void Resume(std::size_t slot, WaitKind kind);
+    void Step(std::size_t slot);
     // Whether a routine waiting on a predicate may go on; one whose predicate throws is stopped.
     enum class Answer : std::uint8_t { NotYet, Ready, Stopped };
-    Answer AskPredicate(RoutineRecord& record);
+    Answer AskPredicate(RoutineRecord& record, WaitKind kind);
     void AskUnmetAgain(std::uint64_t frame, std::size_t resumes);
-    void AfterLastStep(RoutineRecord& record);
+    void AfterLastStep(std::size_t slot);
     void Release(RoutineRecord& record);
     void Compact();
 
     std::vector<std::shared_ptr<RoutineRecord>> records_;
+    std::vector<Slot> slots_;
     std::vector<std::weak_ptr<RoutineRecord>> endOfFrame_;
     // Predicate waits found unmet in this frame's pass, with the number of resumes before the
     // check: one resumed later may have changed the answer.
@@ -245,19 +260,8 @@ private:
     std::vector<Unmet> unmet_;
     std::size_t live_ = 0;
     bool holes_ = false;
+    // Passes and steps under way: slots move only when none is, so a step's index holds.
     int iterating_ = 0;
 };
-
-// The hot path of every wait, kept inline.
-inline void RoutineRecord::Suspend(std::coroutine_handle<> at, WaitKind kind) {
-    leaf = at;
-    wait = kind;
-    began = scheduler->now;
-    if (kind == WaitKind::EndOfFrame) scheduler->WaitForEndOfFrame(*this);
-}
-
-inline void WaitForNextFrame::await_suspend(Routine::Handle h) const noexcept {
-    if (RoutineRecord* r = h.promise().record) r->Suspend(h, WaitKind::NextFrame);
-}
 
 }  // namespace engine

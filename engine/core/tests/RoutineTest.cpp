@@ -292,6 +292,38 @@ TEST_F(RoutineTest, StoppingByHandleByHostAndFromInside) {
     EXPECT_EQ(engine->routines().Count(), 0u);
 }
 
+TEST_F(RoutineTest, RoutinesStartedByARoutineStepRunAtOnceThenTickInStartOrder) {
+    std::vector<int> order;
+    auto ticker = [&](int id) -> Routine {
+        order.push_back(id);
+        co_await engine::WaitForNextFrame{};
+        order.push_back(id);
+    };
+    engine::RoutineHandle starter;
+    auto start = [&]() -> Routine {
+        co_await engine::WaitForNextFrame{};
+        for (int id = 0; id < 100; ++id)
+            host->StartRoutine(ticker(id));  // the scheduler grows under this step
+        starter.Stop();
+        co_await engine::WaitForNextFrame{};
+        Mark("starter resumed");
+    };
+    starter = host->StartRoutine(start());
+    Frame();
+    std::vector<int> once(100);
+    for (int id = 0; id < 100; ++id) once[id] = id;
+    EXPECT_EQ(order, once) << "each first step runs when started";
+    EXPECT_FALSE(starter.IsRunning());
+    order.clear();
+    Take();
+    Frame();
+    EXPECT_EQ(order, once);
+    Frame();
+    EXPECT_EQ(Take(), (Trace{"Update", "LateUpdate", "Update", "LateUpdate"}))
+        << "a stopped starter never resumes";
+    EXPECT_EQ(engine->routines().Count(), 0u);
+}
+
 TEST_F(RoutineTest, HostDestroyedByItsOwnRoutine) {
     bool after = false;
     auto suicide = [&]() -> Routine {
