@@ -15,6 +15,7 @@
 #include "foundation/demo/BaseKitDemo.h"
 #include "foundation/demo/EventKitDemo.h"
 #include "pad/content/SamplePackContentManager.h"
+#include "pad/controls/ControlsBuild.h"
 #include "performances/core/PerformanceStorage.h"
 #include "platform/tonvex/Tonvex.h"
 #include "platform/zip/ZipArchive.h"
@@ -70,6 +71,7 @@ void RegisterAppScenes(engine::Engine& engine, AppSceneOptions options) {
     if (!options.uiDemo && options.scene.empty()) {
         StompwellScripts::Launch::PrepareLaunchView();
         PrepareAppSprites();
+        StompwellScripts::Pad::Controls::PrepareDeckFaces();
     }
     RemoveLeftoversOfAnEarlierRun();
     platform::tonvex::Tonvex::Register();

@@ -20,6 +20,7 @@
 #include "engine/host/HostLoop.h"
 #include "engine/host/HostOptions.h"
 #include "engine/io/PlayerPrefs.h"
+#include "engine/render/FontLibrary.h"
 #include "engine/ui/Screen.h"
 #include "platform/android/DeviceFacts.h"
 #include "platform/audio/Mixer.h"
@@ -158,6 +159,8 @@ int main(int argc, char** argv) {
     }
     // The launch's first requests find libcurl loaded by then, not by the loader before main().
     platform::http::curl::OpenInBackground();
+    // The first text drawn finds the default font's files found by then.
+    engine::render::FontLibrary::FindDefaultFacesInBackground();
     engine::Engine engine(std::make_unique<engine::SteadyClock>());
     engine::io::PlayerPrefs::AttachTo(engine);
     // The test-ads network draws its adverts in this window.

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
+#include <mutex>
 
 #include "engine/core/Log.h"
 
@@ -30,6 +32,9 @@ std::string OrFallback(std::string found, const char* fallback) {
 int PixelSize(float size) {
     return std::max(1, static_cast<int>(std::lround(size)));
 }
+
+std::once_flag g_searchStarted;
+std::shared_future<FontLibrary::Faces> g_search;
 
 // fontconfig's best match for a pattern, or null; the caller destroys it.
 FcPattern* BestMatch(const char* pattern) {
@@ -60,7 +65,34 @@ std::string FindStyledFace(const char* pattern, int weight, int slant) {
     return path;
 }
 
+FontLibrary::Faces FindDefaultFaces() {
+    return {OrFallback(FontLibrary::FindSystemFont("DejaVu Sans"), kDebianDejaVu),
+            OrFallback(FindStyledFace("DejaVu Sans:bold", FC_WEIGHT_BOLD, FC_SLANT_ROMAN), kDebianDejaVuBold),
+            OrFallback(FindStyledFace("DejaVu Sans:oblique", FC_WEIGHT_REGULAR, FC_SLANT_OBLIQUE),
+                       kDebianDejaVuOblique),
+            OrFallback(FindStyledFace("DejaVu Sans:bold:oblique", FC_WEIGHT_BOLD, FC_SLANT_OBLIQUE),
+                       kDebianDejaVuBoldOblique)};
+}
+
 }  // namespace
+
+void FontLibrary::FindDefaultFacesInBackground() {
+    std::call_once(g_searchStarted,
+                   [] { g_search = std::async(std::launch::async, FindDefaultFaces).share(); });
+}
+
+const FontLibrary::Faces& FontLibrary::faces() const {
+    if (faces_) return *faces_;
+    FindDefaultFacesInBackground();
+    faces_ = g_search.get();
+    if (faces_->regular.empty())
+        Log::Error("[Render] no default font: install fonts-dejavu-core (text will not be drawn)");
+    return *faces_;
+}
+
+const std::string& FontLibrary::defaultFontPath() const {
+    return faces().regular;
+}
 
 FontLibrary& FontLibrary::Shared() {
     static FontLibrary library;
@@ -68,10 +100,14 @@ FontLibrary& FontLibrary::Shared() {
 }
 
 std::string FontLibrary::FindSystemFont(const std::string& pattern) {
-    // fontconfig's caches live until FcFini; ending them at exit keeps leak checkers quiet.
+    // fontconfig's caches live until FcFini; ending them at exit keeps leak checkers quiet. A
+    // search still running on its worker ends first.
     static const bool started = [] {
         if (!FcInit()) return false;
-        std::atexit([] { FcFini(); });
+        std::atexit([] {
+            if (g_search.valid()) g_search.wait();
+            FcFini();
+        });
         return true;
     }();
     if (!started) return {};
@@ -89,15 +125,6 @@ std::string FontLibrary::FindSystemFont(const std::string& pattern) {
 }
 
 FontLibrary::FontLibrary() {
-    defaultPath_ = OrFallback(FindSystemFont("DejaVu Sans"), kDebianDejaVu);
-    boldPath_ =
-        OrFallback(FindStyledFace("DejaVu Sans:bold", FC_WEIGHT_BOLD, FC_SLANT_ROMAN), kDebianDejaVuBold);
-    italicPath_ = OrFallback(FindStyledFace("DejaVu Sans:oblique", FC_WEIGHT_REGULAR, FC_SLANT_OBLIQUE),
-                             kDebianDejaVuOblique);
-    boldItalicPath_ = OrFallback(FindStyledFace("DejaVu Sans:bold:oblique", FC_WEIGHT_BOLD, FC_SLANT_OBLIQUE),
-                                 kDebianDejaVuBoldOblique);
-    if (defaultPath_.empty())
-        Log::Error("[Render] no default font: install fonts-dejavu-core (text will not be drawn)");
     if (TTF_WasInit() || TTF_Init() == 0) {
         ttfStarted_ = true;
     } else {
@@ -113,17 +140,18 @@ FontLibrary::~FontLibrary() {
 
 std::string FontLibrary::FaceFor(const std::string& path, TextStyle style, bool& synthetic) const {
     synthetic = false;
-    if (!path.empty() && path != defaultPath_) {
+    const Faces& f = faces();
+    if (!path.empty() && path != f.regular) {
         synthetic = style != TextStyle::Normal;
         return path;
     }
-    const std::string* face = &defaultPath_;
-    if (style == TextStyle::Bold) face = &boldPath_;
-    if (style == TextStyle::Italic) face = &italicPath_;
-    if (style == TextStyle::BoldItalic) face = &boldItalicPath_;
+    const std::string* face = &f.regular;
+    if (style == TextStyle::Bold) face = &f.bold;
+    if (style == TextStyle::Italic) face = &f.italic;
+    if (style == TextStyle::BoldItalic) face = &f.boldItalic;
     if (face->empty()) {
         synthetic = style != TextStyle::Normal;
-        return defaultPath_;
+        return f.regular;
     }
     return *face;
 }

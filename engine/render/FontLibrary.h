@@ -1,9 +1,11 @@
 #pragma once
 // Fonts for text drawing: files found through fontconfig (DejaVu Sans by default, at its known
 // Debian path when fontconfig has no answer), opened with SDL_ttf once per file, size and
-// style and kept. Main thread only, like the renderer.
+// style and kept. Main thread only, like the renderer, but for the search of the default
+// faces, which may run on a worker from the start (FindDefaultFacesInBackground).
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 
@@ -24,9 +26,14 @@ public:
     FontLibrary& operator=(const FontLibrary&) = delete;
 
     // A font file matching a fontconfig pattern ("DejaVu Sans:bold", "monospace"), or empty.
+    // Any thread.
     static std::string FindSystemFont(const std::string& pattern);
+    // Starts the search of the default family's faces on a worker thread, once: reading
+    // fontconfig's configuration takes milliseconds that the first text need not wait for
+    // when the search starts with the process. The library takes its result at its first use.
+    static void FindDefaultFacesInBackground();
     // The file used when a text names no font.
-    const std::string& defaultFontPath() const { return defaultPath_; }
+    const std::string& defaultFontPath() const;
 
     // The font for a file (empty: the default), a size in pixels and a style: a bold or italic
     // face of the default family when the system has one, else the style drawn by SDL_ttf.
@@ -42,11 +49,16 @@ public:
 
     int openFontCount() const { return static_cast<int>(fonts_.size()); }
 
+    struct Faces {
+        std::string regular, bold, italic, boldItalic;
+    };
+
 private:
     std::string FaceFor(const std::string& path, TextStyle style, bool& synthetic) const;
+    // The default faces, waited for at the first call.
+    const Faces& faces() const;
 
-    std::string defaultPath_;
-    std::string boldPath_, italicPath_, boldItalicPath_;
+    mutable std::optional<Faces> faces_;
     std::map<std::tuple<std::string, int, int>, TTF_Font*> fonts_;
     std::map<std::string, bool> failed_;
     bool ttfStarted_ = false;

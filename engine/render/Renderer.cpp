@@ -558,6 +558,18 @@ void Renderer::DrawRounded(const ImageRef& image, const Quad& quad, Color tint, 
                  style.borderColor);
 }
 
+// An opaque fill replaces what is under it: written as it is, it costs a fraction of the
+// software renderer's blend, pixel for pixel the same.
+static void FillOpaqueOrBlended(SDL_Renderer* renderer, const SDL_Rect& rect, Uint8 alpha) {
+    if (alpha < 255) {
+        SDL_RenderFillRect(renderer, &rect);
+        return;
+    }
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_RenderFillRect(renderer, &rect);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+}
+
 void Renderer::DrawMesh(const ImageRef& image, const std::optional<RectF>& source, const Quad& quad,
                         const Mesh& mesh, Color tint) {
     if (mesh.empty() || ClippedAway()) return;
@@ -605,7 +617,7 @@ void Renderer::DrawMesh(const ImageRef& image, const std::optional<RectF>& sourc
             const SDL_Rect dst{dx0, dy0, dx1 - dx0, dy1 - dy0};
             if (dst.w <= 0 || dst.h <= 0) continue;
             if (!texture) {
-                SDL_RenderFillRect(renderer_, &dst);
+                FillOpaqueOrBlended(renderer_, dst, color.a);
                 continue;
             }
             const float sx0 = src.x + lo.s * src.w, sx1 = src.x + hi.s * src.w;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -94,7 +96,7 @@ float LetterDistance(char letter, float x, float y) {
 }
 
 // current: 0 for A, 1 for B, -1 for the locked face.
-std::shared_ptr<Sprite> DeckFace(int current, const std::string& name) {
+std::shared_ptr<const Bitmap> DrawDeckFace(int current) {
     constexpr int kW = 200, kH = 100;
     constexpr float kRadius = 50, kLetterScale = 26, kStroke = 3.5f, kRing = 4;
     auto bitmap = std::make_shared<Bitmap>(kW, kH);
@@ -127,7 +129,16 @@ std::shared_ptr<Sprite> DeckFace(int current, const std::string& name) {
             p[3] = static_cast<std::uint8_t>(alpha * 255.0f + 0.5f);
         }
     }
-    return engine::render::MakeUiSprite(MadeSprite{bitmap, {}}, name);
+    return bitmap;
+}
+
+struct DeckFaces {
+    std::shared_ptr<const Bitmap> a, b, locked;
+};
+
+std::shared_future<DeckFaces>& PreparedDeckFaces() {
+    static std::shared_future<DeckFaces> faces;
+    return faces;
 }
 
 // ---- the bar's pieces.
@@ -200,6 +211,15 @@ ProgressBar::LessonProgressBarBehaviour* BuildProgressBar(RectTransform* bottomB
 
 }  // namespace
 
+void PrepareDeckFaces() {
+    static std::once_flag started;
+    std::call_once(started, [] {
+        PreparedDeckFaces() = std::async(std::launch::async, [] {
+                                  return DeckFaces{DrawDeckFace(0), DrawDeckFace(1), DrawDeckFace(-1)};
+                              }).share();
+    });
+}
+
 NavBarObjects BuildNavBar(RectTransform* parent) {
     RectTransform* bar = Span("PadNavBar", parent, {0, 1}, {1, 1});
     bar->SetPivot({0.5f, 1});
@@ -213,9 +233,11 @@ NavBarObjects BuildNavBar(RectTransform* parent) {
     parts.lessonTitleText = OneLine(Span("Title", freeTop, {0, 0}, {1, 1}), 64, Color::white(), true);
     RectTransform* deck = Span("DeckButton", freeTop, {1, 0.5f}, {1, 0.5f}, {200, 100}, {-150, 0});
     PadDeckButtonBehavior::Parts deckParts;
-    deckParts.deckA = DeckFace(0, "deck_a");
-    deckParts.deckB = DeckFace(1, "deck_b");
-    deckParts.lockedDeck = DeckFace(-1, "deck_locked");
+    PrepareDeckFaces();
+    const DeckFaces& faces = PreparedDeckFaces().get();
+    deckParts.deckA = engine::render::MakeUiSprite(MadeSprite{faces.a, {}}, "deck_a");
+    deckParts.deckB = engine::render::MakeUiSprite(MadeSprite{faces.b, {}}, "deck_b");
+    deckParts.lockedDeck = engine::render::MakeUiSprite(MadeSprite{faces.locked, {}}, "deck_locked");
     deckParts.deckImage = Picture(deck->gameObject(), deckParts.deckA, Color::white(), true);
     deckParts.deckButton = Clickable(deck->gameObject(), deckParts.deckImage);
 

@@ -19,6 +19,9 @@ struct NavBarObjects {
 
 // The bar along the top of the parent, kNavBarHeight high.
 NavBarObjects BuildNavBar(engine::ui::RectTransform* parent);
+// Starts drawing the deck button's faces on a worker thread, once, so that the bar's build
+// takes them ready; the build draws them itself when nothing started them.
+void PrepareDeckFaces();
 
 struct OpaqueLoader {
     engine::GameObject* container = nullptr;

@@ -69,9 +69,13 @@ MadeSprite Tinted(const MadeSprite& shape, Rgb colour) {
 }  // namespace
 
 std::shared_ptr<engine::ui::Sprite> NeutralPadSprite() {
-    const MadeSprite* shape = engine::render::AppSprites::Find("rounded_rect");
-    if (!shape || !shape->bitmap) return engine::render::AppSprite("rounded_rect");
-    return engine::render::MakeUiSprite(Tinted(*shape, {0.16f, 0.18f, 0.26f}), "pad_neutral");
+    // Every pad starts on this face: one picture, and so one texture, for all of them.
+    static const std::shared_ptr<engine::ui::Sprite> neutral = [] {
+        const MadeSprite* shape = engine::render::AppSprites::Find("rounded_rect");
+        if (!shape || !shape->bitmap) return engine::render::AppSprite("rounded_rect");
+        return engine::render::MakeUiSprite(Tinted(*shape, {0.16f, 0.18f, 0.26f}), "pad_neutral");
+    }();
+    return neutral;
 }
 
 Sample::SampleConfigs MakePadSampleConfigs() {

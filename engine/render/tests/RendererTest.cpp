@@ -117,6 +117,25 @@ TEST_F(RendererTest, AlphaBlendsAndNests) {
     EXPECT_TRUE(PixelIs(*renderer, 90, 10, kBlack));
 }
 
+TEST_F(RendererTest, AnOpaqueFillReplacesWhatIsUnderItAndTheNextTranslucentOneStillBlends) {
+    renderer->FillRect({0, 0, 40, 40}, Color::Rgb8(0, 255, 0));
+    renderer->FillRect({10, 10, 20, 20}, Color::Rgb8(255, 0, 0));
+    renderer->FillRect({0, 0, 40, 20}, Color::White().WithAlpha(0.5f));
+    EXPECT_TRUE(PixelIs(*renderer, 15, 25, kRed, 0));
+    EXPECT_TRUE(PixelIs(*renderer, 15, 15, {255, 128, 128, 255}, 4));
+    EXPECT_TRUE(PixelIs(*renderer, 5, 5, {128, 255, 128, 255}, 4));
+}
+
+TEST(FontLibraryTest, TheDefaultFacesFoundInTheBackgroundServeEveryLibrary) {
+    FontLibrary::FindDefaultFacesInBackground();
+    FontLibrary first, second;
+    ASSERT_FALSE(first.defaultFontPath().empty()) << "fonts-dejavu-core is needed";
+    EXPECT_EQ(second.defaultFontPath(), first.defaultFontPath());
+    const std::string found = FontLibrary::FindSystemFont("DejaVu Sans");
+    if (!found.empty()) EXPECT_EQ(first.defaultFontPath(), found);
+    EXPECT_GT(second.MeasureWidth("", 16, TextStyle::Bold, "Pads"), 0.0f);
+}
+
 TEST_F(RendererTest, SlicedImageKeepsCornersAndStretchesTheMiddle) {
     // 9x9 source, 3-pixel borders: red corners, green edges, blue centre.
     auto b = Solid(9, 9, kGreen);
