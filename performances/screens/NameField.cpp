@@ -1,6 +1,7 @@
 #include "performances/screens/NameField.h"
 
 #include "engine/core/Time.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/kit/Build.h"
 #include "shell/i18n/LocalizationManager.h"
 #include "shell/utils/ui/Palette.h"
@@ -15,9 +16,13 @@ engine::ui::InputField* NameField(engine::GameObject* parent, Vector2 anchor, Ve
                                   Vector2 position) {
     engine::GameObject* object = Place("NameField", parent, anchor, size, position);
     Picture(*object, "rounded_rect", Palette::Field, true);
-    engine::GameObject* textObject = Stretch("Text", object, {0, 0}, {1, 1}, {40, 0}, {-120, 0});
+    engine::GameObject* viewport = Stretch("Viewport", object, {0, 0}, {1, 1}, {40, 0}, {-120, 0});
+    viewport->AddComponent<engine::ui::RectMask2D>();
+    engine::GameObject* textObject = Stretch("Text", viewport);
     engine::ui::Text* text =
         Label(*textObject, 46, engine::ui::Color::white(), engine::ui::TextAnchor::MiddleLeft);
+    text->horizontalOverflow = engine::ui::Text::HorizontalWrapMode::Overflow;
+    textObject->AddComponent<EndInViewLabel>();
     engine::GameObject* placeholderObject = Stretch("Placeholder", object, {0, 0}, {1, 1}, {40, 0});
     engine::ui::Text* placeholder =
         Label(*placeholderObject, 46, Palette::Lavender, engine::ui::TextAnchor::MiddleLeft);
@@ -26,6 +31,13 @@ engine::ui::InputField* NameField(engine::GameObject* parent, Vector2 anchor, Ve
     field->SetTextComponent(text);
     field->SetPlaceholder(placeholder);
     return field;
+}
+
+void EndInViewLabel::LateUpdate() {
+    auto* text = gameObject().GetComponent<engine::ui::Text>();
+    if (!text) return;
+    const bool wider = text->MeasuredSize().x > RectTransform::Of(gameObject()).rect().width;
+    text->SetAlignment(wider ? engine::ui::TextAnchor::MiddleRight : engine::ui::TextAnchor::MiddleLeft);
 }
 
 void ShakeBehaviour::Shake() {

@@ -11,9 +11,16 @@
 
 namespace StompwellScripts::Performances {
 
-// A one-line name field with its placeholder.
+// A one-line name field with its placeholder. A name wider than the field stays on one line,
+// clipped on the left, so that its end, where typing goes on, stays in view.
 engine::ui::InputField* NameField(engine::GameObject* parent, engine::ui::Vector2 anchor,
                                   engine::ui::Vector2 size, engine::ui::Vector2 position);
+
+// Aligns a one-line label left, or right while its text is wider than the label.
+class EndInViewLabel final : public engine::Behaviour {
+public:
+    void LateUpdate() override;
+};
 
 // Shakes its object sideways for half a second, the jitter decaying to nothing, then puts it
 // back where it was.

@@ -73,6 +73,28 @@ TEST_P(PerformanceRenderTest, SaveRecordDialog) {
     EXPECT_TRUE(dialog->PanelTakesInput());
 }
 
+// A name wider than its field stays on one line with its end, where typing goes on, in view; a
+// short one starts at the field's left.
+TEST_P(PerformanceRenderTest, ANameWiderThanItsFieldKeepsItsEndInView) {
+    Take();
+    auto* dialog = PendingPerformanceScreen::Build(root);
+    dialog->Show(Common::ScreenNavigationEnum::FreePad, Screen::Orientation::NoTransition);
+    const engine::ui::Text* label = dialog->nameField()->textComponent();
+    ASSERT_TRUE(label);
+    const engine::ui::Rect room = engine::ui::RectTransform::Of(label->gameObject()).rect();
+    for (const bool wide : {false, true}) {
+        SCOPED_TRACE(wide);
+        dialog->nameField()->SetText(wide ? "Night drive with the whole band at the old studio" : "Jam");
+        Frames(2);
+        const auto glyphs = label->LayoutGlyphs();
+        ASSERT_FALSE(glyphs.empty());
+        for (const auto& glyph : glyphs) EXPECT_FLOAT_EQ(glyph.box.y, glyphs.front().box.y);
+        EXPECT_LE(glyphs.back().box.xMax(), room.xMax() + 1);
+        if (!wide) EXPECT_NEAR(glyphs.front().box.x, room.x, 1);
+    }
+    Shoot("save_dialog_long_name");
+}
+
 TEST_P(PerformanceRenderTest, SavedRecordScreen) {
     PerformancePtr mine = Saved("Night drive");
     auto* screen = dynamic_cast<Screen::PerformanceScreenBase*>(
