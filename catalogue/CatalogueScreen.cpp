@@ -251,6 +251,10 @@ void BottomTabBarView::SyncProgressNotificationIcon() {
 
 // ---- templates
 
+float BottomTabBarGrowth() {
+    return Screen::ScreenDevice::IsTablet() ? 1.5f : 1.0f;
+}
+
 engine::GameObject* BuildBottomTabBar(engine::GameObject* parent) {
     using namespace Palette;
     using namespace engine::ui::kit;
@@ -264,12 +268,16 @@ engine::GameObject* BuildBottomTabBar(engine::GameObject* parent) {
     auto* scaler = object->AddComponent<engine::ui::CanvasScaler>();
     scaler->uiScaleMode = engine::ui::CanvasScaler::ScaleMode::ScaleWithScreenSize;
     scaler->SetReferenceResolution({1242, 2208});
+    // On the 4:3 canvas, twice the phone's width, the bar and what it holds grow by half so that
+    // its labels read as large as on a phone.
+    const float k = BottomTabBarGrowth();
+    auto pt = [k](int size) { return static_cast<int>(static_cast<float>(size) * k + 0.5f); };
 
     engine::GameObject* strip = engine::ui::CreateUIObject("Strip", object);
     RectTransform& stripRect = RectTransform::Of(*strip);
     stripRect.SetAnchors({0, 0}, {1, 0});
     stripRect.SetPivot({0.5f, 0});
-    stripRect.SetSizeDelta({0, BottomTabBarHeight});
+    stripRect.SetSizeDelta({0, BottomTabBarHeight * k});
     Picture(*strip, "", Panel, true);
 
     BottomTabBarView::Parts parts;
@@ -287,19 +295,20 @@ engine::GameObject* BuildBottomTabBar(engine::GameObject* parent) {
         BottomTabBarView::TabParts& p = parts.tabs[i];
         p.button = Clickable(*tab, hit);
 
-        engine::GameObject* focus = Place("Focus", tab, {0.5f, 1}, {120, 10}, {0, 0});
+        engine::GameObject* focus = Place("Focus", tab, {0.5f, 1}, {120 * k, 10 * k}, {0, 0});
         p.focus = Picture(*focus, "rounded_rect_small", Accent);
         for (bool on : {true, false}) {
-            engine::GameObject* icon = Place(on ? "IconOn" : "IconOff", tab, {0.5f, 1}, {76, 76}, {0, -30});
+            engine::GameObject* icon =
+                Place(on ? "IconOn" : "IconOff", tab, {0.5f, 1}, {76 * k, 76 * k}, {0, -30 * k});
             Picture(*icon, icons[i], on ? Color::white() : Lavender);
             (on ? p.iconOn : p.iconOff) = icon;
         }
-        engine::GameObject* label = Place("Label", tab, {0.5f, 0}, {300, 50}, {0, 24});
-        p.label =
-            Label(*label, 30, BottomTabBarView::InactiveTabColor, engine::ui::TextAnchor::MiddleCenter, true);
+        engine::GameObject* label = Place("Label", tab, {0.5f, 0}, {300 * k, 50 * k}, {0, 24 * k});
+        p.label = Label(*label, pt(30), BottomTabBarView::InactiveTabColor,
+                        engine::ui::TextAnchor::MiddleCenter, true);
         p.label->SetText(i18n::Text(labels[i]));
         if (i == 2) {
-            engine::GameObject* badge = Place("Badge", tab, {0.5f, 1}, {26, 26}, {34, -26});
+            engine::GameObject* badge = Place("Badge", tab, {0.5f, 1}, {26 * k, 26 * k}, {34 * k, -26 * k});
             parts.progressNotificationIcon = Picture(*badge, "circle", {1, 0.27f, 0.4f, 1});
             parts.progressNotificationIcon->SetEnabled(false);
         }
@@ -323,7 +332,8 @@ engine::GameObject* BuildCatalogueScreen(engine::GameObject* parent) {
     engine::GameObject* tabs = engine::ui::CreateUIObject("Tabs", safe);
     RectTransform& tabsRect = RectTransform::Of(*tabs);
     tabsRect.SetAnchors({0, 0}, {1, 1});
-    tabsRect.SetOffsetMin({0, BottomTabBarHeight + PadPlayer::PadPlayerHeight});
+    const float k = BottomTabBarGrowth();
+    tabsRect.SetOffsetMin({0, (BottomTabBarHeight + PadPlayer::PadPlayerHeight) * k});
     tabsRect.SetOffsetMax({0, 0});
 
     CatalogueScreen::Parts parts;
@@ -332,7 +342,7 @@ engine::GameObject* BuildCatalogueScreen(engine::GameObject* parent) {
     parts.safeArea = safeArea;
 
     engine::GameObject* player = PadPlayer::BuildPadPlayer(safe);
-    RectTransform::Of(*player).SetAnchoredPosition({0, BottomTabBarHeight});
+    RectTransform::Of(*player).SetAnchoredPosition({0, BottomTabBarHeight * k});
     return &s.Finish<CatalogueScreen>(parts)->gameObject();
 }
 

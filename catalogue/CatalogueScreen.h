@@ -127,5 +127,7 @@ private:
 engine::GameObject* BuildCatalogueScreen(engine::GameObject* parent);
 engine::GameObject* BuildBottomTabBar(engine::GameObject* parent);
 inline constexpr float BottomTabBarHeight = 190;
+// How much the bar, and the room screens leave for it, grow on 4:3 screens.
+float BottomTabBarGrowth();
 
 }  // namespace StompwellScripts::Catalogue

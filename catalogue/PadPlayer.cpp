@@ -4,6 +4,7 @@
 #include "engine/ui/kit/Build.h"
 #include "foundation/base/Precondition.h"
 #include "shell/i18n/LocalizationManager.h"
+#include "shell/screens/ScreenBehaviour.h"
 #include "shell/utils/ui/Palette.h"
 
 namespace StompwellScripts::PadPlayer {
@@ -105,29 +106,33 @@ void PadPlayerBehaviour::OnTap() {
 engine::GameObject* BuildPadPlayer(engine::GameObject* parent) {
     using namespace Palette;
     using namespace engine::ui::kit;
+    // On the 4:3 canvas, twice the phone's width, the bar and what it holds grow by half so that
+    // they read as large as on a phone.
+    const float k = Screen::ScreenDevice::IsTablet() ? 1.5f : 1.0f;
+    auto pt = [k](int size) { return static_cast<int>(static_cast<float>(size) * k + 0.5f); };
     engine::GameObject* bar = engine::ui::CreateUIObject("PadPlayer", parent);
     RectTransform& rect = RectTransform::Of(*bar);
     rect.SetAnchors({0, 0}, {1, 0});
     rect.SetPivot({0.5f, 0});
-    rect.SetSizeDelta({0, PadPlayerHeight});
+    rect.SetSizeDelta({0, PadPlayerHeight * k});
     PadPlayerBehaviour::Parts p;
-    engine::GameObject* card = Stretch("Card", bar, 14);
+    engine::GameObject* card = Stretch("Card", bar, 14 * k);
     auto* background = Picture(*card, "rounded_rect", Panel, true);
     p.padPlayerButton = Clickable(*card, background);
 
-    engine::GameObject* cover = Place("Cover", card, {0, 0.5f}, {118, 118}, {16, 0});
+    engine::GameObject* cover = Place("Cover", card, {0, 0.5f}, {118 * k, 118 * k}, {16 * k, 0});
     p.cover = Picture(*cover, "", Color::white());
     p.cover->SetPreserveAspect(true);
 
-    engine::GameObject* caption = Place("Caption", card, {0, 0.5f}, {760, 44}, {160, 28});
-    Label(*caption, 30, Lavender, engine::ui::TextAnchor::MiddleLeft)
+    engine::GameObject* caption = Place("Caption", card, {0, 0.5f}, {760 * k, 44 * k}, {160 * k, 28 * k});
+    Label(*caption, pt(30), Lavender, engine::ui::TextAnchor::MiddleLeft)
         ->SetText(i18n::Text("pad_player_now_playing"));
-    engine::GameObject* title = Place("Title", card, {0, 0.5f}, {760, 60}, {160, -24});
-    p.title = Label(*title, 44, Color::white(), engine::ui::TextAnchor::MiddleLeft, true);
+    engine::GameObject* title = Place("Title", card, {0, 0.5f}, {760 * k, 60 * k}, {160 * k, -24 * k});
+    p.title = Label(*title, pt(44), Color::white(), engine::ui::TextAnchor::MiddleLeft, true);
 
-    engine::GameObject* icon = Place("Open", card, {1, 0.5f}, {90, 90}, {-30, 0});
+    engine::GameObject* icon = Place("Open", card, {1, 0.5f}, {90 * k, 90 * k}, {-30 * k, 0});
     Picture(*icon, "circle", Accent);
-    engine::GameObject* glyph = Stretch("Icon", icon, 24);
+    engine::GameObject* glyph = Stretch("Icon", icon, 24 * k);
     Picture(*glyph, "icon_play", Color::white());
 
     bar->AddComponent<PadPlayerBehaviour>(p);

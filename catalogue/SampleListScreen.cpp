@@ -237,7 +237,7 @@ engine::GameObject* BuildSampleListScreen(engine::GameObject* parent, bool table
     engine::GameObject* list = engine::ui::CreateUIObject("List", s.content);
     RectTransform& listRect = RectTransform::Of(*list);
     listRect.SetAnchors({0, 0}, {1, 1});
-    listRect.SetOffsetMin({20, BottomTabBarHeight});
+    listRect.SetOffsetMin({20, BottomTabBarHeight * BottomTabBarGrowth()});
     listRect.SetOffsetMax({-20, -220});
     Orvix::Kit::UIKit::RecyclerViewBehaviour::Settings settings;
     settings._direction = Orvix::Kit::UIKit::Axis::Vertical;

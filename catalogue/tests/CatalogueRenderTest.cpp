@@ -2,6 +2,7 @@
 // 4:3 sizes; kept where CATALOGUE_PNG_DIR points, for a look by eye.
 #include <gtest/gtest.h>
 
+#include "catalogue/PadPlayer.h"
 #include "catalogue/SampleListScreen.h"
 #include "catalogue/tests/CatalogueSceneFixture.h"
 
@@ -25,6 +26,11 @@ TEST_P(CatalogueRenderTest, CatalogueTabWithFocusedPack) {
     Frames(40);
     Shoot("catalogue_tab");
     ExpectPackCardReadable(*screen->parts().catalogueTabView->recycler()->gameObject().parent());
+    // So do the bars below, the pad player's and the tabs'.
+    ExpectLabelsReadable(bar->gameObject());
+    const auto* player = screen->gameObject().GetComponentInChildren<PadPlayer::PadPlayerBehaviour>();
+    ASSERT_NE(player, nullptr);
+    ExpectLabelsReadable(player->gameObject());
 }
 
 TEST_P(CatalogueRenderTest, SeeAllList) {

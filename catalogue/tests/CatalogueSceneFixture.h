@@ -24,6 +24,15 @@ inline float DrawnSize(const engine::ui::Text& text) {
     return static_cast<float>(text.fontSize()) * rect.worldRect().width / rect.rect().width;
 }
 
+// Every shown label under the object reads at least as large as the smallest on a phone, a pack
+// card's difficulty (about 11.3 px).
+inline void ExpectLabelsReadable(const engine::GameObject& object) {
+    if (!object.activeInHierarchy()) return;
+    if (const auto* text = object.GetComponent<engine::ui::Text>(); text && !text->text().empty())
+        EXPECT_GE(DrawnSize(*text), 11.0f) << text->text();
+    for (std::size_t i = 0; i < object.childCount(); ++i) ExpectLabelsReadable(*object.GetChild(i));
+}
+
 class CatalogueSceneFixture : public engine::testing::EngineTest {
 protected:
     CatalogueFakes fakes;

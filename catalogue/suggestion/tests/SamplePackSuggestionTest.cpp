@@ -7,7 +7,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 
 #include "catalogue/PackChoiceFlow.h"
 #include "catalogue/tests/CatalogueSceneFixture.h"
@@ -174,14 +173,7 @@ TEST_P(SuggestionRenderTest, TheCarouselAfterTheRevealAtPhoneAndTabletSizes) {
     ASSERT_TRUE(engine::render::testing::UiShot::Shoot(
         width, height, folders.root(),
         std::string("suggestion_") + (GetParam() ? "tablet" : "phone") + ".png", "CATALOGUE_PNG_DIR"));
-    // Every label reads at least as large as the smallest on a phone, a pack card's difficulty.
-    std::function<void(const engine::GameObject&)> expectReadable = [&](const engine::GameObject& object) {
-        if (!object.activeInHierarchy()) return;
-        if (const auto* text = object.GetComponent<engine::ui::Text>(); text && !text->text().empty())
-            EXPECT_GE(testing::DrawnSize(*text), 11.0f) << text->text();
-        for (std::size_t i = 0; i < object.childCount(); ++i) expectReadable(*object.GetChild(i));
-    };
-    expectReadable(screen->gameObject());
+    testing::ExpectLabelsReadable(screen->gameObject());
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SuggestionRenderTest, ::testing::Values(false, true),
