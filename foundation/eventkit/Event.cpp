@@ -25,8 +25,9 @@ const std::string* Lookup(const EventColumnAdditionalDataProvider::ConfigMap& ma
 }
 }  // namespace
 
-Event::Builder::Builder(std::string eventType, std::string eventValue) {
-    fields_.reserve(12);
+Event::Builder::Builder(std::string eventType, std::string eventValue, std::size_t columns) {
+    // Growing the vector would move every column already put.
+    fields_.reserve(std::max<std::size_t>(columns, 2));
     fields_.emplace_back("event_type", std::move(eventType));
     fields_.emplace_back("value", std::move(eventValue));
 }
@@ -35,9 +36,11 @@ bool Event::Builder::Has(std::string_view fieldName) const {
     return std::any_of(fields_.begin(), fields_.end(), [&](const auto& f) { return f.first == fieldName; });
 }
 
-Event::Builder& Event::Builder::Put(std::string fieldName, FieldValue fieldValue) {
-    if (Has(fieldName)) throw engine::Exception("Key already put: " + fieldName);
-    fields_.emplace_back(std::move(fieldName), std::move(fieldValue));
+Event::Builder& Event::Builder::Put(std::string_view fieldName, FieldValue fieldValue) {
+    if (Has(fieldName)) throw engine::Exception("Key already put: " + std::string(fieldName));
+    // The name is made where it stays, not in a temporary moved in.
+    fields_.emplace_back(std::piecewise_construct, std::forward_as_tuple(fieldName),
+                         std::forward_as_tuple(std::move(fieldValue)));
     return *this;
 }
 
@@ -52,8 +55,15 @@ std::string Event::ToJsonObject() const {
 }
 
 std::string Event::ToJson(const std::vector<Event>& events) {
+    std::vector<const Event*> all;
+    all.reserve(events.size());
+    for (const Event& e : events) all.push_back(&e);
+    return ToJson(all);
+}
+
+std::string Event::ToJson(std::span<const Event* const> events) {
     ordered list = ordered::array();
-    for (const Event& e : events) list.push_back(ToJsonValue(e.fields_));
+    for (const Event* e : events) list.push_back(ToJsonValue(e->fields_));
     ordered body;
     body["events"] = std::move(list);
     return body.dump();
@@ -63,16 +73,41 @@ void ConfigEventInterceptor::Intercept(Event::Builder& builder) {
     builder.Put(ColumnName, GetConfigs());
 }
 
+std::optional<std::vector<std::uint64_t>> ConfigEventInterceptor::Versions() const {
+    std::vector<std::uint64_t> versions;
+    versions.reserve(providers_.size());
+    for (const auto* provider : providers_) {
+        const std::optional<std::uint64_t> version = provider->AppConfigsVersion();
+        if (!version) return std::nullopt;
+        versions.push_back(*version);
+    }
+    return versions;
+}
+
+bool ConfigEventInterceptor::VersionsUnchanged() const {
+    if (cachedText_.empty() || !cachedVersions_ || cachedVersions_->size() != providers_.size()) return false;
+    for (std::size_t i = 0; i < providers_.size(); ++i)
+        if (providers_[i]->AppConfigsVersion() != (*cachedVersions_)[i]) return false;
+    return true;
+}
+
 std::string ConfigEventInterceptor::GetConfigs() const {
-    // Every event asks; the text is made again only when a provider's answer changed.
+    // Providers that tell when their answer changes are asked for their maps only then; the
+    // others are asked by every event, and the text is made again only when an answer changed.
+    if (VersionsUnchanged()) return cachedText_;
+    std::optional<std::vector<std::uint64_t>> versions = Versions();
     std::vector<EventColumnAdditionalDataProvider::ConfigMap> maps;
     for (const auto* provider : providers_) {
         auto more = provider->GetAppConfigs();
         maps.insert(maps.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
     }
-    if (!cachedText_.empty() && maps == cachedMaps_) return cachedText_;
+    if (!cachedText_.empty() && maps == cachedMaps_) {
+        cachedVersions_ = std::move(versions);
+        return cachedText_;
+    }
     std::string text = ConfigsText(maps);
     cachedMaps_ = std::move(maps);
+    cachedVersions_ = std::move(versions);
     cachedText_ = text;
     return text;
 }

@@ -6,7 +6,10 @@
 // Interceptors add columns to every event while it is built; providers give the "configs"
 // column its {"key", "value"} entries.
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -21,10 +24,10 @@ class Event {
 public:
     class Builder {
     public:
-        // Puts "event_type" then "value".
-        Builder(std::string eventType, std::string eventValue);
+        // Puts "event_type" then "value"; `columns` is room for as many columns in all.
+        Builder(std::string eventType, std::string eventValue, std::size_t columns = 16);
         // Throws engine::Exception "Key already put: <name>" for a column already present.
-        Builder& Put(std::string fieldName, FieldValue fieldValue);
+        Builder& Put(std::string_view fieldName, FieldValue fieldValue);
         bool Has(std::string_view fieldName) const;
         Event Build() const& { return Event(fields_); }
         Event Build() && { return Event(std::move(fields_)); }
@@ -40,6 +43,7 @@ public:
 
     // {"events":[...]} without indentation; texts as JSON strings, integers and booleans as such.
     static std::string ToJson(const std::vector<Event>& events);
+    static std::string ToJson(std::span<const Event* const> events);
     // One event as a JSON object.
     std::string ToJsonObject() const;
 
@@ -61,6 +65,9 @@ public:
     using ConfigMap = std::vector<std::pair<std::string, std::string>>;
     virtual ~EventColumnAdditionalDataProvider() = default;
     virtual std::vector<ConfigMap> GetAppConfigs() const = 0;
+    // A number that differs whenever GetAppConfigs' answer does, so that an event need not ask
+    // for the maps while it is unchanged; none (the default) has every event ask.
+    virtual std::optional<std::uint64_t> AppConfigsVersion() const { return std::nullopt; }
 };
 
 // Puts "configs": the JSON array of every provider's maps, in order ("[]" without any).
@@ -80,8 +87,13 @@ public:
 
 private:
     static std::string ConfigsText(const std::vector<EventColumnAdditionalDataProvider::ConfigMap>& maps);
+    // The providers' versions now; none when one of them has no version.
+    std::optional<std::vector<std::uint64_t>> Versions() const;
+    // True when every provider has a version and none changed since the text was made.
+    bool VersionsUnchanged() const;
     std::vector<const EventColumnAdditionalDataProvider*> providers_;
     mutable std::vector<EventColumnAdditionalDataProvider::ConfigMap> cachedMaps_;
+    mutable std::optional<std::vector<std::uint64_t>> cachedVersions_;
     mutable std::string cachedText_;
 };
 

@@ -18,6 +18,7 @@ namespace Orvix::Kit::EventKit {
 
 namespace {
 const engine::Logger kLog("EventSender");
+constexpr std::string_view kEventLinePrefix = "[EventSender] ";
 constexpr const char* kNotInitialized =
     "Game Event Sender is not yet initialized, please call `initialize()` before any other call";
 // The attribution SDK's own host for the China distribution.
@@ -116,7 +117,8 @@ bool EventSender::IsNetworkReachable() {
 }
 
 Event EventSender::BuildEvent(const std::string& eventType, const std::string& eventValue, bool online) {
-    Event::Builder builder(eventType, eventValue);
+    // Nine columns of its own, then mostly one per interceptor.
+    Event::Builder builder(eventType, eventValue, 9 + interceptors_.size());
     builder.Put("installation_id", InstallationId())
         .Put("local_ts_millis", static_cast<std::int64_t>(engine::WallClock::NowUnixMilliseconds()))
         .Put("online", online)
@@ -133,7 +135,7 @@ void EventSender::SendEvent(const std::string& eventType, const std::string& eve
     const bool online = IsNetworkReachable();
     Event event = BuildEvent(eventType, eventValue, online);
     // Development builds tell each event as it goes (type and value only: no key travels there).
-    if (!prod_) kLog.Info(eventType + " " + eventValue);
+    if (!prod_) LogEvent(eventType, eventValue);
     if (onEventBuilt) onEventBuilt(event);
     if (online) {
         pendingEvents_.push_back(std::move(event));
@@ -143,6 +145,14 @@ void EventSender::SendEvent(const std::string& eventType, const std::string& eve
         one.push_back(std::move(event));
         PersistEvents(std::move(one));
     }
+}
+
+// The line kLog would write, put together once.
+void EventSender::LogEvent(const std::string& eventType, const std::string& eventValue) {
+    std::string line;
+    line.reserve(kEventLinePrefix.size() + eventType.size() + 1 + eventValue.size());
+    line.append(kEventLinePrefix).append(eventType).append(1, ' ').append(eventValue);
+    engine::Log::Info(line);
 }
 
 void EventSender::SendActivityReportEvent(const std::string& eventType, const std::string& eventValue) {
@@ -189,15 +199,20 @@ engine::Routine EventSender::SendJob() {
     // crash while they travel loses none; the ids let the back end keep one copy of what arrives
     // twice. The pending ones travel from memory, as they waited, and are stored if the post
     // fails or the sender goes first.
-    std::vector<Event> batch = pendingEvents_;
+    // The body is written from where the events are, none copied for it.
+    const std::size_t already = travelling_.size();
     travelling_.insert(travelling_.end(), std::make_move_iterator(pendingEvents_.begin()),
                        std::make_move_iterator(pendingEvents_.end()));
     pendingEvents_.clear();
+    std::vector<const Event*> batch;
+    for (auto it = travelling_.begin() + static_cast<std::ptrdiff_t>(already); it != travelling_.end(); ++it)
+        batch.push_back(&*it);
     for (const Event& event : persistedEvents_)
-        if (!inFlight_.contains(*EventId(event))) batch.push_back(event);
+        if (!inFlight_.contains(*EventId(event))) batch.push_back(&event);
     if (batch.empty()) co_return;
     std::vector<std::string> ids;
-    for (const Event& event : batch) ids.push_back(*EventId(event));
+    ids.reserve(batch.size());
+    for (const Event* event : batch) ids.push_back(*EventId(*event));
     inFlight_.insert(ids.begin(), ids.end());
     std::string body = Event::ToJson(batch);
     std::weak_ptr<EventSender*> self = self_;

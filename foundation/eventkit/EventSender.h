@@ -75,6 +75,7 @@ public:
 private:
     void CheckInitialized() const;
     Event BuildEvent(const std::string& eventType, const std::string& eventValue, bool online);
+    static void LogEvent(const std::string& eventType, const std::string& eventValue);
     void ScheduleSendJob();
     engine::Routine SendJob();
     void PersistEvents(std::vector<Event> events);

@@ -86,4 +86,8 @@ StoreDistributionEventColumnAdditionalDataProvider::GetAppConfigs() const {
             {{"key", "mobile_services"}, {"value", Value()}}};
 }
 
+std::optional<std::uint64_t> StoreDistributionEventColumnAdditionalDataProvider::AppConfigsVersion() const {
+    return static_cast<std::uint64_t>(provider_->GetStoreDistribution());
+}
+
 }  // namespace Orvix::Kit::EventKit

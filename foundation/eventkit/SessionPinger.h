@@ -68,6 +68,8 @@ public:
     explicit StoreDistributionEventColumnAdditionalDataProvider(
         const BaseKit::MarketDistributions::MarketDistributionProvider* provider);
     std::vector<ConfigMap> GetAppConfigs() const override;
+    // The distribution itself: the maps follow from it alone.
+    std::optional<std::uint64_t> AppConfigsVersion() const override;
 
 private:
     std::string Value() const;

@@ -1,7 +1,7 @@
 #include "performances/core/PerformanceRepository.h"
 
 #include <algorithm>
-#include <set>
+#include <unordered_set>
 
 #include "engine/core/Log.h"
 #include "engine/core/WallClock.h"
@@ -17,17 +17,22 @@ PerformanceRepositoryImpl::PerformanceRepositoryImpl(PerformanceStorage* perform
     Precondition::CheckNotNull(_performanceStorage);
     // One listing serves every record's audio check and the records the index lacks.
     const RecordsFolder folder = _performanceStorage->ListRecordsFolder();
-    std::set<std::string> seen;
-    for (const std::string& id : _performanceStorage->ReadPerformanceIds())
-        if (seen.insert(id).second) Load(id, false, folder);
+    std::unordered_set<std::string> seen;
+    std::vector<std::string> ids;
+    for (std::string& id : _performanceStorage->ReadPerformanceIds())
+        if (seen.insert(id).second) ids.push_back(std::move(id));
+    const std::size_t indexed = ids.size();
     // Records the index does not name: a save ended before its index was written, or an index
     // set aside as damaged.
-    for (const std::string& id : folder.RecordIds())
-        if (seen.insert(id).second) Load(id, true, folder);
+    for (std::string& id : folder.RecordIds())
+        if (seen.insert(id).second) ids.push_back(std::move(id));
+    _performancesDict.reserve(ids.size());
+    _performanceStorage->ReadStoredPerformances(ids, folder, [&](std::size_t i, StoredPerformance stored) {
+        Keep(ids[i], i >= indexed, std::move(stored));
+    });
 }
 
-void PerformanceRepositoryImpl::Load(const std::string& id, bool recovered, const RecordsFolder& folder) {
-    StoredPerformance stored = _performanceStorage->ReadStoredPerformance(id, folder);
+void PerformanceRepositoryImpl::Keep(const std::string& id, bool recovered, StoredPerformance stored) {
     if (stored.kind == StoredPerformance::Kind::Absent) return;
     if (recovered) engine::Log::Info("[PerformanceRepository] the performance " + id + " is listed again");
     if (stored.kind == StoredPerformance::Kind::PackNotListed)

@@ -42,7 +42,8 @@ public:
     bool DeletePerformance(const PerformancePtr& performance) override;
 
 private:
-    void Load(const std::string& id, bool recovered, const RecordsFolder& folder);
+    // A record read at load; `recovered`: the index did not name it.
+    void Keep(const std::string& id, bool recovered, StoredPerformance stored);
     std::vector<std::string> Ids() const;
     std::vector<std::pair<std::string, PerformancePtr>>::iterator Find(const std::string& id);
 

@@ -1,11 +1,20 @@
 #include "performances/core/PerformanceStorage.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <limits>
 #include <set>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 
 #include "engine/core/Log.h"
 #include "engine/io/File.h"
@@ -157,6 +166,41 @@ private:
     bool _object = false;
     std::string _error;
 };
+
+using FetchState = FilePerformanceStorage::FetchedRecord::State;
+
+// A record file's text into `text` (its buffer kept from one record to the next): one open, one
+// stat and, for a file that does not grow meanwhile, one read. Missing is what an absent file
+// or folder gives; Failed comes with the errno.
+FetchState ReadRecordFile(int folder, const char* path, std::string& text, int& failure) {
+    const int fd = ::openat(folder, path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        failure = errno;
+        return failure == ENOENT || failure == ENOTDIR ? FetchState::Missing : FetchState::Failed;
+    }
+    struct stat st {};
+    // A record is replaced whole by a rename: the file opened keeps the size it had.
+    const bool sized = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const std::size_t expected = sized ? static_cast<std::size_t>(st.st_size) : 0;
+    std::size_t size = 0;
+    text.resize(std::max<std::size_t>(expected + 1, 4096));
+    while (true) {
+        if (size == text.size()) text.resize(text.size() * 2);
+        const ssize_t n = ::read(fd, text.data() + size, text.size() - size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            failure = errno;
+            ::close(fd);
+            return FetchState::Failed;
+        }
+        if (n == 0) break;
+        size += static_cast<std::size_t>(n);
+        if (sized && size == expected) break;
+    }
+    ::close(fd);
+    text.resize(size);
+    return FetchState::Read;
+}
 
 }  // namespace
 
@@ -318,8 +362,67 @@ StoredPerformance FilePerformanceStorage::ReadStoredPerformance(const std::strin
     return Read(performanceId, folder.listed ? &folder : nullptr);
 }
 
+void PerformanceStorage::ReadStoredPerformances(
+    const std::vector<std::string>& ids, const RecordsFolder& folder,
+    const std::function<void(std::size_t, StoredPerformance)>& take) {
+    for (std::size_t i = 0; i < ids.size(); ++i) take(i, ReadStoredPerformance(ids[i], folder));
+}
+
+void FilePerformanceStorage::ReadStoredPerformances(
+    const std::vector<std::string>& ids, const RecordsFolder& folder,
+    const std::function<void(std::size_t, StoredPerformance)>& take) {
+    if (ids.size() < kParallelReadFrom) {
+        PerformanceStorage::ReadStoredPerformances(ids, folder, take);
+        return;
+    }
+    std::vector<FetchedRecord> fetched = FetchAll(ids);
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        take(i, Read(ids[i], folder.listed ? &folder : nullptr, std::move(fetched[i])));
+}
+
+std::vector<FilePerformanceStorage::FetchedRecord> FilePerformanceStorage::FetchAll(
+    const std::vector<std::string>& ids) const {
+    std::vector<FetchedRecord> fetched(ids.size());
+    const int dir = ::open(_recordsFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        std::string text;
+        std::string path;
+        for (std::size_t i = next++; i < ids.size(); i = next++) {
+            // Refused ids are told in their turn, as is any record a worker could not finish.
+            if (!IsValidPerformanceId(ids[i])) continue;
+            FetchedRecord& record = fetched[i];
+            try {
+                path = dir >= 0 ? ids[i] + ".json" : _recordsFolder + "/" + ids[i] + ".json";
+                record.state = ReadRecordFile(dir >= 0 ? dir : AT_FDCWD, path.c_str(), text, record.failure);
+                if (record.state == FetchState::Read) {
+                    record.raw = PerformanceParser::ReadRecord(text, record.error);
+                    record.parsed = true;
+                }
+            } catch (...) {
+                record = {};
+            }
+        }
+    };
+    std::vector<std::thread> workers;
+    const unsigned count = std::clamp(std::thread::hardware_concurrency(), 2u, 4u);
+    try {
+        for (unsigned w = 0; w < count; ++w) workers.emplace_back(work);
+    } catch (const std::system_error&) {
+        // Fewer workers, or none: what is left unread is read in its turn.
+    }
+    for (std::thread& worker : workers) worker.join();
+    if (dir >= 0) ::close(dir);
+    return fetched;
+}
+
 StoredPerformance FilePerformanceStorage::Read(const std::string& performanceId,
                                                const RecordsFolder* folder) {
+    return Read(performanceId, folder, FetchedRecord{});
+}
+
+StoredPerformance FilePerformanceStorage::Read(const std::string& performanceId, const RecordsFolder* folder,
+                                               FetchedRecord fetched) {
     if (!IsValidPerformanceId(performanceId)) {
         LogBoth("Refused to read the performance \"" + performanceId + "\": not a plain name");
         return {};
@@ -328,18 +431,19 @@ StoredPerformance FilePerformanceStorage::Read(const std::string& performanceId,
     const std::string recordPath = _recordsFolder + "/" + performanceId + ".json";
     const std::string audioName = performanceId + PerformanceUtils::EncodedExtension(target);
     std::string audioPath = _recordsFolder + "/" + audioName;
-    std::string error;
-    std::optional<engine::io::Bytes> bytes = File::ReadAllBytes(recordPath, error);
-    if (!bytes) {
-        if (!error.empty()) LogBoth("IO Exception when try to Read a performance : " + error);
-        return {};
-    }
+    std::string text;
+    if (fetched.state == FetchState::NotFetched)
+        fetched.state = ReadRecordFile(AT_FDCWD, recordPath.c_str(), text, fetched.failure);
+    if (fetched.state == FetchState::Failed)
+        LogBoth("IO Exception when try to Read a performance : " +
+                std::string(std::strerror(fetched.failure)));
+    if (fetched.state != FetchState::Read) return {};
     if (_deviceManager->GetRuntimeType() != RuntimeType::Editor &&
         !(folder ? folder->Holds(audioName) : File::Exists(audioPath)))
         return {};
-    error.clear();
-    std::optional<RawPerformance> raw =
-        PerformanceParser::ReadRecord(std::string(bytes->begin(), bytes->end()), error);
+    if (!fetched.parsed) fetched.raw = PerformanceParser::ReadRecord(text, fetched.error);
+    std::optional<RawPerformance>& raw = fetched.raw;
+    std::string& error = fetched.error;
     // A record claiming another id would make a delete remove that one's files.
     if (raw && raw->id != performanceId) error = "it names the id " + raw->id;
     if (!raw || !error.empty()) {

@@ -3,6 +3,7 @@
 // (temporary file renamed into place). Ids become file names, so an id that is not a plain name
 // is refused with an error logged and touches no file. A file that cannot be read is logged and
 // read as absent; one that reads but is damaged is also set aside, kept for inspection.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -71,6 +72,11 @@ public:
     // (on the disk when that listing failed).
     virtual StoredPerformance ReadStoredPerformance(const std::string& performanceId,
                                                     const RecordsFolder& folder) = 0;
+    // The records of `ids`, in order, as ReadStoredPerformance(id, folder) reads them one by one:
+    // the same answers and the same lines logged in the same order, each record handed to `take`
+    // (with its place in `ids`) before the next one logs anything.
+    virtual void ReadStoredPerformances(const std::vector<std::string>& ids, const RecordsFolder& folder,
+                                        const std::function<void(std::size_t, StoredPerformance)>& take);
     // The ids of the records on disk, sorted: what rebuilds an index that lost some.
     virtual std::vector<std::string> ReadRecordIds() = 0;
     // The records folder as it is now; a folder that cannot be listed is logged.
@@ -101,6 +107,21 @@ public:
     StoredPerformance ReadStoredPerformance(const std::string& performanceId) override;
     StoredPerformance ReadStoredPerformance(const std::string& performanceId,
                                             const RecordsFolder& folder) override;
+    // A long list's files are read and parsed on a few worker threads first; what is logged,
+    // set aside or looked up stays on the calling thread, record after record.
+    void ReadStoredPerformances(const std::vector<std::string>& ids, const RecordsFolder& folder,
+                                const std::function<void(std::size_t, StoredPerformance)>& take) override;
+    // From this many records on, a list is read on worker threads.
+    static constexpr std::size_t kParallelReadFrom = 32;
+    // A record file as read ahead of its turn: its text's parse, or why it could not be read.
+    struct FetchedRecord {
+        enum class State { NotFetched, Missing, Failed, Read };
+        State state = State::NotFetched;
+        int failure = 0;  // errno of a failed read
+        bool parsed = false;
+        std::optional<RawPerformance> raw;
+        std::string error;  // why the text is not a record
+    };
     std::vector<std::string> ReadRecordIds() override;
     RecordsFolder ListRecordsFolder() override;
     bool WritePerformance(const Performance& performance) override;
@@ -109,6 +130,10 @@ public:
 
 private:
     StoredPerformance Read(const std::string& performanceId, const RecordsFolder* folder);
+    // `fetched` stands for the record file's reading and parse, unless it was not fetched.
+    StoredPerformance Read(const std::string& performanceId, const RecordsFolder* folder,
+                           FetchedRecord fetched);
+    std::vector<FetchedRecord> FetchAll(const std::vector<std::string>& ids) const;
 
     const DeviceManager* _deviceManager;
     const Sample::ISampleManager* _sampleManager;

@@ -12,6 +12,7 @@
 
 #include "backend/Backend.h"
 #include "engine/core/Application.h"
+#include "engine/core/Exception.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/WallClock.h"
 #include "engine/io/File.h"
@@ -54,6 +55,17 @@ struct FixedColumn : EventInterceptor {
 struct Configs : EventColumnAdditionalDataProvider {
     std::vector<ConfigMap> maps;
     std::vector<ConfigMap> GetAppConfigs() const override { return maps; }
+};
+
+// Says when its answer changes, and counts how often it is asked for it.
+struct VersionedConfigs : Configs {
+    std::uint64_t version = 1;
+    mutable int asked = 0;
+    std::vector<ConfigMap> GetAppConfigs() const override {
+        ++asked;
+        return maps;
+    }
+    std::optional<std::uint64_t> AppConfigsVersion() const override { return version; }
 };
 
 class EventKitTest : public engine::testing::EngineTest {
@@ -458,6 +470,35 @@ TEST_F(EventKitTest, ProgrammingErrorsThrowTheirTexts) {
                   keyless.Initialize(ids.get(), false, true, "", "u", "x", "", storagePath);
               }),
               "The attribution dev key is missing from the attribution settings");
+}
+
+// Every event carries the configs: providers that tell their version are asked for their maps
+// only when it changed, others every time, and a wrong answer throws at every event.
+TEST_F(EventKitTest, TheConfigsColumnAsksAVersionedProviderOnlyWhenItsVersionChanged) {
+    VersionedConfigs versioned;
+    versioned.maps = {{{"key", "a"}, {"value", "1"}}};
+    ConfigEventInterceptor column;
+    column.AddConfigProvider(&versioned);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(column.GetConfigs(), R"([{"key":"a","value":"1"}])");
+    EXPECT_EQ(versioned.asked, 1);
+    versioned.maps = {{{"key", "a"}, {"value", "2"}}};
+    ++versioned.version;
+    EXPECT_EQ(column.GetConfigs(), R"([{"key":"a","value":"2"}])");
+    EXPECT_EQ(versioned.asked, 2);
+
+    Configs plain;
+    plain.maps = {{{"key", "b"}, {"value", "x"}}};
+    column.AddConfigProvider(&plain);
+    EXPECT_EQ(column.GetConfigs(), R"([{"key":"a","value":"2"},{"key":"b","value":"x"}])");
+    plain.maps = {{{"key", "b"}, {"value", "y"}}};
+    EXPECT_EQ(column.GetConfigs(), R"([{"key":"a","value":"2"},{"key":"b","value":"y"}])");
+    EXPECT_EQ(versioned.asked, 4);
+
+    VersionedConfigs wrong;
+    wrong.maps = {{{"value", "v"}}};
+    ConfigEventInterceptor refused;
+    refused.AddConfigProvider(&wrong);
+    for (int i = 0; i < 2; ++i) EXPECT_THROW(refused.GetConfigs(), engine::Exception);
 }
 
 TEST_F(EventKitTest, InitialisationStartsAttributionAndSendsTheAdvertisingIdOnce) {

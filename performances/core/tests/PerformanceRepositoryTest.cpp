@@ -136,6 +136,102 @@ TEST_F(RepositoryTest, AnIndexThatIsDamagedOrMissesARecordIsRebuiltFromTheRecord
     EXPECT_FALSE(File::Exists(indexPath + ".damaged.2"));  // a short index is no damage
 }
 
+// Forwards to the file storage but reads a list record by record, as any storage may.
+class OneByOne final : public PerformanceStorage {
+public:
+    explicit OneByOne(PerformanceStorage& files) : _files(files) {}
+    std::vector<std::string> ReadPerformanceIds() override { return _files.ReadPerformanceIds(); }
+    bool WritePerformanceIds(const std::vector<std::string>& ids) override {
+        return _files.WritePerformanceIds(ids);
+    }
+    PerformancePtr ReadPerformance(const std::string& id) override { return _files.ReadPerformance(id); }
+    StoredPerformance ReadStoredPerformance(const std::string& id) override {
+        return _files.ReadStoredPerformance(id);
+    }
+    StoredPerformance ReadStoredPerformance(const std::string& id, const RecordsFolder& folder) override {
+        return _files.ReadStoredPerformance(id, folder);
+    }
+    std::vector<std::string> ReadRecordIds() override { return _files.ReadRecordIds(); }
+    RecordsFolder ListRecordsFolder() override { return _files.ListRecordsFolder(); }
+    bool WritePerformance(const Performance& p) override { return _files.WritePerformance(p); }
+    bool DeletePerformanceRecord(const std::string& id) override {
+        return _files.DeletePerformanceRecord(id);
+    }
+    bool DeletePerformanceFiles(const Performance& p) override { return _files.DeletePerformanceFiles(p); }
+
+private:
+    PerformanceStorage& _files;
+};
+
+// A list long enough to be read ahead on worker threads gives what reading it record by record
+// gives: the same performances in the same order, the same lines logged in the same order, the
+// same records set aside.
+TEST_F(RepositoryTest, ALongListReadsAsItWouldRecordByRecord) {
+    samples.Add("Lumora");
+    const std::string records = data + "/records/";
+    auto write = [&](const std::string& id, const std::string& text) {
+        ASSERT_TRUE(File::WriteAtomic(records + id + ".json", text));
+        ASSERT_TRUE(File::WriteAtomic(records + id + ".aac", std::string("aac")));
+    };
+    auto lay = [&] {
+        File::DeleteDirectory(data + "/records");
+        std::vector<std::string> index{"gone_1"};  // its record never written
+        for (int i = 46; i > 10; --i) {
+            const std::string id = "t_" + std::to_string(i);
+            index.push_back(id);
+            write(id,
+                  PerformanceParser::WriteRecord({id, i == 24 ? "Lumora" : "Devevuz",
+                                                  "take " + std::to_string(i), 1700000000000 + i % 7, 3}));
+        }
+        write("t_12", "{");
+        File::Delete(records + "t_15.aac");
+        write("t_18", R"({"id":"t_19","samplePackId":"Devevuz"})");
+        File::Delete(records + "t_21.json");
+        File::CreateDirectory(records + "t_21.json");
+        write("t_27", R"({"id":"t_27","samplePackId":"Devevuz","duration":"long"})");
+        write("t_30", "{");
+        File::Delete(records + "t_30.aac");  // damaged, but without its audio: left alone
+        // Not in the index: listed again, or set aside.
+        write("u_2", PerformanceParser::WriteRecord({"u_2", "Devevuz", "found", 1700000000009, 3}));
+        write("u_1", "[]");
+        ASSERT_TRUE(storage->WritePerformanceIds(index));
+        samples.packs.erase("Lumora");
+    };
+    struct Seen {
+        std::vector<std::string> listed;
+        std::vector<std::string> lines;
+        std::vector<std::string> files;
+    };
+    auto read = [&](PerformanceStorage& from) {
+        lay();
+        log.Clear();
+        PerformanceRepositoryImpl repository(&from, DeviceTarget::Android);
+        Seen seen;
+        for (const auto& p : repository.GetPerformances())
+            seen.listed.push_back(p->GetId() + " " + p->GetDisplayName() + " " + p->GetAudioFilePath());
+        for (const auto& entry : log.Entries())
+            seen.lines.push_back(std::to_string(static_cast<int>(entry.severity)) + " " + entry.message);
+        seen.files = File::ListFiles(data + "/records");
+        std::sort(seen.files.begin(), seen.files.end());
+        samples.Add("Lumora");
+        return seen;
+    };
+    static_assert(FilePerformanceStorage::kParallelReadFrom <= 36);
+    OneByOne oneByOne(*storage);
+    const Seen expected = read(oneByOne);
+    const Seen ahead = read(*storage);
+    EXPECT_EQ(ahead.listed, expected.listed);
+    EXPECT_EQ(ahead.lines, expected.lines);
+    EXPECT_EQ(ahead.files, expected.files);
+    // What the list holds, so that the comparison covers every way a record can fail.
+    EXPECT_EQ(expected.listed.size(), 36u - 7u + 1u);
+    EXPECT_EQ(log.Errors().size(), 5u);  // t_12, t_18, t_21, t_27, u_1
+    EXPECT_TRUE(log.ContainsError("Is a directory"));
+    EXPECT_TRUE(log.Contains("the performance u_2 is listed again"));
+    EXPECT_TRUE(File::Exists(records + "t_30.json"));
+    EXPECT_TRUE(File::Exists(records + "u_1.json.damaged"));
+}
+
 TEST_F(RepositoryTest, RenameRewritesOnlyTheRecordAndMakesANewObject) {
     auto repository = Open();
     repository->SavePerformance(Encoded("a_1", "old"));
