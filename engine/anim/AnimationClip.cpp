@@ -154,7 +154,8 @@ void AnimationClip::SampleAnimation(engine::GameObject& root, float time) const 
     for (const auto& b : bindings_) {
         engine::GameObject* target = FindPath(root, b.path);
         if (!target) continue;
-        const AnimatedProperties::Setter* setter = AnimatedProperties::Find(b.property);
+        if (!b.setter) b.setter = AnimatedProperties::Find(b.property);
+        const AnimatedProperties::Setter* setter = b.setter;
         if (!setter) continue;
         const float value = b.curve.Evaluate(time);
         engine::CallSafely([&] { (*setter)(*target, value); }, "Animation curve");

@@ -53,6 +53,8 @@ public:
         std::string path;  // "" for the animated object, "Child/Grandchild" below it
         std::string property;
         AnimationCurve curve;
+        // The property's setter once found: clips sampled every frame look it up only once.
+        mutable const AnimatedProperties::Setter* setter = nullptr;
     };
 
     explicit AnimationClip(std::string clipName = {}) : name(std::move(clipName)) {}
@@ -66,6 +68,8 @@ public:
     void ClearCurves() { bindings_.clear(); }
     void AddEvent(AnimationEvent e);
     const std::vector<Binding>& bindings() const { return bindings_; }
+    // The curve of the binding at that index, to reshape it in place.
+    AnimationCurve& curveAt(std::size_t index) { return bindings_.at(index).curve; }
     const std::vector<AnimationEvent>& events() const { return events_; }
 
     // The last key of any curve or event, unless set.

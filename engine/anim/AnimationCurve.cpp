@@ -42,6 +42,14 @@ void AnimationCurve::RemoveKey(int index) {
     keys_.erase(keys_.begin() + index);
 }
 
+void AnimationCurve::SetKeys(std::span<const Keyframe> keys) {
+    keys_.assign(keys.begin(), keys.end());
+    // Keys given in order need no sort, whose buffer would be the one allocation left.
+    if (!std::is_sorted(keys_.begin(), keys_.end(),
+                        [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; }))
+        Sort();
+}
+
 float AnimationCurve::Evaluate(float time) const {
     if (keys_.empty()) return 0.0f;
     if (keys_.size() == 1) return keys_.front().value;

@@ -3,6 +3,7 @@
 // order whatever order they are given in, and clamp, loop or ping-pong outside the keys.
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <vector>
 
 namespace engine::anim {
@@ -35,6 +36,8 @@ public:
     int AddKey(const Keyframe& key);
     int AddKey(float time, float value) { return AddKey(Keyframe(time, value)); }
     void RemoveKey(int index);
+    // Replaces every key, in the storage the old ones used: a curve reshaped on each play.
+    void SetKeys(std::span<const Keyframe> keys);
     const std::vector<Keyframe>& keys() const { return keys_; }
     int length() const { return static_cast<int>(keys_.size()); }
     float duration() const { return keys_.empty() ? 0.0f : keys_.back().time - keys_.front().time; }

@@ -76,31 +76,62 @@ void GameObject::Deactivate(Component& c) {
     CallSafely([&] { b.OnDisable(); }, "OnDisable");
 }
 
+namespace {
+// What an activation walk visits, pushed by each walk in turn on one stack so that no walk
+// allocates once the stack has grown. Hooks may add or destroy components and children while a
+// walk runs: each walk keeps the list it started with and re-checks every entry. A destroyed one
+// stays readable until the frame's cleanup, which no walk reaches.
+std::vector<Object*>& WalkStack() {
+    thread_local std::vector<Object*> stack;
+    return stack;
+}
+
+// The entries a walk pushed, dropped when it ends, however it ends.
+class WalkFrame {
+public:
+    template <class Owned>
+    explicit WalkFrame(const std::vector<std::unique_ptr<Owned>>& items)
+        : stack_(WalkStack()), base_(stack_.size()) {
+        for (const auto& item : items) stack_.push_back(item.get());
+    }
+    ~WalkFrame() { stack_.resize(base_); }
+    WalkFrame(const WalkFrame&) = delete;
+    WalkFrame& operator=(const WalkFrame&) = delete;
+    std::size_t size() const { return stack_.size() - base_; }
+    // Read by index: a nested walk may grow the stack and move it.
+    template <class T>
+    T* at(std::size_t i) const {
+        return static_cast<T*>(stack_[base_ + i]);
+    }
+
+private:
+    std::vector<Object*>& stack_;
+    std::size_t base_;
+};
+}  // namespace
+
 void GameObject::UpdateActive(bool parentActive) {
     const bool now = parentActive && activeSelf_;
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
     HierarchyChanged();
-    // Hooks may add or destroy components and children: walk snapshots and re-check.
-    std::vector<WeakRef<Component>> comps;
-    comps.reserve(components_.size());
-    for (auto& c : components_) comps.emplace_back(c.get());
-    for (auto& ref : comps) {
-        Component* c = ref.Get();
-        if (!c || activeInHierarchy_ != now) continue;
-        if (now) {
-            Activate(*c);
-        } else {
-            Deactivate(*c);
-            if (c->IsBehaviour()) static_cast<Behaviour*>(c)->StopAllRoutines();
+    {
+        const WalkFrame comps(components_);
+        for (std::size_t i = 0; i < comps.size(); ++i) {
+            Component* c = comps.at<Component>(i);
+            if (c->IsDestroyed() || activeInHierarchy_ != now) continue;
+            if (now) {
+                Activate(*c);
+            } else {
+                Deactivate(*c);
+                if (c->IsBehaviour()) static_cast<Behaviour*>(c)->StopAllRoutines();
+            }
         }
     }
-    std::vector<WeakRef<GameObject>> kids;
-    kids.reserve(children_.size());
-    for (auto& child : children_) kids.emplace_back(child.get());
-    for (auto& ref : kids) {
-        GameObject* child = ref.Get();
-        if (child && child->parent_ == this) child->UpdateActive(activeInHierarchy_);
+    const WalkFrame kids(children_);
+    for (std::size_t i = 0; i < kids.size(); ++i) {
+        GameObject* child = kids.at<GameObject>(i);
+        if (!child->IsDestroyed() && child->parent_ == this) child->UpdateActive(activeInHierarchy_);
     }
 }
 

@@ -23,15 +23,22 @@ namespace {
 constexpr float kNoHalt = std::numeric_limits<float>::max();
 constexpr engine::ui::Color kMarbleColor{1.0f, 0.84f, 0.25f, 1.0f};
 
+// The travel's curves, in the order the clip binds them.
+enum TravelCurve : std::size_t { kX, kY, kScaleX, kScaleY };
+constexpr const char* kTravelProperties[] = {"anchoredPosition.x", "anchoredPosition.y", "localScale.x",
+                                             "localScale.y"};
+
 // Three keys: start, middle, end. The horizontal move keeps one speed; the rest ease.
-AnimationCurve Even(float duration, float from, float to) {
+void SetEven(AnimationCurve& curve, float duration, float from, float to) {
     const float slope = duration > 0 ? (to - from) / duration : 0.0f;
-    return AnimationCurve{Keyframe(0, from, slope, slope),
-                          Keyframe(duration / 2, (from + to) / 2, slope, slope),
-                          Keyframe(duration, to, slope, slope)};
+    const Keyframe keys[] = {Keyframe(0, from, slope, slope),
+                             Keyframe(duration / 2, (from + to) / 2, slope, slope),
+                             Keyframe(duration, to, slope, slope)};
+    curve.SetKeys(keys);
 }
-AnimationCurve ThreeKeys(float duration, float a, float b, float c) {
-    return AnimationCurve{Keyframe(0, a), Keyframe(duration / 2, b), Keyframe(duration, c)};
+void SetThreeKeys(AnimationCurve& curve, float duration, float a, float b, float c) {
+    const Keyframe keys[] = {Keyframe(0, a), Keyframe(duration / 2, b), Keyframe(duration, c)};
+    curve.SetKeys(keys);
 }
 }  // namespace
 
@@ -44,6 +51,10 @@ MarbleView* MarbleView::Create(engine::ui::RectTransform& container, float scale
     view->_image = AddImage(*rect, "circle", kMarbleColor);
     AddImage(*Stretched("Shine", *rect, MarbleSizeReference * 0.22f), "circle", {1, 1, 1, 0.55f});
     view->_animator = rect->gameObject().AddComponent<engine::anim::Animation>();
+    view->_travel = std::make_shared<AnimationClip>(AnimationName);
+    for (const char* property : kTravelProperties) view->_travel->SetCurve("", property, AnimationCurve{});
+    view->_animator->AddClip(view->_travel, AnimationName);
+    view->_travelState = view->_animator->GetState(AnimationName);
     // The marble moves its clip itself, so that a halt point is met exactly.
     view->_animator->SetEnabled(false);
     view->SetScale(scale);
@@ -69,17 +80,15 @@ void MarbleView::SetScale(float scale) {
 void MarbleView::TravelFromTo(Vector2 origin, Vector2 dest, float duration,
                               std::function<void()> animationCallback) {
     if (_animator->isPlaying()) rectTransform().SetAnchoredPosition(origin);
-    if (_currentClip) _animator->RemoveClip(AnimationName);
     const float high = Screen::ScreenDevice::IsTablet() ? TransitionHighPointTablet : TransitionHighPoint;
     const float d = std::max(duration, 1e-3f);
-    auto clip = std::make_shared<AnimationClip>(AnimationName);
-    clip->SetCurve("", "anchoredPosition.x", Even(d, origin.x, dest.x));
-    clip->SetCurve("", "anchoredPosition.y",
-                   ThreeKeys(d, origin.y, std::max(origin.y, dest.y) + high, dest.y));
-    clip->SetCurve("", "localScale.x", ThreeKeys(d, 1, ScaleUpDuringTransition, 1));
-    clip->SetCurve("", "localScale.y", ThreeKeys(d, 1, ScaleUpDuringTransition, 1));
-    _currentClip = clip;
-    _animator->AddClip(clip, AnimationName);
+    // The one travel clip is reshaped for each hop and played again from its start.
+    SetEven(_travel->curveAt(kX), d, origin.x, dest.x);
+    SetThreeKeys(_travel->curveAt(kY), d, origin.y, std::max(origin.y, dest.y) + high, dest.y);
+    SetThreeKeys(_travel->curveAt(kScaleX), d, 1, ScaleUpDuringTransition, 1);
+    SetThreeKeys(_travel->curveAt(kScaleY), d, 1, ScaleUpDuringTransition, 1);
+    _travelState->time = 0;
+    _travelState->speed = 1;
     _callback = std::move(animationCallback);
     _animator->Play(AnimationName);
 }
@@ -110,13 +119,12 @@ bool MarbleView::travelling() const {
 }
 
 float MarbleView::travelTime() const {
-    engine::anim::AnimationState* state = _animator->GetState(AnimationName);
-    return state && state->enabled ? state->time : 0.0f;
+    return _travelState->enabled ? _travelState->time : 0.0f;
 }
 
 void MarbleView::Update() {
     if (_frozen) return;
-    if (engine::anim::AnimationState* state = _animator->GetState(AnimationName); state && state->enabled) {
+    if (engine::anim::AnimationState* state = _travelState; state->enabled) {
         // The watcher: the travel waits at its halt point until that is moved on.
         const float left = _maxProgress - state->time;
         state->speed = left > 0 ? 1.0f : 0.0f;

@@ -57,7 +57,8 @@ protected:
 private:
     engine::ui::Image* _image = nullptr;
     engine::anim::Animation* _animator = nullptr;
-    std::shared_ptr<engine::anim::AnimationClip> _currentClip;
+    std::shared_ptr<engine::anim::AnimationClip> _travel;
+    engine::anim::AnimationState* _travelState = nullptr;  // _travel's, owned by _animator
     std::function<void()> _callback;
     float _maxProgress = std::numeric_limits<float>::max();
     bool _frozen = false;

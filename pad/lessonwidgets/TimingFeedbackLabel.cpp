@@ -111,7 +111,7 @@ TimingFeedbackLabel* TimingFeedbackLabel::Spawn(engine::ui::RectTransform& paren
         TimingFeedbackLabel* label = idle.back().Get();
         idle.pop_back();
         if (!label) continue;
-        label->rectTransform().SetParent(&parent, false);
+        if (label->gameObject().parent() != pad) label->rectTransform().SetParent(&parent, false);
         label->rectTransform().SetLocalScale({1, 1, 1});
         label->gameObject().SetActive(true);
         label->Setup(status);

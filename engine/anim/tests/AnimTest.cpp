@@ -29,6 +29,13 @@ TEST(AnimationCurveTest, KeysAreSortedAndEvaluatedWithTangentsAndWrapModes) {
     EXPECT_FLOAT_EQ(c.Evaluate(0.25f), 10);  // flat tangents: the middle of a smooth step
     EXPECT_GT(c.Evaluate(0.1f), 0);
     EXPECT_LT(c.Evaluate(0.1f), 10);
+    // Reshaped in place: every key replaced, in time order whatever order they come in.
+    const Keyframe reshaped[] = {Keyframe(2, 4), Keyframe(0, 0)};
+    c.SetKeys(reshaped);
+    ASSERT_EQ(c.length(), 2);
+    EXPECT_FLOAT_EQ(c.keys()[0].time, 0);
+    EXPECT_FLOAT_EQ(c.Evaluate(2), 4);
+    EXPECT_FLOAT_EQ(c.Evaluate(1), 2);
 
     AnimationCurve ease = AnimationCurve::EaseInOut(0, 0, 1, 1);
     EXPECT_FLOAT_EQ(ease.Evaluate(0.5f), 0.5f);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,56 @@ TEST_F(LifecycleTest, WeakRefAndHierarchy) {
     EXPECT_FALSE(ref);
     Frame();
     EXPECT_FALSE(ref);
+}
+
+// Reshapes its object from its hooks, as widgets do when they are shown or hidden.
+class Reshaper : public Recorder {
+public:
+    Reshaper() : Recorder("a") {}
+    std::function<void()> onEnable, onDisable;
+
+protected:
+    void OnEnable() override {
+        Recorder::OnEnable();
+        if (onEnable) onEnable();
+    }
+    void OnDisable() override {
+        Recorder::OnDisable();
+        if (onDisable) onDisable();
+    }
+};
+
+TEST_F(LifecycleTest, AWalkSkipsWhatItsHooksDestroyAndVisitsEachComponentOnce) {
+    GameObject* go = GameObject::Create("go");
+    auto* a = go->AddComponent<Reshaper>();
+    go->AddComponent<Recorder>("b");
+    auto* c = go->AddComponent<Recorder>("c");
+    GameObject* kid = GameObject::Create("kid", go);
+    kid->AddComponent<Recorder>("k");
+    GameObject::Create("kid2", go)->AddComponent<Recorder>("k2");
+    a->onDisable = [&] {
+        GameObject::Destroy(c);
+        GameObject::Destroy(kid);
+    };
+    a->onEnable = [&] {
+        go->AddComponent<Recorder>("added");
+        GameObject::Create("late", go)->AddComponent<Recorder>("l");
+    };
+    Take();
+    go->SetActive(false);
+    EXPECT_EQ(Take(), (Trace{"a.OnDisable", "c.OnDisable", "c.OnDestroy", "k.OnDisable", "k.OnDestroy",
+                             "b.OnDisable", "k2.OnDisable"}));
+    go->SetActive(true);
+    EXPECT_EQ(Take(), (Trace{"a.OnEnable", "added.Awake", "added.OnEnable", "l.Awake", "l.OnEnable",
+                             "b.OnEnable", "k2.OnEnable"}));
+    // A hook that hides its own object ends the walk's activations there.
+    a->onEnable = [&] { go->SetActive(false); };
+    go->SetActive(false);
+    Take();
+    go->SetActive(true);
+    EXPECT_EQ(Take(), (Trace{"a.OnEnable", "a.OnDisable"}));
+    EXPECT_FALSE(go->activeSelf());
+    EXPECT_FALSE(go->GetChild(0)->activeInHierarchy());
 }
 
 TEST_F(LifecycleTest, BehavioursWithoutUpdateAreSkipped) {

@@ -384,6 +384,28 @@ TEST_F(MarbleTest, MarblesSplitMergeHaltBetweenDrumStepsAndGoAfterTheLast) {
     EXPECT_EQ(container->childCount(), 0u);
 }
 
+TEST_F(MarbleTest, AHopAskedMidwayStartsFromWhereTheMarbleIsAndLandsOnItsOwnPad) {
+    SetupDrums();
+    marbles->SetOnPads({kick.get()});
+    MarbleView* marble = marbles->Marbles()[0].first;
+    marble->SetVisible(true);  // a hidden marble stands still
+    marbles->GoToPads({snare.get()}, 1.0f);
+    Frames(30);
+    const Vector2 midway = marble->ReadPosition();
+    marbles->GoToPads({hat.get()}, 0.5f);
+    EXPECT_NEAR(marble->travelTime(), 0.0f, 1e-6f);
+    EXPECT_NEAR(marble->ReadPosition().x, SpotOf(snare.get()).x, 0.5f)
+        << "it leaves from the pad it was going to";
+    EXPECT_NE(midway, marble->ReadPosition());
+    Frames(15);
+    EXPECT_NEAR(marble->travelTime(), 0.25f, 1e-3f);
+    Frames(20);
+    EXPECT_FALSE(marble->travelling());
+    EXPECT_NEAR(marble->ReadPosition().x, SpotOf(hat.get()).x, 0.5f);
+    EXPECT_NEAR(marble->ReadPosition().y, SpotOf(hat.get()).y, 0.5f);
+    EXPECT_EQ(On(), (std::vector<const PadSample*>{hat.get()}));
+}
+
 TEST_F(MarbleTest, MovesBeforeThePlacementLogAndAMergeClearedMidwayCallsNothingBack) {
     SetupDrums();
     marbles->GoToPads({kick.get()}, 1.0f);
