@@ -111,7 +111,12 @@ TimingFeedbackLabel* TimingFeedbackLabel::Spawn(engine::ui::RectTransform& paren
         TimingFeedbackLabel* label = idle.back().Get();
         idle.pop_back();
         if (!label) continue;
-        if (label->gameObject().parent() != pad) label->rectTransform().SetParent(&parent, false);
+        if (label->gameObject().parent() != pad) {
+            // Moved as RectTransform::SetParent does without keeping its world place, whose
+            // matrix it would work out only to drop.
+            label->gameObject().SetParent(&parent.gameObject());
+            label->rectTransform().NotifyIfSizeChanged();
+        }
         label->rectTransform().SetLocalScale({1, 1, 1});
         label->gameObject().SetActive(true);
         label->Setup(status);

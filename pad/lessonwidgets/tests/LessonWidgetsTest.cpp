@@ -126,6 +126,7 @@ TEST_F(LessonWidgetsTest, LabelsRiseFadeAndGoInTheirStatusTime) {
     const std::size_t children = pad->childCount();
     TimingFeedbackLabel* again = TimingFeedbackLabel::Spawn(*pads[snare.get()], S::Good);
     EXPECT_EQ(pad->childCount(), children - 1);
+    EXPECT_EQ(again->rectTransform().parent(), pads[snare.get()]);
     EXPECT_TRUE(again->gameObject().activeSelf());
     EXPECT_EQ(again->label()->plainText(), "Good");
     EXPECT_FLOAT_EQ(again->progress(), 0.0f);
