@@ -87,7 +87,8 @@ void SamplePackListItemBehaviour::SetPreviewPlaying(bool playing) {
 
 void SamplePackListItemBehaviour::SetSelected(bool selected) {
     _selected = selected;
-    // The highlight is the accent itself: the difficulty turns white over it.
+    // The highlight is the accent itself: the artist and the difficulty turn white over it.
+    if (_parts.subtitle) _parts.subtitle->SetColor(selected ? engine::ui::Color::white() : Palette::Lavender);
     if (_parts.difficulty)
         _parts.difficulty->SetColor(selected ? engine::ui::Color::white() : Palette::AccentText);
     // A pooled view may still run the fades of the pack it showed before.

@@ -2,9 +2,13 @@
 // 4:3 sizes; kept where CATALOGUE_PNG_DIR points, for a look by eye.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "catalogue/PadPlayer.h"
 #include "catalogue/SampleListScreen.h"
 #include "catalogue/tests/CatalogueSceneFixture.h"
+#include "shell/utils/ui/Palette.h"
 
 namespace StompwellScripts::Catalogue {
 namespace {
@@ -20,11 +24,29 @@ protected:
     }
 };
 
+// The contrast ratio of two colours, as accessibility guides measure it.
+float Contrast(engine::ui::Color a, engine::ui::Color b) {
+    auto luminance = [](engine::ui::Color c) {
+        auto linear = [](float v) {
+            return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+        };
+        return 0.2126f * linear(c.r) + 0.7152f * linear(c.g) + 0.0722f * linear(c.b);
+    };
+    const float la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
 TEST_P(CatalogueRenderTest, CatalogueTabWithFocusedPack) {
     tab().OnItemFocused(fakes.samples.GetSamplePack("Lumora"));
     fakes.preview.Set(Audio::Preview::PreviewStatus::Playing);
     Frames(40);
     Shoot("catalogue_tab");
+    // The focused card's texts stand out from its accent highlight.
+    const SamplePackListItemBehaviour* focused = row(2).ItemFor("Lumora")->view();
+    ASSERT_NE(focused, nullptr);
+    for (const engine::ui::Text* text :
+         {focused->parts().title, focused->parts().subtitle, focused->parts().difficulty})
+        EXPECT_GE(Contrast(text->color(), Palette::Accent), 3.0f) << text->text();
     ExpectPackCardReadable(*screen->parts().catalogueTabView->recycler()->gameObject().parent());
     // So do the bars below, the pad player's and the tabs'.
     ExpectLabelsReadable(bar->gameObject());

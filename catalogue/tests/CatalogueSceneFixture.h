@@ -28,8 +28,9 @@ inline float DrawnSize(const engine::ui::Text& text) {
 // card's difficulty (about 11.3 px).
 inline void ExpectLabelsReadable(const engine::GameObject& object) {
     if (!object.activeInHierarchy()) return;
-    if (const auto* text = object.GetComponent<engine::ui::Text>(); text && !text->text().empty())
+    if (const auto* text = object.GetComponent<engine::ui::Text>(); text && !text->text().empty()) {
         EXPECT_GE(DrawnSize(*text), 11.0f) << text->text();
+    }
     for (std::size_t i = 0; i < object.childCount(); ++i) ExpectLabelsReadable(*object.GetChild(i));
 }
 
