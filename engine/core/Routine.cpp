@@ -76,7 +76,7 @@ std::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle h) noexcept 
         if (p.record) p.record->scheduler->SetLeaf(*p.record, p.continuation);
         return p.continuation;
     }
-    if (p.record) p.record->finished = true;
+    if (p.record) p.record->scheduler->Finished(*p.record);
     return std::noop_coroutine();
 }
 
@@ -139,13 +139,20 @@ inline void RoutineScheduler::Resume(std::size_t slot, WaitKind kind) {
 }
 
 inline void RoutineScheduler::Step(std::size_t slot) {
-    slots_[slot].began = kNever;  // running: no pass resumes it again
+    slots_[slot].began = kRunning;
     slots_[slot].leaf.resume();
     // The step may have started routines and so moved the slots: looked up again.
     Slot& s = slots_[slot];
-    s.began = now;  // every wait begins in a step, so the waits need not note it
-    if (s.stopped || s.leaf.done()) [[unlikely]]
+    if (s.began == kEnding) [[unlikely]] {
         AfterLastStep(slot);
+        return;
+    }
+    s.began = now;  // every wait begins in a step, so the waits need not note it
+}
+
+void RoutineScheduler::Finished(RoutineRecord& r) noexcept {
+    r.finished = true;
+    slots_[r.slot].began = kEnding;
 }
 
 RoutineScheduler::~RoutineScheduler() {
@@ -167,7 +174,7 @@ RoutineHandle RoutineScheduler::Start(Routine routine, Behaviour* host) {
     const std::size_t slot = records_.size();
     record->slot = slot;
     records_.push_back(record);
-    slots_.push_back(Slot{root, now, false});
+    slots_.push_back(Slot{root, now});
     ++live_;
     RoutineHandle handle{record};
     ++iterating_;
@@ -192,8 +199,10 @@ void RoutineScheduler::Stop(RoutineRecord& r) {
     if (r.stopped || r.finished) return;
     r.stopped = true;
     Slot& s = slots_[r.slot];
-    s.stopped = true;
-    if (s.began != kNever) Release(r);  // else running: released when its step returns
+    if (s.began == kRunning)
+        s.began = kEnding;  // its step is under way: released when it returns
+    else
+        Release(r);
 }
 
 void RoutineScheduler::Release(RoutineRecord& r) {
@@ -347,7 +356,7 @@ void RoutineScheduler::ResumeEndOfFrame(std::uint64_t frame) {
         std::shared_ptr<RoutineRecord> r = weak.lock();
         if (!r || r->stopped || r->finished) continue;
         const Slot& s = slots_[r->slot];
-        if (s.began == kNever || s.leaf.promise().wait != WaitKind::EndOfFrame) continue;
+        if (s.began >= kEnding || s.leaf.promise().wait != WaitKind::EndOfFrame) continue;
         if (s.began >= Moment(frame, endPhase)) {
             endOfFrame_.push_back(r);  // began waiting during this phase: the next frame's end
             continue;

@@ -215,6 +215,8 @@ public:
     void SetLeaf(const RoutineRecord& record, Routine::Handle leaf) noexcept {
         slots_[record.slot].leaf = leaf;
     }
+    // The outermost coroutine has ended in its running step.
+    void Finished(RoutineRecord& record) noexcept;
 
     std::size_t Count() const { return live_; }
     // Where the engine stands, one number for a frame and its phase: a wait notes it when it
@@ -225,17 +227,18 @@ public:
     std::uint64_t now = 0;
 
 private:
-    // What a frame's pass reads of every routine, side by side in start order: slots_[i] belongs
-    // to records_[i], and a pass that resumes nothing else touches neither the records nor the
-    // frames of routines still waiting on a time.
+    // What a frame's pass reads of every routine, side by side in start order; slots_[i] belongs
+    // to records_[i]. A pass reads a routine's slot, then the frame it resumes.
     struct Slot {
-        Routine::Handle leaf;          // the innermost suspended coroutine, resumed next; empty once released
-        std::uint64_t began = kNever;  // `now` when the wait began
-        bool stopped = false;          // stopped during its own step
+        Routine::Handle leaf;  // the innermost suspended coroutine, resumed next; empty once released
+        std::uint64_t began = kRunning;  // `now` when the wait began, or one of the two below
     };
-    // `began` while the routine runs and once it is released: later than any frame, so one
-    // comparison skips it together with the waits that began in this frame.
-    static constexpr std::uint64_t kNever = ~std::uint64_t{0};
+    // `began` while the routine runs, and once it is released.
+    static constexpr std::uint64_t kRunning = ~std::uint64_t{0};
+    // `began` once its running step has finished or stopped it: released when the step returns.
+    static constexpr std::uint64_t kEnding = kRunning - 1;
+    // Both come after every frame's moment, so the one comparison that skips the waits begun in
+    // this frame also skips them.
 
     // Runs the routine's next step. `kind` is its wait: a predicate wait drops its predicate first.
     void Resume(std::size_t slot, WaitKind kind);
