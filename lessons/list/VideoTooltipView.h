@@ -26,8 +26,10 @@ public:
 
 class VideoTooltipView final : public engine::Behaviour {
 public:
+    // The undimmed strip at the top: the pack header's video and its frame. The 4:3 header is the
+    // phone's grown by half, so its strip is too.
     static constexpr float VideoThicknessPhone = 700;
-    static constexpr float VideoThicknessTablet = 1400;
+    static constexpr float VideoThicknessTablet = VideoThicknessPhone * 1.5f;
     using FeatureDiscoveryProvider = std::function<Lessons::FeatureDiscoveryManager*()>;
 
     struct Parts {

@@ -316,6 +316,39 @@ TEST_P(LessonListRenderTest, ListAtPhoneAndTabletSizes) {
         "LESSONS_PNG_DIR"));
 }
 
+// The default pack's first visit dims the screen below its video and points at it: the dimming
+// starts at the video's lower edge, so the pack's card below is dimmed whole, not cut through.
+TEST_P(LessonListRenderTest, TheVideoTooltipDimsEverythingBelowTheVideo) {
+    const bool isTablet = GetParam();
+    if (isTablet) Screen::ScreenDevice::Set(&tablet);
+    const auto assets = folders.root() / "assets";
+    std::filesystem::create_directories(assets / "LessonHeaders");
+    ASSERT_TRUE(platform::video::WriteTestPatternClip((assets / "LessonHeaders" / "Devevuz.mp4").string(), 64,
+                                                      36, 10, 1.0));
+    engine::io::Paths::Override(
+        {folders.root() / "data", folders.root() / "cache", folders.root() / "config", {assets}});
+    SetUpWorld(3);
+    const int width = isTablet ? 768 : 540, height = isTablet ? 1024 : 960;
+    engine::ui::Screen::SetSize(width, height);
+    samples.current = "Devevuz";
+    Open();
+    const Tutorial::VideoTooltipView* tooltip = screen->parts().videoTooltip;
+    ASSERT_TRUE(tooltip->parts().tooltipGroup->activeInHierarchy());
+    auto* video = dynamic_cast<SamplePackDetailsViewBehaviour*>(screen->header()->view())
+                      ->gameObject()
+                      .GetComponentInChildren<VideoPlayerBehaviour>();
+    ASSERT_NE(video, nullptr);
+    const engine::ui::Rect picture =
+        engine::ui::RectTransform::Of(video->parts().video->gameObject()).worldRect();
+    const engine::ui::Rect dim = tooltip->parts().overlayTransform->worldRect();
+    EXPECT_LE(dim.yMax(), picture.yMin() + 1) << "the dimming covers the video";
+    EXPECT_GE(dim.yMax(), picture.yMin() - 0.03f * static_cast<float>(height))
+        << "the card below is cut through";
+    ASSERT_TRUE(engine::render::testing::UiShot::Shoot(
+        width, height, folders.root(),
+        std::string("lesson_list_video_") + (isTablet ? "tablet" : "phone") + ".png", "LESSONS_PNG_DIR"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, LessonListRenderTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& size) {
                              return size.param ? "Tablet" : "Phone";

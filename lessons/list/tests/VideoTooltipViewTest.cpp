@@ -68,7 +68,8 @@ TEST_F(VideoTooltipTest, HidesOnPlayOrTapButNotOnPauseAndMarksItsFeatureOnce) {
 
     device.ratio = Orvix::Kit::BaseKit::ScreenRatio::ratio_4_3;
     tooltip->Show(Feature::PlayVideo, nullptr, "first_xp_video_description");
-    EXPECT_EQ(tooltip->parts().overlayTransform->offsetMax(), (Vector2{0, -1400}));
+    EXPECT_EQ(tooltip->parts().overlayTransform->offsetMax(),
+              (Vector2{0, -VideoTooltipView::VideoThicknessTablet}));
 }
 
 }  // namespace
