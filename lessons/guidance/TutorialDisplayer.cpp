@@ -65,18 +65,23 @@ void ToolTipBehaviour::PlaceToolTip(RectTransform& copy, TutorialTipAlignment al
     rect.SetPivot(GetPivotFromAlignment(alignment));
     const Vector2 size = copy.size();
     const float w = size.x, h = size.y, d = distanceFromButton;
+    // A height of h from the control's far edge puts the bubble d from its near edge, as the
+    // distance means; from the middle it would float half the control's height further away.
     switch (alignment) {
         case TutorialTipAlignment::TopLeft:
         case TutorialTipAlignment::TopRight:
         case TutorialTipAlignment::TopMiddle:
+            rect.SetAnchors({0.5f, 0}, {0.5f, 0});
             rect.SetAnchoredPosition({0, h + d});
             break;
         case TutorialTipAlignment::BottomLeft:
         case TutorialTipAlignment::BottomRight:
         case TutorialTipAlignment::BottomMiddle:
+            rect.SetAnchors({0.5f, 1}, {0.5f, 1});
             rect.SetAnchoredPosition({0, -(h + d)});
             break;
         case TutorialTipAlignment::RightTop:
+            rect.SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
             rect.SetAnchoredPosition({w + 90, -25});
             break;
     }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/GameObject.h"
+#include "engine/render/UiRenderer.h"
 #include "engine/render/testing/UiShot.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -37,6 +38,8 @@ protected:
     void SetUp() override {
         ScreenFixture::SetUp();
         i18n::LocalizationManager::LoadLanguageFile(i18n::LocalizationManager::Language::English, false);
+        // The pictures lay text out as the app does, with the font they are drawn with.
+        engine::render::UiRenderer::InstallFontMetrics();
     }
     void TearDown() override {
         i18n::LocalizationManager::Reset();

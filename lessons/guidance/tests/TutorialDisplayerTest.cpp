@@ -129,17 +129,17 @@ TEST_F(TutorialDisplayerTest, TheCopyCoversTheControlAndTheTooltipFollowsTheAlig
     struct Case {
         Alignment alignment;
         Vector2 pivot, position, arrowAnchor;
-        float arrowX;
+        float arrowX, gap;  // gap: from the control's near edge to the bubble, when above or below
     };
     // The control is 200 by 100, the distance 30 and the arrow offset 5.
     const Case cases[] = {
-        {Alignment::TopLeft, {0, 0}, {0, 130}, {0, 0}, 111},
-        {Alignment::TopRight, {1, 0}, {0, 130}, {1, 0}, -195},
-        {Alignment::TopMiddle, {0.5f, 0}, {0, 130}, {0.5f, 0}, 0},
-        {Alignment::BottomLeft, {0, 1}, {0, -130}, {0, 1}, 111},
-        {Alignment::BottomRight, {1, 1}, {0, -130}, {1, 1}, -195},
-        {Alignment::RightTop, {0, 0.5f}, {290, -25}, {0, 0.6f}, 0},
-        {Alignment::BottomMiddle, {0.5f, 1}, {0, -130}, {0.5f, 1}, 0},
+        {Alignment::TopLeft, {0, 0}, {0, 130}, {0, 0}, 111, 30},
+        {Alignment::TopRight, {1, 0}, {0, 130}, {1, 0}, -195, 30},
+        {Alignment::TopMiddle, {0.5f, 0}, {0, 130}, {0.5f, 0}, 0, 30},
+        {Alignment::BottomLeft, {0, 1}, {0, -130}, {0, 1}, 111, 30},
+        {Alignment::BottomRight, {1, 1}, {0, -130}, {1, 1}, -195, 30},
+        {Alignment::RightTop, {0, 0.5f}, {290, -25}, {0, 0.6f}, 0, 0},
+        {Alignment::BottomMiddle, {0.5f, 1}, {0, -130}, {0.5f, 1}, 0, 30},
     };
     Button* control = Control("control");
     RectTransform::Of(control->gameObject()).SetAnchoredPosition({-120, -340});
@@ -160,6 +160,11 @@ TEST_F(TutorialDisplayerTest, TheCopyCoversTheControlAndTheTooltipFollowsTheAlig
         EXPECT_EQ(tip->arrow()->anchorMin(), c.arrowAnchor) << name;
         EXPECT_EQ(tip->arrow()->anchorMax(), c.arrowAnchor) << name;
         EXPECT_NEAR(tip->arrow()->localPosition().x, c.arrowX, 0.01f) << name;
+        if (c.gap > 0) {
+            const Rect bubble = tipRect.worldRect(), at = copy.worldRect();
+            const float gap = c.pivot.y == 0 ? bubble.yMin() - at.yMax() : at.yMin() - bubble.yMax();
+            EXPECT_NEAR(gap, c.gap, 0.01f) << name;
+        }
         displayer->Dismiss();
     }
     try {
