@@ -197,6 +197,9 @@ void PatchLoadingScreen::CreateOnboarding(bool tablet) {
 engine::Routine PatchLoadingScreen::LoadPadScene() {
     auto& scenes = engine::Engine::Current().scenes();
     engine::AsyncOperationPtr load = scenes.LoadSceneAsync(PadSceneIndex, engine::LoadSceneMode::Additive);
+    // Asked for from the routines, the load is carried out in this frame's late phase: looked at
+    // from the frame's end, the pad scene is handed over and drawn in the frame it is built.
+    co_await engine::WaitForEndOfFrame{};
     const std::function<bool()> loaded = [load] { return load->isDone() && PadSceneEntry::Initialized(); };
     co_await WaitWithDeadline(loaded, "the pad scene");
     LogStep("the pad scene is loaded");

@@ -86,17 +86,19 @@ void Engine::RunFrame() {
     RunUpdates(false);
 
     enter(FramePhase::Routines);
+    RunHooks(FrameHook::Routines);
     routines_.ResumeFrameWaits(time_.frameCount, time_.time, time_.realtimeSinceStartup);
 
     enter(FramePhase::LateUpdate);
     // Loads and unloads asked for by this frame's updates and routines are carried out now, so
     // the frame drawn next shows them.
-    scenes_->ProcessPending();
+    CarryOutSceneChanges();
     RunUpdates(true);
     RunHooks(FrameHook::PostUpdate);
 
     enter(FramePhase::EndOfFrame);
     routines_.ResumeEndOfFrame(time_.frameCount);
+    CarryOutSceneChanges();
 
     enter(FramePhase::Render);
     RunHooks(FrameHook::Render);
@@ -105,6 +107,12 @@ void Engine::RunFrame() {
     FreeGraveyard();
 
     enter(FramePhase::Idle);
+}
+
+void Engine::CarryOutSceneChanges() {
+    // What a load made live starts now rather than at the next frame's Start phase, so that a
+    // scene loaded during a frame is drawn in it as it will go on: started.
+    if (scenes_->ProcessPending()) RunStarts();
 }
 
 void Engine::BecameLive(Behaviour& b) {

@@ -9,12 +9,17 @@
 //   3. Scenes      scene loads and unloads asked for since the last frame are carried out
 //   4. Start       Start of every behaviour enabled since the last frame
 //   5. Update      Update of every live behaviour, in the order they became live
-//   6. Routines    routines waiting on the next frame, a time or a predicate are resumed; a
-//                  predicate that a routine resumed after it made true goes on in this frame
-//   7. LateUpdate  scene loads and unloads asked for in phases 3 to 6 are carried out (so the
-//                  frame drawn shows them), then LateUpdate of live behaviours, then PostUpdate
-//                  hooks
-//   8. EndOfFrame  routines waiting on the end of the frame are resumed
+//   6. Routines    Routines hooks run first (what arrived since the Input phase, such as an
+//                  HTTP answer, is taken in), then routines waiting on the next frame, a time or
+//                  a predicate are resumed; a predicate that a routine resumed after it made
+//                  true goes on in this frame
+//   7. LateUpdate  scene loads and unloads asked for in phases 3 to 6 are carried out, and when
+//                  there were any, Start of what was made live since phase 4 runs (so the frame
+//                  drawn shows them, started); then LateUpdate of live behaviours, then
+//                  PostUpdate hooks
+//   8. EndOfFrame  routines waiting on the end of the frame are resumed; the scene loads and
+//                  unloads they ask for are carried out the same way (a routine that asked for a
+//                  load in phase 6 finds it done here)
 //   9. Render      Render hooks draw the frame
 //  10. Cleanup     destroyed objects are freed
 #include <functional>
@@ -48,7 +53,7 @@ enum class FramePhase : std::uint8_t {
     Idle,  // between frames
 };
 
-enum class FrameHook : std::uint8_t { Input, PostUpdate, Render };
+enum class FrameHook : std::uint8_t { Input, Routines, PostUpdate, Render };
 
 class Engine {
 public:
@@ -105,6 +110,7 @@ private:
     void Graveyard(std::unique_ptr<Scene> scene);
     void FreeGraveyard();
     void RunStarts();
+    void CarryOutSceneChanges();
     void RunUpdates(bool late);
     void RunHooks(FrameHook hook);
     void Broadcast(void (*fn)(Behaviour&, bool), bool value);

@@ -90,8 +90,8 @@ void SceneManager::Unload(Scene& scene) {
     Engine::Current().Graveyard(std::move(owned));
 }
 
-void SceneManager::ProcessPending() {
-    if (pending_.empty()) return;
+bool SceneManager::ProcessPending() {
+    if (pending_.empty()) return false;
     std::vector<Pending> batch;
     batch.swap(pending_);
     for (auto& p : batch) {
@@ -122,6 +122,7 @@ void SceneManager::ProcessPending() {
         sceneLoaded.Raise(scene);
         p.operation->Complete();
     }
+    return true;
 }
 
 }  // namespace engine

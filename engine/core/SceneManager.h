@@ -1,7 +1,7 @@
 #pragma once
 // Scenes registered by build index, loaded and unloaded as asynchronous operations that the
-// engine carries out at its next scenes step: in the late phase of the frame that asked, when
-// asked before it, else at the start of the next frame.
+// engine carries out at its next scenes step: in the late phase or at the end of the frame that
+// asked, when asked before them, else at the start of the next frame.
 #include <functional>
 #include <map>
 #include <memory>
@@ -65,8 +65,9 @@ public:
     Event<Scene&> sceneLoaded;
     Event<Scene&> sceneUnloaded;
 
-    // Runs the pending operations; called by the engine twice per frame.
-    void ProcessPending();
+    // Runs the pending operations; called by the engine at least twice per frame. False when
+    // there were none.
+    bool ProcessPending();
     void DestroyAll();
 
 private:

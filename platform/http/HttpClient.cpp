@@ -131,7 +131,10 @@ void HttpClient::HookCurrentEngine() {
     if (!engine::Engine::HasCurrent() || !hookAlive_.expired()) return;
     auto alive = std::make_shared<int>(0);
     hookAlive_ = alive;
-    engine::Engine::Current().AddHook(engine::FrameHook::Input, [alive] { HttpClient::Instance().Poll(); });
+    // Again before the routines: an answer that came during the frame's input and updates
+    // reaches the routines waiting on it in this frame, not the next.
+    for (const auto hook : {engine::FrameHook::Input, engine::FrameHook::Routines})
+        engine::Engine::Current().AddHook(hook, [alive] { HttpClient::Instance().Poll(); });
 }
 
 void HttpClient::Start(WebRequest& r) {
@@ -211,8 +214,11 @@ void HttpClient::StartHop(WebRequest& r, double timeout) {
     }
     active_[easy] = &r;
     // The transfer starts now rather than at the next frame's poll, so that an answer that
-    // comes at once is taken one frame after the request. Finished transfers wait for Poll.
+    // comes at once is taken in the next frame. The first pass only opens the connection; the
+    // second finds it made (a loopback or reused one is) and writes the request. Finished
+    // transfers wait for Poll.
     int running = 0;
+    ORVIX_CURL(curl_multi_perform)(static_cast<CURLM*>(multi_), &running);
     ORVIX_CURL(curl_multi_perform)(static_cast<CURLM*>(multi_), &running);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The process's one libcurl multi handle. Requests join it on Send and leave it when they
 // finish, are aborted or disposed. Poll() advances every transfer without blocking; the client
-// registers itself as an Input hook of the current engine so that this happens once a frame.
+// registers itself as an Input and a Routines hook of the current engine so that this happens
+// twice a frame, the second time just before the routines are resumed.
 // Main thread only.
 #include <chrono>
 #include <cstddef>

@@ -8,7 +8,7 @@
 //   if (request->result() == WebRequestResult::Success) use(*request->text());
 //
 // A request is built unsent, configured, then sent once; it never blocks the main thread.
-// Transfers are advanced by HttpClient once per frame (an Input hook of the current engine).
+// Transfers are advanced by HttpClient at the frame's input and again before its routines.
 // Everything here is main-thread only.
 //
 // Outcome:

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 
 #include "app/launch/PadSceneEntry.h"
 #include "backend/Backend.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Templates.h"
+#include "engine/core/Time.h"
 #include "engine/io/PlayerPrefs.h"
 #include "engine/testing/EngineTest.h"
 #include "foundation/base/testing/FakeDeviceManager.h"
@@ -253,6 +255,30 @@ TEST_F(LaunchTest, AnAnswerAfterItsDeadlineAddsNoStepAndThePadLaunchRunsBeforeTh
     release = true;
     ASSERT_TRUE(HandedOver(before));
     EXPECT_TRUE(PadSceneOnly());
+}
+
+TEST_F(LaunchTest, ThePadSceneIsHandedOverAndDrawnAloneInTheFrameItIsBuilt) {
+    UseBackend(1);
+    std::uint64_t builtAt = 0, padLaunchAt = 0;
+    Launch::PadSceneEntry::Register([] { return true; },
+                                    [&]() -> engine::Routine {
+                                        padLaunchAt = engine::Time::frameCount();
+                                        co_return;
+                                    });
+    StartApp();
+    auto& scenes = engine->scenes();
+    scenes.RegisterScene(PatchLoadingScreen::PadSceneIndex, "Pad",
+                         [&](engine::Scene&) { builtAt = engine::Time::frameCount(); });
+    std::optional<bool> launchSceneDrawn;  // at the render of the frame the pad scene was built in
+    engine->AddHook(engine::FrameHook::Render, [&] {
+        if (builtAt != 0 && !launchSceneDrawn)
+            launchSceneDrawn = scenes.GetSceneByBuildIndex(PatchLoadingScreen::LaunchSceneIndex) != nullptr;
+    });
+    const int before = PatchLoadingScreen::HandOverCount();
+    ASSERT_TRUE(HandedOver(before));
+    EXPECT_EQ(padLaunchAt, builtAt);
+    ASSERT_TRUE(launchSceneDrawn.has_value());
+    EXPECT_FALSE(*launchSceneDrawn);
 }
 
 TEST(LaunchLoaderTest, TheBarClosesFivePercentOfTheGapAndSnapsWhenClose) {

@@ -111,6 +111,50 @@ TEST_F(SceneTest, ALoadOrUnloadAskedDuringAFrameIsDoneBeforeThatFrameIsDrawn) {
     EXPECT_EQ(drawn.back(), "Pad Launch ");
 }
 
+// The launch's hand-over: a routine asks for a load and looks at the frame's end, where the
+// scene is built and its behaviours started; the unload it asks for there is carried out before
+// the frame is drawn, which shows the new scene alone.
+struct Starter : engine::Behaviour {
+    static inline Starter* last = nullptr;
+    bool started = false;
+    void Awake() override { last = this; }
+    void Start() override { started = true; }
+};
+
+TEST_F(SceneTest, ALoadAskedByARoutineIsStartedAndHandedOverInThatFrame) {
+    auto& scenes = engine->scenes();
+    scenes.RegisterScene(2, "Next",
+                         [](engine::Scene&) { GameObject::Create("next")->AddComponent<Starter>(); });
+    scenes.LoadSceneAsync(0, LoadSceneMode::Single);
+    Frame();
+    std::vector<std::string> drawn;
+    engine->AddHook(engine::FrameHook::Render, [&] {
+        std::string names;
+        for (engine::Scene* s : scenes.LoadedScenes()) names += s->name() + " ";
+        drawn.push_back(names);
+    });
+    GameObject* keeper = GameObject::Create("keeper");
+    scenes.DontDestroyOnLoad(*keeper);
+    std::uint64_t askedAt = 0, handedOverAt = 0;
+    bool loadedAtTheEnd = false, startedAtTheEnd = false;
+    auto handOver = [&]() -> engine::Routine {
+        co_await engine::WaitForNextFrame{};
+        askedAt = engine::Engine::Current().time().frameCount;
+        auto load = scenes.LoadSceneAsync(2, LoadSceneMode::Additive);
+        co_await engine::WaitForEndOfFrame{};
+        loadedAtTheEnd = load->isDone();
+        startedAtTheEnd = Starter::last && Starter::last->started;
+        handedOverAt = engine::Engine::Current().time().frameCount;
+        scenes.UnloadSceneAsync(0);
+    };
+    keeper->AddComponent<Asker>()->StartRoutine(handOver());
+    Frame();
+    EXPECT_EQ(handedOverAt, askedAt);
+    EXPECT_TRUE(loadedAtTheEnd);
+    EXPECT_TRUE(startedAtTheEnd);
+    EXPECT_EQ(drawn.back(), "Next ");
+}
+
 TEST_F(SceneTest, TemplatesInstantiateUnderAParent) {
     engine::Templates::Register("Pad", [](GameObject* parent) {
         GameObject* pad = GameObject::Create("Pad", parent);

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "engine/core/Exception.h"
 #include "platform/http/HttpClient.h"
@@ -335,6 +336,41 @@ TEST_F(WebRequestTest, RoutineWaitGoesOnTheFrameAfterTheRequestFinished) {
     std::uint64_t again = 0;
     MakeHost().StartRoutine(wait(*r, again));
     EXPECT_EQ(again, engine::Engine::Current().time().frameCount);
+}
+
+// A request sent by an update goes out at once, and its answer, come before the routines run,
+// is taken by them in that frame: on the wire only at the next poll, or taken only at the next
+// frame's input, it would reach them a frame later.
+TEST_F(WebRequestTest, AnUpdatesRequestIsAnsweredToTheRoutinesOfItsFrame) {
+    struct Sender : engine::Behaviour {
+        HttpTestServer* server = nullptr;
+        std::unique_ptr<WebRequest> request;
+        bool reachedTheServer = false;
+        void Update() override {
+            if (request) return;
+            request = WebRequest::Get(server->Url("/text"));
+            request->Send();
+            for (int i = 0; i < 500 && !reachedTheServer; ++i) {
+                reachedTheServer = server->RequestCount("/text") == 1;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            // The answer follows the recording at once; this leaves it ample time to arrive.
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    };
+    auto* sender = engine::GameObject::Create("sender")->AddComponent<Sender>();
+    sender->server = &server;
+    std::uint64_t resumedAt = 0;
+    auto wait = [](Sender& s, std::uint64_t& frame) -> engine::Routine {
+        co_await engine::WaitUntil([&s] { return s.request && s.request->isDone(); });
+        frame = engine::Engine::Current().time().frameCount;
+    };
+    MakeHost().StartRoutine(wait(*sender, resumedAt));
+    Frame();
+    ASSERT_TRUE(sender->reachedTheServer) << "sent without waiting for a poll";
+    EXPECT_EQ(resumedAt, engine::Engine::Current().time().frameCount);
+    ASSERT_TRUE(sender->request->isDone());
+    EXPECT_EQ(sender->request->result(), R::Success);
 }
 
 // What the process does as it quits: two answers dripping in, and a request not yet started
