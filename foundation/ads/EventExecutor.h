@@ -1,8 +1,10 @@
 #pragma once
-// The kit's main-thread executor: actions posted from any thread run once each, in order, in
-// the next frame's drain. An idle frame reads one atomic flag and takes no lock; actions run
-// outside the lock, so one that posts again runs on the following frame. The executor's
-// component also hosts the kit's routines (the tracking posts).
+// The kit's main-thread executor: actions posted from any thread run once each, in order, at
+// the next drain: the executor's update, or the end of the frame's late phase for what came
+// after that (an SDK answering a call made by a routine is acted on in the frame it answered).
+// An idle frame reads one atomic flag per drain and takes no lock; actions run outside the
+// lock, and one that an action posts runs on the following frame. The executor's component
+// also hosts the kit's routines (the tracking posts).
 #include <functional>
 
 #include "engine/core/Component.h"
@@ -20,8 +22,12 @@ public:
     static void Initialize();
     static bool IsActive();
     static void ExecuteInUpdate(Action action);
-    // Runs the actions queued so far (the component's per-frame step).
+    // Runs the actions queued so far (the component's per-frame step), those queued by the last
+    // frame's actions first.
     static void Drain();
+    // Runs what other threads queued since the last drain (an engine hook after the late
+    // updates); what these actions queue waits for the next frame.
+    static void DrainFrameEnd();
     // Drops every queued action (tests).
     static void Clear();
     // Invalid handle when no executor is active.
@@ -39,6 +45,9 @@ public:
     void Update() override;
     void OnDisable() override;
     void OnDestroy() override;
+
+private:
+    int frameEndHook_ = 0;
 };
 
 }  // namespace OrvixKits

@@ -52,6 +52,27 @@ TEST_F(AdsKitTest, ExecutorRunsActionsFromEveryThreadOnceInOrderAndLaterPostsOnT
     EXPECT_EQ(ran.size(), 151u);
 }
 
+// As the SDK answers a call a routine made: queued after the executor's update, the action runs
+// at that frame's end rather than a frame later; what it queues still waits for the next frame.
+TEST_F(AdsKitTest, AnActionQueuedAfterTheExecutorsUpdateRunsAtThatFramesEnd) {
+    struct Host : engine::Behaviour {};
+    EventExecutor::Initialize();
+    Frame();  // the executor starts
+    std::vector<std::string> ran;
+    auto answer = [&ran]() -> engine::Routine {
+        co_await engine::WaitForNextFrame{};
+        EventExecutor::ExecuteInUpdate([&ran] {
+            ran.push_back("answer");
+            EventExecutor::ExecuteInUpdate([&ran] { ran.push_back("follow-up"); });
+        });
+    };
+    engine::GameObject::Create("host")->AddComponent<Host>()->StartRoutine(answer());
+    Frame();
+    EXPECT_EQ(ran, std::vector<std::string>{"answer"});
+    Frame();
+    EXPECT_EQ(ran, (std::vector<std::string>{"answer", "follow-up"}));
+}
+
 TEST_F(AdsKitTest, DebuggerAtNoneWritesOnlyErrors) {
     Debugger::SetLogLevel(LogLevel::NONE);
     Debugger::Log("quiet");
