@@ -426,21 +426,45 @@ SDL_Texture* Renderer::StretchedFor(CachedImage& upload, const ImageRef& image, 
     SDL_Surface* source =
         SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(image.rgba), image.width, image.height,
                                            32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
-    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, key.drawnW, key.drawnH, 32, SDL_PIXELFORMAT_RGBA32);
-    SDL_Texture* t = nullptr;
     const SDL_Rect from{key.x, key.y, key.w, key.h};
-    if (source && out && SDL_SoftStretchLinear(source, &from, out, nullptr) == 0) {
-        t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, key.drawnW,
-                              key.drawnH);
-        if (t) {
-            SDL_UpdateTexture(t, nullptr, out->pixels, out->pitch);
-            SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-        }
-    }
-    SDL_FreeSurface(out);
+    SDL_Texture* t = source ? StretchInto(*source, from, key.drawnW, key.drawnH) : nullptr;
     SDL_FreeSurface(source);
-    if (t) stretched[key] = Stretched{t, frame_};
+    if (t) {
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        stretched[key] = Stretched{t, frame_};
+    }
     return t;
+}
+
+// The software renderer's texture is a picture in memory: the stretch is written straight into
+// it, with no picture in between to allocate, fill and copy (a whole screen's worth for a
+// backdrop). Other renderers take the stretched picture as an upload.
+SDL_Texture* Renderer::StretchInto(SDL_Surface& source, const SDL_Rect& from, int width, int height) {
+    SDL_RendererInfo info{};
+    const bool software =
+        SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    SDL_Texture* t =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
+                          software ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, width, height);
+    if (!t) return nullptr;
+    bool made = false;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (software && SDL_LockTexture(t, nullptr, &pixels, &pitch) == 0) {
+        SDL_Surface* out =
+            SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, pitch, SDL_PIXELFORMAT_RGBA32);
+        made = out && SDL_SoftStretchLinear(&source, &from, out, nullptr) == 0;
+        SDL_FreeSurface(out);
+        SDL_UnlockTexture(t);
+    } else if (!software) {
+        SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+        made = out && SDL_SoftStretchLinear(&source, &from, out, nullptr) == 0 &&
+               SDL_UpdateTexture(t, nullptr, out->pixels, out->pitch) == 0;
+        SDL_FreeSurface(out);
+    }
+    if (made) return t;
+    SDL_DestroyTexture(t);
+    return nullptr;
 }
 
 void Renderer::FillRect(const RectF& rect, Color color) {

@@ -14,6 +14,7 @@
 #include "engine/render/FillGeometry.h"
 #include "engine/render/RenderTypes.h"
 
+struct SDL_Rect;
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
@@ -145,6 +146,7 @@ private:
 
     CachedImage* UploadFor(const ImageRef& image);
     SDL_Texture* StretchedFor(CachedImage& upload, const ImageRef& image, const StretchKey& key);
+    SDL_Texture* StretchInto(SDL_Surface& source, const SDL_Rect& from, int width, int height);
     static void Release(CachedImage& upload);
     const CachedText* TextFor(const std::string& utf8, const std::string& fontPath, float pixelSize,
                               TextStyle style);
