@@ -101,7 +101,12 @@ void EventNotifier::Sleep(std::unique_lock<std::mutex>& lock) {
         wake_.wait(lock, due);
         return;
     }
-    if (due()) return;
+    if (due()) {
+        // The pass about to run pops every event raised so far; a wake left posted would only
+        // make the next sleep end at once for an empty pass.
+        mixer_->TakeEventWakes();
+        return;
+    }
     lock.unlock();
     mixer_->WaitForEvents();
     lock.lock();

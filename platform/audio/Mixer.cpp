@@ -47,6 +47,10 @@ void Mixer::WaitForEvents() {
     while (sem_wait(&eventsRaised_) != 0 && errno == EINTR) {
     }
     // Wakes that came while the events were being delivered are taken with this one.
+    TakeEventWakes();
+}
+
+void Mixer::TakeEventWakes() {
     while (sem_trywait(&eventsRaised_) == 0) {
     }
 }

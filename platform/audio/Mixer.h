@@ -138,6 +138,8 @@ public:
     void WaitForEvents();
     // Any thread: ends the event thread's current or next WaitForEvents.
     void WakeEventThread();
+    // The event thread, on a pass it makes without waiting: takes the wakes already posted.
+    void TakeEventWakes();
     // Sequence numbers for events raised elsewhere, so all can be merged in the order they happened.
     std::uint64_t NextSequence() { return sequence_.fetch_add(1, std::memory_order_acq_rel); }
 
