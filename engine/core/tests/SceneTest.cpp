@@ -26,6 +26,18 @@ protected:
         });
         engine->scenes().RegisterScene(1, "Pad", [](engine::Scene&) { GameObject::Create("pad-root"); });
     }
+    // The loaded scenes' names at each frame's render, from now on.
+    const std::vector<std::string>& ScenesAtEachRender() {
+        engine->AddHook(engine::FrameHook::Render, [this] {
+            std::string names;
+            for (engine::Scene* s : engine->scenes().LoadedScenes()) names += s->name() + " ";
+            drawn_.push_back(names);
+        });
+        return drawn_;
+    }
+
+private:
+    std::vector<std::string> drawn_;
 };
 
 TEST_F(SceneTest, LoadsAdditivelyUnloadsAndKeepsPersistentObjects) {
@@ -71,12 +83,7 @@ TEST_F(SceneTest, ALoadOrUnloadAskedDuringAFrameIsDoneBeforeThatFrameIsDrawn) {
     auto& scenes = engine->scenes();
     scenes.LoadSceneAsync(0, LoadSceneMode::Single);
     Frame();
-    std::vector<std::string> drawn;  // the loaded scenes at each frame's render
-    engine->AddHook(engine::FrameHook::Render, [&] {
-        std::string names;
-        for (engine::Scene* s : scenes.LoadedScenes()) names += s->name() + " ";
-        drawn.push_back(names);
-    });
+    const std::vector<std::string>& drawn = ScenesAtEachRender();
     GameObject* keeper = GameObject::Create("asker");
     scenes.DontDestroyOnLoad(*keeper);
     auto* asker = keeper->AddComponent<Asker>();
@@ -127,12 +134,7 @@ TEST_F(SceneTest, ALoadAskedByARoutineIsStartedAndHandedOverInThatFrame) {
                          [](engine::Scene&) { GameObject::Create("next")->AddComponent<Starter>(); });
     scenes.LoadSceneAsync(0, LoadSceneMode::Single);
     Frame();
-    std::vector<std::string> drawn;
-    engine->AddHook(engine::FrameHook::Render, [&] {
-        std::string names;
-        for (engine::Scene* s : scenes.LoadedScenes()) names += s->name() + " ";
-        drawn.push_back(names);
-    });
+    const std::vector<std::string>& drawn = ScenesAtEachRender();
     GameObject* keeper = GameObject::Create("keeper");
     scenes.DontDestroyOnLoad(*keeper);
     std::uint64_t askedAt = 0, handedOverAt = 0;

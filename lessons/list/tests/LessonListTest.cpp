@@ -40,6 +40,17 @@ protected:
         EXPECT_NE(view, nullptr) << "row " << i << " has no view";
         return *view;
     }
+    // A one-second clip as the default pack's header video, in an assets folder of the test's own.
+    bool InstallDefaultPackHeaderClip() {
+        const auto assets = folders.root() / "assets";
+        std::filesystem::create_directories(assets / "LessonHeaders");
+        if (!platform::video::WriteTestPatternClip((assets / "LessonHeaders" / "Devevuz.mp4").string(), 64,
+                                                   36, 10, 1.0))
+            return false;
+        engine::io::Paths::Override(
+            {folders.root() / "data", folders.root() / "cache", folders.root() / "config", {assets}});
+        return true;
+    }
     std::string Score(std::size_t i) { return Row(i).parts().bestScore->text(); }
     int Stars(std::size_t i) {
         int n = 0;
@@ -238,12 +249,7 @@ TEST_F(LessonListTest, APackWithoutLessonsShowsItsHeaderOnly) {
 }
 
 TEST_F(LessonListTest, TheVideoHeaderPlaysItsClipOverTheThumbnailUntilItEnds) {
-    const auto assets = folders.root() / "assets";
-    std::filesystem::create_directories(assets / "LessonHeaders");
-    ASSERT_TRUE(platform::video::WriteTestPatternClip((assets / "LessonHeaders" / "Devevuz.mp4").string(), 64,
-                                                      36, 10, 1.0));
-    engine::io::Paths::Override(
-        {folders.root() / "data", folders.root() / "cache", folders.root() / "config", {assets}});
+    ASSERT_TRUE(InstallDefaultPackHeaderClip());
     SetUpWorld(2);
     samples.current = "Devevuz";
     Open();
@@ -321,12 +327,7 @@ TEST_P(LessonListRenderTest, ListAtPhoneAndTabletSizes) {
 TEST_P(LessonListRenderTest, TheVideoTooltipDimsEverythingBelowTheVideo) {
     const bool isTablet = GetParam();
     if (isTablet) Screen::ScreenDevice::Set(&tablet);
-    const auto assets = folders.root() / "assets";
-    std::filesystem::create_directories(assets / "LessonHeaders");
-    ASSERT_TRUE(platform::video::WriteTestPatternClip((assets / "LessonHeaders" / "Devevuz.mp4").string(), 64,
-                                                      36, 10, 1.0));
-    engine::io::Paths::Override(
-        {folders.root() / "data", folders.root() / "cache", folders.root() / "config", {assets}});
+    ASSERT_TRUE(InstallDefaultPackHeaderClip());
     SetUpWorld(3);
     const int width = isTablet ? 768 : 540, height = isTablet ? 1024 : 960;
     engine::ui::Screen::SetSize(width, height);
