@@ -30,6 +30,7 @@
 #include "platform/sdk/Messaging.h"
 #include "platform/sdk/SdkUpload.h"
 #include "platform/tonvex/AudioEngineObject.h"
+#include "platform/zip/ZipArchive.h"
 
 namespace {
 
@@ -157,8 +158,10 @@ int main(int argc, char** argv) {
             options.headless = true;
         }
     }
-    // The launch's first requests find libcurl loaded by then, not by the loader before main().
+    // The launch's first requests find libcurl loaded by then, and its check of the installed
+    // pack libzip, not by the loader before main().
     platform::http::curl::OpenInBackground();
+    platform::zip::OpenInBackground();
     // The first text drawn finds the default font's files found by then.
     engine::render::FontLibrary::FindDefaultFacesInBackground();
     engine::Engine engine(std::make_unique<engine::SteadyClock>());

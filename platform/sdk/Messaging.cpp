@@ -1,7 +1,5 @@
 #include "platform/sdk/Messaging.h"
 
-#include <httplib.h>
-
 #include <chrono>
 #include <nlohmann/json.hpp>
 #include <random>
@@ -9,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/io/File.h"
 #include "engine/io/Paths.h"
+#include "platform/sdk/SdkUpload.h"
 
 namespace platform::sdk {
 
@@ -32,14 +31,6 @@ bool IsToken(const std::string& text) {
 // Where the installation's token is kept, as the real SDK keeps it in the app's data.
 std::string TokenPath() {
     return engine::io::Paths::persistentDataPath() + "/messaging-token";
-}
-
-// "http://host:port/path" into "http://host:port" and "/path".
-std::pair<std::string, std::string> SplitUrl(const std::string& url) {
-    const auto scheme = url.find("://");
-    const auto slash = url.find('/', scheme == std::string::npos ? 0 : scheme + 3);
-    if (slash == std::string::npos) return {url, ""};
-    return {url.substr(0, slash), url.substr(slash)};
 }
 
 }  // namespace
@@ -152,20 +143,16 @@ void Messaging::Connect(const std::string& messagingUrl, double pollSeconds) {
     Record("Connect");
     std::lock_guard lock(pollMutex_);
     stopPolling_ = false;
+    stopFetch_ = false;
     poller_ = std::thread([this, messagingUrl, pollSeconds] { Poll(messagingUrl, pollSeconds); });
 }
 
 void Messaging::StopPolling() {
     {
-        std::unique_lock lock(pollMutex_);
+        std::lock_guard lock(pollMutex_);
         stopPolling_ = true;
+        stopFetch_ = true;
         pollWake_.notify_all();
-        // Again until the fetch has ended: a stop that comes before its connection opens has
-        // nothing to close yet.
-        while (fetching_ && poller_.get_id() != std::this_thread::get_id()) {
-            fetching_->stop();
-            pollWake_.wait_for(lock, std::chrono::milliseconds(10));
-        }
     }
     if (poller_.joinable() && poller_.get_id() != std::this_thread::get_id()) poller_.join();
 }
@@ -185,25 +172,11 @@ void Messaging::Poll(std::string url, double pollSeconds) {
 }
 
 bool Messaging::FetchOnce(const std::string& url) {
-    auto [host, path] = SplitUrl(url);
-    httplib::Client client(host);
-    client.set_connection_timeout(2, 0);
-    client.set_read_timeout(5, 0);
     const std::string body = nlohmann::json{{"token", Token()}}.dump();
-    {
-        std::lock_guard lock(pollMutex_);
-        if (stopPolling_) return true;
-        fetching_ = &client;
-    }
-    auto answer = client.Post(path + "/receive", body, "application/json");
-    {
-        std::lock_guard lock(pollMutex_);
-        fetching_ = nullptr;
-        pollWake_.notify_all();
-        if (stopPolling_) return true;
-    }
-    if (!answer || answer->status != 200) return false;
-    const auto doc = nlohmann::json::parse(answer->body, nullptr, false);
+    const auto answer = FetchJson(url + "/receive", body, 2, 5, stopFetch_);
+    if (stopFetch_) return true;
+    if (answer.status != 200) return false;
+    const auto doc = nlohmann::json::parse(answer.body, nullptr, false);
     if (!doc.is_object() || !doc.contains("messages") || !doc["messages"].is_array()) {
         kLog.Warning("the messaging answer is not a message list; ignored");
         return true;

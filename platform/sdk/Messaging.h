@@ -19,10 +19,6 @@
 
 #include "platform/sdk/SdkStandIn.h"
 
-namespace httplib {
-class Client;
-}
-
 namespace platform::sdk {
 
 using MessageData = std::map<std::string, std::string>;
@@ -74,9 +70,9 @@ private:
     std::mutex pollMutex_;
     std::condition_variable pollWake_;
     bool stopPolling_ = false;
-    // The fetch in flight, which stopping cuts short: a peer that answers slowly never holds
-    // the poller (and the process quitting) back.
-    httplib::Client* fetching_ = nullptr;
+    // Cuts the fetch in flight short: a peer that answers slowly never holds the poller (and
+    // the process quitting) back.
+    std::atomic<bool> stopFetch_{false};
     std::thread poller_;
 };
 

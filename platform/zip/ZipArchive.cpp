@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zip.h>
 
 #include <algorithm>
 #include <cctype>
@@ -13,22 +12,28 @@
 #include <set>
 #include <system_error>
 
+#include "platform/zip/Libzip.h"
+
 namespace platform::zip {
 
 namespace fs = std::filesystem;
 
 namespace {
 
+const libzip::Functions& Z() {
+    return libzip::Get();
+}
+
 struct ArchiveCloser {
-    void operator()(zip_t* za) const { zip_discard(za); }
+    void operator()(zip_t* za) const { Z().zip_discard(za); }
 };
 using Archive = std::unique_ptr<zip_t, ArchiveCloser>;
 
 std::string LibzipError(int code) {
     zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    std::string text = zip_error_strerror(&error);
-    zip_error_fini(&error);
+    Z().zip_error_init_with_code(&error, code);
+    std::string text = Z().zip_error_strerror(&error);
+    Z().zip_error_fini(&error);
     return text;
 }
 
@@ -39,7 +44,7 @@ Archive OpenFile(const fs::path& path) {
         throw ZipError("cannot open zip archive " + path.string() + ": the file is empty");
     }
     int code = 0;
-    zip_t* za = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    zip_t* za = Z().zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
     if (za == nullptr) throw ZipError("cannot open zip archive " + path.string() + ": " + LibzipError(code));
     return Archive(za);
 }
@@ -48,21 +53,21 @@ Archive OpenFile(const fs::path& path) {
 Archive OpenBytes(std::span<const std::uint8_t> bytes) {
     if (bytes.empty()) throw ZipError("cannot open zip archive from memory: no bytes");
     zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+    Z().zip_error_init(&error);
+    zip_source_t* source = Z().zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
     if (source == nullptr) {
-        std::string text = zip_error_strerror(&error);
-        zip_error_fini(&error);
+        std::string text = Z().zip_error_strerror(&error);
+        Z().zip_error_fini(&error);
         throw ZipError("cannot read zip archive from memory: " + text);
     }
-    zip_t* za = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    zip_t* za = Z().zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
     if (za == nullptr) {
-        std::string text = zip_error_strerror(&error);
-        zip_error_fini(&error);
-        zip_source_free(source);
+        std::string text = Z().zip_error_strerror(&error);
+        Z().zip_error_fini(&error);
+        Z().zip_source_free(source);
         throw ZipError("cannot open zip archive from memory: " + text);
     }
-    zip_error_fini(&error);
+    Z().zip_error_fini(&error);
     return Archive(za);
 }
 
@@ -71,14 +76,14 @@ bool IsSeparator(char c) {
 }
 
 std::vector<ZipEntry> List(zip_t* za) {
-    zip_int64_t count = zip_get_num_entries(za, 0);
+    zip_int64_t count = Z().zip_get_num_entries(za, 0);
     if (count < 0) throw ZipError("cannot count zip entries");
     std::vector<ZipEntry> entries;
     for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
         zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(za, i, 0, &st) != 0 || (st.valid & ZIP_STAT_NAME) == 0 || st.name == nullptr) {
-            throw ZipError("cannot read zip entry " + std::to_string(i) + ": " + zip_strerror(za));
+        Z().zip_stat_init(&st);
+        if (Z().zip_stat_index(za, i, 0, &st) != 0 || (st.valid & ZIP_STAT_NAME) == 0 || st.name == nullptr) {
+            throw ZipError("cannot read zip entry " + std::to_string(i) + ": " + Z().zip_strerror(za));
         }
         ZipEntry e;
         e.name = st.name;
@@ -87,7 +92,8 @@ std::vector<ZipEntry> List(zip_t* za) {
         e.isDirectory = !e.name.empty() && IsSeparator(e.name.back());
         zip_uint8_t opsys = 0;
         zip_uint32_t attributes = 0;
-        if (zip_file_get_external_attributes(za, i, 0, &opsys, &attributes) == 0 && opsys == ZIP_OPSYS_UNIX) {
+        if (Z().zip_file_get_external_attributes(za, i, 0, &opsys, &attributes) == 0 &&
+            opsys == ZIP_OPSYS_UNIX) {
             auto type = (attributes >> 16) & S_IFMT;
             if (type == S_IFLNK) e.isSymlink = true;
             if (type == S_IFDIR) e.isDirectory = true;
@@ -188,14 +194,15 @@ void ExtractFile(zip_t* za, const Planned& p, const fs::path& target, std::uint6
         throw ZipError("cannot create \"" + p.entry.name + "\": " + std::strerror(errno));
     }
     FileCloser closer(fd);
-    zip_file_t* zf = zip_fopen_index(za, p.index, 0);
-    if (zf == nullptr) throw ZipError("cannot read zip entry \"" + p.entry.name + "\": " + zip_strerror(za));
-    std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(zf, zip_fclose);
+    zip_file_t* zf = Z().zip_fopen_index(za, p.index, 0);
+    if (zf == nullptr)
+        throw ZipError("cannot read zip entry \"" + p.entry.name + "\": " + Z().zip_strerror(za));
+    std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(zf, Z().zip_fclose);
     std::uint64_t written = 0;
     char buffer[64 * 1024];
     for (;;) {
-        zip_int64_t n = zip_fread(zf, buffer, sizeof buffer);
-        if (n < 0) throw ZipError("broken zip entry \"" + p.entry.name + "\": " + zip_file_strerror(zf));
+        zip_int64_t n = Z().zip_fread(zf, buffer, sizeof buffer);
+        if (n < 0) throw ZipError("broken zip entry \"" + p.entry.name + "\": " + Z().zip_file_strerror(zf));
         if (n == 0) break;
         written += static_cast<std::uint64_t>(n);
         total += static_cast<std::uint64_t>(n);
@@ -343,6 +350,10 @@ std::vector<std::string> Extract(std::span<const std::uint8_t> bytes, const fs::
                                  const ExtractLimits& limits) {
     Archive za = OpenBytes(bytes);
     return ExtractArchive(za.get(), destination, limits);
+}
+
+void OpenInBackground() {
+    libzip::OpenInBackground();
 }
 
 }  // namespace platform::zip

@@ -1,5 +1,6 @@
 #pragma once
-// Zip archives on libzip: list the entries and extract a whole archive into a folder.
+// Zip archives on libzip: list the entries and extract a whole archive into a folder. libzip is
+// opened at the first use (Libzip.h): a library failing to open is a ZipError like any other.
 //
 // Extraction is all or nothing. Every entry is checked before anything is written: an absolute
 // name, a ".." component, a symbolic link or another special file, too many entries or too many
@@ -60,5 +61,9 @@ std::size_t RemoveLeftovers(const std::filesystem::path& folder);
 
 // The relative path an entry name stands for, or a ZipError saying why it is refused.
 std::filesystem::path SafeRelativePath(const std::string& entryName);
+
+// libzip is opened at the first archive; this opens it on a thread of its own instead, so that
+// the first archive finds it loaded. Returns at once; safe to call more than once.
+void OpenInBackground();
 
 }  // namespace platform::zip
