@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <system_error>
 #include <thread>
 
 namespace platform::audio {
@@ -21,9 +22,7 @@ Mixer::Mixer(MixerConfig config)
     config_.synthTracks = std::max(0, config_.synthTracks);
     config_.synthMaxNotes = config_.synthTracks > 0 ? std::max(1, config_.synthMaxNotes) : 0;
     config_.clipVoices = std::max(0, config_.clipVoices);
-    if (config_.captureSeconds > 0)
-        capture_ = std::make_unique<SpscRing<float>>(static_cast<std::size_t>(config_.captureSeconds) *
-                                                     kSampleRate * kChannels);
+    if (config_.captureSeconds > 0) StartCaptureRing();
     pending_.reserve(commands_.Capacity());
     slots_.resize(static_cast<std::size_t>(config_.samplerSlots));
     players_ = std::make_unique<PlayerVoice[]>(static_cast<std::size_t>(config_.players));
@@ -37,6 +36,19 @@ Mixer::Mixer(MixerConfig config)
     speeds_.assign(static_cast<std::size_t>(config_.players), 1.0f);
     repeats_.assign(static_cast<std::size_t>(config_.players), 0);
     sem_init(&eventsRaised_, 0, 0);
+}
+
+// The ring is a few megabytes: mapping its pages takes milliseconds that the scene building the
+// mixer does not wait for.
+void Mixer::StartCaptureRing() {
+    capture_ = std::make_unique<SpscRing<float>>(
+        static_cast<std::size_t>(config_.captureSeconds) * kSampleRate * kChannels,
+        SpscRing<float>::Unwritten{});
+    try {
+        captureTouched_ = std::async(std::launch::async, [ring = capture_.get()] { ring->TouchSlots(); });
+    } catch (const std::system_error&) {
+        capture_->TouchSlots();  // no thread to be had: here, then
+    }
 }
 
 Mixer::~Mixer() {
@@ -222,6 +234,7 @@ bool Mixer::PlayerPlaying(int player) const {
 }
 
 void Mixer::SetCapture(bool on) {
+    if (on && captureTouched_.valid()) captureTouched_.get();
     captureOn_.store(on, std::memory_order_seq_cst);
 }
 

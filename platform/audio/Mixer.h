@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -147,6 +148,8 @@ public:
     // While enabled, each rendered block is appended to the capture ring (frames that do not fit
     // are dropped and counted). The reader waits with WaitCaptureQuiet() after disabling.
     bool CanCapture() const { return capture_ != nullptr; }
+    // The first time on, it waits until the ring's pages are mapped (a worker maps them from the
+    // constructor on), so the audio thread never takes a page fault on them.
     void SetCapture(bool on);
     // After SetCapture(false): returns once no block that saw capture on is still being rendered.
     void WaitCaptureQuiet() const;
@@ -232,6 +235,7 @@ private:
     void MixClips(float* out, int frames);
     void AdoptClips();
     void Emit(MixerEventKind kind, int index, int value, std::uint64_t frame);
+    void StartCaptureRing();
     void StopNoteVoice(NoteVoice& voice);
     void StopSlot(int slot, std::uint64_t frame);
 
@@ -239,6 +243,8 @@ private:
     SpscRing<Command> commands_;
     SpscRing<MixerEvent> events_;
     std::unique_ptr<SpscRing<float>> capture_;
+    // The capture ring's pages are mapped on a worker; the first SetCapture(true) waits for it.
+    std::future<void> captureTouched_;
 
     // Audio thread state.
     std::vector<Command> pending_;  // commands waiting for their frame; capacity fixed up front

@@ -23,6 +23,17 @@ public:
         mask_ = size - 1;
         slots_ = std::make_unique<T[]>(size);
     }
+    // The same, with the slots left unwritten until TouchSlots: a large ring's pages are then
+    // mapped where that runs, not by its constructor.
+    struct Unwritten {};
+    SpscRing(std::size_t capacity, Unwritten) {
+        std::size_t size = 2;
+        while (size < capacity + 1) size <<= 1;
+        mask_ = size - 1;
+        slots_ = std::make_unique_for_overwrite<T[]>(size);
+    }
+    // Writes every slot once; on any one thread, before anything is pushed.
+    void TouchSlots() { std::fill_n(slots_.get(), mask_ + 1, T{}); }
     SpscRing(const SpscRing&) = delete;
     SpscRing& operator=(const SpscRing&) = delete;
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 #include <vector>
 
 #include "platform/audio/Mixer.h"
@@ -324,6 +325,31 @@ TEST(MixerClips, OverlapKeepTheirVoicesAcrossNewTablesAndStayOutOfTheRecording) 
     ASSERT_EQ(mixer.ReadCapture(captured.data(), 4 * 256), 4u * 256);
     EXPECT_EQ(captured[0], 0.0625f);
     EXPECT_EQ(captured[256 * kChannels], 0.0f);
+}
+
+// The ring's pages are mapped on a worker: a recording started the moment the mixer exists
+// still keeps every frame, whatever that worker was doing. A few mixers, so a recording that
+// raced the worker would be seen.
+TEST(MixerCapture, ARecordingStartedAtOnceKeepsEveryFrameOfAFullSizeRing) {
+    MixerConfig config;
+    config.samplerSlots = 1;
+    config.players = 0;
+    const auto sound = fixtures::Constant(48000, 0.25f, 0.125f);
+    for (int run = 0; run < 8; ++run) {
+        Mixer mixer(config);  // the app's eight seconds
+        mixer.SetSamples({sound});
+        mixer.SetCapture(true);
+        mixer.PlaySample(0);
+        Render(mixer, 256);
+        // Anything still writing beside the recording has ended by now.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::vector<float> captured(512 * kChannels, -1.0f);
+        ASSERT_EQ(mixer.ReadCapture(captured.data(), 512), 256u);
+        for (std::size_t i = 0; i < 256; ++i) {
+            ASSERT_EQ(captured[i * kChannels], 0.25f) << "run " << run << ", frame " << i;
+            ASSERT_EQ(captured[i * kChannels + 1], 0.125f) << "run " << run << ", frame " << i;
+        }
+    }
 }
 
 TEST(MixerClips, AFullPoolTakesTheOldestVoice) {
