@@ -79,6 +79,8 @@ void DeckButtonPresenter::ShouldEnableButton(const std::string& samplePackId) {
                         _samplePackManager->GetSamples(samplePackId).size() >= 13;
     if (usable) {
         _view->ShowButton();
+        // A lesson or a one-deck pack left the locked face on it: a usable button shows its deck.
+        _view->DisplayDeck(_deckManager->GetCurrentDeck());
         _view->MakeButtonInteractable(true);
     } else {
         _view->HideButton();

@@ -516,6 +516,7 @@ TEST_F(PadChromeTest, DeckButtonSwitchesDecksAndHidesWhenItCannot) {
     ClearLesson();
     EXPECT_TRUE(face.deckButton->gameObject().activeSelf());
     EXPECT_TRUE(face.deckButton->interactable());
+    EXPECT_EQ(face.deckImage->sprite(), face.deckA) << "not the locked face of a button that works";
 
     // A pack of one deck: hidden, with the locked face.
     front->SetCurrentSamplePackId("P", Common::ScreenNavigationEnum::CatalogueScreen, false,
