@@ -27,6 +27,12 @@ void* Handle() {
     std::call_once(once, [] {
         handle = ::dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
         if (!handle) Fail(std::string("cannot open ") + kLibrary + ": " + ::dlerror());
+        // Its global set-up (the TLS library's among it) is done here too, so that it is off the
+        // main thread when the library is opened in the background.
+        const auto init =
+            reinterpret_cast<decltype(&::curl_global_init)>(::dlsym(handle, "curl_global_init"));
+        if (!init) Fail(std::string("no function curl_global_init in ") + kLibrary);
+        if (init(CURL_GLOBAL_DEFAULT) != CURLE_OK) Fail(std::string("cannot set ") + kLibrary + " up");
     });
     return handle;
 }

@@ -6,9 +6,9 @@
 
 namespace platform::http::curl {
 
-// The libcurl function of that name, opening the library the first time. A missing library or
-// function ends the process with the reason logged: the installation is broken
-// (scripts/install-deps.sh installs it).
+// The libcurl function of that name, opening the library and setting it up (curl_global_init)
+// the first time. A missing library or function ends the process with the reason logged: the
+// installation is broken (scripts/install-deps.sh installs it).
 void* Function(const char* name);
 
 // Opens the library on a thread of its own, so that the first request finds it loaded; returns

@@ -119,7 +119,6 @@ HttpClient& HttpClient::Instance() {
 }
 
 HttpClient::HttpClient() {
-    ORVIX_CURL(curl_global_init)(CURL_GLOBAL_DEFAULT);
     multi_ = ORVIX_CURL(curl_multi_init)();
 }
 

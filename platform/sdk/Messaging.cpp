@@ -7,7 +7,6 @@
 #include "engine/core/Log.h"
 #include "engine/io/File.h"
 #include "engine/io/Paths.h"
-#include "platform/sdk/SdkUpload.h"
 
 namespace platform::sdk {
 
@@ -143,7 +142,7 @@ void Messaging::Connect(const std::string& messagingUrl, double pollSeconds) {
     Record("Connect");
     std::lock_guard lock(pollMutex_);
     stopPolling_ = false;
-    stopFetch_ = false;
+    stopFetch_.Rearm();
     poller_ = std::thread([this, messagingUrl, pollSeconds] { Poll(messagingUrl, pollSeconds); });
 }
 
@@ -151,7 +150,7 @@ void Messaging::StopPolling() {
     {
         std::lock_guard lock(pollMutex_);
         stopPolling_ = true;
-        stopFetch_ = true;
+        stopFetch_.Stop();
         pollWake_.notify_all();
     }
     if (poller_.joinable() && poller_.get_id() != std::this_thread::get_id()) poller_.join();
@@ -174,7 +173,7 @@ void Messaging::Poll(std::string url, double pollSeconds) {
 bool Messaging::FetchOnce(const std::string& url) {
     const std::string body = nlohmann::json{{"token", Token()}}.dump();
     const auto answer = FetchJson(url + "/receive", body, 2, 5, stopFetch_);
-    if (stopFetch_) return true;
+    if (stopFetch_.stopped()) return true;
     if (answer.status != 200) return false;
     const auto doc = nlohmann::json::parse(answer.body, nullptr, false);
     if (!doc.is_object() || !doc.contains("messages") || !doc["messages"].is_array()) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/sdk/SdkStandIn.h"
+#include "platform/sdk/SdkUpload.h"
 
 namespace platform::sdk {
 
@@ -72,7 +73,7 @@ private:
     bool stopPolling_ = false;
     // Cuts the fetch in flight short: a peer that answers slowly never holds the poller (and
     // the process quitting) back.
-    std::atomic<bool> stopFetch_{false};
+    FetchStop stopFetch_;
     std::thread poller_;
 };
 

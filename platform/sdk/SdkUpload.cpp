@@ -20,13 +20,16 @@ std::size_t Keep(char* data, std::size_t size, std::size_t count, void* body) {
     return size * count;
 }
 
-// Runs the transfer, looking at the stop flag at least every 100 ms whatever the peer does.
-CURLcode Perform(CURL* curl, const std::atomic<bool>& stop) {
+// Runs the transfer, looking at the stop flag at least every 100 ms whatever the peer does;
+// `wake` is called with the multi handle before the transfer starts and with null once it ends,
+// and false from it refuses the transfer.
+template <typename Wake>
+CURLcode Perform(CURL* curl, const std::atomic<bool>& stop, Wake&& wake) {
     CURLM* multi = ORVIX_CURL(curl_multi_init)();
     if (!multi) return CURLE_OUT_OF_MEMORY;
     ORVIX_CURL(curl_multi_add_handle)(multi, curl);
     CURLcode result = CURLE_ABORTED_BY_CALLBACK;
-    for (int running = 1; running && !stop;) {
+    for (int running = wake(multi) ? 1 : 0; running && !stop;) {
         if (ORVIX_CURL(curl_multi_perform)(multi, &running) != CURLM_OK) {
             result = CURLE_FAILED_INIT;
             break;
@@ -36,9 +39,14 @@ CURLcode Perform(CURL* curl, const std::atomic<bool>& stop) {
             if (msg->msg == CURLMSG_DONE) result = msg->data.result;
         if (running) ORVIX_CURL(curl_multi_poll)(multi, nullptr, 0, 100, nullptr);
     }
+    wake(nullptr);
     ORVIX_CURL(curl_multi_remove_handle)(multi, curl);
     ORVIX_CURL(curl_multi_cleanup)(multi);
     return result;
+}
+
+CURLcode Perform(CURL* curl, const std::atomic<bool>& stop) {
+    return Perform(curl, stop, [](CURLM*) { return true; });
 }
 
 // A POST of a JSON body with the given headers; the caller owns the list and the handle.
@@ -54,6 +62,32 @@ CURL* NewPost(const std::string& url, const std::string& body, curl_slist* heade
     return curl;
 }
 }  // namespace
+
+struct FetchStopAccess {
+    // Makes `multi` the fetch that Stop wakes; false when stopped already.
+    static bool Attach(FetchStop& stop, void* multi) {
+        std::lock_guard lock(stop.mutex_);
+        if (stop.stopped_) return false;
+        stop.inFlight_ = multi;
+        return true;
+    }
+    static void Detach(FetchStop& stop) {
+        std::lock_guard lock(stop.mutex_);
+        stop.inFlight_ = nullptr;
+    }
+    static const std::atomic<bool>& Flag(const FetchStop& stop) { return stop.stopped_; }
+};
+
+void FetchStop::Stop() {
+    std::lock_guard lock(mutex_);
+    stopped_ = true;
+    if (inFlight_) ORVIX_CURL(curl_multi_wakeup)(static_cast<CURLM*>(inFlight_));
+}
+
+void FetchStop::Rearm() {
+    std::lock_guard lock(mutex_);
+    stopped_ = false;
+}
 
 void CancelUploads() {
     gCancelled = true;
@@ -92,9 +126,9 @@ long PostJson(const std::string& url, const std::string& body,
 }
 
 JsonAnswer FetchJson(const std::string& url, const std::string& body, long connectSeconds, long idleSeconds,
-                     const std::atomic<bool>& stop) {
+                     FetchStop& stop) {
     JsonAnswer answer;
-    if (stop) return answer;
+    if (stop.stopped()) return answer;
     curl_slist* list = ORVIX_CURL(curl_slist_append)(nullptr, "Content-Type: application/json");
     CURL* curl = NewPost(url, body, list);
     if (!curl) {
@@ -107,7 +141,14 @@ JsonAnswer FetchJson(const std::string& url, const std::string& body, long conne
     ORVIX_CURL(curl_easy_setopt)(curl, CURLOPT_LOW_SPEED_TIME, idleSeconds);
     ORVIX_CURL(curl_easy_setopt)(curl, CURLOPT_WRITEFUNCTION, Keep);
     ORVIX_CURL(curl_easy_setopt)(curl, CURLOPT_WRITEDATA, &answer.body);
-    if (Perform(curl, stop) == CURLE_OK)
+    const CURLcode code = Perform(curl, FetchStopAccess::Flag(stop), [&stop](CURLM* multi) {
+        if (!multi) {
+            FetchStopAccess::Detach(stop);
+            return true;
+        }
+        return FetchStopAccess::Attach(stop, multi);
+    });
+    if (code == CURLE_OK)
         ORVIX_CURL(curl_easy_getinfo)(curl, CURLINFO_RESPONSE_CODE, &answer.status);
     else
         answer.body.clear();
