@@ -12,6 +12,7 @@
 #include "engine/io/File.h"
 #include "engine/io/Paths.h"
 #include "engine/render/SpriteFactory.h"
+#include "engine/ui/Screen.h"
 #include "foundation/demo/BaseKitDemo.h"
 #include "foundation/demo/EventKitDemo.h"
 #include "pad/content/SamplePackContentManager.h"
@@ -69,7 +70,10 @@ std::vector<std::string> DemoSceneNames() {
 
 void RegisterAppScenes(engine::Engine& engine, AppSceneOptions options) {
     if (!options.uiDemo && options.scene.empty()) {
-        StompwellScripts::Launch::PrepareLaunchView();
+        const bool given = options.screenWidth > 0 && options.screenHeight > 0;
+        StompwellScripts::Launch::PrepareLaunchView(
+            given ? options.screenWidth : engine::ui::Screen::width(),
+            given ? options.screenHeight : engine::ui::Screen::height());
         PrepareAppSprites();
         StompwellScripts::Pad::Controls::PrepareDeckFaces();
     }

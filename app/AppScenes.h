@@ -21,6 +21,9 @@ struct AppSceneOptions {
     std::function<void(const PadSceneParts&)> padSceneBuilt;
     // A demo scene opened in place of the launch scene (one of DemoSceneNames()); empty for the app.
     std::string scene;
+    // The size the host will give the screen, for the pictures drawn ahead of the launch scene;
+    // 0 by 0 takes engine::ui::Screen's size as it is.
+    int screenWidth = 0, screenHeight = 0;
 };
 
 // The kits' demo scenes, which the app itself never loads.

@@ -171,6 +171,8 @@ int main(int argc, char** argv) {
     app::AppSceneOptions sceneOptions;
     sceneOptions.uiDemo = demo;
     sceneOptions.scene = scene;
+    sceneOptions.screenWidth = options.width;
+    sceneOptions.screenHeight = options.height;
     // --quit-on-pad-screen: the frame that shows the pad screen first is the last one. This hook
     // comes before the host's drawing one, so that frame is still drawn and finished.
     std::optional<app::PadSceneParts> padScene;

@@ -20,6 +20,8 @@ using engine::ui::RectTransform;
 
 constexpr Color kBackdrop{0.08f, 0.07f, 0.14f, 1};
 constexpr float kLogoSize = 540;
+constexpr engine::ui::Vector2 kPhoneReference{1242.0f, 2208.0f};
+constexpr float kMatchWidthOrHeight = 0.5f;
 constexpr float kBarHeight = 30;
 constexpr float kFillInset = 6;
 
@@ -72,22 +74,49 @@ void BuildBackdrop(RectTransform* root) {
     AddImage(haze, engine::render::AppSprite("gradient_vertical"), {0.42f, 0.24f, 0.72f, 0.32f});
 }
 
-std::future<std::shared_ptr<engine::render::Bitmap>>& PreparedLogo() {
-    static std::future<std::shared_ptr<engine::render::Bitmap>> logo;
+bool IsTablet(float width, float height) {
+    return Orvix::Kit::BaseKit::Devices::DeviceManagerImpl::RatioOf(width, height) ==
+           Orvix::Kit::BaseKit::ScreenRatio::ratio_4_3;
+}
+
+// The logo is drawn as many pixels wide as it is shown, so that the first frame copies it as it
+// is instead of scaling a larger picture down.
+int LogoPixels(float scaleFactor) {
+    return std::max(8, static_cast<int>(std::lround(kLogoSize * scaleFactor)));
+}
+
+// The launch canvas's scale on a screen of that size, as its scaler computes it.
+float ScaleOn(int width, int height) {
+    const auto w = static_cast<float>(width), h = static_cast<float>(height);
+    const engine::ui::Vector2 reference = IsTablet(w, h) ? kTabletReference : kPhoneReference;
+    const float logW = std::log2(w / reference.x), logH = std::log2(h / reference.y);
+    return std::pow(2.0f, logW + (logH - logW) * kMatchWidthOrHeight);
+}
+
+struct PreparedLogo {
+    int pixels = 0;
+    std::future<std::shared_ptr<engine::render::Bitmap>> bitmap;
+};
+
+PreparedLogo& Prepared() {
+    static PreparedLogo logo;
     return logo;
 }
 
-std::shared_ptr<engine::render::Bitmap> TakeLogo() {
-    auto& prepared = PreparedLogo();
-    if (prepared.valid()) return prepared.get();
-    return engine::render::DrawAppLogo(static_cast<int>(kLogoSize));
+std::shared_ptr<engine::render::Bitmap> TakeLogo(int pixels) {
+    auto& prepared = Prepared();
+    if (prepared.bitmap.valid()) {
+        auto bitmap = prepared.bitmap.get();
+        if (prepared.pixels == pixels) return bitmap;
+    }
+    return engine::render::DrawAppLogo(pixels);
 }
 
 void BuildBrand(RectTransform* root, LaunchView& view) {
     RectTransform* logo = engine::ui::CreateRect("Logo", root);
     logo->SetAnchors({0.5f, 0.6f}, {0.5f, 0.6f});
     logo->SetSizeDelta({kLogoSize, kLogoSize});
-    auto bitmap = TakeLogo();
+    auto bitmap = TakeLogo(LogoPixels(view.scaler->ComputeScaleFactor()));
     view.logo = AddImage(logo, engine::render::MakeUiSprite({bitmap, {}}, "app_logo"), Color::white());
     view.logo->SetPreserveAspect(true);
 
@@ -132,11 +161,12 @@ void BuildBar(RectTransform* root, LaunchView& view) {
 
 }  // namespace
 
-void PrepareLaunchView() {
-    auto& prepared = PreparedLogo();
-    if (!prepared.valid())
-        prepared = std::async(std::launch::async,
-                              [] { return engine::render::DrawAppLogo(static_cast<int>(kLogoSize)); });
+void PrepareLaunchView(int screenWidth, int screenHeight) {
+    auto& prepared = Prepared();
+    if (prepared.bitmap.valid() || screenWidth <= 0 || screenHeight <= 0) return;
+    prepared.pixels = LogoPixels(ScaleOn(screenWidth, screenHeight));
+    prepared.bitmap = std::async(std::launch::async,
+                                 [pixels = prepared.pixels] { return engine::render::DrawAppLogo(pixels); });
 }
 
 LaunchView BuildLaunchView() {
@@ -145,14 +175,13 @@ LaunchView BuildLaunchView() {
     canvasObject->AddComponent<engine::ui::Canvas>();
     view.scaler = canvasObject->AddComponent<engine::ui::CanvasScaler>();
     view.scaler->uiScaleMode = engine::ui::CanvasScaler::ScaleMode::ScaleWithScreenSize;
-    view.scaler->SetReferenceResolution({1242, 2208});
+    view.scaler->SetReferenceResolution(kPhoneReference);
     // The launch sets the tablet reference once the root is up; taking it already here keeps a
     // 4:3 screen from showing the phone layout for its first frames.
-    const auto ratio = Orvix::Kit::BaseKit::Devices::DeviceManagerImpl::RatioOf(
-        static_cast<float>(engine::ui::Screen::width()), static_cast<float>(engine::ui::Screen::height()));
-    if (ratio == Orvix::Kit::BaseKit::ScreenRatio::ratio_4_3)
+    if (IsTablet(static_cast<float>(engine::ui::Screen::width()),
+                 static_cast<float>(engine::ui::Screen::height())))
         view.scaler->SetReferenceResolution(kTabletReference);
-    view.scaler->matchWidthOrHeight = 0.5f;
+    view.scaler->matchWidthOrHeight = kMatchWidthOrHeight;
     RectTransform* root = &RectTransform::Of(*canvasObject);
     BuildBackdrop(root);
     BuildBrand(root, view);

@@ -24,8 +24,9 @@ inline constexpr engine::ui::Vector2 kTabletReference{2484.0f, 3312.0f};
 
 LaunchView BuildLaunchView();
 
-// Starts drawing the logo on a worker thread, so that the launch scene's first frame finds it
-// drawn; the next BuildLaunchView takes it (or draws it itself when nothing was started).
-void PrepareLaunchView();
+// Starts drawing the logo on a worker thread, at the size a screen of that size shows it, so
+// that the launch scene's first frame finds it drawn; the next BuildLaunchView takes it when
+// its screen has that size (and otherwise, or when nothing was started, draws it itself).
+void PrepareLaunchView(int screenWidth, int screenHeight);
 
 }  // namespace StompwellScripts::Launch

@@ -109,6 +109,31 @@ TEST_P(LaunchViewTest, BarShowsItsTrackAndAFillAsWideAsTheProgress) {
     }
 }
 
+// The logo's picture is as wide as the logo is shown (the first frame then copies it unscaled),
+// whether it was drawn ahead for this screen, drawn ahead for another one, or not drawn ahead.
+TEST_P(LaunchViewTest, TheLogoIsDrawnAsManyPixelsWideAsItIsShown) {
+    const ScreenCase& screen = GetParam();
+    engine::ui::Screen::SetSize(screen.width, screen.height);
+    const struct {
+        const char* ahead;
+        int width, height;
+    } cases[] = {{"for this screen", screen.width, screen.height},
+                 {"for a larger one", screen.width * 2, screen.height * 2},
+                 {"not at all", 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ahead);
+        PrepareLaunchView(c.width, c.height);
+        LaunchView view = BuildLaunchView();
+        engine::render::testing::UiShot shot(screen.width, screen.height);
+        ASSERT_TRUE(shot.ok());
+        shot.Draw();
+        const float shown = view.logo->rectTransform().worldRect().width;
+        ASSERT_GT(shown, 50.0f);
+        EXPECT_NEAR(view.logo->sprite()->texture->width, shown, 1.0f);
+        engine::GameObject::Destroy(&view.scaler->gameObject());
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, LaunchViewTest,
                          ::testing::Values(ScreenCase{"phone", 540, 960, false},
                                            ScreenCase{"tablet", 768, 1024, true}),
