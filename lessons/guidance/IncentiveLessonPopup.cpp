@@ -113,26 +113,30 @@ IncentiveLessonPopupBehaviour* IncentiveLessonPopupBehaviour::Build(engine::Game
     overlay->SetSiblingIndex(0);
     Picture(*overlay, "", {0, 0, 0, 0.6f}, true);
 
-    engine::GameObject* card = Stretch("Card", s.content, {0, 0}, {1, 0}, {0, 0}, {0, 1060});
+    // A 4:3 portrait canvas is twice the phone's width, so the card grows by half to read as large
+    // as on a phone; held in landscape the grown card would cover the pads, so it keeps its size.
+    const float k = Screen::ScreenDevice::IsTablet() && !Screen::ScreenDevice::IsLandscape() ? 1.5f : 1.0f;
+    auto pt = [k](int size) { return static_cast<int>(static_cast<float>(size) * k + 0.5f); };
+    engine::GameObject* card = Stretch("Card", s.content, {0, 0}, {1, 0}, {0, 0}, {0, 1060 * k});
     Picture(*card, "rounded_rect", {0.12f, 0.12f, 0.17f, 1}, true);
     engine::GameObject* c = card;
     // Two lines of the title fit (the French one takes two).
-    i18n::Translated(Label(*Stretch("Title", c, {0, 1}, {1, 1}, {80, -280}, {-80, -90}), 76, Color::white(),
-                           TextAnchor::MiddleCenter, true),
+    i18n::Translated(Label(*Stretch("Title", c, {0, 1}, {1, 1}, {80 * k, -280 * k}, {-80 * k, -90 * k}),
+                           pt(76), Color::white(), TextAnchor::MiddleCenter, true),
                      "incentive_popup_title");
-    i18n::Translated(Label(*Stretch("Message", c, {0, 1}, {1, 1}, {100, -520}, {-100, -280}), 50,
-                           {1, 1, 1, 0.75f}, TextAnchor::MiddleCenter, false),
+    i18n::Translated(Label(*Stretch("Message", c, {0, 1}, {1, 1}, {100 * k, -520 * k}, {-100 * k, -280 * k}),
+                           pt(50), {1, 1, 1, 0.75f}, TextAnchor::MiddleCenter, false),
                      "incentive_popup_message");
     Parts parts;
     parts.backOverlay = overlay;
     const LabelledButton positive =
-        RoundedButton(*Stretch("Positive", c, {0, 0}, {1, 0}, {100, 330}, {-100, 500}), Palette::Orange, 58,
-                      Color::white(), 24);
+        RoundedButton(*Stretch("Positive", c, {0, 0}, {1, 0}, {100 * k, 330 * k}, {-100 * k, 500 * k}),
+                      Palette::Orange, pt(58), Color::white(), 24 * k);
     i18n::Translated(positive.label, "incentive_popup_positive");
     parts.positiveButton = positive.button;
     const LabelledButton negative =
-        RoundedButton(*Stretch("Negative", c, {0, 0}, {1, 0}, {100, 140}, {-100, 290}), {1, 1, 1, 0.08f}, 52,
-                      {1, 1, 1, 0.85f}, 24);
+        RoundedButton(*Stretch("Negative", c, {0, 0}, {1, 0}, {100 * k, 140 * k}, {-100 * k, 290 * k}),
+                      {1, 1, 1, 0.08f}, pt(52), {1, 1, 1, 0.85f}, 24 * k);
     i18n::Translated(negative.label, "incentive_popup_negative");
     parts.negativeButton = negative.button;
     return s.Finish<IncentiveLessonPopupBehaviour>(parts, std::move(services));

@@ -13,6 +13,7 @@
 #include "engine/ui/Layout.h"
 #include "engine/ui/kit/Build.h"
 #include "shell/i18n/TranslatableElement.h"
+#include "shell/screens/ScreenBehaviour.h"
 
 namespace StompwellScripts::Pad::Controls {
 
@@ -167,27 +168,32 @@ FreeButton BuildFreeButton(const std::string& name, RectTransform* bar, const st
     return b;
 }
 
-ProgressBar::LessonProgressBarBehaviour* BuildProgressBar(RectTransform* bottomBar, Text*& remainingTime) {
+ProgressBar::LessonProgressBarBehaviour* BuildProgressBar(RectTransform* bottomBar, Text*& remainingTime,
+                                                          float k) {
+    auto pt = [k](int size) { return static_cast<int>(static_cast<float>(size) * k + 0.5f); };
     RectTransform* root = &RectTransform::Of(
         *Stretch("LessonProgressBar", &bottomBar->gameObject(), {0, 0}, {1, 1}, {50, 20}, {-50, -20}));
     ProgressBar::LessonProgressBarBehaviour::Parts parts;
+    const float buttonHeight = std::min(130 * k, kBottomBarHeight);
 
     // The preview button: its icon and label, pulsed and bounced as one group.
-    RectTransform* preview = Span("PreviewGroup", root, {0, 0.5f}, {0, 0.5f}, {320, 130}, {160, 0});
+    RectTransform* preview =
+        Span("PreviewGroup", root, {0, 0.5f}, {0, 0.5f}, {320 * k, buttonHeight}, {160 * k, 0});
     parts.previewGroup = engine::ui::kit::Group(preview->gameObject());
     Image* previewBackground = Picture(preview->gameObject(), "rounded_rect", kAccent, true);
     parts.startPreviewButton = Clickable(preview->gameObject(), previewBackground);
     parts.previewStart = Icon("play");
     parts.previewStop = Icon("stop");
     parts.previewIcon =
-        Picture(Span("PreviewIcon", preview, kCentre, kCentre, {56, 56}, {-110, 0})->gameObject(),
+        Picture(Span("PreviewIcon", preview, kCentre, kCentre, {56 * k, 56 * k}, {-110 * k, 0})->gameObject(),
                 parts.previewStart, Color::white());
-    parts.previewLabel = OneLine(Span("PreviewLabel", preview, kCentre, kCentre, {210, 100}, {40, 0}), 42,
-                                 Color::white(), true);
+    parts.previewLabel =
+        OneLine(Span("PreviewLabel", preview, kCentre, kCentre, {210 * k, 100 * k}, {40 * k, 0}), pt(42),
+                Color::white(), true);
 
     // The track and its fill, then the time left and the retry button at the right.
     RectTransform* track = &RectTransform::Of(
-        *Stretch("Track", &root->gameObject(), {0, 0.5f}, {1, 0.5f}, {350, -17}, {-390, 17}));
+        *Stretch("Track", &root->gameObject(), {0, 0.5f}, {1, 0.5f}, {350 * k, -17 * k}, {-390 * k, 17 * k}));
     Picture(track->gameObject(), "rounded_rect_small", kPanel);
     RectTransform* fill = Span("Fill", track, {0, 0}, {1, 1});
     parts.progressBar = Picture(fill->gameObject(), "rounded_rect_small", kAccent);
@@ -195,14 +201,19 @@ ProgressBar::LessonProgressBarBehaviour* BuildProgressBar(RectTransform* bottomB
     parts.progressBar->SetFillMethod(Image::FillMethod::Horizontal);
     parts.progressBar->SetFillOrigin(0);
     parts.progressBar->SetFillAmount(0);
-    parts.remainingTime =
-        OneLine(Span("RemainingTime", root, {1, 0.5f}, {1, 0.5f}, {140, 80}, {-300, 0}), 44, Color::white());
+    // "Rejouer" at the grown size takes the whole of a retry button grown by half.
+    const float retryWidth = k > 1 ? 340 : 200;
+    parts.remainingTime = OneLine(Span("RemainingTime", root, {1, 0.5f}, {1, 0.5f}, {140 * k, 80 * k},
+                                       {-(retryWidth + 30 + 70 * k), 0}),
+                                  pt(44), Color::white());
     parts.remainingTime->SetText("0:00");
     remainingTime = parts.remainingTime;
-    RectTransform* retry = Span("RetryButton", root, {1, 0.5f}, {1, 0.5f}, {200, 130}, {-100, 0});
+    RectTransform* retry =
+        Span("RetryButton", root, {1, 0.5f}, {1, 0.5f}, {retryWidth, buttonHeight}, {-retryWidth / 2, 0});
     parts.retryButton =
         Clickable(retry->gameObject(), Picture(retry->gameObject(), "rounded_rect", kPanel, true));
-    i18n::Translated(OneLine(Span("Label", retry, kCentre, kCentre, {190, 100}), 42, Color::white(), true),
+    i18n::Translated(OneLine(Span("Label", retry, kCentre, kCentre, {retryWidth - 10, 100 * k}), pt(42),
+                             Color::white(), true),
                      "lesson_retry_button");
 
     parts.bounceCurve = ProgressBar::LessonProgressBarBehaviour::DefaultBounceCurve();
@@ -270,21 +281,32 @@ NavBarObjects BuildNavBar(RectTransform* parent) {
     parts.recordTabletBackground = engine::render::AppSprite("rounded_rect");
     parts.lessonsTabletBackground = engine::render::AppSprite("rounded_rect");
 
+    // A lesson's bars: on the 4:3 canvas, twice the phone's width, what they hold grows by half
+    // within the bar's height, so that its texts read as large as the free-play buttons'.
+    const float k = Screen::ScreenDevice::IsTablet() ? 1.5f : 1.0f;
+
     // A lesson, top: the stop button, the pack's name over the lesson's.
     RectTransform* lessonTop = Band("LessonTopBar", bar, 30, kTopBarHeight);
     parts.lessonTopBar = &lessonTop->gameObject();
-    RectTransform* stop = Span("StopLessonButton", lessonTop, {0, 0.5f}, {0, 0.5f}, {130, 130}, {115, 0});
+    const float stopSize = std::min(130 * k, kTopBarHeight);
+    RectTransform* stop =
+        Span("StopLessonButton", lessonTop, {0, 0.5f}, {0, 0.5f}, {stopSize, stopSize}, {115 * k, 0});
     parts.stopLessonButton =
         Clickable(stop->gameObject(), Picture(stop->gameObject(), "circle", kPanel, true));
-    Picture(Span("Icon", stop, kCentre, kCentre, {60, 60})->gameObject(), "icon_close", Color::white());
-    parts.packNameText = OneLine(Span("PackName", lessonTop, {0, 0.5f}, {1, 1}, {-440, 0}), 40, kDim);
+    Picture(Span("Icon", stop, kCentre, kCentre, {60 * k, 60 * k})->gameObject(), "icon_close",
+            Color::white());
+    // The two lines share the band's height by their sizes.
+    const float split = k > 1 ? 0.56f : 0.5f;
+    parts.packNameText = OneLine(Span("PackName", lessonTop, {0, split}, {1, 1}, {-440 * k, 0}),
+                                 static_cast<int>(40 * k), kDim);
     parts.lessonNameText =
-        OneLine(Span("LessonName", lessonTop, {0, 0}, {1, 0.6f}, {-440, 0}), 58, Color::white(), true);
+        OneLine(Span("LessonName", lessonTop, {0, 0}, {1, k > 1 ? split : 0.6f}, {-440 * k, 0}),
+                k > 1 ? 80 : 58, Color::white(), true);
 
     // A lesson, bottom: its progress.
     RectTransform* lessonBottom = BottomBand("LessonBottomBar", bar, kBottomBarTop, kBottomBarHeight);
     parts.lessonBottomBar = &lessonBottom->gameObject();
-    parts.progressBar = BuildProgressBar(lessonBottom, parts.lessonRemainingTimeText);
+    parts.progressBar = BuildProgressBar(lessonBottom, parts.lessonRemainingTimeText, k);
     parts.lessonTopBar->SetActive(false);
     parts.lessonBottomBar->SetActive(false);
 

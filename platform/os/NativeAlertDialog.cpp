@@ -1,5 +1,7 @@
 #include "platform/os/NativeAlertDialog.h"
 
+#include <vector>
+
 #include "engine/core/Log.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -10,6 +12,12 @@ namespace Orvix::Platform::Os {
 using namespace engine::ui;
 
 namespace {
+
+// The dialogs showing, in the order they were shown; main thread only.
+std::vector<NativeAlertDialog*>& Shown() {
+    static std::vector<NativeAlertDialog*> shown;
+    return shown;
+}
 
 RectTransform* Place(engine::GameObject* parent, const std::string& name, Vector2 anchorMin,
                      Vector2 anchorMax, Vector2 offsetMin = {}, Vector2 offsetMax = {}) {
@@ -57,9 +65,21 @@ bool NativeAlertDialog::IsShowing() const {
 }
 
 void NativeAlertDialog::Dismiss() {
+    std::erase(Shown(), this);
     if (engine::GameObject* overlay = overlay_.Get()) engine::GameObject::Destroy(overlay);
     overlay_.Reset();
     buttons_.clear();
+}
+
+bool NativeAlertDialog::DismissShownLast() {
+    // A dialog whose overlay went with its scene is no longer up.
+    while (!Shown().empty()) {
+        NativeAlertDialog* last = Shown().back();
+        const bool showing = last->IsShowing();
+        last->Dismiss();
+        if (showing) return true;
+    }
+    return false;
 }
 
 void NativeAlertDialog::Show() {
@@ -96,6 +116,8 @@ void NativeAlertDialog::Show() {
         buttons_.emplace_back(button);
     }
     overlay_ = root;
+    std::erase(Shown(), this);
+    Shown().push_back(this);
 }
 
 Button* NativeAlertDialog::button(std::size_t index) const {

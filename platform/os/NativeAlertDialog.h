@@ -35,6 +35,9 @@ public:
     // Takes the overlay down without calling any action.
     void Dismiss();
     bool IsShowing() const;
+    // The back key while a dialog is up is the dialog's, as a phone's back key cancels its alert:
+    // the dialog shown last goes down without calling any action. False when none is showing.
+    static bool DismissShownLast();
 
     const std::string& title() const { return title_; }
     const std::string& message() const { return message_; }

@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/ui/EventSystem.h"
 #include "foundation/base/Precondition.h"
+#include "platform/os/NativeAlertDialog.h"
 
 namespace GlobalInput {
 
@@ -61,6 +62,8 @@ void GlobalInputManagerImpl::Update() {
 }
 
 void GlobalInputManagerImpl::OnBackKeyDown() {
+    // A native dialog that is up takes the key before the app's listeners, as on a phone.
+    if (Orvix::Platform::Os::NativeAlertDialog::DismissShownLast()) return;
     _dispatch.Stop();
     _dispatch = StartRoutine(Dispatch());
 }

@@ -45,7 +45,8 @@ public:
     bool AddOnBackPressedListeners(OnBackPressedListener* listener, Priority priority) override;
     bool RemoveOnBackPressedListeners(OnBackPressedListener* listener) override;
 
-    // What a back key press does (the frame calls it when the key went down).
+    // What a back key press does (the frame calls it when the key went down): a native dialog
+    // that is up closes, or else a dispatch starts.
     void OnBackKeyDown();
     std::size_t ListenerCount(Priority priority) const;
 

@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Screen.h"
 
 namespace StompwellScripts::Screen {
 
@@ -41,6 +42,9 @@ const DeviceManager* ScreenDevice::Get() {
 }
 bool ScreenDevice::IsTablet() {
     return g_deviceManager != nullptr && g_deviceManager->GetScreenRatio() == ScreenRatio::ratio_4_3;
+}
+bool ScreenDevice::IsLandscape() {
+    return engine::ui::Screen::width() > engine::ui::Screen::height();
 }
 
 std::string ToString(ScreenBehaviour::Visibility visibility) {

@@ -29,6 +29,9 @@ public:
     static void Set(const Orvix::Kit::BaseKit::Devices::DeviceManager* deviceManager);
     static const Orvix::Kit::BaseKit::Devices::DeviceManager* Get();
     static bool IsTablet();
+    // The window is wider than it is high: a 4:3 screen held this way has far less height on the
+    // tablet canvas (2484 units wide) than a phone's, so what grows on 4:3 may not fit there.
+    static bool IsLandscape();
 };
 
 class TabletUtils {

@@ -45,9 +45,21 @@ private:
 }  // namespace
 
 void ToastManagerBehavior::Awake() {
-    if (Screen::ScreenDevice::IsTablet())
-        if (CanvasScaler* scaler = _toastCanvasScaler.Get())
-            scaler->SetReferenceResolution(Screen::TabletUtils::CanvasResolutionReference);
+    if (!Screen::ScreenDevice::IsTablet()) return;
+    if (CanvasScaler* scaler = _toastCanvasScaler.Get())
+        scaler->SetReferenceResolution(Screen::TabletUtils::CanvasResolutionReference);
+    // On its side the tablet canvas is already drawn large.
+    if (!Screen::ScreenDevice::IsLandscape()) Grow(TabletScale);
+}
+
+void ToastManagerBehavior::Grow(float scale) {
+    _scale = scale;
+    Text* text = _toastText.Get();
+    if (!text) return;
+    text->SetFontSize(static_cast<int>(static_cast<float>(TextSize) * scale + 0.5f));
+    RectTransform& label = text->rectTransform();
+    label.SetOffsetMin({BannerPadding * scale, BannerPadding * scale});
+    label.SetOffsetMax({-BannerPadding * scale, -BannerPadding * scale});
 }
 
 void ToastManagerBehavior::ShowTappableToast(const std::string& text, std::function<void()> onClick) {
@@ -77,9 +89,10 @@ void ToastManagerBehavior::FitBanner() {
     RectTransform* banner = _bannerRect.Get();
     if (!text || !banner) return;
     Canvas::ForceUpdateCanvases();
-    const float height = std::max(BannerMinHeight, text->preferredHeight() + 2 * BannerPadding);
-    banner->SetOffsetMin({banner->offsetMin().x, -(BannerTopMargin + height)});
-    banner->SetOffsetMax({banner->offsetMax().x, -BannerTopMargin});
+    const float height =
+        std::max(BannerMinHeight * _scale, text->preferredHeight() + 2 * BannerPadding * _scale);
+    banner->SetOffsetMin({banner->offsetMin().x, -(BannerTopMargin * _scale + height)});
+    banner->SetOffsetMax({banner->offsetMax().x, -BannerTopMargin * _scale});
 }
 
 engine::Routine ToastManagerBehavior::Display() {
@@ -127,7 +140,7 @@ ToastManagerBehavior* ToastManagerBehavior::Build(engine::GameObject* parent) {
     labelRect.SetOffsetMin({BannerPadding, BannerPadding});
     labelRect.SetOffsetMax({-BannerPadding, -BannerPadding});
     Text* text = label->AddComponent<Text>();
-    text->SetFontSize(44);
+    text->SetFontSize(TextSize);
     text->SetAlignment(TextAnchor::MiddleCenter);
     text->SetColor(Color::white());
     text->SetRaycastTarget(false);

@@ -31,6 +31,10 @@ public:
     // The banner hangs from the top of the screen and grows downwards with its text's lines:
     // clear of the advert banner and of the buttons of the bottom sheets and bars.
     static constexpr float BannerTopMargin = 60, BannerPadding = 40, BannerMinHeight = 150;
+    static constexpr int TextSize = 44;
+    // On an upright 4:3 screen the tablet canvas is twice the phone's width: the banner and its
+    // text grow by this much so that they read as on a phone.
+    static constexpr float TabletScale = 1.5f;
 
     void ShowToast(const std::string& text) override { ShowTappableToast(text, nullptr); }
     void ShowTappableToast(const std::string& text, std::function<void()> onClick) override;
@@ -56,6 +60,7 @@ protected:
 private:
     engine::Routine Display();
     void FitBanner();
+    void Grow(float scale);
 
     engine::WeakRef<engine::ui::Text> _toastText;
     engine::WeakRef<engine::anim::Animator> _toastAnimator;
@@ -64,7 +69,8 @@ private:
     engine::WeakRef<engine::ui::Image> _bannerBackground;
     engine::WeakRef<engine::ui::RectTransform> _bannerRect;
     std::function<void()> _onClick;
-    int _shown = 0;  // toasts shown so far; a routine clears the tap only for its own
+    int _shown = 0;    // toasts shown so far; a routine clears the tap only for its own
+    float _scale = 1;  // of the banner's margins and text, over the phone's
     engine::Subscription _bannerClick;
 };
 

@@ -162,14 +162,30 @@ TEST_F(IncentiveLessonPopupTest, ThePopupsButtonsReachThePresenterAndHidingTakes
     EXPECT_EQ(journal.back(), "banner show");
 }
 
+// Every shown label under the object is drawn at least `pixels` high in the window.
+void ExpectLabelsAtLeast(engine::GameObject& object, float pixels, const char* size) {
+    if (!object.activeInHierarchy()) return;
+    if (const auto* text = object.GetComponent<engine::ui::Text>(); text && !text->text().empty()) {
+        const auto& rect = engine::ui::RectTransform::Of(object);
+        EXPECT_GE(static_cast<float>(text->fontSize()) * rect.worldRect().width / rect.rect().width, pixels)
+            << size << " " << text->text();
+    }
+    for (std::size_t i = 0; i < object.childCount(); ++i)
+        ExpectLabelsAtLeast(*object.GetChild(i), pixels, size);
+}
+
+// The popup's texts read as large on 4:3 as on a phone, and its card leaves the upper part of the
+// window, where the pads are, in view; a 4:3 window held in landscape is no exception.
 TEST_F(IncentiveLessonPopupTest, ThePopupAtPhoneAndTabletSizes) {
+    using Orvix::Kit::BaseKit::ScreenRatio;
     i18n::LocalizationManager::LoadLanguageFile(i18n::LocalizationManager::Language::English, false);
     const struct {
         int width, height;
-        Orvix::Kit::BaseKit::ScreenRatio ratio;
+        ScreenRatio ratio;
         const char* name;
-    } sizes[] = {{540, 960, Orvix::Kit::BaseKit::ScreenRatio::ratio_16_9, "incentive_phone.png"},
-                 {768, 1024, Orvix::Kit::BaseKit::ScreenRatio::ratio_4_3, "incentive_tablet.png"}};
+    } sizes[] = {{540, 960, ScreenRatio::ratio_16_9, "incentive_phone.png"},
+                 {768, 1024, ScreenRatio::ratio_4_3, "incentive_tablet.png"},
+                 {2048, 1536, ScreenRatio::ratio_4_3, "incentive_tablet_landscape.png"}};
     for (const auto& size : sizes) {
         device.ratio = size.ratio;
         engine::ui::Screen::SetSize(size.width, size.height);
@@ -189,6 +205,12 @@ TEST_F(IncentiveLessonPopupTest, ThePopupAtPhoneAndTabletSizes) {
         EXPECT_GT(rect.x, 0) << size.name;
         EXPECT_LT(rect.x + rect.width, static_cast<float>(size.width)) << size.name;
         EXPECT_GT(shot.Pixel(rect.center()).r, 200) << size.name;
+        ExpectLabelsAtLeast(popup->gameObject(), 20.0f, size.name);
+        engine::GameObject* card = popup->gameObject().Find("Content")->Find("Card");
+        ASSERT_NE(card, nullptr);
+        EXPECT_LE(engine::ui::RectTransform::Of(*card).worldRect().yMax(),
+                  0.6f * static_cast<float>(size.height))
+            << size.name;
         engine::GameObject::Destroy(&popup->gameObject());
     }
     engine::ui::Screen::Reset();

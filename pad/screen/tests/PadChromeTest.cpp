@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include "app/composition/PadSceneGraph.h"
 #include "engine/core/GameObject.h"
+#include "engine/render/UiRenderer.h"
 #include "engine/render/testing/UiShot.h"
 #include "engine/testing/EngineTest.h"
 #include "engine/ui/Layout.h"
@@ -708,6 +710,79 @@ void CheckDecksOnATablet(PadScreen& screen, Ads::LoggingAdsManager& ads, int wid
 
 TEST_F(PadChromeTabletTest, DecksStandSideBySideAndClearTheBanner) {
     CheckDecksOnATablet(*screen, ads, width, height, *PadSceneGraph::GetDeckManager());
+}
+
+// A lesson's bars on 4:3: every text reads at least as large as the free-play buttons' labels
+// (the time left keeps its own 55), each word of both languages fits its button, and the
+// buttons, the track and the time stand apart inside the bar, clear of the pads.
+void ExpectTheLessonBarsReadable(const PadScreen& screen, const PadNavBarBehavior::Parts& bar, int width) {
+    engine::ui::Canvas::ForceUpdateCanvases();
+    using engine::ui::RectTransform;
+    const std::function<void(engine::GameObject&)> readable = [&](engine::GameObject& object) {
+        if (!object.activeInHierarchy()) return;
+        if (const auto* text = object.GetComponent<engine::ui::Text>(); text && !text->text().empty())
+            EXPECT_GE(text->fontSize(), text == bar.lessonRemainingTimeText ? 55 : 56) << text->text();
+        for (std::size_t i = 0; i < object.childCount(); ++i) readable(*object.GetChild(i));
+    };
+    readable(*bar.lessonTopBar);
+    readable(*bar.lessonBottomBar);
+
+    const auto& progress = bar.progressBar->parts();
+    engine::ui::Text* retry = progress.retryButton->gameObject().GetComponentInChildren<engine::ui::Text>();
+    ASSERT_NE(retry, nullptr);
+    const struct {
+        engine::ui::Text* label;
+        std::vector<std::string> words;
+    } labels[] = {{progress.previewLabel, {"Preview", "Stop", "Écouter", "Arrêter"}},
+                  {retry, {"Retry", "Rejouer"}},
+                  {bar.packNameText, {"Devevuz"}}};
+    for (const auto& l : labels) {
+        const std::string shown = l.label->text();
+        for (const std::string& word : l.words) {
+            l.label->SetText(word);
+            EXPECT_LE(l.label->preferredWidth(), RectTransform::Of(l.label->gameObject()).rect().width)
+                << word;
+        }
+        l.label->SetText(shown);
+    }
+
+    const auto box = [](const engine::Component* c) {
+        return RectTransform::Of(c->gameObject()).worldRect();
+    };
+    const engine::ui::Rect barBox = RectTransform::Of(*bar.lessonTopBar).parent()->worldRect();
+    const engine::ui::Rect row[] = {
+        box(progress.startPreviewButton),
+        RectTransform::Of(progress.progressBar->gameObject()).parent()->worldRect(),
+        box(progress.remainingTime), box(progress.retryButton)};
+    for (std::size_t i = 0; i < std::size(row); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_GE(row[i].xMin(), 0.0f);
+        EXPECT_LE(row[i].xMax(), static_cast<float>(width));
+        EXPECT_GE(row[i].yMin(), barBox.yMin() - 0.5f);
+        EXPECT_LE(row[i].yMax(), barBox.yMax() + 0.5f);
+        if (i > 0) EXPECT_LT(row[i - 1].xMax(), row[i].xMin());
+    }
+    const engine::ui::Rect stop = box(bar.stopLessonButton);
+    EXPECT_GE(stop.yMin(), barBox.yMin() - 0.5f);
+    EXPECT_LT(stop.xMax(), box(bar.packNameText).xMin());
+    for (PadView* pad : screen.parts().deckA->pads())
+        EXPECT_LT(RectTransform::Of(pad->gameObject()).worldRect().yMax(), barBox.yMin());
+}
+
+TEST_F(PadChromeTabletPortraitTest, TheLessonBarsReadAsLargeAsTheFreeBar) {
+    engine::render::UiRenderer::InstallFontMetrics();
+    StartLesson(LessonOf("Lesson 1", 40), LessonMode::Manual);
+    ExpectTheLessonBarsReadable(*screen, Bar(), width);
+    ClearLesson();
+    CheckRenders("tablet_portrait");
+    engine::ui::FontMetrics::Install(nullptr);
+}
+
+TEST_F(PadChromeTabletTest, TheLessonBarsReadAsLargeAsTheFreeBar) {
+    engine::render::UiRenderer::InstallFontMetrics();
+    StartLesson(LessonOf("Lesson 1", 40), LessonMode::Manual);
+    ExpectTheLessonBarsReadable(*screen, Bar(), width);
+    engine::ui::FontMetrics::Install(nullptr);
 }
 
 TEST_F(PadChromeTabletPortraitTest, DecksStandSideBySideAndClearTheBanner) {

@@ -54,6 +54,31 @@ TEST_F(NativeAlertDialogTest, TapOnTheDrawnButtonReachesTheAction) {
     EXPECT_FALSE(dialog.IsShowing());
 }
 
+// The back key's way out: the dialog shown last goes first, with no action, and a dialog whose
+// overlay went with its scene does not count as up.
+TEST_F(NativeAlertDialogTest, DismissingTheShownLastTakesTheNewestDialogDownWithoutItsAction) {
+    NativeAlertDialog first("First", "M"), second("Second", "M"), gone("Gone", "M");
+    int called = 0;
+    for (NativeAlertDialog* d : {&first, &second, &gone}) d->AddAction("OK", [&] { ++called; });
+    EXPECT_FALSE(NativeAlertDialog::DismissShownLast());
+
+    first.Show();
+    second.Show();
+    first.Show();  // already up: it keeps its place
+    EXPECT_TRUE(NativeAlertDialog::DismissShownLast());
+    EXPECT_FALSE(second.IsShowing());
+    EXPECT_TRUE(first.IsShowing());
+
+    gone.Show();
+    engine::GameObject::Destroy(gone.overlay());
+    Frame();
+    ASSERT_FALSE(gone.IsShowing());
+    EXPECT_TRUE(NativeAlertDialog::DismissShownLast());
+    EXPECT_FALSE(first.IsShowing());
+    EXPECT_FALSE(NativeAlertDialog::DismissShownLast());
+    EXPECT_EQ(called, 0);
+}
+
 TEST_F(NativeAlertDialogTest, DestroyingTheDialogTakesTheOverlayDown) {
     engine::WeakRef<engine::GameObject> overlay;
     {

@@ -136,6 +136,30 @@ TEST_F(BackKeyTest, QuitDialogIsTheLastResortAndItsButtonsQuitOrCancel) {
     EXPECT_TRUE(engine->quitRequested());
 }
 
+// The back key while the dialog is up closes it as Cancel does, at once, and reaches no listener
+// under it; the next one shows the dialog again.
+TEST_F(BackKeyTest, ABackKeyWhileTheQuitDialogIsUpClosesItAndAsksNoListener) {
+    QuitDialog::QuitDialogManagerImpl quit(*input);
+    PressAndSettle();
+    ASSERT_TRUE(quit.dialog().IsShowing());
+    Listener pause("pause", true, &asked), nav("nav", true, &asked);
+    input->AddOnBackPressedListeners(&pause, P::Pause);
+    input->AddOnBackPressedListeners(&nav, P::NavigationBack);
+
+    events->QueueBackKey();
+    Frame(0.01);
+    EXPECT_FALSE(quit.dialog().IsShowing());
+    Frames(20, 0.02);
+    EXPECT_TRUE(asked.empty()) << asked.front();
+    EXPECT_FALSE(quit.dialog().IsShowing());
+    EXPECT_FALSE(engine->quitRequested());
+
+    input->RemoveOnBackPressedListeners(&pause);
+    input->RemoveOnBackPressedListeners(&nav);
+    PressAndSettle();
+    EXPECT_TRUE(quit.dialog().IsShowing());
+}
+
 TEST_F(BackKeyTest, DestroyedQuitManagerNoLongerAnswers) {
     QuitDialog::QuitDialogManagerImpl quit(*input);
     quit.Destroy();

@@ -175,10 +175,39 @@ TEST_F(ToastLoadingTest, TheBannerFitsItsLinesNearTheTop) {
     }
 }
 
-TEST_F(ToastLoadingTest, TheToastTakesTheTabletResolutionOnFourThirds) {
+// On 4:3 the toast takes the tablet resolution; upright, its text grows to read as on a phone,
+// and three lines still hang near the top, inside the banner. On its side the canvas is drawn
+// large already and the toast keeps the phone's numbers.
+TEST_F(ToastLoadingTest, OnFourThirdsTheToastTakesTheTabletResolutionAndReadsAsOnAPhone) {
+    engine::render::UiRenderer::InstallFontMetrics();
     device.ratio = Orvix::Kit::BaseKit::ScreenRatio::ratio_4_3;
-    auto* toast = Toasts::ToastManagerBehavior::Build(nullptr);
-    EXPECT_EQ(toast->gameObject().GetComponent<engine::ui::CanvasScaler>()->referenceResolution().x, 2484);
+    const struct { int width, height, fontSize; } sizes[] = {{768, 1024, 66}, {2048, 1536, 44}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(size.width);
+        engine::ui::Screen::SetSize(size.width, size.height);
+        auto* toast = Toasts::ToastManagerBehavior::Build(nullptr);
+        EXPECT_EQ(toast->gameObject().GetComponent<engine::ui::CanvasScaler>()->referenceResolution().x,
+                  2484);
+        toast->ShowToast(
+            "Nothing could be shared: the record's file is missing or could not be copied, and the folder "
+            "could not be opened either");
+        engine::ui::Canvas::ForceUpdateCanvases();
+        engine::ui::Text* text = toast->toastText();
+        EXPECT_EQ(text->fontSize(), size.fontSize);
+        const auto& label = text->rectTransform();
+        // As a phone's toast reads on a phone 540 pixels wide.
+        EXPECT_GE(static_cast<float>(text->fontSize()) * label.worldRect().width / label.rect().width, 19.0f);
+        const engine::ui::Rect box =
+            engine::ui::RectTransform::Of(*toast->gameObject().Find("Banner")).worldRect();
+        EXPECT_GT(box.yMin(), static_cast<float>(size.height) * 0.6f);
+        const engine::ui::Matrix2D m = label.localToWorld();
+        for (const auto& g : text->LayoutGlyphs()) {
+            EXPECT_GE(m.Apply({0, g.box.yMin()}).y, box.yMin());
+            EXPECT_LE(m.Apply({0, g.box.yMax()}).y, box.yMax());
+        }
+        engine::GameObject::Destroy(&toast->gameObject());
+        Frame();
+    }
 }
 
 TEST_F(ToastLoadingTest, LoaderRunsOnlyWhileTheLoadingScreenIsShown) {
