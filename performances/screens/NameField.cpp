@@ -16,7 +16,9 @@ engine::ui::InputField* NameField(engine::GameObject* parent, Vector2 anchor, Ve
                                   Vector2 position) {
     engine::GameObject* object = Place("NameField", parent, anchor, size, position);
     Picture(*object, "rounded_rect", Palette::Field, true);
-    engine::GameObject* viewport = Stretch("Viewport", object, {0, 0}, {1, 1}, {40, 0}, {-120, 0});
+    // The name stops as far short of the clear button at the right (90 wide, 20 in) as it starts
+    // from the field's left, so a long name's end never runs against the button.
+    engine::GameObject* viewport = Stretch("Viewport", object, {0, 0}, {1, 1}, {40, 0}, {-150, 0});
     viewport->AddComponent<engine::ui::RectMask2D>();
     engine::GameObject* textObject = Stretch("Text", viewport);
     engine::ui::Text* text =

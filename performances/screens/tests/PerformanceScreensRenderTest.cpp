@@ -73,8 +73,9 @@ TEST_P(PerformanceRenderTest, SaveRecordDialog) {
     EXPECT_TRUE(dialog->PanelTakesInput());
 }
 
-// A name wider than its field stays on one line with its end, where typing goes on, in view; a
-// short one starts at the field's left.
+// A name wider than its field stays on one line with its end, where typing goes on, in view and
+// as far short of the clear button as it starts from the field's left; a short one starts at the
+// field's left.
 TEST_P(PerformanceRenderTest, ANameWiderThanItsFieldKeepsItsEndInView) {
     Take();
     auto* dialog = PendingPerformanceScreen::Build(root);
@@ -92,6 +93,11 @@ TEST_P(PerformanceRenderTest, ANameWiderThanItsFieldKeepsItsEndInView) {
         EXPECT_LE(glyphs.back().box.xMax(), room.xMax() + 1);
         if (!wide) EXPECT_NEAR(glyphs.front().box.x, room.x, 1);
     }
+    const engine::ui::Rect field = dialog->nameField()->rectTransform().worldRect();
+    const engine::ui::Rect text = engine::ui::RectTransform::Of(label->gameObject()).worldRect();
+    engine::GameObject* clear = dialog->nameField()->gameObject().Find("ClearName");
+    ASSERT_TRUE(clear);
+    EXPECT_GE(engine::ui::RectTransform::Of(*clear).worldRect().x - text.xMax(), text.x - field.x - 0.5f);
     Shoot("save_dialog_long_name");
 }
 
