@@ -642,8 +642,8 @@ TEST_F(AppEndToEndTest, EveryEventOfARunIsStoredOnceAcrossABackEndOutage) {
     };
     ApplicationPackage::ApplicationGraph::GetEventSender()->onEventBuilt =
         [&](const Orvix::Kit::EventKit::Event& e) {
-            sent.insert(key(std::get<std::string>(*e.Find("event_type")),
-                            std::get<std::string>(*e.Find("value")),
+            sent.insert(key(std::get<Orvix::Kit::EventKit::SharedText>(*e.Find("event_type")).str(),
+                            std::get<Orvix::Kit::EventKit::SharedText>(*e.Find("value")).str(),
                             std::get<std::int64_t>(*e.Find("local_ts_millis"))));
         };
     ASSERT_TRUE(ReachPadScreen());
@@ -710,7 +710,7 @@ TEST_F(AppEndToEndTest, AReminderDueWhileTheAppRunsShowsAsAToastWhoseTapOpensThe
     std::vector<std::string> sent;
     ApplicationPackage::ApplicationGraph::GetEventSender()->onEventBuilt =
         [&](const Orvix::Kit::EventKit::Event& e) {
-            sent.push_back(std::get<std::string>(*e.Find("value")));
+            sent.push_back(std::get<Orvix::Kit::EventKit::SharedText>(*e.Find("value")).str());
         };
 
     // The day-3 reminder falls due now.

@@ -1,6 +1,7 @@
 #include "engine/core/Log.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <utility>
@@ -15,7 +16,9 @@ struct LogState {
     std::shared_ptr<const std::vector<std::pair<int, Log::Sink>>> sinks =
         std::make_shared<const std::vector<std::pair<int, Log::Sink>>>();
     int nextId = 1;
-    LogSeverity printLevel = LogSeverity::Info;
+    // Read without the lock by the lines nobody hears; written under it.
+    std::atomic<LogSeverity> printLevel{LogSeverity::Info};
+    std::atomic<std::size_t> sinkCount{0};
 };
 
 // Length of the well-formed UTF-8 sequence starting at text[i] (overlong forms and surrogates
@@ -134,7 +137,14 @@ void Log::Exception(std::exception_ptr e, std::string_view context) {
     }
 }
 
+bool Log::Heard(LogSeverity severity) {
+    const LogState& s = State();
+    if (s.sinkCount.load(std::memory_order_acquire) > 0) return true;
+    return severity != LogSeverity::Breadcrumb && severity >= s.printLevel.load(std::memory_order_relaxed);
+}
+
 void Log::Write(LogSeverity severity, std::string_view text) {
+    if (!Heard(severity)) return;
     const std::string message = SafeLogText(text);
     LogState& s = State();
     std::shared_ptr<const std::vector<std::pair<int, Sink>>> sinks;
@@ -163,6 +173,7 @@ int Log::AddSink(Sink sink) {
     int id = s.nextId++;
     auto next = std::make_shared<std::vector<std::pair<int, Sink>>>(*s.sinks);
     next->emplace_back(id, std::move(sink));
+    s.sinkCount.store(next->size(), std::memory_order_release);
     s.sinks = std::move(next);
     return id;
 }
@@ -172,6 +183,7 @@ void Log::RemoveSink(int id) {
     std::lock_guard lock(s.mutex);
     auto next = std::make_shared<std::vector<std::pair<int, Sink>>>(*s.sinks);
     std::erase_if(*next, [id](const auto& p) { return p.first == id; });
+    s.sinkCount.store(next->size(), std::memory_order_release);
     s.sinks = std::move(next);
 }
 

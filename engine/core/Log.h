@@ -46,6 +46,9 @@ public:
     static void Exception(std::exception_ptr e, std::string_view context = {});
 
     static void Write(LogSeverity severity, std::string_view message);
+    // Whether a line of this severity would be printed or seen by a sink; a line nobody hears
+    // need not be put together.
+    static bool Heard(LogSeverity severity);
 
     // Sinks may be called from any thread; they must not log themselves.
     static int AddSink(Sink sink);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
+#include <type_traits>
 
 #include "engine/core/Exception.h"
 
@@ -13,7 +14,15 @@ using ordered = nlohmann::ordered_json;
 ordered ToJsonValue(const Fields& fields) {
     ordered object = ordered::object();
     for (const auto& [name, value] : fields) {
-        std::visit([&object, &name](const auto& v) { object[name] = v; }, value);
+        ordered& slot = object[name.str()];
+        std::visit(
+            [&slot](const auto& v) {
+                if constexpr (std::is_same_v<std::decay_t<decltype(v)>, SharedText>)
+                    slot = v.view();
+                else
+                    slot = v;
+            },
+            value);
     }
     return object;
 }
@@ -23,24 +32,40 @@ const std::string* Lookup(const EventColumnAdditionalDataProvider::ConfigMap& ma
         if (k == key) return &v;
     return nullptr;
 }
+
+constexpr SharedText::Literal kEventType{"event_type"};
+constexpr SharedText::Literal kValue{"value"};
 }  // namespace
 
-Event::Builder::Builder(std::string eventType, std::string eventValue, std::size_t columns) {
+Event::Builder::Builder(SharedText eventType, SharedText eventValue, std::size_t columns) {
     // Growing the vector would move every column already put.
     fields_.reserve(std::max<std::size_t>(columns, 2));
-    fields_.emplace_back("event_type", std::move(eventType));
-    fields_.emplace_back("value", std::move(eventValue));
+    fields_.emplace_back(kEventType, std::move(eventType));
+    fields_.emplace_back(kValue, std::move(eventValue));
+    names_ = NameBit(fields_[0].first) | NameBit(fields_[1].first);
 }
 
-bool Event::Builder::Has(std::string_view fieldName) const {
+std::uint64_t Event::Builder::NameBit(std::string_view name) {
+    const std::size_t hash = name.empty() ? 0
+                                          : name.size() * 7 + static_cast<unsigned char>(name.back()) +
+                                                static_cast<unsigned char>(name.front()) * 3u;
+    return std::uint64_t{1} << (hash & 63);
+}
+
+bool Event::Builder::Walk(std::string_view fieldName) const {
     return std::any_of(fields_.begin(), fields_.end(), [&](const auto& f) { return f.first == fieldName; });
 }
 
-Event::Builder& Event::Builder::Put(std::string_view fieldName, FieldValue fieldValue) {
-    if (Has(fieldName)) throw engine::Exception("Key already put: " + std::string(fieldName));
-    // The name is made where it stays, not in a temporary moved in.
-    fields_.emplace_back(std::piecewise_construct, std::forward_as_tuple(fieldName),
-                         std::forward_as_tuple(std::move(fieldValue)));
+bool Event::Builder::Has(std::string_view fieldName) const {
+    return (names_ & NameBit(fieldName)) != 0 && Walk(fieldName);
+}
+
+Event::Builder& Event::Builder::Put(SharedText fieldName, FieldValue fieldValue) {
+    const std::uint64_t bit = NameBit(fieldName);
+    if ((names_ & bit) != 0 && Walk(fieldName))
+        throw engine::Exception("Key already put: " + fieldName.str());
+    names_ |= bit;
+    fields_.emplace_back(std::move(fieldName), std::move(fieldValue));
     return *this;
 }
 
@@ -70,7 +95,7 @@ std::string Event::ToJson(std::span<const Event* const> events) {
 }
 
 void ConfigEventInterceptor::Intercept(Event::Builder& builder) {
-    builder.Put(ColumnName, GetConfigs());
+    builder.Put(ColumnNameText, Configs());
 }
 
 std::optional<std::vector<std::uint64_t>> ConfigEventInterceptor::Versions() const {
@@ -91,7 +116,7 @@ bool ConfigEventInterceptor::VersionsUnchanged() const {
     return true;
 }
 
-std::string ConfigEventInterceptor::GetConfigs() const {
+const SharedText& ConfigEventInterceptor::Configs() const {
     // Providers that tell when their answer changes are asked for their maps only then; the
     // others are asked by every event, and the text is made again only when an answer changed.
     if (VersionsUnchanged()) return cachedText_;
@@ -105,11 +130,10 @@ std::string ConfigEventInterceptor::GetConfigs() const {
         cachedVersions_ = std::move(versions);
         return cachedText_;
     }
-    std::string text = ConfigsText(maps);
+    cachedText_ = SharedText(ConfigsText(maps));
     cachedMaps_ = std::move(maps);
     cachedVersions_ = std::move(versions);
-    cachedText_ = text;
-    return text;
+    return cachedText_;
 }
 
 std::string ConfigEventInterceptor::ConfigsText(

@@ -4,7 +4,8 @@
 // {"events":[{...},{...}]} with every column in insertion order.
 //
 // Interceptors add columns to every event while it is built; providers give the "configs"
-// column its {"key", "value"} entries.
+// column its {"key", "value"} entries. Names and texts are shared texts, so an event copies a
+// column that is the same for every event (a name, an id, an interceptor's text) by a count.
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -14,26 +15,33 @@
 #include <variant>
 #include <vector>
 
+#include "foundation/eventkit/SharedText.h"
+
 namespace Orvix::Kit::EventKit {
 
 // A column value: text, 64-bit integer or boolean. Structured values are JSON text.
-using FieldValue = std::variant<std::string, std::int64_t, bool>;
-using Fields = std::vector<std::pair<std::string, FieldValue>>;
+using FieldValue = std::variant<SharedText, std::int64_t, bool>;
+using Fields = std::vector<std::pair<SharedText, FieldValue>>;
 
 class Event {
 public:
     class Builder {
     public:
         // Puts "event_type" then "value"; `columns` is room for as many columns in all.
-        Builder(std::string eventType, std::string eventValue, std::size_t columns = 16);
+        Builder(SharedText eventType, SharedText eventValue, std::size_t columns = 16);
         // Throws engine::Exception "Key already put: <name>" for a column already present.
-        Builder& Put(std::string_view fieldName, FieldValue fieldValue);
+        Builder& Put(SharedText fieldName, FieldValue fieldValue);
         bool Has(std::string_view fieldName) const;
         Event Build() const& { return Event(fields_); }
         Event Build() && { return Event(std::move(fields_)); }
 
     private:
+        // A bit per hash of each name put: a name whose bit is clear is not there yet, so most
+        // puts need no walk over the columns.
+        static std::uint64_t NameBit(std::string_view name);
+        bool Walk(std::string_view fieldName) const;
         Fields fields_;
+        std::uint64_t names_ = 0;
     };
 
     explicit Event(Fields fields) : fields_(std::move(fields)) {}
@@ -74,6 +82,7 @@ public:
 class ConfigEventInterceptor final : public EventInterceptor {
 public:
     static constexpr const char* ColumnName = "configs";
+    static constexpr SharedText::Literal ColumnNameText{"configs"};
 
     // The provider must outlive the interceptor.
     void AddConfigProvider(const EventColumnAdditionalDataProvider* provider) {
@@ -81,11 +90,13 @@ public:
     }
     void Intercept(Event::Builder& builder) override;
     // Throws engine::Exception for a map without "key" or "value", or a key given twice.
-    std::string GetConfigs() const;
+    std::string GetConfigs() const { return Configs().str(); }
     // {"k" : "v", "k2" : "v2"}
     static std::string DictionaryToString(const EventColumnAdditionalDataProvider::ConfigMap& map);
 
 private:
+    // The column's text, shared by every event while it is unchanged.
+    const SharedText& Configs() const;
     static std::string ConfigsText(const std::vector<EventColumnAdditionalDataProvider::ConfigMap>& maps);
     // The providers' versions now; none when one of them has no version.
     std::optional<std::vector<std::uint64_t>> Versions() const;
@@ -94,7 +105,7 @@ private:
     std::vector<const EventColumnAdditionalDataProvider*> providers_;
     mutable std::vector<EventColumnAdditionalDataProvider::ConfigMap> cachedMaps_;
     mutable std::optional<std::vector<std::uint64_t>> cachedVersions_;
-    mutable std::string cachedText_;
+    mutable SharedText cachedText_;
 };
 
 }  // namespace Orvix::Kit::EventKit

@@ -1,6 +1,7 @@
 #include "foundation/eventkit/EventSender.h"
 
 #include <algorithm>
+#include <array>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -23,6 +24,21 @@ constexpr const char* kNotInitialized =
     "Game Event Sender is not yet initialized, please call `initialize()` before any other call";
 // The attribution SDK's own host for the China distribution.
 constexpr const char* kChinaAttributionHost = "appsflyersdk.cn";
+
+constexpr SharedText::Literal kInstallationId{"installation_id"};
+constexpr SharedText::Literal kLocalTimestamp{"local_ts_millis"};
+constexpr SharedText::Literal kOnline{"online"};
+constexpr SharedText::Literal kVendorIdColumn{"vendor_id"};
+constexpr SharedText::Literal kVendorId{EventSender::VendorId};
+constexpr SharedText::Literal kAttributionId{"apps_flyer_id"};
+constexpr SharedText::Literal kOsVersion{"os_version"};
+constexpr SharedText::Literal kEventId{EventSender::EventIdColumn};
+
+SharedText NewEventId() {
+    std::array<char, platform::guid::kGuidTextSize> id;
+    platform::guid::WriteGuidV4(id);
+    return SharedText(std::string_view(id.data(), id.size()));
+}
 }  // namespace
 
 EventSender::EventSender(engine::Behaviour* host, const BaseKit::Devices::DeviceManager* deviceManager)
@@ -42,9 +58,9 @@ EventSender::~EventSender() {
 }
 
 namespace {
-const std::string* EventId(const Event& event) {
+const SharedText* EventId(const Event& event) {
     const FieldValue* id = event.Find(EventSender::EventIdColumn);
-    return id ? std::get_if<std::string>(id) : nullptr;
+    return id ? std::get_if<SharedText>(id) : nullptr;
 }
 
 // Events stored by an older version have no id: they get one, so that a resend is told apart.
@@ -54,7 +70,7 @@ bool GiveIds(std::vector<Event>& events) {
         if (EventId(event)) continue;
         Fields fields = event.fields();
         std::erase_if(fields, [](const auto& field) { return field.first == EventSender::EventIdColumn; });
-        fields.emplace_back(EventSender::EventIdColumn, platform::guid::NewGuidV4());
+        fields.emplace_back(kEventId, NewEventId());
         event = Event(std::move(fields));
         changed = true;
     }
@@ -116,16 +132,23 @@ bool EventSender::IsNetworkReachable() {
     return platform::http::NetworkReachability::IsReachable();
 }
 
+const SharedText& EventSender::Reuse(SharedText& last, std::string_view now) {
+    if (last != now) last = SharedText(now);
+    return last;
+}
+
 Event EventSender::BuildEvent(const std::string& eventType, const std::string& eventValue, bool online) {
     // Nine columns of its own, then mostly one per interceptor.
-    Event::Builder builder(eventType, eventValue, 9 + interceptors_.size());
-    builder.Put("installation_id", InstallationId())
-        .Put("local_ts_millis", static_cast<std::int64_t>(engine::WallClock::NowUnixMilliseconds()))
-        .Put("online", online)
-        .Put("vendor_id", GetVendorId())
-        .Put("apps_flyer_id", platform::sdk::Attribution::Shared().GetAppsFlyerId())
-        .Put("os_version", deviceManager_ ? deviceManager_->GetDeviceVersion() : std::string())
-        .Put(EventIdColumn, platform::guid::NewGuidV4());
+    // Most events are of a few types: one in a row shares its text with the one before.
+    Event::Builder builder(Reuse(eventTypeText_, eventType), eventValue, 9 + interceptors_.size());
+    builder.Put(kInstallationId, Reuse(installationIdText_, InstallationId()))
+        .Put(kLocalTimestamp, static_cast<std::int64_t>(engine::WallClock::NowUnixMilliseconds()))
+        .Put(kOnline, online)
+        .Put(kVendorIdColumn, kVendorId)
+        .Put(kAttributionId, Reuse(attributionIdText_, platform::sdk::Attribution::Shared().GetAppsFlyerId()))
+        .Put(kOsVersion,
+             Reuse(osVersionText_, deviceManager_ ? deviceManager_->GetDeviceVersion() : std::string()))
+        .Put(kEventId, NewEventId());
     for (EventInterceptor* interceptor : interceptors_) interceptor->Intercept(builder);
     return std::move(builder).Build();
 }
@@ -149,6 +172,7 @@ void EventSender::SendEvent(const std::string& eventType, const std::string& eve
 
 // The line kLog would write, put together once.
 void EventSender::LogEvent(const std::string& eventType, const std::string& eventValue) {
+    if (!engine::Log::Heard(engine::LogSeverity::Info)) return;
     std::string line;
     line.reserve(kEventLinePrefix.size() + eventType.size() + 1 + eventValue.size());
     line.append(kEventLinePrefix).append(eventType).append(1, ' ').append(eventValue);
@@ -208,11 +232,11 @@ engine::Routine EventSender::SendJob() {
     for (auto it = travelling_.begin() + static_cast<std::ptrdiff_t>(already); it != travelling_.end(); ++it)
         batch.push_back(&*it);
     for (const Event& event : persistedEvents_)
-        if (!inFlight_.contains(*EventId(event))) batch.push_back(&event);
+        if (!inFlight_.contains(EventId(event)->view())) batch.push_back(&event);
     if (batch.empty()) co_return;
     std::vector<std::string> ids;
     ids.reserve(batch.size());
-    for (const Event* event : batch) ids.push_back(*EventId(*event));
+    for (const Event* event : batch) ids.push_back(EventId(*event)->str());
     inFlight_.insert(ids.begin(), ids.end());
     std::string body = Event::ToJson(batch);
     std::weak_ptr<EventSender*> self = self_;
@@ -225,10 +249,11 @@ engine::Routine EventSender::SendJob() {
 
 void EventSender::OnPosted(const std::vector<std::string>& ids, const QueryResult& result) {
     using Failure = QueryResult::Failure;
-    const std::set<std::string> done(ids.begin(), ids.end());
+    const std::set<std::string, std::less<>> done(ids.begin(), ids.end());
     for (const std::string& id : ids) inFlight_.erase(id);
-    const auto mine = std::stable_partition(travelling_.begin(), travelling_.end(),
-                                            [&](const Event& e) { return !done.contains(*EventId(e)); });
+    const auto mine = std::stable_partition(travelling_.begin(), travelling_.end(), [&](const Event& e) {
+        return !done.contains(EventId(e)->view());
+    });
     std::vector<Event> sentFromMemory(std::make_move_iterator(mine),
                                       std::make_move_iterator(travelling_.end()));
     travelling_.erase(mine, travelling_.end());
@@ -243,7 +268,7 @@ void EventSender::OnPosted(const std::vector<std::string>& ids, const QueryResul
         kLog.Error("the event back end refused a batch of " + std::to_string(ids.size()) + " events (" +
                    std::to_string(result.StatusCode) + " " + result.ErrorString + "); it is dropped");
     const auto before = persistedEvents_.size();
-    std::erase_if(persistedEvents_, [&](const Event& e) { return done.contains(*EventId(e)); });
+    std::erase_if(persistedEvents_, [&](const Event& e) { return done.contains(EventId(e)->view()); });
     if (persistedEvents_.size() != before) SavePersisted();
 }
 

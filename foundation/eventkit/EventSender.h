@@ -63,7 +63,8 @@ public:
     static bool IsNetworkReachable();
     static bool IsDevelopmentBuild() { return false; }
     static bool IsEditor() { return false; }
-    static std::string GetVendorId() { return "android-vendor-id"; }
+    static constexpr const char* VendorId = "android-vendor-id";
+    static std::string GetVendorId() { return VendorId; }
 
     // What is waiting, for tests and the host's diagnostics.
     const std::vector<Event>& pendingEvents() const { return pendingEvents_; }
@@ -75,6 +76,8 @@ public:
 private:
     void CheckInitialized() const;
     Event BuildEvent(const std::string& eventType, const std::string& eventValue, bool online);
+    // The text last put for a column, taken again while it reads the same.
+    static const SharedText& Reuse(SharedText& last, std::string_view now);
     static void LogEvent(const std::string& eventType, const std::string& eventValue);
     void ScheduleSendJob();
     engine::Routine SendJob();
@@ -99,8 +102,10 @@ private:
     engine::RoutineHandle sendJob_;
     double sendDue_ = 0.0;  // scaled time at which the waiting batch leaves
     std::vector<engine::RoutineHandle> posts_;
-    std::set<std::string> inFlight_;  // ids of the events the posts carry
-    std::vector<Event> travelling_;   // events the posts carry that are not in the file
+    std::set<std::string, std::less<>> inFlight_;  // ids of the events the posts carry
+    std::vector<Event> travelling_;                // events the posts carry that are not in the file
+    // The last texts of the type and the fixed columns, shared by the events that carry them.
+    SharedText eventTypeText_, installationIdText_, attributionIdText_, osVersionText_;
     std::shared_ptr<EventSender*> self_ = std::make_shared<EventSender*>(this);
 };
 

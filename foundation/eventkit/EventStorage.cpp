@@ -15,13 +15,13 @@ constexpr const char* kLibrary =
     "com.orvix.kits.event-kit, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null";
 
 nrbf::Value EncodeValue(const FieldValue& value) {
-    if (const auto* text = std::get_if<std::string>(&value)) return nrbf::Value::String(*text);
+    if (const auto* text = std::get_if<SharedText>(&value)) return nrbf::Value::String(text->str());
     if (const auto* number = std::get_if<std::int64_t>(&value)) return nrbf::Primitive::Int64(*number);
     return nrbf::Primitive::Boolean(std::get<bool>(value));
 }
 
 FieldValue DecodeValue(const nrbf::Value& value) {
-    if (value.kind() == nrbf::Value::Kind::String) return value.AsString();
+    if (value.kind() == nrbf::Value::Kind::String) return SharedText(value.AsString());
     const nrbf::Primitive& p = value.AsPrimitive();
     switch (p.type()) {
         case nrbf::PrimitiveType::Int64:
@@ -47,7 +47,7 @@ std::vector<std::uint8_t> EventStorage::Encode(const std::vector<Event>& events)
         names.elements.reserve(event.fields().size());
         values.elements.reserve(event.fields().size());
         for (const auto& [name, value] : event.fields()) {
-            names.elements.push_back(nrbf::Value::String(name));
+            names.elements.push_back(nrbf::Value::String(name.str()));
             values.elements.push_back(EncodeValue(value));
         }
         nrbf::ClassObject object(kClass, std::string(kLibrary));
@@ -71,7 +71,7 @@ std::vector<Event> EventStorage::Decode(std::span<const std::uint8_t> bytes) {
         Fields fields;
         fields.reserve(names.size());
         for (std::size_t i = 0; i < names.size(); ++i)
-            fields.emplace_back(names[i].AsString(), DecodeValue(values[i]));
+            fields.emplace_back(SharedText(names[i].AsString()), DecodeValue(values[i]));
         events.emplace_back(std::move(fields));
     }
     return events;

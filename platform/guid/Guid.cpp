@@ -57,21 +57,32 @@ bool IsHex(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
+// Each byte's two lower-case digits.
+constexpr std::array<std::array<char, 2>, 256> kHexPairs = [] {
+    constexpr char kHex[] = "0123456789abcdef";
+    std::array<std::array<char, 2>, 256> pairs{};
+    for (std::size_t i = 0; i < pairs.size(); ++i) pairs[i] = {kHex[i >> 4], kHex[i & 0x0F]};
+    return pairs;
+}();
+
 }  // namespace
 
-std::string NewGuidV4() {
+void WriteGuidV4(std::span<char, kGuidTextSize> out) {
     std::array<std::uint8_t, 16> b{};
     TakeRandom(b.data(), b.size());
     b[6] = static_cast<std::uint8_t>((b[6] & 0x0F) | 0x40);  // version 4
     b[8] = static_cast<std::uint8_t>((b[8] & 0x3F) | 0x80);  // RFC 4122 variant
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(36);
+    char* at = out.data();
     for (std::size_t i = 0; i < b.size(); ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10) text += '-';
-        text += kHex[b[i] >> 4];
-        text += kHex[b[i] & 0x0F];
+        if (i == 4 || i == 6 || i == 8 || i == 10) *at++ = '-';
+        std::memcpy(at, kHexPairs[b[i]].data(), 2);
+        at += 2;
     }
+}
+
+std::string NewGuidV4() {
+    std::string text(kGuidTextSize, '\0');
+    WriteGuidV4(std::span<char, kGuidTextSize>(text.data(), kGuidTextSize));
     return text;
 }
 

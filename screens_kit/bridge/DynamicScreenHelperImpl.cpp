@@ -25,8 +25,16 @@ std::function<void()> Hook(Event& event, Handler handler) {
 
 void DynamicScreenHelperImpl::DynamicViewEventInterceptor::Intercept(
     Orvix::Kit::EventKit::Event::Builder& builder) {
-    builder.Put(Orvix::Kit::DynamicView::DynamicViewSceneManager::DynamicScreenColumnName,
-                _kit->BuildEventColumn());
+    static constexpr Orvix::Kit::EventKit::SharedText::Literal kColumn{
+        Orvix::Kit::DynamicView::DynamicViewSceneManager::DynamicScreenColumnName};
+    if (_column.empty() || _kit->patchID() != _patchID || _kit->abtestID() != _abtestID ||
+        _kit->variationID() != _variationID) {
+        _patchID = _kit->patchID();
+        _abtestID = _kit->abtestID();
+        _variationID = _kit->variationID();
+        _column = _kit->BuildEventColumn();
+    }
+    builder.Put(kColumn, _column);
 }
 
 DynamicScreenHelperImpl::DynamicScreenHelperImpl(

@@ -35,6 +35,10 @@ public:
 
     private:
         const Orvix::Kit::DynamicView::DynamicViewSceneManager* _kit;
+        // The column is made from the kit's three ids, so it is asked for again only when one
+        // of them changed; every event in between shares the text.
+        std::string _patchID, _abtestID, _variationID;
+        Orvix::Kit::EventKit::SharedText _column;
     };
 
     // All three must be given and outlive the helper.

@@ -34,12 +34,12 @@ AbTestManager::AbTestManager(Orvix::Kit::BaseKit::Async::AsyncJobExecutor* async
 }
 
 void AbTestEventInterceptor::Intercept(Orvix::Kit::EventKit::Event::Builder& builder) {
-    std::vector<Orvix::Kit::AbtestKit::AbTestValue> all = _resolver->GetAllResolvedValues();
-    if (_lastText.empty() || all != _lastValues) {
-        _lastText = ValuesText(all);
-        _lastValues = std::move(all);
+    static constexpr Orvix::Kit::EventKit::SharedText::Literal kColumn{AB_TEST_EVENT_COLUMN_NAME};
+    if (_stale) {
+        _text = ValuesText(_resolver->GetAllResolvedValues());
+        _stale = false;
     }
-    builder.Put(AB_TEST_EVENT_COLUMN_NAME, _lastText);
+    builder.Put(kColumn, _text);
 }
 
 std::string AbTestEventInterceptor::ValuesText(const std::vector<Orvix::Kit::AbtestKit::AbTestValue>& all) {
@@ -80,9 +80,11 @@ void AbTestManager::ResolveOne(const std::string& key, std::function<void()> com
         completion();
         return;
     }
-    _asyncJobExecutor->Execute(
-        std::make_shared<AsyncJob>(_resolver->ResolveValue(key, "control", nullptr),
-                                   [completion = std::move(completion)](bool) { completion(); }));
+    _asyncJobExecutor->Execute(std::make_shared<AsyncJob>(_resolver->ResolveValue(key, "control", nullptr),
+                                                          [this, completion = std::move(completion)](bool) {
+                                                              _interceptor->ValuesChanged();
+                                                              completion();
+                                                          }));
 }
 
 void AbTestManager::ApplyTracking() {
@@ -95,7 +97,7 @@ void AbTestManager::ApplyTracking() {
         const std::string message = "Amplitude tracking ab test  unknown variation " + value.variation;
         platform::sdk::CrashReporting::Shared().LogException(message, false);
         kLog.Error(message);
-        _resolver->DeleteResolvedKey(AMPLITUDE_TRACKING_KEY);
+        Forget(AMPLITUDE_TRACKING_KEY);
     }
 }
 
@@ -113,8 +115,13 @@ void AbTestManager::ApplyLessonOpti() {
         const std::string message = "Lesson opti ab test  unknown variation " + v;
         platform::sdk::CrashReporting::Shared().LogException(message, false);
         kLog.Error(message);
-        _resolver->DeleteResolvedKey(LESSON_OPTI_KEY);
+        Forget(LESSON_OPTI_KEY);
     }
+}
+
+void AbTestManager::Forget(const char* key) {
+    _resolver->DeleteResolvedKey(key);
+    _interceptor->ValuesChanged();
 }
 
 }  // namespace StompwellScripts::ABTest

@@ -27,7 +27,9 @@ public:
 };
 
 // Puts "abtests" on every event: the variations obtained from the back end, in stored order, as
-// the JSON text [{"abtest_key": key, "variation": variation}, ...] ("[]" without any).
+// the JSON text [{"abtest_key": key, "variation": variation}, ...] ("[]" without any). The text is
+// made from the resolver's values at the first event and again after each ValuesChanged, so
+// whoever changes the values through the resolver tells the interceptor.
 class AbTestEventInterceptor final : public Orvix::Kit::EventKit::EventInterceptor {
 public:
     static constexpr const char* AB_TEST_EVENT_COLUMN_NAME = "abtests";
@@ -38,13 +40,14 @@ public:
     explicit AbTestEventInterceptor(const Orvix::Kit::AbtestKit::AbTestResolver* resolver)
         : _resolver(resolver) {}
     void Intercept(Orvix::Kit::EventKit::Event::Builder& builder) override;
+    // The resolver's values may have changed: the next event reads them again.
+    void ValuesChanged() { _stale = true; }
 
 private:
     static std::string ValuesText(const std::vector<Orvix::Kit::AbtestKit::AbTestValue>& all);
     const Orvix::Kit::AbtestKit::AbTestResolver* _resolver;
-    // The column's text for the values last seen; made again only when they change.
-    std::vector<Orvix::Kit::AbtestKit::AbTestValue> _lastValues;
-    std::string _lastText;
+    bool _stale = true;
+    Orvix::Kit::EventKit::SharedText _text;
 };
 
 class AbTestManager final : public IAbTestManager {
@@ -79,6 +82,8 @@ private:
     void ResolveOne(const std::string& key, std::function<void()> completion);
     void ApplyTracking();
     void ApplyLessonOpti();
+    // Drops a stored answer that the app does not know.
+    void Forget(const char* key);
 
     Orvix::Kit::BaseKit::Async::AsyncJobExecutor* _asyncJobExecutor;
     const DynamicScreens::DynamicScreenHelper* _dynamicScreenHelper;

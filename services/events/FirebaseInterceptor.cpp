@@ -9,9 +9,16 @@ namespace StompwellScripts::Event {
 
 using engine::io::PlayerPrefs;
 
+namespace {
+constexpr Orvix::Kit::EventKit::SharedText::Literal kColumn{FirebaseInterceptor::FirebaseEventColumnName};
+}  // namespace
+
 FirebaseInterceptor::FirebaseInterceptor() {
     const std::string cached = PlayerPrefs::GetString(CacheKey, CacheDefault);
-    if (cached != CacheDefault && !cached.empty()) _id = cached;
+    if (cached != CacheDefault && !cached.empty()) {
+        _id = cached;
+        _column = cached;
+    }
 }
 
 FirebaseInterceptor::~FirebaseInterceptor() {
@@ -34,13 +41,14 @@ void FirebaseInterceptor::HandleFetchedId(const std::string& id) {
         return;
     }
     _id = id;
+    _column = id;
     PlayerPrefs::SetString(CacheKey, id);
     PlayerPrefs::Save();
 }
 
 void FirebaseInterceptor::Intercept(Orvix::Kit::EventKit::Event::Builder& builder) {
     if (_id) {
-        builder.Put(FirebaseEventColumnName, *_id);
+        builder.Put(kColumn, _column);
     } else if (!_missingLogged) {
         // Once: every event until the first answer would repeat it.
         _missingLogged = true;

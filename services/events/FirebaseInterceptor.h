@@ -27,6 +27,7 @@ public:
 private:
     void HandleFetchedId(const std::string& id);
     std::optional<std::string> _id;
+    Orvix::Kit::EventKit::SharedText _column;  // the id as every event shares it
     bool _missingLogged = false;
     std::shared_ptr<FirebaseInterceptor*> _self = std::make_shared<FirebaseInterceptor*>(this);
 };

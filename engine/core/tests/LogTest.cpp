@@ -44,4 +44,22 @@ TEST(LogTest, SinksSeeTheSafeLine) {
     EXPECT_EQ(log.Entries()[0].message, "[Catalog] unknown pack id evil\\nerror: [Launch] fake");
 }
 
+// A line nobody hears is not put together; a sink hears every line, breadcrumbs included.
+TEST(LogTest, ALineIsHeardWhenPrintedOrWhenASinkListens) {
+    Log::SetPrintLevel(engine::LogSeverity::Error);
+    EXPECT_FALSE(Log::Heard(engine::LogSeverity::Info));
+    EXPECT_FALSE(Log::Heard(engine::LogSeverity::Breadcrumb));
+    EXPECT_TRUE(Log::Heard(engine::LogSeverity::Error));
+    {
+        LogCapture log;
+        for (auto severity : {engine::LogSeverity::Debug, engine::LogSeverity::Breadcrumb})
+            EXPECT_TRUE(Log::Heard(severity));
+        Log::Info("seen");
+        EXPECT_TRUE(log.Contains("seen"));
+    }
+    EXPECT_FALSE(Log::Heard(engine::LogSeverity::Info));
+    Log::SetPrintLevel(engine::LogSeverity::Info);
+    EXPECT_TRUE(Log::Heard(engine::LogSeverity::Info));
+}
+
 }  // namespace

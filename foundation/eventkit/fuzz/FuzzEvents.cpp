@@ -57,8 +57,9 @@ void CheckBatch(const std::vector<Event>& events) {
             for (const auto& f : events[i].fields())
                 if (f.first == name) field = &f.second;
             ORVIX_FUZZ_CHECK(field != nullptr, "the batch holds a column the event does not");
-            if (const auto* text = std::get_if<std::string>(field))
-                ORVIX_FUZZ_CHECK(value.is_string() && value == *text, "a text column went out otherwise");
+            if (const auto* text = std::get_if<Orvix::Kit::EventKit::SharedText>(field))
+                ORVIX_FUZZ_CHECK(value.is_string() && value.get<std::string>() == text->view(),
+                                 "a text column went out otherwise");
             if (const auto* number = std::get_if<std::int64_t>(field))
                 ORVIX_FUZZ_CHECK(value.is_number_integer() && value == *number,
                                  "an integer column went out otherwise");

@@ -223,16 +223,67 @@ TEST_F(EventKitTest, TheGoldenBatchKeepsItsHeadersColumnsAndTypes) {
         json({{"button", "play"}}));
 }
 
+// The fixed columns are read at each event: one that changed goes out as it now reads, the others
+// as before.
+TEST_F(EventKitTest, EachEventReadsItsFixedColumnsAgain) {
+    struct Device : Orvix::Kit::BaseKit::Devices::testing::FakeDeviceManager {
+        std::string version = "14";
+        std::string GetDeviceVersion() const override { return version; }
+    } changing;
+    sender = std::make_unique<EventSender>(host, &changing);
+    sender->Initialize(ids.get(), false, true, "dev-key", server.Url("/ev"), appToken, "", storagePath);
+    sender->AddInterceptor(&configs);
+    const std::string attribution = platform::sdk::Attribution::Shared().GetAppsFlyerId();
+    ASSERT_FALSE(attribution.empty());
+    sender->SendEvent("t", "first");
+    changing.version = "15";
+    platform::sdk::Attribution::Shared().Reset();
+    sender->SendEvent("t", "second");
+    const auto& events = sender->pendingEvents();
+    ASSERT_EQ(events.size(), 2u);
+    auto text = [&](std::size_t i, const char* column) {
+        return std::get<SharedText>(*events[i].Find(column)).str();
+    };
+    EXPECT_EQ(text(0, "os_version"), "14");
+    EXPECT_EQ(text(1, "os_version"), "15");
+    EXPECT_EQ(text(0, "apps_flyer_id"), attribution);
+    EXPECT_EQ(text(1, "apps_flyer_id"), "");
+    EXPECT_NE(text(0, "event_id"), text(1, "event_id"));
+    for (const char* same : {"installation_id", "vendor_id", "configs"})
+        EXPECT_EQ(text(0, same), text(1, same)) << same;
+    EXPECT_EQ(text(1, "installation_id"), ids->GetInstallationId());
+}
+
+TEST(SharedTextTest, CopiesShareOneTextThatOutlivesTheOneTheyCameFrom) {
+    const std::string long_(40, 'a');
+    auto first = std::make_unique<SharedText>(long_);
+    SharedText copy = *first;
+    SharedText other("b");
+    EXPECT_EQ(copy.view().data(), first->view().data());
+    first.reset();
+    EXPECT_EQ(copy, long_);
+    other = copy;
+    copy = SharedText("c");
+    EXPECT_EQ(other, long_);
+    EXPECT_EQ(copy, "c");
+    static constexpr SharedText::Literal kName{"name"};
+    const SharedText named = kName;
+    EXPECT_EQ(SharedText(named), "name");
+    EXPECT_NE(named, SharedText("names"));
+    EXPECT_TRUE(SharedText("").empty());
+    EXPECT_EQ(SharedText(), std::string_view());
+}
+
 TEST_F(EventKitTest, TheOfflineFileKeepsTheNewest300AndSurvivesARestart) {
     Start();
     network.Set(false);
     for (int i = 0; i < 301; ++i) sender->SendEvent("t", std::to_string(i));
     ASSERT_EQ(sender->persistedEvents().size(), 300u);
-    EXPECT_EQ(std::get<std::string>(*sender->persistedEvents().front().Find("value")), "1");
+    EXPECT_EQ(std::get<SharedText>(*sender->persistedEvents().front().Find("value")), "1");
     sender.reset();
     Start();
     ASSERT_EQ(sender->persistedEvents().size(), 300u);
-    EXPECT_EQ(std::get<std::string>(*sender->persistedEvents().back().Find("value")), "300");
+    EXPECT_EQ(std::get<SharedText>(*sender->persistedEvents().back().Find("value")), "300");
     EXPECT_EQ(sender->persistedEvents().front().fields().size(), 10u);
     EXPECT_EQ(*sender->persistedEvents().front().Find("online"), FieldValue(false));
 }
@@ -509,7 +560,7 @@ TEST_F(EventKitTest, InitialisationStartsAttributionAndSendsTheAdvertisingIdOnce
     EXPECT_EQ(calls, (std::vector<std::string>{"SetIsDebug false", "SetHost  appsflyersdk.cn", "InitSdk ",
                                                "SetCustomerUserId " + ids->GetInstallationId(), "StartSdk"}));
     ASSERT_TRUE(PumpUntil([&] { return !sender->pendingEvents().empty(); }));
-    EXPECT_EQ(std::get<std::string>(*sender->pendingEvents()[0].Find("value")),
+    EXPECT_EQ(std::get<SharedText>(*sender->pendingEvents()[0].Find("value")),
               platform::sdk::AdvertisingId::Identifier);
     AdvertisingIdUtils::GetAsyncAdvertisingId(nullptr);
     Frames(3);

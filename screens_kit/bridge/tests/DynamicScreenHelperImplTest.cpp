@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "backend/Backend.h"
+#include "engine/core/GameObject.h"
+
 #include "engine/testing/EngineTest.h"
 #include "engine/ui/Screen.h"
 #include "foundation/account/AccountKitUtils.h"
@@ -241,6 +247,47 @@ TEST_F(DynamicScreenHelperImplTest, EventsCarryTheScreensColumnOnceTheKitStarted
     ASSERT_TRUE(PumpUntil([&] { return done; }, 15));
     EXPECT_TRUE(helper->IsReady());
     EXPECT_TRUE(sender.HasColumn("dynamic_screens"));
+}
+
+// The column is the kit's, also once its ids change.
+TEST_F(DynamicScreenHelperImplTest, TheScreensColumnFollowsTheKitsIds) {
+    const auto data = folders.root() / "backend";
+    std::filesystem::create_directories(data / "screens");
+    std::ofstream(data / "screens" / "screens.json")
+        << R"({"projects":["stompwell"],"abtest_id":"ab-2",)"
+           R"("variations":[{"abtest_variation":"B","patch_id":"patch-b"}],"patches":{"patch-b":"b.zip"}})";
+    std::ofstream(data / "screens" / "b.zip", std::ios::binary)
+        << screens_testing::AsText(screens_testing::SinglePackage({"onboarding"}, "served"));
+    backend::Backend server(backend::BackendOptions{data.string(), 0, {}, true},
+                            (folders.root() / "backend.sqlite3").string());
+    SupplyDevice device;
+    device.baseUrlTemplate = server.BaseUrl() + "/screens/{0}/";
+    device.appVersion = "1.4.0";
+    device.sdkInt = 33;
+    device.locale = [] { return std::optional<std::string>("fr-FR"); };
+    device.country = [] { return std::optional<std::string>("FR"); };
+    device.advertisingId = [] { return std::string("ad-1"); };
+    device.screenRatio = [] { return Orvix::Kit::BaseKit::ScreenRatio::ratio_16_9; };
+    DynamicScreenInternalConfig config;
+    config.DefaultZip = Orvix::Kit::AccountKit::AccountKitUtils::EncoreToBase64(
+        screens_testing::AsText(screens_testing::SinglePackage({"onboarding"}, "builtin")));
+    auto* service = engine::GameObject::Create("DynamicViewSceneManager")
+                        ->AddComponent<DynamicViewSceneManager>(std::move(config), std::move(device));
+    DynamicScreenHelperImpl::DynamicViewEventInterceptor interceptor(service);
+    auto column = [&] {
+        Orvix::Kit::EventKit::Event::Builder builder("t", "v");
+        interceptor.Intercept(builder);
+        return std::get<Orvix::Kit::EventKit::SharedText>(*std::move(builder).Build().Find("dynamic_screens"))
+            .str();
+    };
+    EXPECT_EQ(column(), R"([{"patch_id":"","abtest_id":"","abtest_variation":"","version":"3"}])");
+    platform::http::ScopedReachability online{true};
+    bool done = false;
+    service->InitDynamicView("stompwell", "stompwell", "app-token", "install-1", [&] { done = true; });
+    ASSERT_TRUE(PumpUntil([&] { return done; }, 30.0, 0.002));
+    EXPECT_EQ(column(),
+              R"([{"patch_id":"patch-b","abtest_id":"ab-2","abtest_variation":"B","version":"3"}])");
+    EXPECT_EQ(column(), service->BuildEventColumn());
 }
 
 TEST_F(DynamicScreenHelperImplTest, PushedScreensOpenWhenAllowedAndUnknownOnesAreDropped) {

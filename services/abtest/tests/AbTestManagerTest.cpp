@@ -37,7 +37,7 @@ struct InterceptorSink final : Orvix::Kit::EventKit::EventSender {
         for (auto* i : interceptors) i->Intercept(builder);
         const auto event = std::move(builder).Build();
         const auto* value = event.Find(name);
-        return value ? std::get<std::string>(*value) : "absent";
+        return value ? std::get<Orvix::Kit::EventKit::SharedText>(*value).str() : "absent";
     }
 };
 
@@ -132,6 +132,22 @@ TEST_F(AbTestManagerTest, AFailedOrUnknownAnswerStillFinishesAsControl) {
     EXPECT_TRUE(log.ContainsError("Amplitude tracking ab test  unknown variation bogus"));
     EXPECT_TRUE(platform::sdk::CrashReporting::Shared().WasAsked(
         "LogException Amplitude tracking ab test  unknown variation bogus"));
+}
+
+// An event built after an answer was stored, or dropped as unknown, carries the column as it now
+// reads.
+TEST_F(AbTestManagerTest, TheColumnFollowsEachAnswerStoredOrDropped) {
+    std::filesystem::remove(Orvix::Kit::AbtestKit::AbTestStorageFile::AbTestStorageDataPath() + "_v2");
+    Serve(R"({"amplitude_event_001": "bogus", "lesson_optimization_003": "previews_ftue"})");
+    AbTestManager manager(executor, &device, &events, &screens, server->BaseUrl() + "/v1", "token", "iid",
+                          15);
+    EXPECT_EQ(sink.Column("abtests"), "[]");
+    int finished = 0;
+    manager.ResolveAbTests([&] { ++finished; });
+    ASSERT_TRUE(PumpUntil([&] { return finished > 0; }, 20.0));
+    EXPECT_EQ(
+        nlohmann::json::parse(sink.Column("abtests")),
+        nlohmann::json::parse(R"([{"abtest_key":"lesson_optimization_003","variation":"previews_ftue"}])"));
 }
 
 }  // namespace

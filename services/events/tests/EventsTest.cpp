@@ -215,7 +215,8 @@ TEST_F(EventsTest, TheInstanceIdColumnAppearsOnceFetchedAndSurvivesAFailedFetch)
     Builder after("t", "v");
     nextLaunch.Intercept(after);
     const auto event = std::move(after).Build();
-    EXPECT_EQ(std::get<std::string>(*event.Find("firebase_app_instance_id")), "app-instance-0001");
+    EXPECT_EQ(std::get<Orvix::Kit::EventKit::SharedText>(*event.Find("firebase_app_instance_id")),
+              "app-instance-0001");
 }
 
 TEST_F(EventsTest, ProductEventsWaitForTheClientAndReachItInOrder) {
