@@ -12,6 +12,7 @@
 
 #include "app/AppScenes.h"
 #include "app/PadSceneBuild.h"
+#include "app/composition/ApplicationGraph.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -22,6 +23,7 @@
 #include "engine/io/PlayerPrefs.h"
 #include "engine/render/FontLibrary.h"
 #include "engine/ui/Screen.h"
+#include "pad/sample_manager/StartPackDecoding.h"
 #include "platform/android/DeviceFacts.h"
 #include "platform/audio/Mixer.h"
 #include "platform/http/Curl.h"
@@ -196,6 +198,10 @@ int main(int argc, char** argv) {
             });
     }
     app::RegisterAppScenes(engine, sceneOptions);
+    // The pad scene's sounds decode on workers from here, while the launch runs.
+    if (!demo && scene.empty())
+        StompwellScripts::Sample::StartDecodingTheStartPack(
+            StompwellScripts::ApplicationPackage::ApplicationGraph::DefaultSamplePackId());
     engine::HostLoop::InstallSignalHandlers();
 
     static ScreenCopy screen;

@@ -1,23 +1,18 @@
 #include "app/composition/ApplicationGraph.h"
 
-#include <cstdlib>
-
 #include "app/composition/AdsCreator.h"
 #include "app/composition/OnboardingWiring.h"
-#include "audio/services/NativeAudioManager.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Exception.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
-#include "engine/io/File.h"
 #include "foundation/base/AppUrlTable.h"
 #include "foundation/base/DeviceModule.h"
 #include "foundation/base/KitRequests.h"
 #include "foundation/base/Precondition.h"
 #include "foundation/files/OrvixFilesModule.h"
-#include "pad/content/PackStores.h"
 #include "platform/android/DeviceFacts.h"
 #include "platform/os/DebugOptionsPanel.h"
 #include "platform/sdk/Messaging.h"
@@ -186,7 +181,6 @@ void ApplicationGraph::Init() {
         std::make_unique<AdditionalContent::SamplePackContentManager>(_orvixFilesManager, _asyncJobExecutor);
     _catalogConfigManager = std::make_unique<Content::CatalogConfigManager>(_samplePackContentManager.get());
     _samplePackManager = std::make_unique<SamplePackManager>(_samplePackContentManager.get());
-    StartDecodingTheStartPack();
 
     BuildAccountKit(installationId, prod);
     _hapticsManager = std::make_unique<Haptics::HapticsManager>(_deviceManager.get());
@@ -218,31 +212,6 @@ void ApplicationGraph::Init() {
     _onboardingServices = Onboarding::ApplicationServices();
     Onboarding::OnboardingServices::Install(&_onboardingServices);
     kLog.Info("initialized");
-}
-
-// The pack the pad scene will most likely start on has its sounds decoded from here, long
-// before that scene loads them, so a pad pressed on its first frame need not wait for them. The
-// pack's data is only read: a pack that is missing, out of date or refused is the pad scene's to
-// report, and then these decodes are merely unused.
-void ApplicationGraph::StartDecodingTheStartPack() const {
-    // The engine's own audio decodes into its own sources, not the SDK's cache.
-    if (const char* choice = std::getenv("ORVIX_AUDIO_ENGINE"); choice && std::string(choice) == "engine")
-        return;
-    const std::string lastUsed = Sample::LastUsedSamplePackStorage().ReadLastUsedSamplePackId();
-    for (const std::string& id : {lastUsed, _defaultSamplePackId}) {
-        if (!engine::io::File::IsPlainName(id)) continue;
-        const auto text = engine::io::File::ReadAllText(_samplePackContentManager->GetDataPath(id));
-        const auto document = text ? Content::Data::Raw::SamplePackDataRaw::Parse(*text) : std::nullopt;
-        if (!document) continue;
-        try {
-            const PadSampleList pads = SamplePackManager::Build(*document, id).Samples;
-            Audio::NativeAudioManagerImpl::PrepareSamplesPack({pads.begin(), pads.end()});
-        } catch (const std::exception& e) {
-            kLog.Info("the start pack's sounds are decoded when the pad scene loads them: " +
-                      std::string(e.what()));
-        }
-        return;
-    }
 }
 
 Orvix::Kit::DynamicView::DynamicViewService* ApplicationGraph::BuildScreensKit(bool prod) {

@@ -117,7 +117,6 @@ private:
     void Init();
     static void ActivateSocialSdk();
     void BuildAccountKit(const std::string& installationId, bool prod);
-    void StartDecodingTheStartPack() const;
     Orvix::Kit::DynamicView::DynamicViewService* BuildScreensKit(bool prod);
     void StartEventKit(bool prod, bool isWorldWide, const std::string& appKey);
 

@@ -54,7 +54,11 @@ void NativeAudioManagerImpl::PrepareSamplesPack(const std::vector<SamplePtr>& pa
     std::vector<std::string> disk;
     for (const auto& sample : padSamples)
         if (sample) disk.push_back(sample->FullPath());
-    Orvix::Audio::Internal::Android::Tonvex::StartExtractingSamplerFiles(assets, disk);
+    // Two requests, which the SDK decodes in turn: the pads, which a press plays, before the
+    // built-in sounds.
+    using Orvix::Audio::Internal::Android::Tonvex::StartExtractingSamplerFiles;
+    StartExtractingSamplerFiles({}, disk);
+    StartExtractingSamplerFiles(assets, {});
 }
 
 void NativeAudioManagerImpl::LoadSamplesPack(const std::vector<SamplePtr>& samples,

@@ -117,8 +117,9 @@ public:
 
     // The asset path of a built-in sound: "SamplesOrvix/" + its path in lower case.
     static std::string InternalPathOf(const Sample::ISample& sample);
-    // Starts decoding the pad samples and the built-in sounds into the SDK's cache, ahead of the
-    // LoadSamplesPack that will ask for them; that load then waits for no decode of its own.
+    // Starts decoding the pad samples, in the order given, then the built-in sounds into the SDK's
+    // cache, ahead of the LoadSamplesPack that will ask for them; that load then waits for no
+    // decode of its own.
     static void PrepareSamplesPack(const std::vector<SamplePtr>& padSamples);
 
 private:

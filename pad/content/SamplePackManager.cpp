@@ -99,6 +99,15 @@ void SamplePackManager::ReportUnplayable(const std::string& id) {
 
 SamplePackManager::SamplePackData SamplePackManager::Build(const SamplePackDataRaw& document,
                                                            const std::string& id) {
+    PadSampleList samples = BuildSamples(document, id);
+    if (document.SamplePackId != id)
+        kLog.Warning("pack data of " + id + " names the pack " + document.SamplePackId +
+                     "; its lessons take the id it was loaded under");
+    LessonList lessons = RawLessonParser::GetLessons(document, samples, id);
+    return {std::move(samples), std::move(lessons)};
+}
+
+PadSampleList SamplePackManager::BuildSamples(const SamplePackDataRaw& document, const std::string& id) {
     const auto& raws = document.Samples;
     if (raws.size() != 12 && raws.size() != 24)
         throw engine::Exception("a pack holds 12 or 24 samples, not " + std::to_string(raws.size()));
@@ -129,10 +138,7 @@ SamplePackManager::SamplePackData SamplePackManager::Build(const SamplePackDataR
         sample->SetFullPath(id);
         samples.push_back(std::move(sample));
     }
-    if (document.SamplePackId != id)
-        kLog.Warning("pack data of " + id + " names the pack " + document.SamplePackId +
-                     "; its lessons take the id it was loaded under");
-    return {samples, RawLessonParser::GetLessons(document, samples, id)};
+    return samples;
 }
 
 LessonList RawLessonParser::GetLessons(const SamplePackDataRaw& dataRaw, const PadSampleList& samples,

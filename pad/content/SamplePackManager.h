@@ -58,6 +58,9 @@ public:
     // saying why the document is refused.
     static SamplePackData Build(const Content::Data::Raw::SamplePackDataRaw& document,
                                 const std::string& samplePackId);
+    // Only the samples, checked as Build checks them: what the sounds' decoding needs.
+    static PadSampleList BuildSamples(const Content::Data::Raw::SamplePackDataRaw& document,
+                                      const std::string& samplePackId);
 
 private:
     AdditionalContent::ISamplePackContentManager* _contentManager;

@@ -21,6 +21,11 @@ const engine::Logger kLog("AudioExtraction");
 void LowerThisThreadsPriority() {
     ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
 }
+
+bool Waited(const std::weak_ptr<ExtractionJob>& weak) {
+    const auto job = weak.lock();
+    return job && job->Status() == ExtractionStatus::InProgress;
+}
 }  // namespace
 
 std::string ExtractionJob::Error() const {
@@ -28,17 +33,32 @@ std::string ExtractionJob::Error() const {
     return error_;
 }
 
-ExtractionCache::ExtractionCache(int workers) {
-    // Past a few decoders a pack is hardly faster, and more of them take the cores (and the
-    // process's memory map) from the main thread while it draws the first frames.
+ExtractionCache::ExtractionCache(int workers, DecodeFunction decode) : decode_(std::move(decode)) {
+    // Half the cores, up to six: a pack of about a minute of sound is then decoded in the time
+    // the launch takes to draw the pad screen; more hardly helps, and leaves the main thread
+    // fewer cores on a busy machine.
     const int cores = static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
-    workers_ = workers > 0 ? workers : std::clamp(cores / 2, 1, 4);
+    workers_ = workers > 0 ? workers : std::clamp(cores / 2, 1, 6);
+    if (!decode_)
+        decode_ = [](const std::string& path, const std::atomic<bool>* cancel) {
+            return DecodeFile(path, cancel);
+        };
 }
 
 ExtractionCache::~ExtractionCache() {
-    cancel_.store(true);
-    std::lock_guard lock(runnersMutex_);
-    for (Runner& r : runners_) r.thread.join();
+    {
+        std::lock_guard lock(mutex_);
+        cancel_.store(true);
+        const DecodeResult cancelled{nullptr, "Extraction was cancelled"};
+        const bool waited = std::any_of(queue_.begin(), queue_.end(), [](const Queued& q) {
+            return std::any_of(q.jobs.begin(), q.jobs.end(), Waited);
+        });
+        if (waited) Report(cancelled.error);
+        for (const Queued& task : queue_) Settle(task.jobs, cancelled);
+        queue_.clear();
+    }
+    wake_.notify_all();
+    for (std::thread& t : threads_) t.join();
 }
 
 std::string ExtractionCache::Normalise(const std::string& path) {
@@ -60,51 +80,92 @@ bool ExtractionCache::KeyOf(const std::string& path, Key& key) {
     return true;
 }
 
+bool ExtractionCache::CachedLocked(const std::string& name, const Key* key) const {
+    auto it = entries_.find(name);
+    return key && it != entries_.end() && it->second.key == *key;
+}
+
 AudioBufferPtr ExtractionCache::Find(const std::string& path) const {
     const std::string name = Normalise(path);
     Key key;
     if (!KeyOf(name, key)) return nullptr;
     std::lock_guard lock(mutex_);
-    auto it = entries_.find(name);
-    return it != entries_.end() && it->second.key == key ? it->second.buffer : nullptr;
+    return CachedLocked(name, &key) ? entries_.at(name).buffer : nullptr;
 }
 
 DecodeResult ExtractionCache::Load(const std::string& path) {
     const std::string name = Normalise(path);
     Key key;
     const bool keyed = KeyOf(name, key);
-    std::promise<DecodeResult> promise;
     std::unique_lock lock(mutex_);
-    if (auto it = entries_.find(name); keyed && it != entries_.end() && it->second.key == key)
-        return DecodeResult{it->second.buffer, {}};
-    if (auto it = decoding_.find(name); it != decoding_.end()) {
-        std::shared_future<DecodeResult> running = it->second;
+    if (CachedLocked(name, keyed ? &key : nullptr)) return DecodeResult{entries_.at(name).buffer, {}};
+    if (auto it = running_.find(name); it != running_.end()) {
+        std::shared_future<DecodeResult> result = it->second.result;
         lock.unlock();
-        return running.get();
+        return result.get();
     }
-    decoding_.emplace(name, promise.get_future().share());
+    // The caller waits for this one file: it is decoded here and now, ahead of the queue.
+    Waiters jobs;
+    if (auto it = std::find_if(queue_.begin(), queue_.end(), [&](const Queued& q) { return q.name == name; });
+        it != queue_.end()) {
+        jobs = std::move(it->jobs);
+        queue_.erase(it);
+    }
+    std::promise<DecodeResult> promise;
+    running_.emplace(name, Running{promise.get_future().share(), std::move(jobs)});
     lock.unlock();
-    return Decode(name, keyed ? &key : nullptr, promise);
+    return Decode(name, promise);
 }
 
-// The one decode of `name` while it runs; its result goes to every request that waited for it.
-DecodeResult ExtractionCache::Decode(const std::string& name, const Key* key,
-                                     std::promise<DecodeResult>& promise) {
+DecodeResult ExtractionCache::Decode(const std::string& name, std::promise<DecodeResult>& promise) {
+    Key key;
+    const bool keyed = KeyOf(name, key);
     DecodeResult result;
     try {
-        result = DecodeFile(name, &cancel_);
+        result = decode_(name, &cancel_);
     } catch (const std::exception& e) {
         // Those waiting must hear of it, or they would wait for ever.
         result = DecodeResult{nullptr, name + ": " + e.what()};
     }
+    Waiters jobs;
     {
         // Kept and no longer running in one step, so a request never misses both.
         std::lock_guard lock(mutex_);
-        if (result.Ok() && key) entries_[name] = Entry{*key, result.buffer};
-        decoding_.erase(name);
+        if (result.Ok() && keyed) entries_[name] = Entry{key, result.buffer};
+        auto it = running_.find(name);
+        jobs = std::move(it->second.jobs);
+        running_.erase(it);
     }
     promise.set_value(result);
+    // Logged before a job reads as failed, so whoever polls it finds the reason written.
+    if (!result.Ok() && std::any_of(jobs.begin(), jobs.end(), Waited)) Report(result.error);
+    std::lock_guard lock(mutex_);
+    Settle(jobs, result);
     return result;
+}
+
+void ExtractionCache::Settle(const Waiters& jobs, const DecodeResult& result) {
+    for (const auto& weak : jobs) {
+        const auto job = weak.lock();
+        if (!job || job->Status() != ExtractionStatus::InProgress) continue;
+        if (!result.Ok()) {
+            {
+                std::lock_guard lock(job->mutex_);
+                job->error_ = result.error;
+            }
+            job->status_.store(ExtractionStatus::Error, std::memory_order_release);
+        } else if (--job->waitingFor_ == 0) {
+            job->status_.store(ExtractionStatus::Success, std::memory_order_release);
+        }
+    }
+}
+
+void ExtractionCache::Report(const std::string& failure) const {
+    // A cache shutting down cancels its decodes: not a fault of the files.
+    if (cancel_.load())
+        kLog.Info(failure);
+    else
+        kLog.Error(failure);
 }
 
 void ExtractionCache::RemoveUnused(const std::vector<std::string>& keep) {
@@ -112,6 +173,10 @@ void ExtractionCache::RemoveUnused(const std::vector<std::string>& keep) {
     for (const auto& p : keep) wanted.insert(Normalise(p));
     std::lock_guard lock(mutex_);
     std::erase_if(entries_, [&](const auto& item) { return wanted.count(item.first) == 0; });
+    // Nobody would take these: a pack left before its decodes ran.
+    std::erase_if(queue_, [&](const Queued& q) {
+        return wanted.count(q.name) == 0 && std::none_of(q.jobs.begin(), q.jobs.end(), Waited);
+    });
 }
 
 std::size_t ExtractionCache::Size() const {
@@ -126,78 +191,84 @@ std::size_t ExtractionCache::Bytes() const {
     return bytes;
 }
 
-void ExtractionCache::ReapFinished() {
-    std::lock_guard lock(runnersMutex_);
-    std::erase_if(runners_, [](Runner& r) {
-        if (!r.done->load(std::memory_order_acquire)) return false;
-        r.thread.join();
-        return true;
-    });
-}
-
 std::shared_ptr<ExtractionJob> ExtractionCache::Extract(std::vector<std::string> paths) {
-    ReapFinished();
     std::shared_ptr<ExtractionJob> job(new ExtractionJob(std::move(paths)));
-    // A request whose files are all decoded already ends at once, so a load waiting on it goes on
-    // in the same frame instead of the next one.
-    const auto& wanted = job->paths_;
-    if (std::all_of(wanted.begin(), wanted.end(),
-                    [this](const std::string& p) { return Find(p) != nullptr; })) {
-        job->status_.store(ExtractionStatus::Success, std::memory_order_release);
-        return job;
+    // Names and keys are read before the lock is taken: no file is touched while it is held.
+    struct File {
+        std::string name;
+        Key key;
+        bool keyed = false;
+    };
+    std::vector<File> files;
+    std::unordered_set<std::string> seen;
+    for (const auto& path : job->paths_) {
+        File file{Normalise(path), {}, false};
+        if (!seen.insert(file.name).second) continue;
+        file.keyed = KeyOf(file.name, file.key);
+        files.push_back(std::move(file));
     }
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    std::lock_guard lock(runnersMutex_);
-    runners_.push_back(Runner{std::thread([this, job, done] {
-                                  LowerThisThreadsPriority();
-                                  Run(job);
-                                  done->store(true, std::memory_order_release);
-                              }),
-                              done});
+    {
+        std::lock_guard lock(mutex_);
+        const std::uint64_t request = ++requests_;
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            const File& file = files[i];
+            if (CachedLocked(file.name, file.keyed ? &file.key : nullptr)) continue;
+            ++job->waitingFor_;
+            Enqueue(file.name, request, i, job);
+        }
+        // A request whose files are all decoded already ends at once, so a load waiting on it
+        // goes on in the same frame instead of the next one.
+        if (job->waitingFor_ == 0) {
+            job->status_.store(ExtractionStatus::Success, std::memory_order_release);
+            return job;
+        }
+        StartWorkersLocked();
+    }
+    wake_.notify_all();
     return job;
 }
 
-void ExtractionCache::Run(const std::shared_ptr<ExtractionJob>& job) {
-    const auto& paths = job->paths_;
-    std::atomic<std::size_t> next{0};
-    std::atomic<bool> failed{false};
-    auto work = [&] {
-        for (;;) {
-            if (failed.load() || cancel_.load()) return;
-            const std::size_t i = next.fetch_add(1);
-            if (i >= paths.size()) return;
-            DecodeResult result = Load(paths[i]);
-            if (!result.Ok()) {
-                std::lock_guard lock(job->mutex_);
-                if (job->error_.empty()) job->error_ = result.error;
-                failed.store(true);
-            }
-        }
-    };
-    const int count = std::min<int>(workers_, static_cast<int>(paths.size()));
-    std::vector<std::thread> threads;
-    for (int t = 1; t < count; ++t)
-        threads.emplace_back([&work] {
-            LowerThisThreadsPriority();
-            work();
-        });
-    work();
-    for (auto& t : threads) t.join();
-
-    if (!failed.load() && cancel_.load()) {
-        std::lock_guard lock(job->mutex_);
-        job->error_ = "Extraction was cancelled";
-        failed.store(true);
+void ExtractionCache::Enqueue(const std::string& name, std::uint64_t request, std::size_t index,
+                              const std::shared_ptr<ExtractionJob>& job) {
+    if (auto it = running_.find(name); it != running_.end()) {
+        it->second.jobs.push_back(job);
+        return;
     }
-    if (failed.load()) {
-        // A cache shutting down cancels its decodes: not a fault of the files.
-        if (cancel_.load())
-            kLog.Info(job->Error());
-        else
-            kLog.Error(job->Error());
-        job->status_.store(ExtractionStatus::Error, std::memory_order_release);
-    } else {
-        job->status_.store(ExtractionStatus::Success, std::memory_order_release);
+    auto it = std::find_if(queue_.begin(), queue_.end(), [&](const Queued& q) { return q.name == name; });
+    if (it != queue_.end()) {
+        it->jobs.push_back(job);
+        return;
+    }
+    queue_.push_back(Queued{name, request, index, {job}});
+}
+
+void ExtractionCache::StartWorkersLocked() {
+    while (static_cast<int>(threads_.size()) < workers_ && queue_.size() > available_) {
+        ++available_;
+        threads_.emplace_back([this] {
+            LowerThisThreadsPriority();
+            Work();
+        });
+    }
+}
+
+void ExtractionCache::Work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return cancel_.load() || !queue_.empty(); });
+        if (cancel_.load()) return;
+        auto next = std::min_element(queue_.begin(), queue_.end(), [](const Queued& a, const Queued& b) {
+            return a.request != b.request ? a.request < b.request : a.index < b.index;
+        });
+        const std::string name = next->name;
+        std::promise<DecodeResult> promise;
+        running_.emplace(name, Running{promise.get_future().share(), std::move(next->jobs)});
+        queue_.erase(next);
+        --available_;
+        lock.unlock();
+        Decode(name, promise);
+        lock.lock();
+        ++available_;
     }
 }
 

@@ -27,7 +27,7 @@ namespace platform::tonvex {
 struct TonvexSettings {
     audio::OutputKind output = audio::OutputKind::Sdl;
     int bufferFrames = 256;
-    int extractionWorkers = 0;  // decoders per extraction job; 0 picks from the machine's cores
+    int extractionWorkers = 0;  // decoder threads of each extraction cache; 0 picks from the cores
 };
 
 class Tonvex {

@@ -62,6 +62,24 @@ protected:
             android.GetAudioEngine().GetAndroidJavaObject().GetRawObject());
     }
 
+    // The generated Devevuz pack's pads, unpacked where the pack's samples live, in its order.
+    static std::vector<SamplePtr> DevevuzPads() {
+        const std::string archive = engine::io::Assets::PathOf("embedded/packs/Devevuz/samples.zip");
+        const std::string folder = AdditionalContent::SamplePackPaths::SamplesFolder("Devevuz");
+        fs::create_directories(folder);
+        auto names = platform::zip::Extract(archive, folder);
+        std::sort(names.begin(), names.end());
+        std::vector<SamplePtr> pads;
+        for (const auto& name : names) {
+            auto pad = std::make_shared<Sample::PadSample>(Sample::SampleGroup::Drums,
+                                                           fs::path(name).stem().string(),
+                                                           static_cast<int>(pads.size()), 1.0f, false);
+            pad->SetFullPath("Devevuz");
+            pads.push_back(pad);
+        }
+        return pads;
+    }
+
     SamplePtr wrongPad;
 };
 
@@ -159,6 +177,60 @@ TEST_F(NativeAudioEndToEndTest, APackSampleAndABuiltInSoundPlayAndReportOnTheMai
 
     manager.Destroy();
     EXPECT_TRUE(native->RenderOffline(256).empty());
+}
+
+// The start's warm-up, then the pad scene's load on one decoder: the pads decode first, in the
+// pack's order, and a pad pressed before its sound is decoded sounds once the load ends, once.
+TEST_F(NativeAudioEndToEndTest, WarmedUpPadsDecodeFirstAndAPressBeforeItsSoundPlaysOnceLoaded) {
+    Tonvex::SetSettings({platform::audio::OutputKind::Offline, 256, 1});
+    const std::vector<SamplePtr> pads = DevevuzPads();
+    ASSERT_EQ(pads.size(), 24u);
+    std::vector<SamplePtr> samples = BuiltIns();
+    samples.insert(samples.end(), pads.begin(), pads.end());
+    auto* factory = engine::GameObject::Create("Audio")->AddComponent<Orvix::Audio::AudioEngineFactory>();
+    FakeContentManager content;
+    NativeAudioManagerImpl manager(*factory, nullptr, content);
+    auto* native = NativeOf(manager);
+    ASSERT_NE(native, nullptr);
+    std::vector<std::string> heard;
+    manager.SampleStartedEvent.Subscribe([&](const SamplePtr& s) { heard.push_back("+" + s->FileName()); });
+
+    NativeAudioManagerImpl::PrepareSamplesPack(pads);
+    manager.LoadSamplesPack(samples, false);
+    const SamplePtr& last = pads.back();
+    manager.PlaySample(*last);
+    auto cache = Tonvex::SamplerCache();
+    ASSERT_EQ(cache->Find(last->FullPath()), nullptr) << "pressed before its sound was decoded";
+
+    // At any moment the decoded pads are the first ones, and nothing else is decoded before the
+    // last pad. Read from the last pad back, so that none is decoded unseen during the reading.
+    bool inOrder = true;
+    auto padsFirst = [&] {
+        const std::size_t entries = cache->Size();
+        std::size_t decoded = 0;
+        for (std::size_t i = pads.size(); i-- > 0;) {
+            const bool found = cache->Find(pads[i]->FullPath()) != nullptr;
+            if (found && decoded == 0) decoded = i + 1;
+            if (!found && decoded > 0) return false;
+        }
+        return decoded == pads.size() || entries <= decoded;
+    };
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            inOrder = inOrder && padsFirst();
+            return log.Contains("AndroidSampler : Loading finished");
+        },
+        120.0));
+    EXPECT_TRUE(inOrder);
+    std::vector<float> out = native->RenderOffline(4800);
+    native->FlushEvents();
+    Frame();
+    float peak = 0.0f;
+    for (float v : out) peak = std::max(peak, std::fabs(v));
+    EXPECT_GT(peak, 0.001f);
+    EXPECT_EQ(heard, (std::vector<std::string>{"+" + last->FileName()}));
+    EXPECT_TRUE(log.Errors().empty());
+    manager.Destroy();
 }
 
 TEST_F(NativeAudioEndToEndTest, EngineSoundsMixWithThePadsInTheEnginesOneMixer) {

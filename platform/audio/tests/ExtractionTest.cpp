@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <set>
 #include <thread>
 
 #include "engine/core/Log.h"
@@ -116,6 +121,169 @@ TEST_F(Extraction, DestroyingTheCacheEndsRunningJobs) {
     local.reset();
     EXPECT_NE(job->Status(), ExtractionStatus::InProgress);
     EXPECT_TRUE(log.Errors().empty()) << "a shutdown's cancelled decodes are no fault of the files";
+}
+
+// --- order and sharing, over a decoder the test holds back ---------------------------------
+
+// Decodes like the real one, but from a text file naming its frame count; a missing file fails,
+// a cancel ends a decode early. Files the test holds wait at the gate until it lets them go.
+class GatedDecoder {
+public:
+    DecodeResult operator()(const std::string& path, const std::atomic<bool>* cancel) {
+        const std::string name = fs::path(path).stem().string();
+        std::unique_lock lock(mutex_);
+        order_.push_back(name);
+        peak_ = std::max(peak_, ++running_);
+        changed_.notify_all();
+        // The real decoder checks its cancel between chunks; so does this one.
+        while (held_.contains(name) && !cancel->load()) changed_.wait_for(lock, std::chrono::milliseconds(1));
+        --running_;
+        if (cancel->load()) return {nullptr, "Cannot decode \"" + path + "\": cancelled"};
+        if (!fs::exists(path)) return {nullptr, "Cannot decode \"" + path + "\": no such file"};
+        auto buffer = std::make_shared<AudioBuffer>();
+        std::ifstream in(path);
+        std::size_t frames = 0;
+        in >> frames;
+        buffer->samples.assign(2 * frames, 0.25f);
+        return {buffer, {}};
+    }
+    void Hold(const std::string& name) {
+        std::lock_guard lock(mutex_);
+        held_.insert(name);
+    }
+    void ReleaseAll() {
+        std::lock_guard lock(mutex_);
+        held_.clear();
+        changed_.notify_all();
+    }
+    void WaitStarted(const std::string& name) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return std::find(order_.begin(), order_.end(), name) != order_.end(); });
+    }
+    std::vector<std::string> Order() const {
+        std::lock_guard lock(mutex_);
+        return order_;
+    }
+    int Peak() const {
+        std::lock_guard lock(mutex_);
+        return peak_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::set<std::string> held_;
+    std::vector<std::string> order_;
+    int running_ = 0;
+    int peak_ = 0;
+};
+
+class ExtractionOrder : public ::testing::Test {
+protected:
+    engine::testing::TestFolders folders;
+    engine::LogCapture log;
+    GatedDecoder decoder;
+
+    std::unique_ptr<ExtractionCache> Cache(int workers) {
+        return std::make_unique<ExtractionCache>(
+            workers, [this](const std::string& path, const std::atomic<bool>* cancel) {
+                return decoder(path, cancel);
+            });
+    }
+    std::string File(const std::string& name) {
+        return fixtures::WriteText((folders.root() / (name + ".pcm")).string(), "480");
+    }
+    std::vector<std::string> Files(std::initializer_list<const char*> names) {
+        std::vector<std::string> paths;
+        for (const char* name : names) paths.push_back(File(name));
+        return paths;
+    }
+};
+
+// Requests are decoded in turn, each in its own order, and a file both want is decoded once,
+// where it was first queued.
+TEST_F(ExtractionOrder, RequestsAreDecodedInTurnAndAFileAskedTwiceOnceWhereFirstQueued) {
+    auto cache = Cache(1);
+    decoder.Hold("a0");
+    auto older = cache->Extract(Files({"a0", "a1", "a2"}));
+    decoder.WaitStarted("a0");
+    auto newer = cache->Extract(Files({"b0", "a2", "b1"}));
+    decoder.ReleaseAll();
+    EXPECT_EQ(Poll(*newer), ExtractionStatus::Success);
+    EXPECT_EQ(Poll(*older), ExtractionStatus::Success);
+    EXPECT_EQ(decoder.Order(), (std::vector<std::string>{"a0", "a1", "a2", "b0", "b1"}));
+    EXPECT_EQ(cache->Size(), 5u);
+}
+
+// The sampler's load asks for a file it finds neither decoded nor decoding: it is decoded there
+// and then, ahead of the queue, once, and the job that queued it still ends.
+TEST_F(ExtractionOrder, ALoadTakesAQueuedFileAheadOfTheQueue) {
+    auto cache = Cache(1);
+    decoder.Hold("a0");
+    const auto paths = Files({"a0", "a1", "a2"});
+    auto job = cache->Extract(paths);
+    decoder.WaitStarted("a0");
+    const DecodeResult loaded = cache->Load(paths[2]);
+    ASSERT_TRUE(loaded.Ok()) << loaded.error;
+    EXPECT_EQ(job->Status(), ExtractionStatus::InProgress);
+    decoder.ReleaseAll();
+    EXPECT_EQ(Poll(*job), ExtractionStatus::Success);
+    EXPECT_EQ(decoder.Order(), (std::vector<std::string>{"a0", "a2", "a1"}));
+    EXPECT_EQ(cache->Find(paths[2]), loaded.buffer);
+}
+
+// A pack left before its decodes ran has them dropped, but never one a live job waits for, and
+// a dropped file asked for again is decoded.
+TEST_F(ExtractionOrder, RemovingUnusedFilesDropsOnlyTheDecodesNoJobWaitsFor) {
+    auto cache = Cache(1);
+    decoder.Hold("a0");
+    const auto left = Files({"a0", "a1"});
+    cache->Extract(left);  // its handle dropped at once, as a start's warm-up drops it
+    decoder.WaitStarted("a0");
+    auto kept = cache->Extract(Files({"b0"}));
+    auto waiting = cache->Extract(Files({"c0"}));
+    cache->RemoveUnused({(folders.root() / "b0.pcm").string()});
+    decoder.ReleaseAll();
+    EXPECT_EQ(Poll(*kept), ExtractionStatus::Success);
+    EXPECT_EQ(Poll(*waiting), ExtractionStatus::Success);
+    EXPECT_EQ(decoder.Order(), (std::vector<std::string>{"a0", "b0", "c0"})) << "a1 is dropped";
+    EXPECT_EQ(Poll(*cache->Extract({left[1]})), ExtractionStatus::Success);
+    EXPECT_NE(cache->Find(left[1]), nullptr);
+}
+
+// Two overlapping requests share the cache's workers: never more decoders than it was given,
+// each file decoded once, and a failure ends only the jobs that wanted the file.
+TEST_F(ExtractionOrder, OverlappingRequestsShareTheWorkersAndEachFileIsDecodedOnce) {
+    auto cache = Cache(2);
+    for (const char* name : {"a0", "a1", "a2"}) decoder.Hold(name);
+    auto first = cache->Extract(Files({"a0", "a1", "a2", "a3"}));
+    auto second = cache->Extract(Files({"a2", "a3", "b0"}));
+    const std::string gone = (folders.root() / "gone.pcm").string();
+    auto failing = cache->Extract({gone, (folders.root() / "b0.pcm").string()});
+    decoder.ReleaseAll();
+    EXPECT_EQ(Poll(*first), ExtractionStatus::Success);
+    EXPECT_EQ(Poll(*second), ExtractionStatus::Success);
+    EXPECT_EQ(Poll(*failing), ExtractionStatus::Error);
+    EXPECT_NE(failing->Error().find(gone), std::string::npos) << failing->Error();
+    EXPECT_TRUE(log.ContainsError(gone));
+    auto order = decoder.Order();
+    std::sort(order.begin(), order.end());
+    EXPECT_EQ(order, (std::vector<std::string>{"a0", "a1", "a2", "a3", "b0", "gone"}));
+    EXPECT_LE(decoder.Peak(), 2);
+}
+
+// Shutting down with decodes queued and one running: every job ends, in Error, with no error
+// logged, and no thread is left behind.
+TEST_F(ExtractionOrder, DestroyingTheCacheEndsQueuedAndRunningDecodes) {
+    auto cache = Cache(1);
+    decoder.Hold("a0");
+    auto job = cache->Extract(Files({"a0", "a1"}));
+    decoder.WaitStarted("a0");
+    auto queued = cache->Extract(Files({"b0"}));
+    cache.reset();
+    EXPECT_EQ(job->Status(), ExtractionStatus::Error);
+    EXPECT_EQ(queued->Status(), ExtractionStatus::Error);
+    EXPECT_TRUE(log.Errors().empty());
 }
 
 }  // namespace
