@@ -389,7 +389,8 @@ engine::GameObject* BuildLessonRow(engine::GameObject* parent, bool tablet) {
     auto* background = Picture(*card, "rounded_rect", Card, true);
     parts.launchButton = Clickable(*card, background);
 
-    engine::GameObject* preview = Place("PadPreview", card, {0, 0.5f}, {150, 200}, {36, 0});
+    // The miniature stands above its deck label, clear of it.
+    engine::GameObject* preview = Place("PadPreview", card, {0, 1}, {126, 168}, {48, -16});
     for (int row = 0; row < 4; ++row)
         for (int col = 0; col < 3; ++col) {
             // Deck order runs along the rows from the top left.
@@ -399,7 +400,7 @@ engine::GameObject* BuildLessonRow(engine::GameObject* parent, bool tablet) {
             parts.pads.push_back(
                 Picture(*pad, "rounded_rect_small", LessonListItemViewBehaviour::InactiveColour));
         }
-    engine::GameObject* deck = Place("Deck", card, {0, 0}, {150, 40}, {36, 8});
+    engine::GameObject* deck = Place("Deck", card, {0, 0}, {150, 36}, {36, 10});
     parts.deckLabel = Label(*deck, 28, Lilac, TextAnchor::MiddleCenter, true);
 
     engine::GameObject* title = Stretch("Title", card, {0, 0.5f}, {1, 1}, {230, 0}, {-260, -20});

@@ -317,6 +317,18 @@ TEST_P(LessonListRenderTest, ListAtPhoneAndTabletSizes) {
     engine::ui::Screen::SetSize(width, height);
     lessons.bestScores = {{"Lumora1", 0.93f}, {"Lumora2", 0.62f}};
     Open();
+    // The deck label reads under the pads' miniature, not over its last row.
+    for (std::size_t i = 0; i < 2; ++i) {
+        const auto& parts = Row(i).parts();
+        const engine::ui::Rect label =
+            engine::ui::RectTransform::Of(parts.deckLabel->gameObject()).worldRect();
+        for (const auto* pad : parts.pads) {
+            const engine::ui::Rect cell = engine::ui::RectTransform::Of(pad->gameObject()).worldRect();
+            EXPECT_LE(label.yMax(), cell.yMin()) << "row " << i;
+        }
+        const engine::ui::Rect card = parts.bounceTarget->worldRect();
+        EXPECT_GE(label.yMin(), card.yMin()) << "row " << i;
+    }
     ASSERT_TRUE(engine::render::testing::UiShot::Shoot(
         width, height, folders.root(), std::string("lesson_list_") + (isTablet ? "tablet" : "phone") + ".png",
         "LESSONS_PNG_DIR"));
