@@ -141,18 +141,19 @@ ordered_json OnboardingPage(bool tablet, const std::string& language) {
                   ordered_json::object(), buttonText);
         AddButton(views, colX + colW * 0.52, 0.68, colW * 0.48, 0.055, t.skip, "leave", "#FFFFFF22",
                   "#FFFFFF", ordered_json::object(), buttonText);
-        // Two links: the terms of use and the app's store page.
+        // Two links: the terms of use and the app's page in the store. The store page is a web
+        // link: the kit's own "store" is a page of the package, which holds none.
         const double linkW = colW * 0.48;
+        const char* addresses[] = {"https://www.orvix.com/products/stompwell/tos",
+                                   "https://play.google.com/store/apps/details?id=com.orvix.pads"};
         for (int i = 0; i < 2; ++i) {
             const double x = colX + i * (colW - linkW);
             ordered_json link =
                 Label(Geometry(x, 0.78, linkW, 0.04), i == 0 ? t.tos : t.rate, linkText, "medium", "#B8B8FF");
             link["typeParameters"]["isUnderlined"] = true;
             views.push_back(link);
-            views.push_back(Button(
-                Geometry(x, 0.78, linkW, 0.04, 0.01), i == 0 ? "open_url" : "open_store", "#00000000", 0,
-                i == 0 ? ordered_json{{"actionParameter", "https://www.orvix.com/products/stompwell/tos"}}
-                       : ordered_json::object()));
+            views.push_back(Button(Geometry(x, 0.78, linkW, 0.04, 0.01), "open_url", "#00000000", 0,
+                                   ordered_json{{"actionParameter", addresses[i]}}));
         }
         slides.push_back({{"views", views}, {"backgroundColor", "#0E0B1EFF"}});
     }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <set>
 
+#include "tools/screensgen/ScreensPackage.h"
 #include "tools/soundgen/BuiltinSounds.h"
 #include "tools/tests/ContentRules.h"
 
@@ -215,6 +216,29 @@ void ExpectSameTree(const fs::path& a, const fs::path& b) {
 }
 
 }  // namespace
+
+// Every button of the onboarding's sign-in page leads somewhere: the package holds the onboarding
+// pages only, so a button may not open another page of the kit (a store page, a named view), and a
+// link carries its address.
+TEST(GeneratedScreens, EveryButtonOfTheSignInPageLeadsSomewhere) {
+    for (const bool tablet : {false, true})
+        for (const std::string language : {"en", "fr"}) {
+            SCOPED_TRACE((tablet ? "tablet " : "phone ") + language);
+            const auto page = tools::screensgen::OnboardingPage(tablet, language);
+            int links = 0;
+            for (const auto& slide : page["portrait"]["slides"])
+                for (const auto& view : slide["views"]) {
+                    if (view["type"] != "button") continue;
+                    const std::string action = view["typeParameters"]["action"];
+                    EXPECT_NE(action, "open_store");
+                    EXPECT_NE(action, "open_view");
+                    if (action != "open_url") continue;
+                    ++links;
+                    EXPECT_EQ(view["typeParameters"].value("actionParameter", "").rfind("https://", 0), 0u);
+                }
+            EXPECT_EQ(links, 2) << "the terms of use and the store page";
+        }
+}
 
 TEST(Generation, IsDeterministic) {
     const fs::path tmp = fs::temp_directory_path() / ("orvix-content-" + std::to_string(::getpid()));
