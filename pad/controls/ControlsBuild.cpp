@@ -191,9 +191,12 @@ ProgressBar::LessonProgressBarBehaviour* BuildProgressBar(RectTransform* bottomB
         OneLine(Span("PreviewLabel", preview, kCentre, kCentre, {210 * k, 100 * k}, {40 * k, 0}), pt(42),
                 Color::white(), true);
 
-    // The track and its fill, then the time left and the retry button at the right.
-    RectTransform* track = &RectTransform::Of(
-        *Stretch("Track", &root->gameObject(), {0, 0.5f}, {1, 0.5f}, {350 * k, -17 * k}, {-390 * k, 17 * k}));
+    // The track and its fill, then the time left and the retry button at the right, which holds
+    // "Rejouer" with a margin on each side.
+    const float retryWidth = k > 1 ? 340 : 230, timeWidth = 140 * k;
+    RectTransform* track =
+        &RectTransform::Of(*Stretch("Track", &root->gameObject(), {0, 0.5f}, {1, 0.5f}, {350 * k, -17 * k},
+                                    {-(retryWidth + 50 + timeWidth), 17 * k}));
     Picture(track->gameObject(), "rounded_rect_small", kPanel);
     RectTransform* fill = Span("Fill", track, {0, 0}, {1, 1});
     parts.progressBar = Picture(fill->gameObject(), "rounded_rect_small", kAccent);
@@ -201,10 +204,8 @@ ProgressBar::LessonProgressBarBehaviour* BuildProgressBar(RectTransform* bottomB
     parts.progressBar->SetFillMethod(Image::FillMethod::Horizontal);
     parts.progressBar->SetFillOrigin(0);
     parts.progressBar->SetFillAmount(0);
-    // "Rejouer" at the grown size takes the whole of a retry button grown by half.
-    const float retryWidth = k > 1 ? 340 : 200;
-    parts.remainingTime = OneLine(Span("RemainingTime", root, {1, 0.5f}, {1, 0.5f}, {140 * k, 80 * k},
-                                       {-(retryWidth + 30 + 70 * k), 0}),
+    parts.remainingTime = OneLine(Span("RemainingTime", root, {1, 0.5f}, {1, 0.5f}, {timeWidth, 80 * k},
+                                       {-(retryWidth + 30 + timeWidth / 2), 0}),
                                   pt(44), Color::white());
     parts.remainingTime->SetText("0:00");
     remainingTime = parts.remainingTime;

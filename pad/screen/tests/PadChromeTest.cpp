@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <tuple>
+#include <utility>
 
 #include "app/composition/PadSceneGraph.h"
 #include "engine/core/GameObject.h"
@@ -105,6 +107,11 @@ class PadChromeTest : public engine::testing::EngineTest, protected PadScene::te
 protected:
     virtual bool Tablet() const { return false; }
     virtual bool Portrait() const { return false; }
+    // The window, in pixels: texts are measured at the size they are drawn.
+    virtual std::pair<int, int> WindowSize() const {
+        if (!Tablet()) return {1080, 1920};
+        return Portrait() ? std::pair{1536, 2048} : std::pair{2048, 1536};
+    }
 
     IosDevice device;
     std::unique_ptr<Haptics::HapticsManager> haptics;
@@ -124,11 +131,8 @@ protected:
     int width = 1080, height = 1920;
 
     void SetUp() override {
-        if (Tablet()) {
-            width = Portrait() ? 1536 : 2048;
-            height = Portrait() ? 2048 : 1536;
-            device.ratio = Orvix::Kit::BaseKit::ScreenRatio::ratio_4_3;
-        }
+        std::tie(width, height) = WindowSize();
+        if (Tablet()) device.ratio = Orvix::Kit::BaseKit::ScreenRatio::ratio_4_3;
         Ads::AdsBannerUiResizer::Provide(&ads, &device);
         engine::ui::Screen::SetSize(width, height);
         Screen::ScreenDevice::Set(&device);
@@ -712,10 +716,11 @@ TEST_F(PadChromeTabletTest, DecksStandSideBySideAndClearTheBanner) {
     CheckDecksOnATablet(*screen, ads, width, height, *PadSceneGraph::GetDeckManager());
 }
 
-// A lesson's bars on 4:3: every text reads at least as large as the free-play buttons' labels
-// (the time left keeps its own 55), each word of both languages fits its button, and the
-// buttons, the track and the time stand apart inside the bar, clear of the pads.
-void ExpectTheLessonBarsReadable(const PadScreen& screen, const PadNavBarBehavior::Parts& bar, int width) {
+// A lesson's bars: on 4:3 every text reads at least as large as the free-play buttons' labels
+// (the time left keeps its own 55); on both, each word of both languages fits its button with a
+// margin, and the buttons, the track and the time stand apart inside the bar, clear of the pads.
+void ExpectTheLessonBarsReadable(const PadScreen& screen, const PadNavBarBehavior::Parts& bar, int width,
+                                 bool tablet) {
     engine::ui::Canvas::ForceUpdateCanvases();
     using engine::ui::RectTransform;
     const std::function<void(engine::GameObject&)> readable = [&](engine::GameObject& object) {
@@ -724,8 +729,10 @@ void ExpectTheLessonBarsReadable(const PadScreen& screen, const PadNavBarBehavio
             EXPECT_GE(text->fontSize(), text == bar.lessonRemainingTimeText ? 55 : 56) << text->text();
         for (std::size_t i = 0; i < object.childCount(); ++i) readable(*object.GetChild(i));
     };
-    readable(*bar.lessonTopBar);
-    readable(*bar.lessonBottomBar);
+    if (tablet) {
+        readable(*bar.lessonTopBar);
+        readable(*bar.lessonBottomBar);
+    }
 
     const auto& progress = bar.progressBar->parts();
     engine::ui::Text* retry = progress.retryButton->gameObject().GetComponentInChildren<engine::ui::Text>();
@@ -738,10 +745,15 @@ void ExpectTheLessonBarsReadable(const PadScreen& screen, const PadNavBarBehavio
                   {bar.packNameText, {"Devevuz"}}};
     for (const auto& l : labels) {
         const std::string shown = l.label->text();
+        const RectTransform& rect = RectTransform::Of(l.label->gameObject());
         for (const std::string& word : l.words) {
             l.label->SetText(word);
-            EXPECT_LE(l.label->preferredWidth(), RectTransform::Of(l.label->gameObject()).rect().width)
-                << word;
+            EXPECT_LE(l.label->preferredWidth(), rect.rect().width) << word;
+            // In a button, a quarter of the label's size stays clear on each side.
+            if (l.label != bar.packNameText)
+                EXPECT_LE(l.label->preferredWidth() + 0.5f * static_cast<float>(l.label->fontSize()),
+                          rect.parent()->rect().width)
+                    << word << " " << l.label->preferredWidth();
         }
         l.label->SetText(shown);
     }
@@ -769,19 +781,37 @@ void ExpectTheLessonBarsReadable(const PadScreen& screen, const PadNavBarBehavio
         EXPECT_LT(RectTransform::Of(pad->gameObject()).worldRect().yMax(), barBox.yMin());
 }
 
-TEST_F(PadChromeTabletPortraitTest, TheLessonBarsReadAsLargeAsTheFreeBar) {
+TEST_F(PadChromeTabletTest, TheLessonBarsReadAsLargeAsTheFreeBar) {
     engine::render::UiRenderer::InstallFontMetrics();
     StartLesson(LessonOf("Lesson 1", 40), LessonMode::Manual);
-    ExpectTheLessonBarsReadable(*screen, Bar(), width);
+    ExpectTheLessonBarsReadable(*screen, Bar(), width, true);
+    engine::ui::FontMetrics::Install(nullptr);
+}
+
+// The windows a user opens: a phone of 405 by 720 and an upright 4:3 of 768 by 1024, where
+// texts are drawn small and their hinted glyphs widest.
+class PadChromeSmallPhoneTest : public PadChromeTest {
+protected:
+    std::pair<int, int> WindowSize() const override { return {405, 720}; }
+};
+class PadChromeSmallTabletTest : public PadChromeTabletPortraitTest {
+protected:
+    std::pair<int, int> WindowSize() const override { return {768, 1024}; }
+};
+
+TEST_F(PadChromeSmallTabletTest, TheLessonBarsReadAsLargeAsTheFreeBar) {
+    engine::render::UiRenderer::InstallFontMetrics();
+    StartLesson(LessonOf("Lesson 1", 40), LessonMode::Manual);
+    ExpectTheLessonBarsReadable(*screen, Bar(), width, true);
     ClearLesson();
     CheckRenders("tablet_portrait");
     engine::ui::FontMetrics::Install(nullptr);
 }
 
-TEST_F(PadChromeTabletTest, TheLessonBarsReadAsLargeAsTheFreeBar) {
+TEST_F(PadChromeSmallPhoneTest, TheLessonBarsHoldTheirWordsApart) {
     engine::render::UiRenderer::InstallFontMetrics();
     StartLesson(LessonOf("Lesson 1", 40), LessonMode::Manual);
-    ExpectTheLessonBarsReadable(*screen, Bar(), width);
+    ExpectTheLessonBarsReadable(*screen, Bar(), width, false);
     engine::ui::FontMetrics::Install(nullptr);
 }
 
