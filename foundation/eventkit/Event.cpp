@@ -45,13 +45,6 @@ Event::Builder::Builder(SharedText eventType, SharedText eventValue, std::size_t
     names_ = NameBit(fields_[0].first) | NameBit(fields_[1].first);
 }
 
-std::uint64_t Event::Builder::NameBit(std::string_view name) {
-    const std::size_t hash = name.empty() ? 0
-                                          : name.size() * 7 + static_cast<unsigned char>(name.back()) +
-                                                static_cast<unsigned char>(name.front()) * 3u;
-    return std::uint64_t{1} << (hash & 63);
-}
-
 bool Event::Builder::Walk(std::string_view fieldName) const {
     return std::any_of(fields_.begin(), fields_.end(), [&](const auto& f) { return f.first == fieldName; });
 }
@@ -60,13 +53,8 @@ bool Event::Builder::Has(std::string_view fieldName) const {
     return (names_ & NameBit(fieldName)) != 0 && Walk(fieldName);
 }
 
-Event::Builder& Event::Builder::Put(SharedText fieldName, FieldValue fieldValue) {
-    const std::uint64_t bit = NameBit(fieldName);
-    if ((names_ & bit) != 0 && Walk(fieldName))
-        throw engine::Exception("Key already put: " + fieldName.str());
-    names_ |= bit;
-    fields_.emplace_back(std::move(fieldName), std::move(fieldValue));
-    return *this;
+void Event::Builder::RefuseIfPut(const SharedText& fieldName) const {
+    if (Walk(fieldName)) throw engine::Exception("Key already put: " + fieldName.str());
 }
 
 const FieldValue* Event::Find(std::string_view name) const {

@@ -30,7 +30,14 @@ public:
         // Puts "event_type" then "value"; `columns` is room for as many columns in all.
         Builder(SharedText eventType, SharedText eventValue, std::size_t columns = 16);
         // Throws engine::Exception "Key already put: <name>" for a column already present.
-        Builder& Put(SharedText fieldName, FieldValue fieldValue);
+        // Inline: an event's columns are put one after the other, most without any walk.
+        Builder& Put(SharedText fieldName, FieldValue fieldValue) {
+            const std::uint64_t bit = NameBit(fieldName);
+            if ((names_ & bit) != 0) RefuseIfPut(fieldName);
+            names_ |= bit;
+            fields_.emplace_back(std::move(fieldName), std::move(fieldValue));
+            return *this;
+        }
         bool Has(std::string_view fieldName) const;
         Event Build() const& { return Event(fields_); }
         Event Build() && { return Event(std::move(fields_)); }
@@ -38,8 +45,15 @@ public:
     private:
         // A bit per hash of each name put: a name whose bit is clear is not there yet, so most
         // puts need no walk over the columns.
-        static std::uint64_t NameBit(std::string_view name);
+        static std::uint64_t NameBit(std::string_view name) {
+            if (name.empty()) return 1;
+            const auto at = [name](std::size_t i) { return static_cast<unsigned char>(name[i]); };
+            const std::size_t hash =
+                name.size() * 7 + at(0) * 3u + at(name.size() / 2) * 5u + at(name.size() - 1);
+            return std::uint64_t{1} << (hash & 63);
+        }
         bool Walk(std::string_view fieldName) const;
+        void RefuseIfPut(const SharedText& fieldName) const;
         Fields fields_;
         std::uint64_t names_ = 0;
     };

@@ -20,7 +20,7 @@ SharedText::SharedText(std::string_view text) {
 }
 
 void SharedText::Release() noexcept {
-    if (!rep_ || rep_->refs.load(std::memory_order_relaxed) == kStatic) return;
+    if (rep_->refs.load(std::memory_order_relaxed) == kStatic) return;
     if (rep_->refs.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
     rep_->~Rep();
     ::operator delete(const_cast<Rep*>(rep_));

@@ -49,7 +49,9 @@ public:
         std::swap(rep_, other.rep_);
         return *this;
     }
-    ~SharedText() { Release(); }
+    ~SharedText() {
+        if (rep_) Release();
+    }
 
     std::string_view view() const noexcept {
         return rep_ ? std::string_view(rep_->data, rep_->size) : std::string_view();
@@ -71,7 +73,7 @@ private:
         if (rep_ && rep_->refs.load(std::memory_order_relaxed) != kStatic)
             rep_->refs.fetch_add(1, std::memory_order_relaxed);
     }
-    void Release() noexcept;
+    void Release() noexcept;  // of a text held
 
     const Rep* rep_ = nullptr;
 };
