@@ -1,5 +1,7 @@
 #include "foundation/eventkit/EventSender.h"
 
+#include <system_error>
+
 #include <algorithm>
 #include <array>
 #include <nlohmann/json.hpp>
@@ -89,13 +91,14 @@ void EventSender::Initialize(const BaseKit::InstallationIdProvider* installation
     eventUrl_ = std::move(eventUrl);
     xAppKey_ = std::move(xAppKey);
     storage_.emplace(storagePath.empty() ? EventStorage::DefaultPath() : std::move(storagePath));
-    persistedEvents_ = storage_->GetSavedEvents();
-    if (persistedEvents_.size() > MaximumNumberOfEventsPersisted) {
-        persistedEvents_.erase(
-            persistedEvents_.begin(),
-            persistedEvents_.end() - static_cast<std::ptrdiff_t>(MaximumNumberOfEventsPersisted));
+    // Decoding a full file takes milliseconds the start-up's frame does not wait for.
+    try {
+        savedEvents_ = std::async(std::launch::async, EventStorage::Find, storage_->path());
+    } catch (const std::system_error&) {
+        std::promise<EventStorage::Found> here;
+        here.set_value(EventStorage::Find(storage_->path()));
+        savedEvents_ = here.get_future();
     }
-    if (GiveIds(persistedEvents_)) SavePersisted();
     pendingEvents_.clear();
     StartAttribution(appsFlyerId_);
     if (!prod_) kLog.Info("Game Event Sender URL: " + eventUrl_);
@@ -231,7 +234,7 @@ engine::Routine EventSender::SendJob() {
     std::vector<const Event*> batch;
     for (auto it = travelling_.begin() + static_cast<std::ptrdiff_t>(already); it != travelling_.end(); ++it)
         batch.push_back(&*it);
-    for (const Event& event : persistedEvents_)
+    for (const Event& event : Persisted())
         if (!inFlight_.contains(EventId(event)->view())) batch.push_back(&event);
     if (batch.empty()) co_return;
     std::vector<std::string> ids;
@@ -267,21 +270,33 @@ void EventSender::OnPosted(const std::vector<std::string>& ids, const QueryResul
     if (!result.IsSuccess)
         kLog.Error("the event back end refused a batch of " + std::to_string(ids.size()) + " events (" +
                    std::to_string(result.StatusCode) + " " + result.ErrorString + "); it is dropped");
-    const auto before = persistedEvents_.size();
+    const auto before = Persisted().size();
     std::erase_if(persistedEvents_, [&](const Event& e) { return done.contains(EventId(e)->view()); });
     if (persistedEvents_.size() != before) SavePersisted();
 }
 
 void EventSender::PersistEvents(std::vector<Event> events) {
     if (events.empty()) return;
-    persistedEvents_.insert(persistedEvents_.end(), std::make_move_iterator(events.begin()),
-                            std::make_move_iterator(events.end()));
+    std::vector<Event>& persisted = Persisted();
+    persisted.insert(persisted.end(), std::make_move_iterator(events.begin()),
+                     std::make_move_iterator(events.end()));
     if (persistedEvents_.size() > MaximumNumberOfEventsPersisted) {
         persistedEvents_.erase(
             persistedEvents_.begin(),
             persistedEvents_.end() - static_cast<std::ptrdiff_t>(MaximumNumberOfEventsPersisted));
     }
     SavePersisted();
+}
+
+std::vector<Event>& EventSender::Persisted() {
+    if (!savedEvents_.valid()) return persistedEvents_;
+    std::vector<Event> saved = storage_->Take(savedEvents_.get());
+    if (saved.size() > MaximumNumberOfEventsPersisted) {
+        saved.erase(saved.begin(), saved.end() - static_cast<std::ptrdiff_t>(MaximumNumberOfEventsPersisted));
+    }
+    persistedEvents_ = std::move(saved);
+    if (GiveIds(persistedEvents_)) SavePersisted();
+    return persistedEvents_;
 }
 
 void EventSender::SavePersisted() {

@@ -14,6 +14,7 @@
 //
 // Main thread only; the debounce and the posts are routines of the host given at construction.
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <set>
@@ -43,7 +44,8 @@ public:
     EventSender(const EventSender&) = delete;
     EventSender& operator=(const EventSender&) = delete;
 
-    // Once ("Initialize can't be called twice"). Loads the offline events, starts the
+    // Once ("Initialize can't be called twice"). Starts reading the offline events on a worker
+    // (they are taken, and a damaged file reported, where they are first needed), starts the
     // attribution SDK (throws when its dev key is missing) and asks for the advertising id, which
     // is sent as the event "advertising_id" when it arrives. `storagePath` empty: the default.
     virtual void Initialize(const BaseKit::InstallationIdProvider* installationIdProvider, bool prod,
@@ -68,7 +70,7 @@ public:
 
     // What is waiting, for tests and the host's diagnostics.
     const std::vector<Event>& pendingEvents() const { return pendingEvents_; }
-    const std::vector<Event>& persistedEvents() const { return persistedEvents_; }
+    const std::vector<Event>& persistedEvents() { return Persisted(); }
     std::size_t postsInFlight() const;
     // Called with every event once it is built (tests and benchmarks count them).
     std::function<void(const Event&)> onEventBuilt;
@@ -83,6 +85,8 @@ private:
     engine::Routine SendJob();
     void PersistEvents(std::vector<Event> events);
     void SavePersisted();
+    // The offline events, once the read Initialize started has been taken.
+    std::vector<Event>& Persisted();
     void OnPosted(const std::vector<std::string>& ids, const QueryResult& result);
     void StartAttribution(const std::string& devKey);
 
@@ -98,6 +102,7 @@ private:
     bool initialized_ = false;
     std::optional<EventStorage> storage_;
     std::vector<Event> persistedEvents_;
+    std::future<EventStorage::Found> savedEvents_;  // the read of the file, until taken
     std::vector<Event> pendingEvents_;
     engine::RoutineHandle sendJob_;
     double sendDue_ = 0.0;  // scaled time at which the waiting batch leaves

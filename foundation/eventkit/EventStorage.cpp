@@ -78,24 +78,37 @@ std::vector<Event> EventStorage::Decode(std::span<const std::uint8_t> bytes) {
 }
 
 std::vector<Event> EventStorage::GetSavedEvents() const {
-    std::string error;
-    auto bytes = engine::io::File::ReadAllBytes(path_, error);
-    if (!error.empty()) {
+    return Take(Find(path_));
+}
+
+EventStorage::Found EventStorage::Find(const std::string& path) {
+    Found found;
+    auto bytes = engine::io::File::ReadAllBytes(path, found.readError);
+    if (!found.readError.empty() || !bytes) return found;
+    try {
+        found.events = Decode(*bytes);
+    } catch (const std::exception& e) {
+        found.decodeError = e.what();
+        if (found.decodeError.empty()) found.decodeError = "unreadable";
+    }
+    return found;
+}
+
+std::vector<Event> EventStorage::Take(Found found) const {
+    if (!found.readError.empty()) {
         // Says nothing of the events in it: the file stays, and this run keeps its own in memory.
         keepStoredFile_ = true;
-        kLog.Error("the offline events could not be read from " + path_ + " (" + error +
+        kLog.Error("the offline events could not be read from " + path_ + " (" + found.readError +
                    "); starting without them and leaving the file as it is");
         return {};
     }
-    if (!bytes) return {};
-    try {
-        return Decode(*bytes);
-    } catch (const std::exception& e) {
+    if (!found.decodeError.empty()) {
         const std::string aside = engine::io::File::SetAside(path_);
-        kLog.Error("the offline events in " + path_ + " are damaged (" + e.what() +
+        kLog.Error("the offline events in " + path_ + " are damaged (" + found.decodeError +
                    "); starting without them" + (aside.empty() ? "" : ", the file is kept as " + aside));
         return {};
     }
+    return std::move(found.events);
 }
 
 bool EventStorage::SaveEvents(const std::vector<Event>& events) const {

@@ -25,6 +25,16 @@ public:
     explicit EventStorage(std::string path = DefaultPath()) : path_(std::move(path)) {}
 
     std::vector<Event> GetSavedEvents() const;
+
+    // What the file holds, found without logging or touching the file, so on any thread;
+    // Take then logs and sets aside what GetSavedEvents would have and returns the events.
+    struct Found {
+        std::vector<Event> events;
+        std::string readError;    // it exists but could not be read
+        std::string decodeError;  // it was read but could not be decoded
+    };
+    static Found Find(const std::string& path);
+    std::vector<Event> Take(Found found) const;
     bool SaveEvents(const std::vector<Event>& events) const;
     const std::string& path() const { return path_; }
 

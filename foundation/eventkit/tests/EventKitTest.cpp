@@ -318,11 +318,30 @@ TEST_F(EventKitTest, ADamagedFileIsReadAsEmptyAndAFailedWriteKeepsTheEventsInMem
     };
     const auto before = files();
     Start();
-    EXPECT_TRUE(log.ContainsError("leaving the file as it is"));
     sender->SendEvent("t", "in memory");
+    EXPECT_TRUE(log.ContainsError("leaving the file as it is"));
     EXPECT_EQ(sender->persistedEvents().size(), 1u);
     EXPECT_TRUE(std::filesystem::is_symlink(storagePath));
     EXPECT_EQ(files(), before) << "nothing set aside";
+}
+
+// The file is read on a worker from Initialize on: an event stored at once joins what the file
+// held instead of being written over it.
+TEST_F(EventKitTest, AnEventStoredRightAfterTheStartJoinsTheEventsTheFileHeld) {
+    Start();
+    network.Set(false);
+    sender->SendEvent("t", "first run 1");
+    sender->SendEvent("t", "first run 2");
+    sender.reset();
+    ASSERT_EQ(EventStorage(storagePath).GetSavedEvents().size(), 2u);
+
+    Start();
+    sender->SendEvent("t", "second run");
+    std::vector<std::string> stored;
+    for (const Event& e : EventStorage(storagePath).GetSavedEvents())
+        stored.push_back(std::get<SharedText>(*e.Find("value")).str());
+    EXPECT_EQ(stored, (std::vector<std::string>{"first run 1", "first run 2", "second run"}));
+    EXPECT_EQ(sender->persistedEvents().size(), 3u);
 }
 
 TEST_F(EventKitTest, ABatchThatGetsNoAnswerOrA5xxIsStoredAgainWhileA4xxIsDropped) {
