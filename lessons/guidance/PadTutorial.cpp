@@ -31,9 +31,16 @@ void PadTutorialPresenter::StartCurrentLessonInAutoMode() {
     _view->HideStartLessonButton();
 }
 
+namespace {
+bool UprightTablet() {
+    return Screen::ScreenDevice::IsTablet() && !Screen::ScreenDevice::IsLandscape();
+}
+}  // namespace
+
 void PadTutorialScreen::Awake() {
     if (Screen::ScreenDevice::IsTablet() && _parts.autoPlayTransform)
-        _parts.autoPlayTransform->SetAnchoredPosition(TabletStartButtonPosition);
+        _parts.autoPlayTransform->SetAnchoredPosition(UprightTablet() ? TabletUprightStartButtonPosition
+                                                                      : TabletStartButtonPosition);
     if (_parts.background) _parts.background->onClick.Subscribe([this] { OnBackgroundTapped(); });
     _padTutorialPresenter =
         std::make_unique<PadTutorialPresenter>(this, _lessonManager ? _lessonManager() : nullptr);
@@ -67,11 +74,16 @@ PadTutorialScreen* PadTutorialScreen::Build(engine::GameObject* parent, float to
     background->SetTargetGraphic(dim);
 
     // The start button sits at the right edge, just below the lesson bar and its preview control.
-    engine::GameObject* group = Place("StartLessonGroup", root, {1, 1}, {720, 170}, PhoneStartButtonPosition);
-    engine::GameObject* frame = Stretch("Frame", group, {0, 0}, {1, 1}, {-14, -14}, {14, 14});
+    // The 4:3 canvas is twice the phone's width, so upright the button grows by half to read as
+    // large as on a phone; on its side the canvas is already drawn large.
+    const float k = UprightTablet() ? TabletUprightScale : 1.0f;
+    engine::GameObject* group =
+        Place("StartLessonGroup", root, {1, 1}, {720 * k, 170 * k}, PhoneStartButtonPosition);
+    engine::GameObject* frame = Stretch("Frame", group, {0, 0}, {1, 1}, {-14 * k, -14 * k}, {14 * k, 14 * k});
     Picture(*frame, "rounded_rect", {1, 1, 1, 0.9f}, false);
     engine::GameObject* buttonRect = Stretch("StartButton", group, {0, 0}, {1, 1});
-    const LabelledButton start = RoundedButton(*buttonRect, Palette::Orange, 44, Color::white(), 24);
+    const LabelledButton start =
+        RoundedButton(*buttonRect, Palette::Orange, static_cast<int>(44 * k + 0.5f), Color::white(), 24 * k);
     i18n::Translated(start.label, "pad_tutorial_start_lesson");
 
     Parts parts{group, &RectTransform::Of(*group), background, start.button};

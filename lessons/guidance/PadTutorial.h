@@ -43,6 +43,10 @@ public:
     // Both from the top right corner of the area below the navigation bar.
     static constexpr engine::ui::Vector2 PhoneStartButtonPosition{-60, -30};
     static constexpr engine::ui::Vector2 TabletStartButtonPosition{-1100, -4};
+    // Held upright, the 4:3 button grows by half round the same middle and stands lower, so its
+    // frame clears the preview button at the bar's lower edge.
+    static constexpr engine::ui::Vector2 TabletUprightStartButtonPosition{-920, -50};
+    static constexpr float TabletUprightScale = 1.5f;
 
     struct Parts {
         engine::GameObject* startLessonGroup = nullptr;

@@ -64,7 +64,7 @@ void ToolTipBehaviour::PlaceToolTip(RectTransform& copy, TutorialTipAlignment al
     rect.SetLocalScale({1, 1, 1});
     rect.SetPivot(GetPivotFromAlignment(alignment));
     const Vector2 size = copy.size();
-    const float w = size.x, h = size.y, d = distanceFromButton;
+    const float w = size.x, h = size.y, d = distanceFromButton * _scale;
     // A height of h from the control's far edge puts the bubble d from its near edge, as the
     // distance means; from the middle it would float half the control's height further away.
     switch (alignment) {
@@ -82,11 +82,11 @@ void ToolTipBehaviour::PlaceToolTip(RectTransform& copy, TutorialTipAlignment al
             break;
         case TutorialTipAlignment::RightTop:
             rect.SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
-            rect.SetAnchoredPosition({w + 90, -25});
+            rect.SetAnchoredPosition({w + 90 * _scale, -25 * _scale});
             break;
     }
     DisplayArrow(displayArrow);
-    PlaceArrowTip(alignment, arrowOffset);
+    PlaceArrowTip(alignment, arrowOffset * _scale);
     KeepOnScreen();
 }
 
@@ -113,14 +113,15 @@ void ToolTipBehaviour::PlaceArrowTip(TutorialTipAlignment alignment, float offse
     RectTransform* arrow = _arrow.Get();
     if (!arrow) return;
     auto anchor = [arrow](Vector2 point) { arrow->SetAnchors(point, point); };
+    const float left = LeftOffset * _scale, right = RightOffset * _scale;
     switch (alignment) {
         case TutorialTipAlignment::TopLeft:
             anchor({0, 0});
-            arrow->SetLocalPosition({offset + LeftOffset, 0, 0});
+            arrow->SetLocalPosition({offset + left, 0, 0});
             return;
         case TutorialTipAlignment::TopRight:
             anchor({1, 0});
-            arrow->SetLocalPosition({offset + RightOffset, 0, 0});
+            arrow->SetLocalPosition({offset + right, 0, 0});
             return;
         case TutorialTipAlignment::TopMiddle:
             anchor({0.5f, 0});
@@ -128,11 +129,11 @@ void ToolTipBehaviour::PlaceArrowTip(TutorialTipAlignment alignment, float offse
             return;
         case TutorialTipAlignment::BottomLeft:
             anchor({0, 1});
-            arrow->SetLocalPosition({offset + LeftOffset, 0, 0});
+            arrow->SetLocalPosition({offset + left, 0, 0});
             return;
         case TutorialTipAlignment::BottomRight:
             anchor({1, 1});
-            arrow->SetLocalPosition({offset + RightOffset, 0, 0});
+            arrow->SetLocalPosition({offset + right, 0, 0});
             return;
         case TutorialTipAlignment::RightTop:
             anchor({0, 0.6f});
@@ -149,6 +150,7 @@ engine::Component* ToolTipBehaviour::CloneOnto(engine::GameObject& target) const
     auto* copy = target.AddComponent<ToolTipBehaviour>();
     copy->_text = _text;
     copy->_arrow = _arrow;
+    copy->_scale = _scale;
     return copy;
 }
 
@@ -157,16 +159,17 @@ void ToolTipBehaviour::RemapReferences(const CloneMap& map) {
     _arrow = Remapped(map, _arrow.Get());
 }
 
-ToolTipBehaviour* ToolTipBehaviour::Build(engine::GameObject* parent) {
+ToolTipBehaviour* ToolTipBehaviour::Build(engine::GameObject* parent, float scale) {
+    const float k = scale;
     engine::GameObject* root = CreateUIObject("ToolTip", parent);
     root->SetActive(false);
     RectTransform& rect = RectTransform::Of(*root);
-    rect.SetSizeDelta({980, 250});
+    rect.SetSizeDelta({980 * k, 250 * k});
 
     // The arrow first, so that the bubble covers its inner half.
     engine::GameObject* arrowObject = CreateUIObject("Arrow", root);
     RectTransform& arrow = RectTransform::Of(*arrowObject);
-    arrow.SetSizeDelta({64, 64});
+    arrow.SetSizeDelta({64 * k, 64 * k});
     arrow.SetLocalRotation(45);
     auto* arrowImage = arrowObject->AddComponent<Image>();
     arrowImage->SetColor(kBubble);
@@ -185,10 +188,10 @@ ToolTipBehaviour* ToolTipBehaviour::Build(engine::GameObject* parent) {
     engine::GameObject* label = CreateUIObject("Text", bubble);
     RectTransform& labelRect = RectTransform::Of(*label);
     labelRect.SetAnchors({0, 0}, {1, 1});
-    labelRect.SetOffsetMin({40, 20});
-    labelRect.SetOffsetMax({-40, -20});
+    labelRect.SetOffsetMin({40 * k, 20 * k});
+    labelRect.SetOffsetMax({-40 * k, -20 * k});
     auto* text = label->AddComponent<Text>();
-    text->SetFontSize(50);
+    text->SetFontSize(static_cast<int>(50 * k + 0.5f));
     text->SetFontStyle(FontStyle::Bold);
     text->SetAlignment(TextAnchor::MiddleCenter);
     text->SetColor(kBubbleText);
@@ -196,6 +199,7 @@ ToolTipBehaviour* ToolTipBehaviour::Build(engine::GameObject* parent) {
 
     auto* toolTip = root->AddComponent<ToolTipBehaviour>();
     toolTip->Wire(text, &arrow);
+    toolTip->_scale = scale;
     return toolTip;
 }
 
@@ -352,8 +356,11 @@ TutorialDisplayerBehaviour* TutorialDisplayerBehaviour::Build(engine::GameObject
     containerRect.SetAnchors({0, 0}, {1, 1});
     containerRect.SetSizeDelta({0, 0});
 
+    // The 4:3 canvas is twice the phone's width, so upright the hints grow by half to read as large
+    // as on a phone; on its side the canvas is already drawn large.
+    const bool upright = Screen::ScreenDevice::IsTablet() && !Screen::ScreenDevice::IsLandscape();
     Parts parts;
-    parts.toolTip = ToolTipBehaviour::Build(root);
+    parts.toolTip = ToolTipBehaviour::Build(root, upright ? 1.5f : 1.0f);
     parts.canvasGroup = group;
     parts.container = container;
     parts.bgButton = bgButton;

@@ -35,9 +35,9 @@ public:
     void SetText(const std::string& text);
     void DisplayArrow(bool display);
     // Puts the tooltip under the copy, on the side the alignment names, distanceFromButton
-    // away from its edge. A tooltip that would run off a side of the screen is moved in, its
-    // arrow moved back so it still points at the copy. An alignment outside the seven throws
-    // engine::ArgumentException.
+    // away from its edge (both offsets grow with the tooltip's scale). A tooltip that would run off a side of
+    // the screen is moved in, its arrow moved back so it still points at the copy. An alignment outside the
+    // seven throws engine::ArgumentException.
     void PlaceToolTip(engine::ui::RectTransform& copy, TutorialTipAlignment alignment, bool displayArrow,
                       float distanceFromButton, float arrowOffset);
     // Throws engine::ArgumentException ("unknown Alignment" and the value) outside the seven.
@@ -50,8 +50,9 @@ public:
     engine::ui::Text* text() const { return _text.Get(); }
     engine::ui::RectTransform* arrow() const { return _arrow.Get(); }
 
-    // The template: an inactive bubble under the parent.
-    static ToolTipBehaviour* Build(engine::GameObject* parent);
+    // The template: an inactive bubble under the parent, its sizes multiplied by the scale.
+    static ToolTipBehaviour* Build(engine::GameObject* parent, float scale = 1.0f);
+    float scale() const { return _scale; }
 
     engine::Component* CloneOnto(engine::GameObject& target) const override;
     void RemapReferences(const engine::ui::CloneMap& map) override;
@@ -62,6 +63,7 @@ protected:
 private:
     engine::WeakRef<engine::ui::Text> _text;
     engine::WeakRef<engine::ui::RectTransform> _arrow;
+    float _scale = 1.0f;
 };
 
 class TutorialDisplayerBehaviour final : public engine::Behaviour, public TutorialDisplayer {

@@ -87,7 +87,7 @@ TEST_F(PadTutorialScreenTest, TheDimmingAndItsButtonShowAndGoTogether) {
 
     device.ratio = Orvix::Kit::BaseKit::ScreenRatio::ratio_4_3;
     EXPECT_EQ(Open()->parts().autoPlayTransform->anchoredPosition(),
-              PadTutorialScreen::TabletStartButtonPosition);
+              PadTutorialScreen::TabletUprightStartButtonPosition);
 }
 
 // ----- Hand-placing popup
