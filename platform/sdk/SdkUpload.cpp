@@ -135,6 +135,8 @@ JsonAnswer FetchJson(const std::string& url, const std::string& body, long conne
         ORVIX_CURL(curl_slist_free_all)(list);
         return answer;
     }
+    // As the client it stands in for: a web service, nothing else a URL could name.
+    ORVIX_CURL(curl_easy_setopt)(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     ORVIX_CURL(curl_easy_setopt)(curl, CURLOPT_CONNECTTIMEOUT, connectSeconds);
     // Under a byte a second for idleSeconds: the peer has stopped answering.
     ORVIX_CURL(curl_easy_setopt)(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
