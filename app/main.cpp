@@ -29,6 +29,7 @@
 #include "platform/http/Curl.h"
 #include "platform/http/HttpClient.h"
 #include "platform/sdk/AdMediation.h"
+#include "platform/sdk/InAppReview.h"
 #include "platform/sdk/Messaging.h"
 #include "platform/sdk/SdkUpload.h"
 #include "platform/tonvex/AudioEngineObject.h"
@@ -170,6 +171,8 @@ int main(int argc, char** argv) {
     engine::io::PlayerPrefs::AttachTo(engine);
     // The test-ads network draws its adverts in this window.
     platform::sdk::AdMediation::Shared().AttachOverlay(engine.mainThread());
+    // And the store its review card.
+    platform::sdk::InAppReview::Shared().AttachOverlay(engine.mainThread());
     app::AppSceneOptions sceneOptions;
     sceneOptions.uiDemo = demo;
     sceneOptions.scene = scene;
@@ -232,6 +235,7 @@ int main(int argc, char** argv) {
         screenshotWritten = host.screenshotWritten();
     }
     platform::sdk::AdMediation::Shared().DetachOverlay();
+    platform::sdk::InAppReview::Shared().DetachOverlay();
     // Nothing waits on the network from here: the transfers in flight end now, whatever the
     // peers do, so the process ends at once.
     platform::http::HttpClient::Instance().AbortAll();

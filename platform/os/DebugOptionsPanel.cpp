@@ -11,6 +11,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Screen.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 
@@ -21,6 +22,8 @@ using namespace engine::ui;
 namespace {
 
 constexpr float kRowHeight = 96;
+constexpr float kTitleHeight = 160;
+constexpr float kAboveClose = 200;  // the close button and its margins, under the rows
 
 Text* AddText(RectTransform* parent, const std::string& text, int size, TextAnchor alignment, Color color) {
     RectTransform* rect = CreateRect("Text", parent);
@@ -40,7 +43,7 @@ RectTransform* Row(RectTransform* panel, int index) {
     row->SetAnchors({0, 1}, {1, 1});
     row->SetPivot({0.5f, 1});
     row->SetSizeDelta({-60, kRowHeight - 8});
-    row->SetAnchoredPosition({0, -180 - static_cast<float>(index) * kRowHeight});
+    row->SetAnchoredPosition({0, -20 - static_cast<float>(index) * kRowHeight});
     return row;
 }
 
@@ -133,7 +136,30 @@ bool DebugOptionsPanel::Press(const std::string& label) {
     return false;
 }
 
+// The rows scroll between the title and the close button, as they outgrow a short screen.
+RectTransform* DebugOptionsPanel::ScrollingRows(RectTransform* panel, float scrolled) {
+    RectTransform* viewport = CreateRect("Rows", panel);
+    viewport->SetAnchors({0, 0}, {1, 1});
+    viewport->SetOffsetMin({0, kAboveClose});
+    viewport->SetOffsetMax({0, -kTitleHeight});
+    viewport->gameObject().AddComponent<RectMask2D>();
+    viewport->gameObject().AddComponent<Image>()->SetColor({0, 0, 0, 0});  // drags start anywhere
+    RectTransform* content = CreateRect("Content", viewport);
+    content->SetAnchors({0, 1}, {1, 1});
+    content->SetPivot({0.5f, 1});
+    content->SetAnchoredPosition({0, scrolled});
+    auto* scroll = viewport->gameObject().AddComponent<ScrollRect>();
+    scroll->horizontal = false;
+    scroll->movementType = ScrollRect::MovementType::Clamped;
+    scroll->SetViewport(viewport);
+    scroll->SetContent(content);
+    _content = content;
+    return content;
+}
+
 void DebugOptionsPanel::Build() {
+    // A rebuild after a press keeps the rows where the user scrolled them.
+    const float scrolled = _content ? _content.Get()->anchoredPosition().y : 0;
     if (engine::GameObject* old = _overlay.Get()) engine::GameObject::Destroy(old);
     engine::GameObject* overlay = CreateUIObject("DebugOptionsOverlay", &gameObject());
     _overlay = engine::WeakRef<engine::GameObject>(overlay);
@@ -152,19 +178,20 @@ void DebugOptionsPanel::Build() {
     RectTransform* title = CreateRect("Title", panel);
     title->SetAnchors({0, 1}, {1, 1});
     title->SetPivot({0.5f, 1});
-    title->SetSizeDelta({0, 140});
+    title->SetSizeDelta({0, kTitleHeight});
     AddText(title, "Debug options", 64, TextAnchor::MiddleCenter, Color::white())
         ->SetFontStyle(FontStyle::Bold);
 
+    RectTransform* rows = ScrollingRows(panel, scrolled);
     engine::WeakRef<DebugOptionsPanel> weak(this);
     int index = 0;
     std::string category;
     for (const Option* o : Ordered()) {
         if (index == 0 || o->category != category) {
             category = o->category;
-            AddText(Row(panel, index++), category, 40, TextAnchor::LowerLeft, {1, 1, 1, 0.5f});
+            AddText(Row(rows, index++), category, 40, TextAnchor::LowerLeft, {1, 1, 1, 0.5f});
         }
-        RectTransform* row = Row(panel, index++);
+        RectTransform* row = Row(rows, index++);
         const bool on = o->getter && o->getter();
         Button* button = RowButton(row, on ? Color{1.0f, 0.42f, 0.21f, 0.9f} : Color{1, 1, 1, 0.1f});
         AddText(row, RowText(*o), 44, TextAnchor::MiddleLeft, Color::white());
@@ -174,6 +201,7 @@ void DebugOptionsPanel::Build() {
             if (DebugOptionsPanel* self = weak.Get()) self->_pending = [self, label] { self->Press(label); };
         });
     }
+    rows->SetSizeDelta({0, 40 + static_cast<float>(index) * kRowHeight});
     RectTransform* close = CreateRect("Close", panel);
     close->SetAnchors({0.3f, 0}, {0.7f, 0});
     close->SetPivot({0.5f, 0});

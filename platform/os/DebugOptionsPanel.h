@@ -10,6 +10,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
+#include "engine/ui/RectTransform.h"
 
 namespace Orvix::Platform::Os {
 
@@ -52,10 +53,12 @@ private:
     std::vector<const Option*> Ordered() const;
     std::string RowText(const Option& option) const;
     void Build();
+    engine::ui::RectTransform* ScrollingRows(engine::ui::RectTransform* panel, float scrolled);
 
     std::vector<Option> _options;
     engine::WeakRef<engine::GameObject> _overlay;
-    std::function<void()> _pending;  // a tap on the overlay, handled on the next frame
+    engine::WeakRef<engine::ui::RectTransform> _content;  // the scrolled rows
+    std::function<void()> _pending;                       // a tap on the overlay, handled on the next frame
     float _held = 0;
     bool _armed = true;
 };

@@ -1,5 +1,6 @@
 #include "platform/os/NativeAlertDialog.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -12,6 +13,16 @@ namespace Orvix::Platform::Os {
 using namespace engine::ui;
 
 namespace {
+
+// The panel's measures in canvas units, from its top (title) and its bottom (buttons).
+constexpr float kPanelHalfWidth = 454;
+constexpr float kTitleTop = 28;
+constexpr float kTitleBottom = 140;
+constexpr float kButtonBottom = 24;
+constexpr float kButtonHeight = 100;
+constexpr float kAboveButtons = kButtonBottom + kButtonHeight + 40;
+constexpr float kMinPanelHeight = 460;
+constexpr float kMaxPanelHeight = 1360;
 
 // The dialogs showing, in the order they were shown; main thread only.
 std::vector<NativeAlertDialog*>& Shown() {
@@ -90,22 +101,33 @@ void NativeAlertDialog::Show() {
     Image* backdrop = Place(root, "Backdrop", {0, 0}, {1, 1})->gameObject().AddComponent<Image>();
     backdrop->SetColor({0, 0, 0, 0.55f});
 
-    RectTransform* panel = Place(root, "Panel", {0.08f, 0.38f}, {0.92f, 0.62f});
+    // The canvas is 1080 units wide at any window; the panel is as high as its message needs,
+    // within the canvas's height at the squarest window the app takes (4:3, 1440 units).
+    RectTransform* panel =
+        Place(root, "Panel", {0.5f, 0.5f}, {0.5f, 0.5f}, {-kPanelHalfWidth, -kMinPanelHeight / 2},
+              {kPanelHalfWidth, kMinPanelHeight / 2});
     Image* panelImage = panel->gameObject().AddComponent<Image>();
     panelImage->SetColor({0.98f, 0.98f, 0.98f, 1});
 
-    AddText(Place(&panel->gameObject(), "Title", {0, 0.72f}, {1, 1}, {48, 0}, {-48, -24}), title_, 54,
-            FontStyle::Bold, TextAnchor::MiddleLeft, {0.1f, 0.1f, 0.1f, 1});
-    AddText(Place(&panel->gameObject(), "Message", {0, 0.3f}, {1, 0.72f}, {48, 0}, {-48, 0}), message_, 42,
-            FontStyle::Normal, TextAnchor::UpperLeft, {0.25f, 0.25f, 0.25f, 1});
+    AddText(Place(&panel->gameObject(), "Title", {0, 1}, {1, 1}, {48, -kTitleBottom}, {-48, -kTitleTop}),
+            title_, 54, FontStyle::Bold, TextAnchor::MiddleLeft, {0.1f, 0.1f, 0.1f, 1});
+    RectTransform* messageRect =
+        Place(&panel->gameObject(), "Message", {0, 0}, {1, 1}, {48, kAboveButtons}, {-48, -kTitleBottom});
+    Text* message = AddText(messageRect, message_, 42, FontStyle::Normal, TextAnchor::UpperLeft,
+                            {0.25f, 0.25f, 0.25f, 1});
+    const float height = std::clamp(kTitleBottom + message->preferredHeight() + kAboveButtons,
+                                    kMinPanelHeight, kMaxPanelHeight);
+    panel->SetOffsetMin({-kPanelHalfWidth, -height / 2});
+    panel->SetOffsetMax({kPanelHalfWidth, height / 2});
 
     buttons_.clear();
     const std::size_t count = actions_.size();
     for (std::size_t i = 0; i < count; ++i) {
         // Buttons sit at the bottom right, the first action rightmost as on Android.
         const float right = 1.0f - 0.32f * static_cast<float>(i);
-        RectTransform* rect = Place(&panel->gameObject(), "Button" + std::to_string(i), {right - 0.3f, 0.04f},
-                                    {right - 0.02f, 0.26f});
+        RectTransform* rect =
+            Place(&panel->gameObject(), "Button" + std::to_string(i), {right - 0.3f, 0}, {right - 0.02f, 0},
+                  {0, kButtonBottom}, {0, kButtonBottom + kButtonHeight});
         Image* image = rect->gameObject().AddComponent<Image>();
         image->SetColor({0.0f, 0.47f, 0.84f, 1});
         Button* button = rect->gameObject().AddComponent<Button>();

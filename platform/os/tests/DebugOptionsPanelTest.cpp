@@ -4,8 +4,11 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/testing/EngineTest.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Screen.h"
+#include "engine/ui/ScrollRect.h"
 
 namespace Orvix::Platform::Os {
 namespace {
@@ -63,6 +66,50 @@ TEST_F(DebugOptionsPanelTest, RowsFollowCategoriesAndSortOrderAndPressesActOnThe
     EXPECT_EQ(pressed, 1);
     EXPECT_EQ(panel->RowTexts()[2], "Green screen: on");
     EXPECT_FALSE(panel->Press("No such option"));
+}
+
+// Many rows on a short screen: they scroll between the title and Close, the last one scrolled
+// into view lies wholly above Close, and a tap there reaches it.
+TEST_F(DebugOptionsPanelTest, EveryRowCanBeScrolledIntoViewClearOfCloseAndTapped) {
+    for (int i = 0; i < 24; ++i)
+        panel->AddButton(
+            "Option " + std::to_string(i), [] {}, "more", i);
+    std::string last;
+    panel->AddButton(
+        "Display mediation debugger", [&] { last = "pressed"; }, "more", 100);
+    for (const auto& [width, height] : {std::pair{405, 720}, std::pair{768, 1024}}) {
+        engine::ui::Screen::SetSize(width, height);
+        panel->Hide();
+        panel->Show();
+        engine::GameObject* overlay = panel->gameObject().GetChild(0);
+        engine::GameObject* rows = overlay->Find("Panel")->Find("Rows");
+        auto* scroll = rows->GetComponent<engine::ui::ScrollRect>();
+        Frame();
+        scroll->SetVerticalNormalizedPosition(0);
+        Frame();
+        engine::ui::Canvas::ForceUpdateCanvases();
+        const auto rectOf = [](engine::GameObject* o) {
+            return engine::ui::RectTransform::Of(*o).worldRect();
+        };
+        engine::GameObject* content = rows->Find("Content");
+        engine::GameObject* lastRow = content->GetChild(content->childCount() - 1);
+        const engine::ui::Rect row = rectOf(lastRow), view = rectOf(rows),
+                               close = rectOf(overlay->Find("Panel")->Find("Close"));
+        const std::string size = std::to_string(width) + "x" + std::to_string(height);
+        EXPECT_GE(row.yMin(), view.yMin() - 0.5f) << size;
+        EXPECT_LE(row.yMax(), view.yMax() + 0.5f) << size;
+        EXPECT_GT(row.yMin(), close.yMax()) << size;
+        const engine::ui::Vector2 centre{row.x + row.width / 2, row.y + row.height / 2};
+        events->PointerDown(0, centre);
+        events->PointerUp(0, centre);
+        Frames(2);
+        EXPECT_EQ(last, "pressed") << size;
+        last.clear();
+        // The rebuild after the press keeps the rows scrolled to the end.
+        engine::GameObject* rebuilt = panel->gameObject().GetChild(0)->Find("Panel")->Find("Rows");
+        EXPECT_LT(rebuilt->GetComponent<engine::ui::ScrollRect>()->verticalNormalizedPosition(), 0.01f)
+            << size;
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "engine/testing/EngineTest.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Screen.h"
 #include "engine/ui/Text.h"
 #include "platform/os/NativeAlertDialog.h"
 
@@ -77,6 +78,43 @@ TEST_F(NativeAlertDialogTest, DismissingTheShownLastTakesTheNewestDialogDownWith
     EXPECT_FALSE(first.IsShowing());
     EXPECT_FALSE(NativeAlertDialog::DismissShownLast());
     EXPECT_EQ(called, 0);
+}
+
+// A long message makes the panel higher instead of being cut, and the buttons stay under it, on
+// a phone's screen and on a 4:3 one.
+TEST_F(NativeAlertDialogTest, TheLongMessageIsWhollyInsideAPanelThatGrowsWithinTheScreen) {
+    const std::string longMessage =
+        "You just changed the language localization settings. Some screens keep the texts they were "
+        "built with until they are built again, and the lists keep theirs until the next start. Restart "
+        "the application for the changes to take effect.";
+    for (const auto& [width, height] : {std::pair{405, 720}, std::pair{768, 1024}}) {
+        engine::ui::Screen::SetSize(width, height);
+        NativeAlertDialog dialog("Localization change", longMessage);
+        dialog.AddAction("OK", [] {});
+        dialog.AddAction("Cancel", [] {});
+        dialog.Show();
+        engine::ui::Canvas::ForceUpdateCanvases();
+        engine::GameObject* panelObject = dialog.overlay()->Find("Panel");
+        const auto rectOf = [](engine::GameObject* o) {
+            return engine::ui::RectTransform::Of(*o).worldRect();
+        };
+        const engine::ui::Rect screen = rectOf(dialog.overlay()), panel = rectOf(panelObject),
+                               message = rectOf(panelObject->Find("Message"));
+        const auto* text = panelObject->Find("Message")->GetComponent<engine::ui::Text>();
+        const std::string size = std::to_string(width) + "x" + std::to_string(height);
+        EXPECT_GT(text->preferredHeight(), 3 * text->fontSize() * 1.1f) << size;  // more than three lines
+        EXPECT_LE(text->preferredHeight(),
+                  engine::ui::RectTransform::Of(text->gameObject()).rect().height + 0.5f)
+            << size;
+        EXPECT_GE(panel.yMin(), screen.yMin()) << size;
+        EXPECT_LE(panel.yMax(), screen.yMax()) << size;
+        for (std::size_t i = 0; i < 2; ++i) {
+            const engine::ui::Rect button =
+                engine::ui::RectTransform::Of(dialog.button(i)->gameObject()).worldRect();
+            EXPECT_LE(button.yMax(), message.yMin()) << size;
+            EXPECT_GE(button.yMin(), panel.yMin()) << size;
+        }
+    }
 }
 
 TEST_F(NativeAlertDialogTest, DestroyingTheDialogTakesTheOverlayDown) {
