@@ -8,6 +8,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/kit/Build.h"
 
 namespace platform::sdk {
 
@@ -17,12 +18,7 @@ namespace {
 
 RectTransform& Place(engine::GameObject* parent, const std::string& name, Vector2 anchorMin,
                      Vector2 anchorMax, Vector2 offsetMin = {}, Vector2 offsetMax = {}) {
-    engine::GameObject* object = CreateUIObject(name, parent);
-    RectTransform& rect = RectTransform::Of(*object);
-    rect.SetAnchors(anchorMin, anchorMax);
-    rect.SetOffsetMin(offsetMin);
-    rect.SetOffsetMax(offsetMax);
-    return rect;
+    return RectTransform::Of(*kit::Stretch(name, parent, anchorMin, anchorMax, offsetMin, offsetMax));
 }
 
 Image* Fill(RectTransform& rect, Color color, bool catchesClicks) {

@@ -9,6 +9,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/kit/Build.h"
 #include "platform/android/DeviceFacts.h"
 
 namespace platform::sdk {
@@ -41,12 +42,7 @@ const Color kStarOn{0.0f, 0.53f, 0.37f, 1};
 
 RectTransform& Place(engine::GameObject* parent, const std::string& name, Vector2 anchorMin,
                      Vector2 anchorMax, Vector2 offsetMin = {}, Vector2 offsetMax = {}) {
-    engine::GameObject* object = CreateUIObject(name, parent);
-    RectTransform& rect = RectTransform::Of(*object);
-    rect.SetAnchors(anchorMin, anchorMax);
-    rect.SetOffsetMin(offsetMin);
-    rect.SetOffsetMax(offsetMax);
-    return rect;
+    return RectTransform::Of(*kit::Stretch(name, parent, anchorMin, anchorMax, offsetMin, offsetMax));
 }
 
 void Label(RectTransform& rect, const std::string& value, int size, FontStyle style, Color color,
