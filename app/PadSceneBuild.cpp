@@ -238,7 +238,7 @@ PadSceneParts BuildPadScene() {
         [reminders, toast = engine::WeakRef<Toasts::ToastManagerBehavior>(services._screens.toast)](
             const platform::os::Notification& n) {
             if (Toasts::ToastManagerBehavior* shown = toast.Get())
-                shown->ShowTappableToast(n.title.empty() ? n.text : n.title + "\n" + n.text,
+                shown->ShowReminderToast(n.title.empty() ? n.text : n.title + "\n" + n.text,
                                          [reminders, id = n.id] { reminders->Click(id); });
         });
     wiring.previewManager = serviceObject->AddComponent<Audio::Preview::PreviewManager>(

@@ -450,14 +450,17 @@ engine::GameObject* BuildBannerItem(engine::GameObject* parent) {
                     tablet ? engine::ui::TextAnchor::LowerLeft : engine::ui::TextAnchor::MiddleLeft, true);
     p.title->horizontalOverflow =
         tablet ? engine::ui::Text::HorizontalWrapMode::Wrap : engine::ui::Text::HorizontalWrapMode::Ellipsis;
-    engine::GameObject* subtitle = Place("Subtitle", card, {0, 0}, {1100, 60}, {48, 145});
-    p.subTitle = Label(*subtitle, 40, Lavender, engine::ui::TextAnchor::MiddleLeft);
+    // The subtitle and the button grow on 4:3 as the rows' cards below do, to read as they do.
+    const float k = tablet ? 1.5f : 1.0f;
+    auto pt = [k](int size) { return static_cast<int>(static_cast<float>(size) * k + 0.5f); };
+    engine::GameObject* subtitle = Place("Subtitle", card, {0, 0}, {1100 * k, 60 * k}, {48, 205 - 60 * k});
+    p.subTitle = Label(*subtitle, pt(40), Lavender, engine::ui::TextAnchor::MiddleLeft);
     p.subTitle->horizontalOverflow = engine::ui::Text::HorizontalWrapMode::Ellipsis;
-    engine::GameObject* button = Place("CallToAction", card, {1, 0}, {330, 100}, {-40, 40});
+    engine::GameObject* button = Place("CallToAction", card, {1, 0}, {330 * k, 100 * k}, {-40, 40});
     auto* pill = Picture(*button, "rounded_rect", Accent, true);
     p.button = Clickable(*button, pill);
     engine::GameObject* label = Stretch("Label", button);
-    p.buttonText = Label(*label, 38, Color::white(), engine::ui::TextAnchor::MiddleCenter, true);
+    p.buttonText = Label(*label, pt(38), Color::white(), engine::ui::TextAnchor::MiddleCenter, true);
     item->AddComponent<BannerItemBehaviour>(p);
     return item;
 }

@@ -209,5 +209,32 @@ TEST_F(CarouselOnTabletTest, TheLongTitleWrapsLeftOfThePicturesMiddle) {
     Shoot("banner_crosspromo_fr");
 }
 
+// On 4:3 the subtitle and the button's word read about as large as the pack cards' lines under
+// the banner (about 12 px before), whole, and apart from each other and from the title.
+TEST_F(CarouselOnTabletTest, TheSubtitleAndTheButtonReadAsTheCardsBelow) {
+    CatalogueBannerView* view = banner().view();
+    ASSERT_NE(view, nullptr);
+    engine::ui::Canvas::ForceUpdateCanvases();
+    auto pixels = [](const engine::ui::Text* text) {
+        const engine::ui::RectTransform& rect = text->rectTransform();
+        return static_cast<float>(text->fontSize()) * rect.worldRect().width / rect.rect().width;
+    };
+    for (const auto& object : view->bannerItems()) {
+        const BannerItemBehaviour::Parts& parts = object.Get()->GetComponent<BannerItemBehaviour>()->parts();
+        SCOPED_TRACE(parts.subTitle->text());
+        for (const engine::ui::Text* text : {parts.subTitle, parts.buttonText}) {
+            EXPECT_GE(pixels(text), 17.0f);
+            EXPECT_LE(text->preferredWidth(), text->rectTransform().rect().width) << text->text();
+            EXPECT_LE(text->preferredHeight(), text->rectTransform().rect().height + 0.5f) << text->text();
+        }
+        const engine::ui::Rect sub = parts.subTitle->rectTransform().worldRect();
+        const engine::ui::Rect button = engine::ui::RectTransform::Of(parts.button->gameObject()).worldRect();
+        const engine::ui::Rect title = parts.title->rectTransform().worldRect();
+        EXPECT_LE(sub.x + sub.width, button.x);
+        EXPECT_LE(sub.y + sub.height, title.y + 0.5f);
+    }
+    Shoot("banner_texts_fr");
+}
+
 }  // namespace
 }  // namespace StompwellScripts::Catalogue

@@ -63,6 +63,31 @@ void ToastManagerBehavior::Grow(float scale) {
 }
 
 void ToastManagerBehavior::ShowTappableToast(const std::string& text, std::function<void()> onClick) {
+    // A reminder shown before would end this toast's display at its own end.
+    StopRoutine(_reminderDisplay);
+    Present(text, std::move(onClick));
+    // Each toast has its own routine; a later one only replaces the text.
+    _displays.push_back(StartRoutine(Display()));
+}
+
+void ToastManagerBehavior::ShowReminderToast(const std::string& text, std::function<void()> onClick) {
+    StartRoutine(ShowReminderWhenFree(text, std::move(onClick)));
+}
+
+engine::Routine ToastManagerBehavior::ShowReminderWhenFree(std::string text, std::function<void()> onClick) {
+    if (Displaying()) co_await engine::WaitUntil([this] { return !Displaying(); });
+    Present(text, std::move(onClick));
+    _reminderDisplay = StartRoutine(Display());
+    _displays.push_back(_reminderDisplay);
+}
+
+bool ToastManagerBehavior::Displaying() const {
+    return std::any_of(_displays.begin(), _displays.end(),
+                       [](const engine::RoutineHandle& display) { return display.IsRunning(); });
+}
+
+void ToastManagerBehavior::Present(const std::string& text, std::function<void()> onClick) {
+    std::erase_if(_displays, [](const engine::RoutineHandle& display) { return !display.IsRunning(); });
     if (Text* t = _toastText.Get()) t->SetText(text);
     FitBanner();
     _onClick = std::move(onClick);
@@ -71,8 +96,6 @@ void ToastManagerBehavior::ShowTappableToast(const std::string& text, std::funct
     if (Image* background = _bannerBackground.Get())
         background->SetRaycastTarget(static_cast<bool>(_onClick));
     ++_shown;
-    // Each toast has its own routine; a later one only replaces the text.
-    StartRoutine(Display());
 }
 
 void ToastManagerBehavior::OnBannerClicked() {

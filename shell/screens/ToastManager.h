@@ -2,6 +2,7 @@
 // The toast: a transient text banner shown for four seconds.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Component.h"
@@ -38,6 +39,9 @@ public:
 
     void ShowToast(const std::string& text) override { ShowTappableToast(text, nullptr); }
     void ShowTappableToast(const std::string& text, std::function<void()> onClick) override;
+    // A reminder gives way to what the app has to say: it waits while another toast shows, and
+    // a toast shown over it takes the banner for its own four seconds.
+    void ShowReminderToast(const std::string& text, std::function<void()> onClick);
     // What a tap on the banner does.
     void OnBannerClicked();
 
@@ -59,6 +63,9 @@ protected:
 
 private:
     engine::Routine Display();
+    engine::Routine ShowReminderWhenFree(std::string text, std::function<void()> onClick);
+    bool Displaying() const;
+    void Present(const std::string& text, std::function<void()> onClick);
     void FitBanner();
     void Grow(float scale);
 
@@ -69,6 +76,8 @@ private:
     engine::WeakRef<engine::ui::Image> _bannerBackground;
     engine::WeakRef<engine::ui::RectTransform> _bannerRect;
     std::function<void()> _onClick;
+    std::vector<engine::RoutineHandle> _displays;  // of the toasts shown, finished ones included
+    engine::RoutineHandle _reminderDisplay;
     int _shown = 0;    // toasts shown so far; a routine clears the tap only for its own
     float _scale = 1;  // of the banner's margins and text, over the phone's
     engine::Subscription _bannerClick;

@@ -65,6 +65,37 @@ TEST_F(ToastLoadingTest, ALaterToastReplacesTheTextAndTheEarliestRoutineEndsTheD
     EXPECT_FALSE(toast->toastAnimator()->GetBool("Display"));
 }
 
+// A failure the app reports is not hidden by a reminder falling due: the reminder waits for it
+// to end, and a failure shown over a reminder keeps its whole four seconds.
+TEST_F(ToastLoadingTest, AReminderGivesWayToTheToastsOfTheApp) {
+    auto* toast = Toasts::ToastManagerBehavior::Build(nullptr);
+    auto displayed = [&] { return toast->toastAnimator()->GetBool("Display"); };
+    int opened = 0;
+    toast->ShowToast("download failed");
+    Frames(10, 0.1);
+    toast->ShowReminderToast("reminder", [&] { ++opened; });
+    toast->ShowReminderToast("second reminder", nullptr);
+    Frames(29, 0.1);  // 3.9 s after the failure
+    EXPECT_EQ(toast->toastText()->text(), "download failed");
+    Frames(3, 0.1);
+    EXPECT_EQ(toast->toastText()->text(), "reminder");
+    EXPECT_TRUE(displayed());
+    toast->OnBannerClicked();
+    EXPECT_EQ(opened, 1) << "the reminder keeps its tap";
+    Frames(3, 0.1);
+    EXPECT_EQ(toast->toastText()->text(), "reminder") << "the second one waits for the first";
+    Frames(40, 0.1);
+    EXPECT_EQ(toast->toastText()->text(), "second reminder");
+
+    Frames(10, 0.1);  // 1 s into the second reminder
+    toast->ShowToast("share failed");
+    EXPECT_EQ(toast->toastText()->text(), "share failed");
+    Frames(38, 0.1);  // past the reminder's end
+    EXPECT_TRUE(displayed());
+    Frames(3, 0.1);
+    EXPECT_FALSE(displayed());
+}
+
 TEST_F(ToastLoadingTest, ATappableToastRunsItsActionOnceAndAPlainOneLetsTapsThrough) {
     auto* events = engine::GameObject::Create("EventSystem")->AddComponent<engine::ui::EventSystem>();
     auto* toast = Toasts::ToastManagerBehavior::Build(nullptr);
