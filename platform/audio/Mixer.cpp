@@ -284,10 +284,7 @@ void Mixer::StopNoteVoice(NoteVoice& voice) {
 }
 
 void Mixer::AdoptPublished() {
-    if (samples_.Adopt()) {
-        for (int i = 0; i < config_.samplerSlots; ++i) StopSlot(i, clock_);
-        samples_.Acknowledge();
-    }
+    AdoptSamples();
     AdoptClips();
     if (instrument_.Adopt()) {
         for (NoteVoice& v : notes_) StopNoteVoice(v);
@@ -302,6 +299,19 @@ void Mixer::AdoptPublished() {
         p.track = p.exchange.Current();
         p.exchange.Acknowledge();
     }
+}
+
+// Buffers are immutable, so a slot whose buffer is the same object plays on unchanged.
+void Mixer::AdoptSamples() {
+    if (!samples_.Adopt()) return;
+    const SampleTable* table = samples_.Current();
+    const int size = table != nullptr ? static_cast<int>(table->samples.size()) : 0;
+    for (int i = 0; i < config_.samplerSlots; ++i) {
+        const SlotVoice& v = slots_[static_cast<std::size_t>(i)];
+        if (!v.playing) continue;
+        if (i >= size || table->samples[static_cast<std::size_t>(i)].get() != v.buffer) StopSlot(i, clock_);
+    }
+    samples_.Acknowledge();
 }
 
 void Mixer::AdoptClips() {
@@ -541,10 +551,11 @@ void Mixer::Render(float* out, int frames) {
         return;
     }
     std::fill_n(out, static_cast<std::size_t>(frames) * kChannels, 0.0f);
-    AdoptPublished();
-
+    // Commands are taken before the tables: whatever was published before a command was sent is
+    // then adopted before that command applies, so a sender never waits for the adoption.
     Command command{};
     while (pending_.size() < pending_.capacity() && commands_.Pop(command)) pending_.push_back(command);
+    AdoptPublished();
 
     const std::uint64_t blockEnd = blockStart + static_cast<std::uint64_t>(frames);
     while (clock_ < blockEnd) {

@@ -4,8 +4,9 @@
 //
 // Threads: one control thread (the app's main thread) sends commands; the audio thread calls
 // Render; one event thread pops events. Commands and events cross through SPSC rings, tables and
-// tracks through Exchange. Render takes no lock, allocates nothing and frees nothing; a block
-// that raised events posts a semaphore for the event thread, which otherwise sleeps.
+// tracks through Exchange; a command finds every table and track published before it was sent. Render takes
+// no lock, allocates nothing and frees nothing; a block that raised events posts a semaphore for the event
+// thread, which otherwise sleeps.
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -74,14 +75,14 @@ public:
     void Render(float* out, int frames);
 
     // --- control thread ---
-    // Replaces every sample; all slots stop (each playing one signals stopped) when the audio
-    // thread takes the new table.
+    // Replaces every sample. When the audio thread takes the new table, a playing slot whose
+    // buffer is the same object plays on; the others stop (each signals stopped). A command sent
+    // after this call finds the new table.
     void SetSamples(std::vector<AudioBufferPtr> samples);
     AudioBufferPtr Sample(int slot) const;
     int SampleCount() const;
-    // True once a render has taken the table last set: a play sent from then on finds it.
+    // True once a render has taken the table last set.
     bool SamplesAdopted() const { return samples_.Adopted(); }
-    bool InstrumentAdopted() const { return instrument_.Adopted(); }
     // `atFrame` is a mixer frame (see FrameClock) for sample-exact timing; kNow or a frame already
     // past applies at the start of the next block. Out-of-range slots are ignored.
     bool PlaySample(int slot, std::uint64_t atFrame = kNow);
@@ -230,6 +231,7 @@ private:
 
     bool Send(const Command& command);
     void AdoptPublished();
+    void AdoptSamples();
     void Apply(const Command& command);
     void MixSegment(float* out, int frames);
     void MixClips(float* out, int frames);

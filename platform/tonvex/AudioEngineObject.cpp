@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -49,18 +48,6 @@ audio::ResolvedPath ResolveFile(bool asset, const std::string& path, const std::
     if (asset) return audio::ResolveMediaPath("asset:///" + path, assetsRoot);
     if (path.empty()) return {{}, "empty file path"};
     return {path, {}};
-}
-
-// After a table swap, returns once a render has taken the new table, so that a play sent from
-// now on finds it: a play sent while the block that was rendering at the swap is still running
-// would otherwise play the old sound and be cut by the swap. Only a live device is waited for,
-// never past a few periods.
-void WaitForAdoption(audio::AudioSystem& s, bool (audio::Mixer::*adopted)() const) {
-    if (s.Output() == nullptr) return;  // offline: the next render adopts before anything else
-    const audio::Mixer& mixer = s.GetMixer();
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
-    while (!(mixer.*adopted)() && std::chrono::steady_clock::now() < limit)
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
 }
 
 audio::AudioBufferPtr LoadDecoded(audio::ExtractionCache& cache, const std::string& path) {
@@ -262,10 +249,7 @@ void SamplerUnitObject::load(std::shared_ptr<SamplePathHolderObject> holder) {
         }
         samples.push_back(LoadDecoded(*cache, resolved.path));
     }
-    core_->With([&](audio::AudioSystem& s) {
-        s.GetMixer().SetSamples(std::move(samples));
-        WaitForAdoption(s, &audio::Mixer::SamplesAdopted);
-    });
+    core_->With([&](audio::AudioSystem& s) { s.GetMixer().SetSamples(std::move(samples)); });
 }
 
 void SamplerUnitObject::playSample(std::int32_t index) {
@@ -350,10 +334,7 @@ void SamplingSynthUnitObject::load(std::shared_ptr<InstrumentObject> instrument)
         }
         table->notes[static_cast<std::size_t>(note)] = LoadDecoded(*cache, resolved.path);
     }
-    core_->With([&](audio::AudioSystem& s) {
-        s.GetMixer().SetInstrument(std::move(table));
-        WaitForAdoption(s, &audio::Mixer::InstrumentAdopted);
-    });
+    core_->With([&](audio::AudioSystem& s) { s.GetMixer().SetInstrument(std::move(table)); });
 }
 
 void SamplingSynthUnitObject::playNote(std::int32_t track, std::int32_t midiNote, std::int32_t velocity) {

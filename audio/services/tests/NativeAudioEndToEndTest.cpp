@@ -260,8 +260,12 @@ TEST_F(NativeAudioEndToEndTest, EngineSoundsMixWithThePadsInTheEnginesOneMixer) 
     // No second mixer or output of their own: the engine's mixer is the only one rendering them.
     EXPECT_THROW(engine::audio::AudioDevice::RenderOffline(256), std::logic_error);
 
+    // A load that no longer holds the sampler's sound stops it, not the app's sounds; a sound
+    // that stays in the same slot would play on.
+    std::vector<SamplePtr> without = samples;
+    std::erase(without, wrongPad);
     log.Clear();
-    manager.LoadSamplesPack(samples, false);  // a pack load stops the pads, not the app's sounds
+    manager.LoadSamplesPack(without, false);
     ASSERT_TRUE(PumpUntil([&] { return log.Contains("AndroidSampler : Loading finished"); }, 60.0));
     native->RenderOffline(256);
     EXPECT_EQ(sounding(), std::make_pair(0, 2));

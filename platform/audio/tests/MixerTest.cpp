@@ -112,7 +112,7 @@ TEST(MixerSampler, IndicesOutsideTheSlotsOrTheTableAreIgnored) {
     EXPECT_EQ(mixer.SampleCount(), 2);
 }
 
-TEST(MixerSampler, ANewTableStopsPlayingSlotsAndTheOldOneIsFreedOffTheAudioThread) {
+TEST(MixerSampler, ANewTableStopsTheSlotsItChangesAndTheOldOneIsFreedOffTheAudioThread) {
     Mixer mixer;
     auto first = Ramp(100000);
     std::weak_ptr<const AudioBuffer> watch = first;
@@ -135,6 +135,28 @@ TEST(MixerSampler, ANewTableStopsPlayingSlotsAndTheOldOneIsFreedOffTheAudioThrea
               (std::vector<Ev>{{Stopped, 0, 0, 256}, {Stopped, 1, 0, 256}, {Started, 0, 0, 256}}));
     mixer.CollectGarbage();
     EXPECT_TRUE(watch.expired());
+}
+
+// A sampler filled one sound at a time swaps its table while earlier sounds play: a slot that
+// keeps its buffer plays on, sample for sample; a slot whose buffer changed (even to equal data)
+// or went away stops at the swap.
+TEST(MixerSampler, ANewTableKeepsTheSlotsWhoseBufferItHoldsAndStopsTheOthers) {
+    Mixer mixer;
+    const auto kept = Ramp(2000), replaced = Ramp(2000, 2.0f), dropped = Ramp(2000, 0.5f);
+    mixer.SetSamples({kept, replaced, dropped});
+    for (int slot = 0; slot < 3; ++slot) mixer.PlaySample(slot);
+    Render(mixer, 256);
+    mixer.SetSamples({kept, Ramp(2000, 2.0f)});
+    const auto out = Render(mixer, 1024);
+    for (std::ptrdiff_t f = 0; f < 1024; ++f)
+        for (int ch = 0; ch < kChannels; ++ch)
+            ASSERT_EQ(out[static_cast<std::size_t>(f) * 2 + ch], At(kept, 256 + f, ch)) << "frame " << f;
+    EXPECT_EQ(Plain(Events(mixer)), (std::vector<Ev>{{Started, 0, 0, 0},
+                                                     {Started, 1, 0, 0},
+                                                     {Started, 2, 0, 0},
+                                                     {Stopped, 1, 0, 256},
+                                                     {Stopped, 2, 0, 256}}));
+    EXPECT_EQ(mixer.SoundingSlots(), 1);
 }
 
 TEST(MixerSampler, ACommandGivenBetweenCallbacksSoundsAtTheStartOfTheNextOne) {

@@ -50,9 +50,15 @@ TEST(RenderAllocation, EveryVoiceKindCommandAndTableSwapRendersWithoutTheAllocat
         counting = false;
     };
     renderCounted(100);
-    mixer.SetSamples(samples);  // a table swap, taken by the next block
+    mixer.SetSamples(samples);  // a table swap that keeps every playing slot
     mixer.PlaySample(7);
     renderCounted(100);
+    for (int i = 0; i < 56; i += 2)  // and one that stops half of them
+        samples[static_cast<std::size_t>(i)] = fixtures::Constant(20000, 0.01f, 0.01f);
+    for (int i = 0; i < 56; ++i) mixer.PlaySample(i);
+    renderCounted(1);
+    mixer.SetSamples(samples);
+    renderCounted(10);
     EXPECT_EQ(allocations.load(), 0);
     EXPECT_EQ(frees.load(), 0);
     EXPECT_GT(mixer.CapturedFrames(), 0u);
