@@ -117,6 +117,11 @@ engine::Routine AndroidSampler::LoadRoutine(SamplerConfiguration configuration,
         failure = e.what();
     }
 
+    // While its files decode the SDK already takes the load, each file as it is ready, so a
+    // start of a sample whose file is still decoding sounds once that file is, not the whole load.
+    const bool early = job && failure.empty() && LoadWhileDecoding(*job, *holder);
+    if (early) _loadedSampleIds = newIds;
+
     Tonvex::ExtractorStatus status = Tonvex::ExtractorStatus::Error;
     if (job) co_await Tonvex::AwaitExtractorJob(*job, status, "AndroidSampler");
     _loadingSampleIds.clear();
@@ -124,23 +129,37 @@ engine::Routine AndroidSampler::LoadRoutine(SamplerConfiguration configuration,
     held.swap(_heldStarts);
 
     if (status != Tonvex::ExtractorStatus::Success) {
+        _loadedSampleIds.clear();
         if (!failure.empty()) engine::Log::Error("AndroidSampler : " + failure);
         engine::Log::Error("Extraction failed");
         if (completion) completion(LoadingResult::InstrumentLoadingFailure("Extraction failed"));
         co_return;
     }
 
-    try {
-        _samplerUnit->Load(*holder);
-    } catch (const std::exception& e) {
-        engine::Log::Error(std::string("AndroidSampler : load failed: ") + e.what());
-        if (completion) completion(LoadingResult::InstrumentLoadingFailure(e.what()));
-        co_return;
+    if (!early) {
+        try {
+            _samplerUnit->Load(*holder);
+        } catch (const std::exception& e) {
+            engine::Log::Error(std::string("AndroidSampler : load failed: ") + e.what());
+            if (completion) completion(LoadingResult::InstrumentLoadingFailure(e.what()));
+            co_return;
+        }
+        _loadedSampleIds.insert(_loadedSampleIds.end(), newIds.begin(), newIds.end());
     }
-    _loadedSampleIds.insert(_loadedSampleIds.end(), newIds.begin(), newIds.end());
     engine::Log::Breadcrumb("AndroidSampler : Loading finished");
     for (const std::string& id : held) Start(id);
     if (completion) completion(LoadingResult::Ok());
+}
+
+bool AndroidSampler::LoadWhileDecoding(const Tonvex::ExtractorJob& job,
+                                       const Tonvex::SamplePathHolder& holder) {
+    try {
+        if (job.GetStatus() != Tonvex::ExtractorStatus::InProgress) return false;
+        _samplerUnit->Load(holder);
+        return true;
+    } catch (const std::exception&) {
+        return false;  // loaded once the extraction has ended, where a failure is reported
+    }
 }
 
 int AndroidSampler::IndexOf(const std::string& sampleId) const {

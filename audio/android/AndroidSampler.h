@@ -16,6 +16,10 @@
 
 namespace Orvix::Audio::Internal::Android {
 
+namespace Tonvex {
+class ExtractorJob;
+}
+
 class AndroidSampler final : public SamplerUnit {
 public:
     // Drains the queued callbacks every frame.
@@ -59,8 +63,10 @@ public:
     // A load that starts while another waits for its extraction replaces it: the earlier one
     // never loads and never completes.
     void Load(const SamplerConfiguration& configuration, LoadingCompletion completion) override;
-    // A start of a sample that the running load brings is held, once, and played when the load
-    // has finished (a press while the sounds decode is not lost); a stop lets go of it.
+    // While the load's files decode, the SDK takes the load at once and fills it in as each file
+    // is decoded: a start of a sample whose file is not ready sounds once it is. A start that comes
+    // before the SDK has the load is held, once, and played when the load has finished (a press
+    // while the sounds decode is not lost); a stop lets go of it.
     void Start(const std::string& sampleId) override;
     // A held start plays when the load has finished, at once.
     void StartAfter(const std::string& sampleId, float delaySeconds) override;
@@ -76,6 +82,8 @@ public:
 
 private:
     engine::Routine LoadRoutine(SamplerConfiguration configuration, LoadingCompletion completion);
+    // The SDK's load while the extraction runs; false when it has ended or the load failed.
+    bool LoadWhileDecoding(const Tonvex::ExtractorJob& job, const Tonvex::SamplePathHolder& holder);
     int IndexOf(const std::string& sampleId) const;
     std::optional<std::string> GetSampleId(int sampleIndex) const;
 

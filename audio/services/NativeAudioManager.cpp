@@ -81,7 +81,10 @@ void NativeAudioManagerImpl::LoadSamplesPack(const std::vector<SamplePtr>& sampl
         return;
     }
 
+    // The samples are known from the start: the sampler plays each as soon as its file is
+    // decoded, and its start and stop must reach the sample manager then.
     _loadedSamples.clear();
+    for (const auto& sample : samples) _loadedSamples.emplace(sample->FileName(), sample);
     const std::uint64_t generation = ++_loadGeneration;
     if (shouldImpactLoadingScreen && _loadingScreen) {
         _loadingScreen->Show();
@@ -90,12 +93,10 @@ void NativeAudioManagerImpl::LoadSamplesPack(const std::vector<SamplePtr>& sampl
 
     // A sampler may refuse the list outright (a file it cannot read): that ends the load as a
     // failure, so the loading screen does not stay up.
-    auto completion = [this, generation, samples](const Orvix::Audio::LoadingResult& result) {
+    auto completion = [this, generation](const Orvix::Audio::LoadingResult& result) {
         // A load that a later one replaced fills nothing.
         if (generation != _loadGeneration) return;
-        if (result.IsSuccess()) {
-            for (const auto& sample : samples) _loadedSamples.emplace(sample->FileName(), sample);
-        }
+        if (!result.IsSuccess()) _loadedSamples.clear();
         if (_loadingScreenShown && _loadingScreen) {
             _loadingScreenShown = false;
             _loadingScreen->Hide();

@@ -106,13 +106,15 @@ DecodeResult ExtractionCache::Load(const std::string& path) {
     }
     // The caller waits for this one file: it is decoded here and now, ahead of the queue.
     Waiters jobs;
+    std::vector<Listener> listeners;
     if (auto it = std::find_if(queue_.begin(), queue_.end(), [&](const Queued& q) { return q.name == name; });
         it != queue_.end()) {
         jobs = std::move(it->jobs);
+        listeners = std::move(it->listeners);
         queue_.erase(it);
     }
     std::promise<DecodeResult> promise;
-    running_.emplace(name, Running{promise.get_future().share(), std::move(jobs)});
+    running_.emplace(name, Running{promise.get_future().share(), std::move(jobs), std::move(listeners)});
     lock.unlock();
     return Decode(name, promise);
 }
@@ -128,17 +130,20 @@ DecodeResult ExtractionCache::Decode(const std::string& name, std::promise<Decod
         result = DecodeResult{nullptr, name + ": " + e.what()};
     }
     Waiters jobs;
+    std::vector<Listener> listeners;
     {
         // Kept and no longer running in one step, so a request never misses both.
         std::lock_guard lock(mutex_);
         if (result.Ok() && keyed) entries_[name] = Entry{key, result.buffer};
         auto it = running_.find(name);
         jobs = std::move(it->second.jobs);
+        listeners = std::move(it->second.listeners);
         running_.erase(it);
     }
     promise.set_value(result);
     // Logged before a job reads as failed, so whoever polls it finds the reason written.
     if (!result.Ok() && std::any_of(jobs.begin(), jobs.end(), Waited)) Report(result.error);
+    for (const Listener& done : listeners) done(result);
     std::lock_guard lock(mutex_);
     Settle(jobs, result);
     return result;
@@ -171,12 +176,32 @@ void ExtractionCache::Report(const std::string& failure) const {
 void ExtractionCache::RemoveUnused(const std::vector<std::string>& keep) {
     std::unordered_set<std::string> wanted;
     for (const auto& p : keep) wanted.insert(Normalise(p));
+    std::vector<Listener> dropped;
+    {
+        std::lock_guard lock(mutex_);
+        std::erase_if(entries_, [&](const auto& item) { return wanted.count(item.first) == 0; });
+        // Nobody would take these: a pack left before its decodes ran.
+        std::erase_if(queue_, [&](Queued& q) {
+            if (wanted.count(q.name) != 0 || std::any_of(q.jobs.begin(), q.jobs.end(), Waited)) return false;
+            for (Listener& done : q.listeners) dropped.push_back(std::move(done));
+            return true;
+        });
+    }
+    const DecodeResult removed{nullptr, "the decode was dropped: no request wants the file any more"};
+    for (const Listener& done : dropped) done(removed);
+}
+
+bool ExtractionCache::WhenDecoded(const std::string& path, Listener done) {
+    const std::string name = Normalise(path);
     std::lock_guard lock(mutex_);
-    std::erase_if(entries_, [&](const auto& item) { return wanted.count(item.first) == 0; });
-    // Nobody would take these: a pack left before its decodes ran.
-    std::erase_if(queue_, [&](const Queued& q) {
-        return wanted.count(q.name) == 0 && std::none_of(q.jobs.begin(), q.jobs.end(), Waited);
-    });
+    if (auto it = running_.find(name); it != running_.end()) {
+        it->second.listeners.push_back(std::move(done));
+        return true;
+    }
+    auto it = std::find_if(queue_.begin(), queue_.end(), [&](const Queued& q) { return q.name == name; });
+    if (it == queue_.end()) return false;
+    it->listeners.push_back(std::move(done));
+    return true;
 }
 
 std::size_t ExtractionCache::Size() const {
@@ -239,7 +264,7 @@ void ExtractionCache::Enqueue(const std::string& name, std::uint64_t request, st
         it->jobs.push_back(job);
         return;
     }
-    queue_.push_back(Queued{name, request, index, {job}});
+    queue_.push_back(Queued{name, request, index, {job}, {}});
 }
 
 void ExtractionCache::StartWorkersLocked() {
@@ -262,7 +287,8 @@ void ExtractionCache::Work() {
         });
         const std::string name = next->name;
         std::promise<DecodeResult> promise;
-        running_.emplace(name, Running{promise.get_future().share(), std::move(next->jobs)});
+        running_.emplace(
+            name, Running{promise.get_future().share(), std::move(next->jobs), std::move(next->listeners)});
         queue_.erase(next);
         --available_;
         lock.unlock();

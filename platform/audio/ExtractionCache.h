@@ -60,6 +60,11 @@ public:
     ExtractionCache& operator=(const ExtractionCache&) = delete;
 
     std::shared_ptr<ExtractionJob> Extract(std::vector<std::string> paths);
+    using Listener = std::function<void(const DecodeResult&)>;
+    // When the file is queued or being decoded: true, and `done` runs with its result on the
+    // thread that decodes it, once the result is kept and outside the cache's lock (with a failure
+    // when a RemoveUnused drops it from the queue). Otherwise false, and `done` never runs.
+    bool WhenDecoded(const std::string& path, Listener done);
     // The cached buffer when it still matches the file on disk, else null.
     AudioBufferPtr Find(const std::string& path) const;
     // Find, or decode now on the calling thread and keep; a file still queued is taken out of
@@ -89,10 +94,12 @@ private:
         std::uint64_t request = 0;  // the older request first
         std::size_t index = 0;      // then the request's order
         Waiters jobs;
+        std::vector<Listener> listeners;
     };
     struct Running {
         std::shared_future<DecodeResult> result;
         Waiters jobs;
+        std::vector<Listener> listeners;
     };
 
     static bool KeyOf(const std::string& path, Key& key);

@@ -81,9 +81,21 @@ bool Mixer::Send(const Command& command) {
     return false;
 }
 
-void Mixer::SetSamples(std::vector<AudioBufferPtr> samples) {
+void Mixer::SetSamples(std::vector<AudioBufferPtr> samples, std::vector<bool> coming) {
+    PublishSamples(std::move(samples), std::move(coming), ++loads_);
+}
+
+void Mixer::CompleteSamples(std::vector<AudioBufferPtr> samples, std::vector<bool> coming) {
+    PublishSamples(std::move(samples), std::move(coming), loads_);
+}
+
+void Mixer::PublishSamples(std::vector<AudioBufferPtr> samples, std::vector<bool> coming,
+                           std::uint64_t load) {
     auto table = std::make_shared<SampleTable>();
     table->samples = std::move(samples);
+    table->coming = std::move(coming);
+    table->coming.resize(table->samples.size(), false);
+    table->load = load;
     samples_.Publish(std::move(table));
 }
 
@@ -275,6 +287,16 @@ void Mixer::StopSlot(int slot, std::uint64_t frame) {
     Emit(MixerEventKind::SampleStopped, slot, 0, frame);
 }
 
+void Mixer::StartSlot(int slot, const AudioBuffer* buffer) {
+    StopSlot(slot, clock_);  // one voice per slot: a restart is a stop, then a start
+    SlotVoice& voice = slots_[static_cast<std::size_t>(slot)];
+    voice.buffer = buffer;
+    voice.position = 0;
+    voice.playing = true;
+    voice.waiting = false;
+    Emit(MixerEventKind::SampleStarted, slot, 0, clock_);
+}
+
 void Mixer::StopNoteVoice(NoteVoice& voice) {
     voice.sounding = false;
     voice.sustained = false;
@@ -305,11 +327,18 @@ void Mixer::AdoptPublished() {
 void Mixer::AdoptSamples() {
     if (!samples_.Adopt()) return;
     const SampleTable* table = samples_.Current();
-    const int size = table != nullptr ? static_cast<int>(table->samples.size()) : 0;
+    const bool sameLoad = table->load == adoptedLoad_;
+    adoptedLoad_ = table->load;
+    const int size = static_cast<int>(table->samples.size());
     for (int i = 0; i < config_.samplerSlots; ++i) {
-        const SlotVoice& v = slots_[static_cast<std::size_t>(i)];
-        if (!v.playing) continue;
-        if (i >= size || table->samples[static_cast<std::size_t>(i)].get() != v.buffer) StopSlot(i, clock_);
+        SlotVoice& v = slots_[static_cast<std::size_t>(i)];
+        const AudioBuffer* buffer = i < size ? table->samples[static_cast<std::size_t>(i)].get() : nullptr;
+        if (v.playing && buffer != v.buffer) StopSlot(i, clock_);
+        if (!v.waiting) continue;
+        if (sameLoad && buffer != nullptr && buffer->Frames() > 0)
+            StartSlot(i, buffer);
+        else if (!sameLoad || i >= size || !table->coming[static_cast<std::size_t>(i)])
+            v.waiting = false;
     }
     samples_.Acknowledge();
 }
@@ -331,17 +360,16 @@ void Mixer::Apply(const Command& c) {
         case Op::PlaySample: {
             const SampleTable* table = samples_.Current();
             if (table == nullptr || c.a >= static_cast<int>(table->samples.size())) return;
-            const AudioBuffer* buffer = table->samples[static_cast<std::size_t>(c.a)].get();
-            if (buffer == nullptr || buffer->Frames() == 0) return;
-            StopSlot(c.a, clock_);  // one voice per slot: a restart is a stop, then a start
-            SlotVoice& voice = slots_[static_cast<std::size_t>(c.a)];
-            voice.buffer = buffer;
-            voice.position = 0;
-            voice.playing = true;
-            Emit(MixerEventKind::SampleStarted, c.a, 0, clock_);
+            const auto slot = static_cast<std::size_t>(c.a);
+            const AudioBuffer* buffer = table->samples[slot].get();
+            if (buffer != nullptr && buffer->Frames() > 0)
+                StartSlot(c.a, buffer);
+            else if (table->coming[slot])
+                slots_[slot].waiting = true;
             return;
         }
         case Op::StopSample:
+            slots_[static_cast<std::size_t>(c.a)].waiting = false;
             StopSlot(c.a, clock_);
             return;
         case Op::PlayerPlay: {

@@ -48,9 +48,12 @@ struct MixerEvent {
     std::uint64_t sequence;  // shared with events posted from other threads, to merge them in order
 };
 
-// Slot buffers in load order; slots past the end are empty.
+// Slot buffers in load order; slots past the end are empty. A slot marked coming has no buffer
+// yet: its sound is being decoded, and a later table of the same load brings it.
 struct SampleTable {
     std::vector<AudioBufferPtr> samples;
+    std::vector<bool> coming;
+    std::uint64_t load = 0;
 };
 
 inline constexpr int kMidiNotes = 128;
@@ -74,17 +77,24 @@ public:
     // --- audio thread ---
     void Render(float* out, int frames);
 
-    // --- control thread ---
-    // Replaces every sample. When the audio thread takes the new table, a playing slot whose
-    // buffer is the same object plays on; the others stop (each signals stopped). A command sent
-    // after this call finds the new table.
-    void SetSamples(std::vector<AudioBufferPtr> samples);
+    // --- any thread but the audio thread, one at a time ---
+    // Replaces every sample: a new load. When the audio thread takes the new table, a playing
+    // slot whose buffer is the same object plays on; the others stop (each signals stopped). A
+    // command sent after this call finds the new table. `coming` marks the slots whose sounds are
+    // still being decoded: a play of one waits for its sound.
+    void SetSamples(std::vector<AudioBufferPtr> samples, std::vector<bool> coming = {});
+    // The same load with more of its sounds: a play that waits for a slot now filled starts as
+    // the table is taken; one whose slot is no longer coming (its decode failed) is dropped.
+    void CompleteSamples(std::vector<AudioBufferPtr> samples, std::vector<bool> coming);
     AudioBufferPtr Sample(int slot) const;
     int SampleCount() const;
     // True once a render has taken the table last set.
     bool SamplesAdopted() const { return samples_.Adopted(); }
+
+    // --- control thread ---
     // `atFrame` is a mixer frame (see FrameClock) for sample-exact timing; kNow or a frame already
-    // past applies at the start of the next block. Out-of-range slots are ignored.
+    // past applies at the start of the next block. Out-of-range slots are ignored. A stop also
+    // drops a play that waits for the slot's sound; a new load drops them all.
     bool PlaySample(int slot, std::uint64_t atFrame = kNow);
     bool StopSample(int slot, std::uint64_t atFrame = kNow);
 
@@ -199,6 +209,7 @@ private:
         const AudioBuffer* buffer = nullptr;
         std::size_t position = 0;
         bool playing = false;
+        bool waiting = false;  // pressed before its sound was decoded
     };
     struct PlayerVoice {
         const AudioBuffer* track = nullptr;
@@ -240,6 +251,8 @@ private:
     void StartCaptureRing();
     void StopNoteVoice(NoteVoice& voice);
     void StopSlot(int slot, std::uint64_t frame);
+    void StartSlot(int slot, const AudioBuffer* buffer);
+    void PublishSamples(std::vector<AudioBufferPtr> samples, std::vector<bool> coming, std::uint64_t load);
 
     MixerConfig config_;
     SpscRing<Command> commands_;
@@ -258,6 +271,8 @@ private:
     int trackCount_ = 0;
     std::uint64_t clock_ = 0;  // frame at the start of the segment being mixed
     Exchange<SampleTable> samples_;
+    std::uint64_t adoptedLoad_ = 0;  // audio thread
+    std::uint64_t loads_ = 0;        // publishers, one at a time
     Exchange<NoteTable> instrument_;
     Exchange<SampleTable> clips_;
 

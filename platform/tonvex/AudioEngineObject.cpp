@@ -238,18 +238,40 @@ void SamplerUnitObject::load(std::shared_ptr<SamplePathHolderObject> holder) {
                    std::to_string(entries.size() - static_cast<std::size_t>(core_->samplerSlots)) +
                    " samples past them are not loaded");
     auto cache = Tonvex::SamplerCache();
-    std::vector<audio::AudioBufferPtr> samples;
+    std::vector<std::string> paths;
     for (const auto& entry : entries) {
-        if (static_cast<int>(samples.size()) >= core_->samplerSlots) break;
+        if (static_cast<int>(paths.size()) >= core_->samplerSlots) break;
         const audio::ResolvedPath resolved = ResolveFile(entry.asset, entry.path, core_->assetsRoot);
-        if (!resolved.Ok()) {
-            kLog.Error("Sample " + std::to_string(samples.size()) + ": " + resolved.error);
-            samples.push_back(nullptr);
-            continue;
-        }
-        samples.push_back(LoadDecoded(*cache, resolved.path));
+        if (!resolved.Ok()) kLog.Error("Sample " + std::to_string(paths.size()) + ": " + resolved.error);
+        paths.push_back(resolved.Ok() ? resolved.path : std::string());
     }
-    core_->With([&](audio::AudioSystem& s) { s.GetMixer().SetSamples(std::move(samples)); });
+    // Under the lock from the first look at the cache to the publish, so that no arrival of this
+    // load reaches the mixer before the load itself.
+    Arrivals& a = *arrivals_;
+    std::lock_guard lock(a.mutex);
+    const std::uint64_t load = ++a.load;
+    a.samples.assign(paths.size(), nullptr);
+    a.coming.assign(paths.size(), false);
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (paths[i].empty()) continue;
+        if ((a.samples[i] = cache->Find(paths[i]))) continue;
+        auto arrive = [arrivals = arrivals_, core = std::weak_ptr(core_), load,
+                       i](const audio::DecodeResult& r) {
+            Arrive(*arrivals, core.lock(), load, i, r.buffer);
+        };
+        a.coming[i] = cache->WhenDecoded(paths[i], arrive);
+        if (!a.coming[i]) a.samples[i] = LoadDecoded(*cache, paths[i]);
+    }
+    core_->With([&](audio::AudioSystem& s) { s.GetMixer().SetSamples(a.samples, a.coming); });
+}
+
+void SamplerUnitObject::Arrive(Arrivals& a, const CorePtr& core, std::uint64_t load, std::size_t index,
+                               audio::AudioBufferPtr buffer) {
+    std::lock_guard lock(a.mutex);
+    if (a.load != load || !core) return;
+    a.samples[index] = std::move(buffer);  // null when its decode failed: the cache logs why
+    a.coming[index] = false;
+    core->With([&](audio::AudioSystem& s) { s.GetMixer().CompleteSamples(a.samples, a.coming); });
 }
 
 void SamplerUnitObject::playSample(std::int32_t index) {

@@ -111,8 +111,9 @@ class SamplerUnitObject : public jb::ObjectBase {
 public:
     explicit SamplerUnitObject(CorePtr core) : core_(std::move(core)) {}
     // Replaces every sample, numbered in the holder's order; decoded data comes from the
-    // extraction cache (what it lacks is decoded now). A file that cannot be read is logged and
-    // leaves its number silent.
+    // extraction cache. A file the cache is still decoding joins the mixer once decoded, and a
+    // play of its number sounds then; what the cache neither holds nor decodes is decoded now. A
+    // file that cannot be read is logged and leaves its number silent.
     void load(std::shared_ptr<SamplePathHolderObject> holder);
     void playSample(std::int32_t index);
     // Starts the sample `seconds` after the start of the next rendered block, to the frame; zero
@@ -124,8 +125,20 @@ public:
         core_->SetSamplerListener(std::move(listener));
     }
 
+    // The latest load's samples as they arrive; the decoders fill it in from their threads.
+    struct Arrivals {
+        std::mutex mutex;
+        std::uint64_t load = 0;
+        std::vector<audio::AudioBufferPtr> samples;
+        std::vector<bool> coming;
+    };
+
 private:
+    static void Arrive(Arrivals& a, const CorePtr& core, std::uint64_t load, std::size_t index,
+                       audio::AudioBufferPtr buffer);
+
     CorePtr core_;
+    std::shared_ptr<Arrivals> arrivals_ = std::make_shared<Arrivals>();
 };
 
 // An instrument read from its "instrument_config.json":

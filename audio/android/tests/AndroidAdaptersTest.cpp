@@ -143,14 +143,14 @@ TEST_F(SamplerTest, AFailedExtractionLogsAndCompletesOnceWithAFailure) {
         ASSERT_EQ(results.size(), 1u);
         EXPECT_EQ(results[0].GetStatus(), LoadingStatus::Failed);
         EXPECT_TRUE(log.ContainsError("Extraction failed"));
-        EXPECT_TRUE(sdk.Calls("SamplerUnit.load").empty());
+        EXPECT_EQ(sdk.Calls("SamplerUnit.load").size(), 1u) << "taken while its files decoded";
         sampler.Start("I0");
         EXPECT_TRUE(sdk.Calls("SamplerUnit.playSample").empty());
     }
 }
 
 TEST_F(SamplerTest, OverlappingLoadsEndWithTheLaterLoadOnly) {
-    sdk.ScriptExtraction({"InProgress", "InProgress", "Success"});
+    sdk.ScriptExtraction({"InProgress", "InProgress", "InProgress", "Success"});
     sdk.ScriptExtraction({"InProgress", "Success"});
     std::vector<std::string> done;
     sampler.Load(AppLoad(), [&](const LoadingResult&) { done.push_back("first"); });
@@ -161,36 +161,37 @@ TEST_F(SamplerTest, OverlappingLoadsEndWithTheLaterLoadOnly) {
                  [&](const LoadingResult& r) { done.push_back(r.IsSuccess() ? "second" : "failed"); });
     Frames(5);
     EXPECT_EQ(done, (std::vector<std::string>{"second"}));
-    EXPECT_EQ(sdk.Calls("SamplerUnit.load").size(), 1u);
+    EXPECT_EQ(sdk.Calls("SamplerUnit.load").size(), 2u)
+        << "each taken while its files decoded, the later last";
     sdk.ClearCalls();
     sampler.StopAll();
     EXPECT_EQ(IntArgs("SamplerUnit.stopSample"), (std::vector<int>{0}));
 }
 
-TEST_F(SamplerTest, StartsWhileTheSoundsLoadPlayOnceTheLoadEnds) {
+// The SDK takes a load while its files decode, and plays each sample once its file is ready:
+// starts and stops reach it at once.
+TEST_F(SamplerTest, StartsWhileTheSoundsDecodeReachTheSdkThatHasTheLoadAlready) {
+    sdk.ClearCalls();
     sdk.ScriptExtraction({"InProgress", "InProgress", "Success"});
     sampler.Load(AppLoad(), Keep());
+    EXPECT_EQ(sdk.Calls("SamplerUnit.load").size(), 1u);
     Frame();
     sampler.Start("E0");
-    sampler.Start("E0");  // a second press before the sound is there plays it once
-    sampler.Start("I3");
-    sampler.Stop("I3");  // let go of before it could play
-    sampler.Start("E5");
-    sampler.StopAll();
-    sampler.Start("E1");
+    sampler.Stop("I3");
     sampler.Start("unknown");
-    EXPECT_TRUE(IntArgs("SamplerUnit.playSample").empty());
+    EXPECT_EQ(IntArgs("SamplerUnit.playSample"), (std::vector<int>{28}));
+    EXPECT_EQ(IntArgs("SamplerUnit.stopSample"), (std::vector<int>{3}));
     Frames(5);
     ASSERT_EQ(results.size(), 1u);
-    EXPECT_EQ(IntArgs("SamplerUnit.playSample"), (std::vector<int>{29})) << "E1 only, once";
+    EXPECT_TRUE(results[0].IsSuccess());
+    EXPECT_EQ(sdk.Calls("SamplerUnit.load").size(), 1u) << "not loaded again once decoded";
 
-    // A failed load plays nothing of what was held.
+    // A failed load leaves nothing to play.
     sdk.ClearCalls();
     sdk.ScriptExtraction({"InProgress", "Error"});
     sampler.Load(AppLoad(), Keep());
-    Frame();
-    sampler.Start("E2");
     Frames(5);
+    sampler.Start("E2");
     EXPECT_TRUE(IntArgs("SamplerUnit.playSample").empty());
 }
 

@@ -233,6 +233,46 @@ TEST_F(NativeAudioEndToEndTest, WarmedUpPadsDecodeFirstAndAPressBeforeItsSoundPl
     manager.Destroy();
 }
 
+// A pad pressed while the load decodes sounds as soon as its own file is decoded, long before
+// the load's other files, and once.
+TEST_F(NativeAudioEndToEndTest, APressSoundsOnceItsOwnFileIsDecodedNotOnceTheWholeLoadIs) {
+    Tonvex::SetSettings({platform::audio::OutputKind::Offline, 256, 1});
+    const std::vector<SamplePtr> pads = DevevuzPads();
+    std::vector<SamplePtr> samples = BuiltIns();
+    samples.insert(samples.end(), pads.begin(), pads.end());
+    auto* factory = engine::GameObject::Create("Audio")->AddComponent<Orvix::Audio::AudioEngineFactory>();
+    FakeContentManager content;
+    NativeAudioManagerImpl manager(*factory, nullptr, content);
+    auto* native = NativeOf(manager);
+    ASSERT_NE(native, nullptr);
+    std::vector<std::string> heard;
+    manager.SampleStartedEvent.Subscribe([&](const SamplePtr& s) { heard.push_back("+" + s->FileName()); });
+
+    NativeAudioManagerImpl::PrepareSamplesPack(pads);
+    manager.LoadSamplesPack(samples, false);
+    manager.PlaySample(*pads.front());
+    auto cache = Tonvex::SamplerCache();
+    std::size_t decodedWhenHeard = 0;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            const std::size_t decoded = cache->Size();
+            std::vector<float> out = native->RenderOffline(256);
+            const bool sounding = std::any_of(out.begin(), out.end(), [](float v) { return v != 0.0f; });
+            if (sounding) decodedWhenHeard = decoded;
+            return sounding;
+        },
+        120.0));
+    EXPECT_LT(decodedWhenHeard, samples.size() / 2);
+    EXPECT_FALSE(log.Contains("AndroidSampler : Loading finished"));
+    ASSERT_TRUE(PumpUntil([&] { return log.Contains("AndroidSampler : Loading finished"); }, 120.0));
+    native->RenderOffline(4800);
+    native->FlushEvents();
+    Frame();
+    EXPECT_EQ(heard, (std::vector<std::string>{"+" + pads.front()->FileName()}));
+    EXPECT_TRUE(log.Errors().empty());
+    manager.Destroy();
+}
+
 TEST_F(NativeAudioEndToEndTest, EngineSoundsMixWithThePadsInTheEnginesOneMixer) {
     const std::vector<SamplePtr> samples = BuiltIns();
     auto* factory = engine::GameObject::Create("Audio")->AddComponent<Orvix::Audio::AudioEngineFactory>();

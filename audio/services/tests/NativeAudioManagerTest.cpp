@@ -105,21 +105,23 @@ TEST_F(NativeAudioManagerTest, AFailedLoadTakesTheScreenDownAndLeavesNothingLoad
     EXPECT_TRUE(heard.empty());
 }
 
-TEST_F(NativeAudioManagerTest, EventsOfAnEarlierPackOrInsideALoadWindowRaiseNothing) {
+// While a pack's files decode the sampler already plays its samples: their events are heard
+// then, by the new pack's numbering; an index past it raises nothing.
+TEST_F(NativeAudioManagerTest, EventsWhileAPackDecodesAreHeardByItsNumberingOnly) {
     manager->LoadSamplesPack(PackLoad("A", 24), false);
     Frame();
     sdk.ScriptExtraction({"InProgress", "InProgress", "Success"});
     manager->LoadSamplesPack(PackLoad("B", 12), false);
-    FireOnSdkThread([&] { sdk.FireSampleStarted(30); });  // a pad of A, inside B's window
-    Frame();
-    EXPECT_TRUE(heard.empty());
-    Frames(3);
     FireOnSdkThread([&] {
-        sdk.FireSampleStarted(30);  // index 30 is now B's pad 2
-        sdk.FireSampleStarted(45);  // past B's 40 samples
+        sdk.FireSampleStarted(30);  // B's pad 2
+        sdk.FireSampleStarted(45);  // past B's 40 samples, though A had it
     });
     Frame();
     EXPECT_EQ(heard, (std::vector<std::string>{"+B_pad2"}));
+    Frames(3);
+    FireOnSdkThread([&] { sdk.FireSampleStopped(30); });
+    Frame();
+    EXPECT_EQ(heard, (std::vector<std::string>{"+B_pad2", "-B_pad2"}));
 }
 
 TEST_F(NativeAudioManagerTest, OverlappingLoadsEndWithTheLaterMapAndTheScreenDown) {
@@ -130,7 +132,7 @@ TEST_F(NativeAudioManagerTest, OverlappingLoadsEndWithTheLaterMapAndTheScreenDow
     manager->LoadSamplesPack(PackLoad("B", 12), false);
     Frames(6);
     EXPECT_EQ(screen.calls, (std::vector<std::string>{"show", "hide"}));
-    EXPECT_EQ(sdk.Calls("SamplerUnit.load").size(), 1u);
+    EXPECT_EQ(sdk.Calls("SamplerUnit.load").size(), 2u) << "each taken while its files decode";
     FireOnSdkThread([&] { sdk.FireSampleStarted(28); });
     Frame();
     EXPECT_EQ(heard, (std::vector<std::string>{"+B_pad0"}));

@@ -159,6 +159,32 @@ TEST(MixerSampler, ANewTableKeepsTheSlotsWhoseBufferItHoldsAndStopsTheOthers) {
     EXPECT_EQ(mixer.SoundingSlots(), 1);
 }
 
+// A play of a slot whose sound is still being decoded sounds from the block that takes the table
+// bringing it, from its first frame; a stop, a failed decode or a new load drops it.
+TEST(MixerSampler, APlayOfAComingSlotSoundsOnceItsLoadBringsItsSound) {
+    Mixer mixer;
+    const auto first = Ramp(2000), late = Ramp(2000, 2.0f);
+    mixer.SetSamples({first, nullptr, nullptr, nullptr}, {false, true, true, true});
+    for (int slot = 0; slot < 4; ++slot) mixer.PlaySample(slot);
+    mixer.StopSample(3);
+    Render(mixer, 256);
+    EXPECT_EQ(mixer.SoundingSlots(), 1);
+    mixer.CompleteSamples({first, late, nullptr, late}, {false, false, false, false});  // slot 2 failed
+    auto out = Render(mixer, 256);
+    for (std::ptrdiff_t f = 0; f < 256; ++f)
+        ASSERT_EQ(out[static_cast<std::size_t>(f) * 2], At(first, 256 + f, 0) + At(late, f, 0)) << f;
+    EXPECT_EQ(Plain(Events(mixer)), (std::vector<Ev>{{Started, 0, 0, 0}, {Started, 1, 0, 256}}));
+
+    mixer.SetSamples({first, nullptr}, {false, true});
+    Render(mixer, 256);
+    mixer.PlaySample(1);
+    Render(mixer, 256);
+    mixer.SetSamples({first, late}, {false, false});  // another load: the wait was for the last one
+    Render(mixer, 256);
+    EXPECT_EQ(Plain(Events(mixer)), (std::vector<Ev>{{Stopped, 1, 0, 512}}));
+    EXPECT_EQ(mixer.SoundingSlots(), 1);
+}
+
 TEST(MixerSampler, ACommandGivenBetweenCallbacksSoundsAtTheStartOfTheNextOne) {
     Mixer mixer;
     mixer.SetSamples({fixtures::Constant(10000, 0.5f, 0.5f)});

@@ -59,6 +59,16 @@ TEST(RenderAllocation, EveryVoiceKindCommandAndTableSwapRendersWithoutTheAllocat
     renderCounted(1);
     mixer.SetSamples(samples);
     renderCounted(10);
+    auto partial = samples;  // a load still decoding, a play waiting for it, then its sounds
+    partial[8] = nullptr;
+    std::vector<bool> coming(56, false);
+    coming[8] = true;
+    mixer.SetSamples(partial, coming);
+    mixer.PlaySample(8);
+    renderCounted(2);
+    mixer.CompleteSamples(samples, std::vector<bool>(56, false));
+    renderCounted(2);
+    EXPECT_GT(mixer.SoundingSlots(), 0);
     EXPECT_EQ(allocations.load(), 0);
     EXPECT_EQ(frees.load(), 0);
     EXPECT_GT(mixer.CapturedFrames(), 0u);
