@@ -441,7 +441,8 @@ engine::GameObject* BuildBannerItem(engine::GameObject* parent) {
 
     // One line each, above the button's row: cut with an ellipsis rather than run over. The wide
     // 4:3 card shows its picture's disc from about a third of its width, so there the title wraps
-    // onto a second line left of it, growing upwards from the subtitle.
+    // onto a second line left of it, growing upwards from the subtitle, and the subtitle, grown
+    // as the rows' cards below are to read as they do, wraps under it over the disc's dark rim.
     const bool tablet = Screen::ScreenDevice::IsTablet();
     engine::GameObject* title =
         Place("Title", card, {0, 0}, tablet ? engine::ui::Vector2{760, 180} : engine::ui::Vector2{1100, 90},
@@ -450,12 +451,14 @@ engine::GameObject* BuildBannerItem(engine::GameObject* parent) {
                     tablet ? engine::ui::TextAnchor::LowerLeft : engine::ui::TextAnchor::MiddleLeft, true);
     p.title->horizontalOverflow =
         tablet ? engine::ui::Text::HorizontalWrapMode::Wrap : engine::ui::Text::HorizontalWrapMode::Ellipsis;
-    // The subtitle and the button grow on 4:3 as the rows' cards below do, to read as they do.
     const float k = tablet ? 1.5f : 1.0f;
     auto pt = [k](int size) { return static_cast<int>(static_cast<float>(size) * k + 0.5f); };
-    engine::GameObject* subtitle = Place("Subtitle", card, {0, 0}, {1100 * k, 60 * k}, {48, 205 - 60 * k});
-    p.subTitle = Label(*subtitle, pt(40), Lavender, engine::ui::TextAnchor::MiddleLeft);
-    p.subTitle->horizontalOverflow = engine::ui::Text::HorizontalWrapMode::Ellipsis;
+    engine::GameObject* subtitle = tablet ? Place("Subtitle", card, {0, 0}, {900, 150}, {48, 55})
+                                          : Place("Subtitle", card, {0, 0}, {1100, 60}, {48, 145});
+    p.subTitle = Label(*subtitle, pt(40), Lavender,
+                       tablet ? engine::ui::TextAnchor::UpperLeft : engine::ui::TextAnchor::MiddleLeft);
+    p.subTitle->horizontalOverflow =
+        tablet ? engine::ui::Text::HorizontalWrapMode::Wrap : engine::ui::Text::HorizontalWrapMode::Ellipsis;
     engine::GameObject* button = Place("CallToAction", card, {1, 0}, {330 * k, 100 * k}, {-40, 40});
     auto* pill = Picture(*button, "rounded_rect", Accent, true);
     p.button = Clickable(*button, pill);

@@ -210,7 +210,7 @@ TEST_F(CarouselOnTabletTest, TheLongTitleWrapsLeftOfThePicturesMiddle) {
 }
 
 // On 4:3 the subtitle and the button's word read about as large as the pack cards' lines under
-// the banner (about 12 px before), whole, and apart from each other and from the title.
+// the banner (about 12 px before), whole; the subtitle stays under the title, clear of the disc.
 TEST_F(CarouselOnTabletTest, TheSubtitleAndTheButtonReadAsTheCardsBelow) {
     CatalogueBannerView* view = banner().view();
     ASSERT_NE(view, nullptr);
@@ -224,13 +224,18 @@ TEST_F(CarouselOnTabletTest, TheSubtitleAndTheButtonReadAsTheCardsBelow) {
         SCOPED_TRACE(parts.subTitle->text());
         for (const engine::ui::Text* text : {parts.subTitle, parts.buttonText}) {
             EXPECT_GE(pixels(text), 17.0f);
-            EXPECT_LE(text->preferredWidth(), text->rectTransform().rect().width) << text->text();
-            EXPECT_LE(text->preferredHeight(), text->rectTransform().rect().height + 0.5f) << text->text();
+            const engine::ui::Rect room = text->rectTransform().rect();
+            EXPECT_LE(text->preferredHeight(), room.height + 0.5f) << text->text();
+            const auto glyphs = text->LayoutGlyphs();
+            ASSERT_FALSE(glyphs.empty());
+            EXPECT_EQ(glyphs.back().codepoint, static_cast<char32_t>(text->text().back())) << "not cut";
+            for (const auto& g : glyphs) EXPECT_LE(g.box.xMax(), room.xMax() + 0.5f) << text->text();
         }
+        // Wrapped left of the picture's disc, under the title.
         const engine::ui::Rect sub = parts.subTitle->rectTransform().worldRect();
-        const engine::ui::Rect button = engine::ui::RectTransform::Of(parts.button->gameObject()).worldRect();
+        const engine::ui::Rect card = parts.subTitle->rectTransform().parent()->worldRect();
         const engine::ui::Rect title = parts.title->rectTransform().worldRect();
-        EXPECT_LE(sub.x + sub.width, button.x);
+        EXPECT_LE(sub.x + sub.width, card.x + card.width * 0.4f);
         EXPECT_LE(sub.y + sub.height, title.y + 0.5f);
     }
     Shoot("banner_texts_fr");

@@ -3,6 +3,8 @@
 // 4:3 sizes kept where CATALOGUE_PNG_DIR points.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "catalogue/RecordsTab.h"
 #include "catalogue/tests/CatalogueSceneFixture.h"
 #include "engine/core/WallClock.h"
@@ -134,6 +136,30 @@ TEST_P(RecordsTabTest, EmptyThenFollowsEveryChangeNewestFirst) {
                              .worldRect()
                              .Overlaps(engine::ui::RectTransform::Of(*content->Find(button)).worldRect()))
                 << time << " under " << button;
+    // The row's panel spans the list, 2285 wide on 4:3, and there a default name shows whole.
+    const engine::ui::Rect list =
+        engine::ui::RectTransform::Of(*view().parts().performancesHolder).worldRect();
+    const engine::ui::Rect panel = engine::ui::RectTransform::Of(*content).worldRect();
+    EXPECT_NEAR(panel.x - list.x, list.xMax() - panel.xMax(), 1.0f);
+    EXPECT_GT(panel.width, list.width * 0.95f);
+    if (GetParam()) {
+        repository->RenamePerformance(third, "Kassiva_record_040027");
+        Frames(3);
+        // The row that shows it, among the pooled ones.
+        const engine::ui::Text* title = nullptr;
+        std::function<void(const engine::GameObject&)> look = [&](const engine::GameObject& object) {
+            if (object.name() == "Title" && object.activeInHierarchy())
+                if (const auto* text = object.GetComponent<engine::ui::Text>();
+                    text && text->text() == "Kassiva_record_040027")
+                    title = text;
+            for (std::size_t i = 0; i < object.childCount(); ++i) look(*object.GetChild(i));
+        };
+        look(*view().parts().performancesHolder);
+        ASSERT_NE(title, nullptr);
+        EXPECT_LE(title->preferredWidth(), title->rectTransform().rect().width);
+        Shoot("records_tab_default_name");
+        repository->RenamePerformance(third, "Sunday best");
+    }
     repository->DeletePerformance(repository->GetPerformanceById("lumora_2"));
     EXPECT_EQ(Rows(), (std::vector<std::string>{"Sunday best", "Morning jam"}));
 }

@@ -1,5 +1,7 @@
 #include "performances/screens/PerformanceItem.h"
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 #include "engine/render/UiRenderer.h"
 #include "engine/ui/kit/Build.h"
@@ -9,6 +11,11 @@
 #include "shell/utils/ui/Palette.h"
 
 namespace StompwellScripts::Performances {
+
+namespace {
+// In the row's own units: the margin on each side of its panel, and the width its parts need.
+constexpr float kRowMargin = 20, kMinRowWidth = 1000;
+}  // namespace
 
 using Common::ScreenNavigationEnum;
 using Orientation = Screen::ScreenBehaviour::TransitionOrientation;
@@ -36,7 +43,9 @@ void PerformanceItemPresenter::PrepareView(const std::shared_ptr<Orvix::Kit::UIK
     // The row is as wide as the list that holds it (2285 on a tablet).
     if (engine::GameObject* content = holder->parent()) {
         auto& rect = engine::ui::RectTransform::Of(*holder);
-        rect.SetSizeDelta({engine::ui::RectTransform::Of(*content).rect().width, rect.sizeDelta().y});
+        const float width = engine::ui::RectTransform::Of(*content).rect().width;
+        rect.SetSizeDelta({width, rect.sizeDelta().y});
+        view->FitWidth(width);
     }
     Attach(view);
 }
@@ -155,19 +164,22 @@ struct PerformanceItemParts {
             if (view._presenter) view._presenter->OnPlayPauseButtonClicked();
         });
         view._playPause = playPause.icon;
-        view._title = Label(*Place("Title", row, {0, 1}, {540, 70}, {230, -22}), 44, Color::white(),
-                            TextAnchor::MiddleLeft, true);
+        // The name, the times and the progress bar take what the row's width leaves them.
+        view._title = Label(*Stretch("Title", row, {0, 1}, {1, 1}, {230, -92}, {-230, -22}), 44,
+                            Color::white(), TextAnchor::MiddleLeft, true);
         view._title->horizontalOverflow = engine::ui::Text::HorizontalWrapMode::Ellipsis;
         view._date =
             Label(*Place("Date", row, {0, 1}, {300, 50}, {230, -92}), 32, Lavender, TextAnchor::MiddleLeft);
-        // The times end left of the share button (x 754 to 850), above the progress bar's end.
-        view._duration = Label(*Place("Duration", row, {0, 1}, {200, 50}, {540, -92}), 32, Lavender,
+        // The times end left of the share button (246 to 150 from the right), above the progress
+        // bar's end.
+        view._duration = Label(*Place("Duration", row, {1, 1}, {200, 50}, {-260, -92}), 32, Lavender,
                                TextAnchor::MiddleRight);
-        view._currentTime = Label(*Place("CurrentTime", row, {0, 1}, {200, 50}, {540, -92}), 32, Accent,
+        view._currentTime = Label(*Place("CurrentTime", row, {1, 1}, {200, 50}, {-260, -92}), 32, Accent,
                                   TextAnchor::MiddleRight);
         view._currentTime->gameObject().SetActive(false);
-        engine::GameObject* sliderObject = Place("Progress", row, {0, 0}, {560, 40}, {230, 24});
-        Picture(*Place("Track", sliderObject, {0, 0.5f}, {560, 10}), "rounded_rect_small", Field);
+        engine::GameObject* sliderObject = Stretch("Progress", row, {0, 0}, {1, 0}, {230, 24}, {-210, 64});
+        Picture(*Stretch("Track", sliderObject, {0, 0.5f}, {1, 0.5f}, {0, -5}, {0, 5}), "rounded_rect_small",
+                Field);
         engine::GameObject* fillArea = Stretch("FillArea", sliderObject);
         engine::GameObject* fill = Place("Fill", fillArea, {0, 0.5f}, {0, 10});
         Picture(*fill, "rounded_rect_small", Accent);
@@ -205,6 +217,15 @@ engine::GameObject* PerformanceItemViewBehaviour::Build(engine::GameObject* pare
     engine::ui::RectTransform::Of(*content).SetLocalScale({k, k, 1});
     PerformanceItemParts::Build(*view, content);
     return row;
+}
+
+void PerformanceItemViewBehaviour::FitWidth(float rowWidth) {
+    engine::GameObject* content = gameObject().Find("Content");
+    if (!content) return;
+    auto& rect = engine::ui::RectTransform::Of(*content);
+    const float scale = rect.localScale().x;
+    if (scale <= 0) return;
+    rect.SetSizeDelta({std::max(rowWidth / scale - 2 * kRowMargin, kMinRowWidth), rect.sizeDelta().y});
 }
 
 void PerformanceItemViewBehaviour::OnDestroy() {

@@ -104,6 +104,9 @@ private:
 class PerformanceItemViewBehaviour final : public engine::Behaviour, public PerformanceItemContract::View {
 public:
     static engine::GameObject* Build(engine::GameObject* parent);
+    // Spans the row's panel over the given width, a margin left on each side, at the scale it
+    // was built with.
+    void FitWidth(float rowWidth);
 
     void SetPresenter(PerformanceItemContract::Presenter* presenter) override { _presenter = presenter; }
     void SetPerformanceTitle(const std::string& title) override;
