@@ -51,12 +51,9 @@ public:
 
     Event() : state_(std::make_shared<State>()) {}
     // Copies get their own list (a copied owner does not share its subscribers' removals).
-    Event(const Event& other) : state_(std::make_shared<State>(*other.state_)) { state_->raising = 0; }
+    Event(const Event& other) : state_(std::make_shared<State>(*other.state_)) {}
     Event& operator=(const Event& other) {
-        if (this != &other) {
-            state_ = std::make_shared<State>(*other.state_);
-            state_->raising = 0;
-        }
+        if (this != &other) state_ = std::make_shared<State>(*other.state_);
         return *this;
     }
     Event(Event&& other) noexcept : Event(static_cast<const Event&>(other)) {}
@@ -64,7 +61,7 @@ public:
 
     SubscriptionId Subscribe(Handler handler) {
         SubscriptionId id = ++state_->lastId;
-        state_->handlers.push_back({id, std::move(handler)});
+        state_->handlers.push_back(std::make_unique<Entry>(Entry{id, std::move(handler)}));
         return id;
     }
 
@@ -82,14 +79,14 @@ public:
 
     void Clear() {
         State& s = *state_;
-        for (auto& entry : s.handlers) entry.handler = nullptr;
+        for (auto& entry : s.handlers) entry->removed = true;
         s.removed = true;
         if (s.raising == 0) s.Compact();
     }
 
     std::size_t Count() const {
         std::size_t n = 0;
-        for (const auto& entry : state_->handlers) n += entry.handler ? 1 : 0;
+        for (const auto& entry : state_->handlers) n += entry->removed ? 0 : 1;
         return n;
     }
     bool Empty() const { return Count() == 0; }
@@ -106,11 +103,12 @@ public:
                 if (--state.raising == 0 && state.removed) state.Compact();
             }
         } guard{*s};
+        // Entries stay where they are and a removed one keeps its callable until the outermost
+        // raise ends, so a handler may unsubscribe itself or subscribe others while it runs.
         const std::size_t count = s->handlers.size();
         for (std::size_t i = 0; i < count; ++i) {
-            if (!s->handlers[i].handler) continue;
-            Handler h = s->handlers[i].handler;  // the handler may unsubscribe itself
-            h(args...);
+            Entry& entry = *s->handlers[i];
+            if (!entry.removed) entry.handler(args...);
         }
     }
     void operator()(const Args&... args) { Raise(args...); }
@@ -119,16 +117,23 @@ private:
     struct Entry {
         SubscriptionId id;
         Handler handler;
+        bool removed = false;
     };
     struct State {
-        std::vector<Entry> handlers;
+        std::vector<std::unique_ptr<Entry>> handlers;
         SubscriptionId lastId = 0;
         int raising = 0;
         bool removed = false;
+        State() = default;
+        State(const State& other) : lastId(other.lastId) {
+            for (const auto& entry : other.handlers)
+                if (!entry->removed) handlers.push_back(std::make_unique<Entry>(*entry));
+        }
+        State& operator=(const State&) = delete;
         bool Remove(SubscriptionId id) {
             for (auto& entry : handlers) {
-                if (entry.id == id && entry.handler) {
-                    entry.handler = nullptr;
+                if (entry->id == id && !entry->removed) {
+                    entry->removed = true;
                     removed = true;
                     if (raising == 0) Compact();
                     return true;
@@ -137,7 +142,7 @@ private:
             return false;
         }
         void Compact() {
-            std::erase_if(handlers, [](const Entry& e) { return !e.handler; });
+            std::erase_if(handlers, [](const std::unique_ptr<Entry>& e) { return e->removed; });
             removed = false;
         }
     };

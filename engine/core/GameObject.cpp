@@ -24,7 +24,7 @@ GameObject* GameObject::Create(std::string name, GameObject* parent) {
         GameObject* raw = object.get();
         raw->parent_ = parent;
         parent->children_.push_back(std::move(object));
-        HierarchyChanged();
+        StructureChanged();
         raw->UpdateActive(parent->activeInHierarchy_);
         return raw;
     }
@@ -35,7 +35,7 @@ GameObject* GameObject::Create(std::string name, Scene& scene) {
     auto object = std::unique_ptr<GameObject>(new GameObject(std::move(name), &scene));
     GameObject* raw = object.get();
     scene.AddRoot(std::move(object));
-    HierarchyChanged();
+    StructureChanged();
     raw->UpdateActive(true);
     return raw;
 }
@@ -46,7 +46,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
     c.gameObject_ = this;
     found_.clear();
     components_.push_back(std::move(component));
-    HierarchyChanged();
+    StructureChanged();
     if (activeInHierarchy_) Activate(c);
 }
 
@@ -150,7 +150,7 @@ void GameObject::SetParent(GameObject* parent) {
     if (parent && parent->IsDestroyed())
         throw InvalidOperationException("Cannot parent to a destroyed object");
     std::unique_ptr<GameObject> self = Detach();
-    HierarchyChanged();
+    StructureChanged();
     if (parent) {
         parent_ = parent;
         SetScene(parent->scene_);
@@ -219,7 +219,7 @@ void GameObject::DestroyTree() {
         c->MarkDestroyed();
     }
     MarkDestroyed();
-    HierarchyChanged();
+    StructureChanged();
 }
 
 void GameObject::Destroy(GameObject* object) {
@@ -243,7 +243,7 @@ void GameObject::Destroy(Component* component) {
     if (component->awakened_) CallSafely([&] { component->OnDestroy(); }, "OnDestroy");
     component->MarkDestroyed();
     owner.found_.clear();
-    HierarchyChanged();
+    StructureChanged();
     auto& list = owner.components_;
     auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == component; });
     if (it == list.end()) return;

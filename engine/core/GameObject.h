@@ -91,6 +91,9 @@ public:
     // activated, deactivated or destroyed, a component added or destroyed, a behaviour enabled or
     // disabled. A walk may keep what it found while the generation stands.
     static std::uint64_t HierarchyGeneration() { return hierarchyGeneration_; }
+    // Moves on only when an object gets another parent or gains or loses a component: what a walk
+    // up the tree for a component finds stands while it does.
+    static std::uint64_t StructureGeneration() { return structureGeneration_; }
 
 private:
     friend class Scene;
@@ -151,7 +154,12 @@ private:
     mutable std::vector<Found> found_;
 
     static void HierarchyChanged() { ++hierarchyGeneration_; }
+    static void StructureChanged() {
+        ++structureGeneration_;
+        HierarchyChanged();
+    }
     static inline std::uint64_t hierarchyGeneration_ = 0;
+    static inline std::uint64_t structureGeneration_ = 0;
 };
 
 template <class T>

@@ -36,8 +36,21 @@ Vector2 RectTransform::ParentSize() const {
     return p ? p->size() : Vector2{};
 }
 
+bool RectTransform::Stamp::Fresh() const {
+    return layout == layoutGeneration_ && structure == engine::GameObject::StructureGeneration();
+}
+
+void RectTransform::Stamp::Take() {
+    layout = layoutGeneration_;
+    structure = engine::GameObject::StructureGeneration();
+}
+
 Rect RectTransform::rect() const {
-    return RectIn(ParentSize());
+    if (!rectStamp_.Fresh()) {
+        rect_ = RectIn(ParentSize());
+        rectStamp_.Take();
+    }
+    return rect_;
 }
 
 Rect RectTransform::RectIn(Vector2 parentSize) const {
@@ -64,6 +77,7 @@ Vector2 RectTransform::offsetMax() const {
 }
 
 void RectTransform::Changed(bool sizeMayChange) {
+    LayoutChanged();
     if (sizeMayChange) NotifyIfSizeChanged();
 }
 
@@ -82,9 +96,11 @@ void RectTransform::SetAnchors(Vector2 min, Vector2 max) {
 }
 void RectTransform::SetPivot(Vector2 v) {
     pivot_ = v;
+    Changed(false);
 }
 void RectTransform::SetAnchoredPosition(Vector2 v) {
     anchoredPosition_ = v;
+    Changed(false);
 }
 void RectTransform::SetSizeDelta(Vector2 v) {
     sizeDelta_ = v;
@@ -92,9 +108,11 @@ void RectTransform::SetSizeDelta(Vector2 v) {
 }
 void RectTransform::SetLocalScale(Vector3 v) {
     localScale_ = v;
+    Changed(false);
 }
 void RectTransform::SetLocalRotation(float degrees) {
     rotationZ_ = degrees;
+    Changed(false);
 }
 
 void RectTransform::SetOffsetMin(Vector2 v) {
@@ -136,12 +154,16 @@ Vector3 RectTransform::localPosition() const {
 void RectTransform::SetLocalPosition(Vector3 p) {
     anchoredPosition_ = p.xy() - AnchorReference();
     anchoredZ_ = p.z;
+    Changed(false);
 }
 
 Matrix2D RectTransform::localToWorld() const {
+    if (matrixStamp_.Fresh()) return toWorld_;
     const Matrix2D local = Matrix2D::TRS(localPosition().xy(), rotationZ_, {localScale_.x, localScale_.y});
     const RectTransform* p = parent();
-    return p ? p->localToWorld() * local : local;
+    toWorld_ = p ? p->localToWorld() * local : local;
+    matrixStamp_.Take();
+    return toWorld_;
 }
 
 RectTransform::Placement RectTransform::PlacementUnder(const Placement* parent) const {
@@ -215,7 +237,7 @@ void RectTransform::SetParent(RectTransform* newParent, bool worldPositionStays)
             psx = std::sqrt(pm.a * pm.a + pm.b * pm.b);
             psy = std::sqrt(pm.c * pm.c + pm.d * pm.d);
         }
-        if (psx > 0 && psy > 0) localScale_ = {sx / psx, sy / psy, localScale_.z};
+        if (psx > 0 && psy > 0) SetLocalScale({sx / psx, sy / psy, localScale_.z});
         SetPosition({before.tx, before.ty});
     }
     NotifyIfSizeChanged();
@@ -250,6 +272,7 @@ engine::Component* RectTransform::CloneOnto(engine::GameObject& target) const {
     r.rotationZ_ = rotationZ_;
     r.lastSize_ = lastSize_;
     r.sizeKnown_ = sizeKnown_;
+    LayoutChanged();
     return &r;
 }
 

@@ -4,6 +4,7 @@
 // position (pivot relative to the anchor reference point) and a size delta (size beyond the
 // anchors' span). Screen-space canvases make world units screen pixels, origin bottom-left.
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "engine/core/Event.h"
@@ -96,6 +97,19 @@ private:
     Rect RectIn(Vector2 parentSize) const;
     Vector2 AnchorReferenceIn(const Rect& parentRect) const;
     void Changed(bool sizeMayChange);
+
+    // rect() and localToWorld() as last worked out: each walks up to the root otherwise. Good
+    // while no rectangle anywhere changed and no object changed its parent or components since.
+    struct Stamp {
+        std::uint64_t layout = 0, structure = 0;
+        bool Fresh() const;
+        void Take();
+    };
+    static void LayoutChanged() { ++layoutGeneration_; }
+    static inline std::uint64_t layoutGeneration_ = 1;
+    mutable Stamp rectStamp_, matrixStamp_;
+    mutable Rect rect_;
+    mutable Matrix2D toWorld_;
 
     Vector2 anchorMin_{0.5f, 0.5f};
     Vector2 anchorMax_{0.5f, 0.5f};

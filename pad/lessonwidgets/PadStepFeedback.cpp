@@ -1,6 +1,8 @@
 #include "pad/lessonwidgets/PadStepFeedback.h"
 
+#include <algorithm>
 #include <climits>
+#include <utility>
 
 #include "engine/core/GameObject.h"
 
@@ -20,6 +22,85 @@ float StopShare(float time, const std::optional<float>& start, const std::option
 }
 }  // namespace
 
+// The feedbacks of one lesson manager's pads, called in the order they came for each step event.
+// A feedback that leaves while an event is being passed on is not called after it; one that comes
+// is first called on the next event.
+class PadStepFeedback::Followers : public std::enable_shared_from_this<Followers> {
+public:
+    explicit Followers(Lessons::LessonManager& lessons) : _lessons(&lessons) {
+        _newStep = lessons.NewLessonStepActive.Scoped([this](const StepPtr& previous, const StepPtr& next) {
+            Each([&](PadStepFeedback& pad) { pad.PrepareNewStepFeedback(previous, next); });
+        });
+        _melody =
+            lessons.MelodyStepCompleted.Scoped([this](const StepPtr& step, const StepPtr& next, float delta) {
+                Each([&](PadStepFeedback& pad) { pad.HandleMelodyStepCompletion(step, next, delta); });
+            });
+        _rhythm =
+            lessons.RhythmStepCompleted.Scoped([this](const StepPtr& step, const StepPtr& next, float delta) {
+                Each([&](PadStepFeedback& pad) { pad.HandleRhythmStepCompletion(step, next, delta); });
+            });
+    }
+    ~Followers() {
+        auto& all = Registry();
+        std::erase_if(all, [](const Entry& e) { return e.second.expired(); });
+    }
+    Followers(const Followers&) = delete;
+    Followers& operator=(const Followers&) = delete;
+
+    static std::shared_ptr<Followers> Of(Lessons::LessonManager& lessons) {
+        auto& all = Registry();
+        for (const Entry& e : all)
+            if (e.first == &lessons)
+                if (std::shared_ptr<Followers> found = e.second.lock()) return found;
+        auto made = std::make_shared<Followers>(lessons);
+        all.emplace_back(&lessons, made);
+        return made;
+    }
+
+    void Add(PadStepFeedback& pad) { _pads.push_back(&pad); }
+    void Remove(PadStepFeedback& pad) {
+        const auto it = std::find(_pads.begin(), _pads.end(), &pad);
+        if (it == _pads.end()) return;
+        if (_passing > 0) {
+            *it = nullptr;
+        } else {
+            _pads.erase(it);
+        }
+    }
+    // The lesson manager is gone: pads of one made after it start a list of their own.
+    void Forget() {
+        std::erase_if(Registry(), [this](const Entry& e) { return e.first == _lessons; });
+    }
+
+private:
+    using Entry = std::pair<const Lessons::LessonManager*, std::weak_ptr<Followers>>;
+    static std::vector<Entry>& Registry() {
+        static auto* all = new std::vector<Entry>;  // never freed: a list may go after static data
+        return *all;
+    }
+
+    template <class Call>
+    void Each(const Call& call) {
+        // A pad's handler may drop the last pad and with it this list.
+        const std::shared_ptr<Followers> keep = shared_from_this();
+        struct Passing {
+            Followers& f;
+            explicit Passing(Followers& followers) : f(followers) { ++f._passing; }
+            ~Passing() {
+                if (--f._passing == 0) std::erase(f._pads, nullptr);
+            }
+        } passing(*this);
+        const std::size_t count = _pads.size();
+        for (std::size_t i = 0; i < count; ++i)
+            if (PadStepFeedback* pad = _pads[i]) call(*pad);
+    }
+
+    const Lessons::LessonManager* _lessons;
+    std::vector<PadStepFeedback*> _pads;
+    int _passing = 0;
+    engine::Subscription _newStep, _melody, _rhythm;
+};
+
 PadStepFeedback::PadStepFeedback(Lessons::LessonManager& lessonManager, Widgets widgets)
     : _lessons(lessonManager),
       _w(widgets),
@@ -28,16 +109,8 @@ PadStepFeedback::PadStepFeedback(Lessons::LessonManager& lessonManager, Widgets 
       _targetObject(widgets.targetObject),
       _cursorObject(widgets.cursorObject),
       _frame(widgets.synchronisedFrame) {
-    _newStep = _lessons.NewLessonStepActive.Scoped(
-        [this](const StepPtr& previous, const StepPtr& next) { PrepareNewStepFeedback(previous, next); });
-    _melody =
-        _lessons.MelodyStepCompleted.Scoped([this](const StepPtr& step, const StepPtr& next, float delta) {
-            HandleMelodyStepCompletion(step, next, delta);
-        });
-    _rhythm =
-        _lessons.RhythmStepCompleted.Scoped([this](const StepPtr& step, const StepPtr& next, float delta) {
-            HandleRhythmStepCompletion(step, next, delta);
-        });
+    _followers = Followers::Of(_lessons);
+    _followers->Add(*this);
     _changed = _lessons.CurrentLessonChangedEvent.Scoped(
         [this](const std::shared_ptr<const Lessons::Lesson>&) { ClearStepFeedback(); });
     _stopped =
@@ -46,12 +119,15 @@ PadStepFeedback::PadStepFeedback(Lessons::LessonManager& lessonManager, Widgets 
 }
 
 PadStepFeedback::~PadStepFeedback() {
+    _followers->Remove(*this);
     if (!_attached) return;
-    _newStep.Reset();
-    _melody.Reset();
-    _rhythm.Reset();
     _changed.Reset();
     _stopped.Reset();
+}
+
+void PadStepFeedback::Abandon() {
+    _attached = false;
+    _followers->Forget();
 }
 
 void PadStepFeedback::SetSample(const PadSample* sample) {

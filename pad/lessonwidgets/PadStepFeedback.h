@@ -2,9 +2,12 @@
 // A pad's side of the lesson-step widgets: which lesson events set up its countdown ring (melody
 // pads), its approach cursor (drum pads) and its synchronised-pads frame, over which durations,
 // and when they are cleared. One per pad, following the lesson manager from construction until
-// it is destroyed.
+// it is destroyed. The step events, raised on every step, reach all the pads of a lesson manager
+// through one subscription each rather than one per pad.
 #include <limits>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
@@ -39,7 +42,7 @@ public:
     void HandlePadResize(float scaleRatio);
     void ClearStepFeedback();
     // The lesson service is gone before this: nothing is left to unsubscribe from.
-    void Abandon() { _attached = false; }
+    void Abandon();
 
     bool waitingForFirstInput() const { return _waitingForFirstInput; }
     std::optional<float> loaderDuration() const { return _loaderDuration; }
@@ -47,6 +50,7 @@ public:
     const Widgets& widgets() const { return _w; }
 
 private:
+    class Followers;
     void PrepareNewStepFeedback(const StepPtr& previous, const StepPtr& next);
     void PrepareLessonFirstStep(const Lessons::LessonStep& first);
     void PrepareLoader(float timeToNextStep, bool firstStep);
@@ -70,7 +74,8 @@ private:
     bool _attached = true;
     bool _waitingForFirstInput = false;
     std::optional<float> _loaderStartTime, _loaderDuration, _targetStartTime, _targetDuration;
-    engine::Subscription _newStep, _melody, _rhythm, _changed, _stopped;
+    std::shared_ptr<Followers> _followers;
+    engine::Subscription _changed, _stopped;
 };
 
 }  // namespace StompwellScripts::LessonWidgets

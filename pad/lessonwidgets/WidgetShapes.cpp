@@ -1,7 +1,5 @@
 #include "pad/lessonwidgets/WidgetShapes.h"
 
-#include <array>
-
 #include "engine/core/GameObject.h"
 #include "engine/render/UiRenderer.h"
 #include "shell/i18n/LocalizationManager.h"
@@ -51,28 +49,11 @@ std::string Localized(const char* key) {
     return i18n::LocalizationManager::GetLocalizedValue(key);
 }
 
-namespace {
-// The rectangle and matrix of an object made by one walk down from its root, rather than by
-// going up to the root again for each level as rect() and localToWorld() do.
-RectTransform::Placement PlacementOf(const RectTransform& rect) {
-    constexpr std::size_t kDeepest = 64;
-    std::array<const RectTransform*, kDeepest> chain{};
-    std::size_t depth = 0;
-    for (const RectTransform* at = &rect; at; at = at->parent()) {
-        if (depth == kDeepest) return rect.placement();
-        chain[depth++] = at;
-    }
-    RectTransform::Placement placement = chain[depth - 1]->PlacementUnder(nullptr);
-    for (std::size_t i = depth - 1; i-- > 0;) placement = chain[i]->PlacementUnder(&placement);
-    return placement;
-}
-}  // namespace
-
 engine::ui::Vector2 CentreIn(const RectTransform& container, const RectTransform& pad) {
-    const RectTransform::Placement in = PlacementOf(container);
+    const RectTransform::Placement in = container.placement();
     engine::ui::Matrix2D toLocal;
     if (!in.toWorld.Inverse(toLocal)) return {};
-    const engine::ui::Rect padBounds = RectTransform::Bounds(RectTransform::WorldCorners(PlacementOf(pad)));
+    const engine::ui::Rect padBounds = RectTransform::Bounds(RectTransform::WorldCorners(pad.placement()));
     const engine::ui::Vector2 local = toLocal.Apply(padBounds.center());
     return local - in.rect.center();
 }

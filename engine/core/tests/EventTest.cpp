@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -54,6 +56,36 @@ TEST(Event, SubscribeTwiceUnsubscribeInsideAndNestedRaise) {
     });
     nested.Raise();
     EXPECT_EQ(depth, 3);
+}
+
+// A running handler stays whole while the list under it changes: it removes itself and adds
+// enough others to move the list, then still reads what it captured. A raise nested in it calls
+// those it added and none removed before it; a copy made meanwhile holds the live ones only.
+TEST(Event, ARunningHandlerOutlivesItsRemovalAndTheListGrowing) {
+    engine::Event<int> event;
+    std::vector<std::string> seen;
+    int added = 0, removedCalls = 0;
+    std::optional<engine::Event<int>> copy;
+    engine::SubscriptionId self = 0, later = 0;
+    const std::string word(64, 'x');  // on the heap: ASan would report a freed capture
+    self = event.Subscribe([&, word](int depth) {
+        if (depth > 0) return;
+        event.Unsubscribe(self);
+        event.Unsubscribe(later);
+        for (int i = 0; i < 100; ++i) event.Subscribe([&](int) { ++added; });
+        event.Raise(1);
+        copy.emplace(event);
+        seen.push_back(word);
+    });
+    later = event.Subscribe([&](int) { ++removedCalls; });
+    event.Raise(0);
+    EXPECT_EQ(seen, std::vector<std::string>{word});
+    EXPECT_EQ(added, 100) << "the nested raise calls the handlers added before it";
+    EXPECT_EQ(removedCalls, 0);
+    EXPECT_EQ(event.Count(), 100u);
+    EXPECT_EQ(copy->Count(), 100u);
+    copy->Raise(0);
+    EXPECT_EQ(added, 200);
 }
 
 TEST(Event, TheOwnerMayBeDestroyedFromAHandler) {

@@ -103,6 +103,48 @@ TEST_F(RectTransformTest, SizeChangeNotifiesTheRectangleAndStretchedChildrenOnly
     EXPECT_EQ(stretchedCount, 1);
 }
 
+// rect() and the world matrix are kept between calls: each change above or on an object shows
+// in what it reports next, the screen, a moved, resized or scaled parent, another parent, a
+// rectangle added or removed between.
+TEST_F(RectTransformTest, AKeptPlaceFollowsEveryChangeAboveIt) {
+    RectTransform* parent = Box("p", root, 100, 200, 300, 100);
+    RectTransform* child = CreateRect("c", parent);
+    child->SetAnchors({0, 0}, {1, 1});
+    child->SetSizeDelta({0, 0});
+    ExpectRect(child->worldRect(), 100, 200, 300, 100);
+
+    parent->SetAnchoredPosition({150, 200});
+    ExpectRect(child->worldRect(), 150, 200, 300, 100);
+    parent->SetSizeDelta({400, 100});
+    ExpectRect(child->rect(), -200, -50, 400, 100);
+    parent->SetLocalScale({2, 1, 1});
+    ExpectRect(child->worldRect(), 150, 200, 800, 100);
+    parent->SetLocalScale({1, 1, 1});
+
+    RectTransform* stretchedToRoot = CreateRect("r", root);
+    stretchedToRoot->SetAnchors({0, 0}, {1, 1});
+    stretchedToRoot->SetSizeDelta({0, 0});
+    ExpectRect(stretchedToRoot->worldRect(), 0, 0, 1080, 1920);
+    Screen::SetSize(720, 1280);
+    Frame();
+    ExpectRect(stretchedToRoot->worldRect(), 0, 0, 720, 1280);
+
+    RectTransform* other = Box("o", root, 10, 20, 50, 60);
+    child->gameObject().SetParent(&other->gameObject());
+    ExpectRect(child->worldRect(), 10, 20, 50, 60);
+
+    // A plain object between: no rectangle above the child until one is added to it.
+    engine::GameObject* plain = engine::GameObject::Create("plain", &other->gameObject());
+    child->gameObject().SetParent(plain);
+    ExpectRect(child->rect(), 0, 0, 0, 0);
+    RectTransform* added = plain->AddComponent<RectTransform>();
+    added->SetAnchors({0, 0}, {1, 1});
+    added->SetSizeDelta({0, 0});
+    ExpectRect(child->worldRect(), 10, 20, 50, 60);
+    engine::GameObject::Destroy(added);
+    ExpectRect(child->rect(), 0, 0, 0, 0);
+}
+
 TEST_F(RectTransformTest, ScalerMatchesWidthOrHeightOfTheReference) {
     auto* scaler = canvasObject->AddComponent<CanvasScaler>();
     scaler->uiScaleMode = CanvasScaler::ScaleMode::ScaleWithScreenSize;

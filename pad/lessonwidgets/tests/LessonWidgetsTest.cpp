@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "engine/core/GameObject.h"
 #include "engine/testing/EngineTest.h"
@@ -224,7 +225,8 @@ protected:
         PadTargetBehaviour::Built target;
         engine::GameObject* frame;
     };
-    Pad MakeFeedback(PadSample* sample) {
+    Pad MakeFeedback(PadSample* sample) { return MakeFeedback(sample, lessons); }
+    Pad MakeFeedback(PadSample* sample, Lessons::LessonManager& manager) {
         Pad p;
         RectTransform* rect = pads[sample];
         p.loader = PadLoader::Build(*rect);
@@ -232,7 +234,7 @@ protected:
         p.frame = &engine::ui::CreateRect("Frame", rect)->gameObject();
         p.frame->SetActive(false);
         p.feedback = std::make_unique<PadStepFeedback>(
-            lessons, PadStepFeedback::Widgets{p.loader, p.target.behaviour, p.target.target, p.target.cursor,
+            manager, PadStepFeedback::Widgets{p.loader, p.target.behaviour, p.target.target, p.target.cursor,
                                               p.frame});
         p.feedback->SetSample(sample);
         return p;
@@ -290,6 +292,43 @@ TEST_F(StepFeedbackTest, FirstMelodyGaugeWaitsForTheFirstRhythmPressThenRunsInTi
     EXPECT_FALSE(bassPad.loader->IsVisible());
     EXPECT_FALSE(kickPad.target.cursor->activeSelf());
     EXPECT_FALSE(bassPad.feedback->loaderDuration());
+}
+
+// Runs a callback when its object is activated.
+struct OnEnableHook : engine::Behaviour {
+    std::function<void()> call;
+    void OnEnable() override {
+        if (call) call();
+    }
+};
+
+// The step events reach the pads of their own lesson manager, all through one subscription: a
+// pad that goes while one is passed on is not reached after it, and the last one going ends it.
+TEST_F(StepFeedbackTest, StepEventsReachTheLivePadsOfTheirOwnManagerOnly) {
+    const StepPtr s0 = Step(1.0f, {hat.get()}), s1 = Step(2.0f, {kick.get(), snare.get(), hat.get()});
+    lessons.lesson =
+        LessonOf({std::const_pointer_cast<LessonStep>(s0), std::const_pointer_cast<LessonStep>(s1)});
+    testing::FakeLessonManager other;
+    other.lesson = lessons.lesson;
+    Pad kickPad = MakeFeedback(kick.get()), snarePad = MakeFeedback(snare.get());
+    Pad hatPad = MakeFeedback(hat.get(), other);
+    EXPECT_EQ(lessons.NewLessonStepActive.Count(), 1u);
+
+    // The kick pad's frame shows first and drops the snare pad's feedback on the way.
+    kickPad.frame->AddComponent<OnEnableHook>()->call = [&] { snarePad.feedback.reset(); };
+    lessons.NewLessonStepActive.Raise(s0, s1);
+    EXPECT_TRUE(kickPad.frame->activeSelf());
+    EXPECT_FALSE(snarePad.frame->activeSelf()) << "a pad gone within the event is not reached";
+    EXPECT_FALSE(hatPad.frame->activeSelf()) << "another manager's pad";
+    other.NewLessonStepActive.Raise(s0, s1);
+    EXPECT_TRUE(hatPad.frame->activeSelf());
+
+    kickPad.feedback.reset();
+    EXPECT_TRUE(lessons.NewLessonStepActive.Empty());
+    EXPECT_TRUE(lessons.RhythmStepCompleted.Empty());
+    Pad again = MakeFeedback(kick.get());
+    lessons.NewLessonStepActive.Raise(s0, s1);
+    EXPECT_TRUE(again.frame->activeSelf()) << "a pad that comes later starts a new subscription";
 }
 
 TEST_F(StepFeedbackTest, StoredDurationsAreNeverNegativeAndAZeroLengthGaugeNeverDividesByZero) {
