@@ -1,6 +1,7 @@
 #include "platform/audio/ExtractionCache.h"
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -68,15 +69,12 @@ std::string ExtractionCache::Normalise(const std::string& path) {
     return absolute.lexically_normal().string();
 }
 
+// One stat call: a load looks up every file of a pack on the main thread.
 bool ExtractionCache::KeyOf(const std::string& path, Key& key) {
-    std::error_code ec;
-    const auto status = fs::status(path, ec);
-    if (ec || !fs::is_regular_file(status)) return false;
-    key.size = fs::file_size(path, ec);
-    if (ec) return false;
-    const auto time = fs::last_write_time(path, ec);
-    if (ec) return false;
-    key.modified = time.time_since_epoch().count();
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    key.size = static_cast<std::uintmax_t>(st.st_size);
+    key.modified = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
     return true;
 }
 
