@@ -12,16 +12,19 @@
 #include <random>
 
 #include "engine/core/Log.h"
+#include "engine/io/BackgroundWriter.h"
 
 namespace engine::io {
 namespace fs = std::filesystem;
 
 bool File::Exists(const std::string& path) {
+    BackgroundWriter::WaitFor(path);
     std::error_code ec;
     return fs::is_regular_file(path, ec);
 }
 
 bool File::DirectoryExists(const std::string& path) {
+    BackgroundWriter::WaitForUnder(path);
     std::error_code ec;
     return fs::is_directory(path, ec);
 }
@@ -54,14 +57,17 @@ std::optional<Buffer> ReadWhole(const std::string& path, int* failure = nullptr)
 }  // namespace
 
 std::optional<Bytes> File::ReadAllBytes(const std::string& path) {
+    BackgroundWriter::WaitFor(path);
     return ReadWhole<Bytes>(path);
 }
 
 std::optional<std::string> File::ReadAllText(const std::string& path) {
+    BackgroundWriter::WaitFor(path);
     return ReadWhole<std::string>(path);
 }
 
 std::optional<Bytes> File::ReadAllBytes(const std::string& path, std::string& error) {
+    BackgroundWriter::WaitFor(path);
     int failure = 0;
     auto bytes = ReadWhole<Bytes>(path, &failure);
     error = bytes || failure == ENOENT || failure == ENOTDIR ? std::string()
@@ -79,6 +85,7 @@ std::string TempName(const fs::path& target) {
 }  // namespace
 
 bool File::WriteAtomic(const std::string& path, const void* data, std::size_t size) {
+    BackgroundWriter::WaitFor(path);
     const fs::path target(path);
     std::error_code ec;
     if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
@@ -116,6 +123,7 @@ bool File::WriteAtomic(const std::string& path, const void* data, std::size_t si
 }
 
 bool File::WriteAtomicIfChanged(const std::string& path, const void* data, std::size_t size) {
+    BackgroundWriter::WaitFor(path);
     std::error_code ec;
     if (fs::is_regular_file(path, ec) && fs::file_size(path, ec) == size && !ec) {
         const auto stored = ReadWhole<std::string>(path);
@@ -125,7 +133,27 @@ bool File::WriteAtomicIfChanged(const std::string& path, const void* data, std::
     return WriteAtomic(path, data, size);
 }
 
+void File::WriteAtomicInBackground(const std::string& path, std::string bytes, bool onlyIfChanged,
+                                   std::function<void()> failed) {
+    BackgroundWriter::Queue({path, std::move(bytes), onlyIfChanged, std::move(failed)});
+}
+
+void File::FinishBackgroundWrites() {
+    BackgroundWriter::WaitForAll();
+}
+
+bool File::Writable(const std::string& path) {
+    std::error_code ec;
+    const fs::path target(path);
+    if (fs::is_directory(target, ec)) return false;
+    fs::path folder = target.parent_path();
+    while (!folder.empty() && !fs::exists(folder, ec)) folder = folder.parent_path();
+    if (folder.empty()) folder = ".";
+    return fs::is_directory(folder, ec) && ::access(folder.c_str(), W_OK) == 0;
+}
+
 bool File::Delete(const std::string& path) {
+    BackgroundWriter::WaitFor(path);
     std::error_code ec;
     return fs::remove(path, ec);
 }
@@ -137,12 +165,14 @@ bool File::CreateDirectory(const std::string& path) {
 }
 
 bool File::DeleteDirectory(const std::string& path) {
+    BackgroundWriter::WaitForUnder(path);
     std::error_code ec;
     fs::remove_all(path, ec);
     return !ec;
 }
 
 std::vector<std::string> File::ListFiles(const std::string& folder) {
+    BackgroundWriter::WaitForUnder(folder);
     std::vector<std::string> out;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
@@ -152,6 +182,7 @@ std::vector<std::string> File::ListFiles(const std::string& folder) {
 }
 
 std::optional<std::vector<std::string>> File::TryListFiles(const std::string& folder) {
+    BackgroundWriter::WaitForUnder(folder);
     std::error_code ec;
     const fs::file_status status = fs::status(folder, ec);
     if (status.type() == fs::file_type::not_found) return std::vector<std::string>{};
@@ -211,6 +242,7 @@ bool IsWriteLeftover(const std::string& name) {
 }  // namespace
 
 std::size_t File::RemoveWriteLeftovers(const std::string& folder) {
+    BackgroundWriter::WaitForUnder(folder);  // a write in progress has its temporary file there
     std::error_code ec;
     std::vector<fs::path> found;
     for (auto it =
@@ -227,6 +259,7 @@ std::size_t File::RemoveWriteLeftovers(const std::string& folder) {
 }
 
 std::string File::SetAside(const std::string& path) {
+    BackgroundWriter::WaitFor(path);
     std::error_code ec;
     if (!fs::exists(path, ec)) return {};
     for (int n = 0; n < 1000; ++n) {

@@ -4,6 +4,7 @@
 // crash never leaves a half-written file behind. Reads return nothing for a missing or
 // unreadable file.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,6 +43,23 @@ public:
     static bool WriteAtomicIfChanged(const std::string& path, const Bytes& bytes) {
         return WriteAtomicIfChanged(path, bytes.data(), bytes.size());
     }
+
+    // As WriteAtomic (or WriteAtomicIfChanged), made on the background writer's thread: returns
+    // at once, for stores saved on the main thread. Writes are made in the order asked, and only
+    // the latest bytes asked for a path that waits are written. Every read, write, delete or
+    // listing through File waits for the pending writes it could see, so it finds them made.
+    // `failed`, if any, runs on the writer's thread when the write fails (File logs why); it
+    // must not wait for anything the main thread may hold while it reads through File.
+    static void WriteAtomicInBackground(const std::string& path, std::string bytes,
+                                        bool onlyIfChanged = false, std::function<void()> failed = {});
+    // Returns once every background write asked so far is made. The process's exit does this
+    // too; the app also does it when it pauses or quits.
+    static void FinishBackgroundWrites();
+
+    // Whether a write of the path could be made, as far as can be told without writing: no
+    // folder is in its place, and its folder (or the nearest one there of its parents) can be
+    // written. For stores that write in the background and must refuse a change at once.
+    static bool Writable(const std::string& path);
 
     static bool Delete(const std::string& path);
     static bool CreateDirectory(const std::string& path);

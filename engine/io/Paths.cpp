@@ -4,6 +4,8 @@
 #include <mutex>
 #include <optional>
 
+#include "engine/io/BackgroundWriter.h"
+
 namespace engine::io {
 namespace fs = std::filesystem;
 
@@ -62,7 +64,9 @@ std::vector<fs::path> Paths::assetRoots() {
     return {fs::path(ORVIX_GENERATED_ASSETS_DIR), fs::path(ORVIX_SOURCE_ASSETS_DIR)};
 }
 
+// The folders' writes still queued are made before the folders change (tests remove them next).
 void Paths::Override(const Roots& roots) {
+    BackgroundWriter::WaitForAll();
     std::lock_guard lock(S().mutex);
     Roots r = roots;
     if (r.assets.empty() && S().override) r.assets = S().override->assets;
@@ -70,6 +74,7 @@ void Paths::Override(const Roots& roots) {
 }
 
 void Paths::Reset() {
+    BackgroundWriter::WaitForAll();
     std::lock_guard lock(S().mutex);
     S().override.reset();
 }

@@ -1,5 +1,6 @@
 #include "engine/io/PlayerPrefs.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -20,6 +21,9 @@ struct Store {
     std::recursive_mutex mutex;
     bool loaded = false;
     bool dirty = false;
+    // Set by the writer's thread when a save failed, so the next save writes again; an atomic,
+    // as the main thread may hold the mutex while it waits for that thread.
+    std::atomic<bool> saveFailed{false};
     std::map<std::string, Value> values;
 };
 
@@ -131,6 +135,7 @@ void PlayerPrefs::DeleteAll() {
 bool PlayerPrefs::Save() {
     Store& s = S();
     std::lock_guard lock(s.mutex);
+    if (s.saveFailed.exchange(false)) s.dirty = s.loaded;
     if (!s.loaded || !s.dirty) return true;
     nlohmann::json doc = nlohmann::json::object();
     for (const auto& [key, value] : s.values) {
@@ -141,14 +146,22 @@ bool PlayerPrefs::Save() {
         else
             doc[key] = {{"t", "s"}, {"v", std::get<std::string>(value)}};
     }
-    if (!File::WriteAtomic(FilePath(), doc.dump())) return false;
+    // Written off the main thread; a read of the file through File waits for it.
+    File::WriteAtomicInBackground(FilePath(), doc.dump(), false, [] {
+        kLog.Error("the settings could not be saved; the next save tries again");
+        S().saveFailed = true;
+    });
     s.dirty = false;
     return true;
 }
 
 void PlayerPrefs::AttachTo(Engine& engine) {
+    // A paused app may be ended without a word: every store's queued write is made first. A
+    // quitting one makes them as the process exits.
     engine.pauseChanged.Subscribe([](bool paused) {
-        if (paused) Save();
+        if (!paused) return;
+        Save();
+        File::FinishBackgroundWrites();
     });
     engine.quitting.Subscribe([] { Save(); });
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The key-value settings store: int, float and string values in one JSON file under the config
-// folder. Loaded on first use, saved on request and when the app pauses or quits. A damaged
-// file is logged, set aside and read as empty.
+// folder. Loaded on first use, saved on request (off the main thread) and when the app pauses or
+// quits. A damaged file is logged, set aside and read as empty.
 #include <optional>
 #include <string>
 
@@ -22,10 +22,12 @@ public:
     static bool HasKey(const std::string& key);
     static void DeleteKey(const std::string& key);
     static void DeleteAll();
-    // Writes the file when something changed since the last save.
+    // Writes the file when something changed since the last save or the last write failed, on
+    // the background writer's thread (which logs a failure). Returns true.
     static bool Save();
 
-    // Saves on pause and on quit of the given engine.
+    // Saves on pause and on quit of the given engine; on pause it then waits for every store's
+    // background writes (File::FinishBackgroundWrites), which the process's exit makes too.
     static void AttachTo(Engine& engine);
     // Forgets the loaded values so the next use reads the file again (tests, folder changes).
     static void Unload();

@@ -186,7 +186,12 @@ bool LocalNotifications::Store(const std::vector<Notification>& scheduled, int n
                             {"importance", static_cast<int>(c.importance)}});
     }
     const Json root{{"nextId", nextId}, {"channels", std::move(channels)}, {"scheduled", std::move(list)}};
-    return engine::io::File::WriteAtomicIfChanged(_schedulePath, root.dump(2));
+    // Written off the main thread: what can be told at once fails here, a failing write logs.
+    if (!engine::io::File::Writable(_schedulePath)) return false;
+    engine::io::File::WriteAtomicInBackground(_schedulePath, root.dump(2), true, [path = _schedulePath] {
+        kLog.Error("the reminder schedule " + path + " could not be written; the schedule in memory holds");
+    });
+    return true;
 }
 
 void LocalNotifications::RegisterNotificationChannel(const NotificationChannel& channel) {

@@ -2,7 +2,8 @@
 // Local notifications, as the phone's notification service offers them: channels, notifications
 // sent for a fire time, cancels, and the notification whose tap opened the app.
 //
-// The schedule is kept in one JSON file (written atomically), so it survives a restart; a damaged
+// The schedule is kept in one JSON file (written atomically, off the main thread: a write that
+// fails there is logged, the schedule in memory holding), so it survives a restart; a damaged
 // file is set aside and logged, and the schedule starts empty; a stored value of the right kind
 // that the app cannot hold (a fire time past the clock's range, an id past int) refuses its
 // reminder alone. Poll(), once a frame on the main
@@ -86,7 +87,8 @@ public:
     void RegisterNotificationChannel(const NotificationChannel& channel);
     // The new notification's id, none that a scheduled or shown notification holds (ids count up
     // and start again at 1 past the largest int). Throws std::runtime_error when the
-    // channel is not registered or the schedule cannot be stored; nothing is scheduled then.
+    // channel is not registered or the schedule cannot be stored (its file's place is no file
+    // or its folder cannot be written); nothing is scheduled then.
     int SendNotification(const LocalNotification& notification, const std::string& channelId);
     // Several at once, with one write of the schedule; their ids in the order given. Throws as
     // SendNotification does, and then none of them is scheduled.
@@ -116,6 +118,7 @@ public:
 private:
     void Load();
     int FreeId(int from, const std::vector<Notification>& scheduled) const;
+    // False when the file cannot be written, as far as can be told without writing it.
     bool Store(const std::vector<Notification>& scheduled, int nextId) const;
     void Deliver(const Notification& notification);
     void ShowInApp(const Notification& notification);

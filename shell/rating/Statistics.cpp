@@ -70,6 +70,20 @@ bool Save(const std::string& path, const Record& record, bool writable) {
     return false;
 }
 
+// As Save, with the file written off the main thread (a failure is logged from there).
+template <class Record>
+void SaveInBackground(const std::string& path, const Record& record, bool writable) {
+    if (!writable) return;
+    try {
+        const platform::nrbf::Bytes bytes = record.Serialize();
+        engine::io::File::WriteAtomicInBackground(
+            path, std::string(bytes.begin(), bytes.end()), true,
+            [path] { kLog.Error("could not save " + path + "; the previous file is kept"); });
+    } catch (const std::exception& e) {
+        kLog.Error("could not save " + path + ": " + e.what());
+    }
+}
+
 }  // namespace
 
 StatisticsImpl& StatisticsImpl::Instance() {
@@ -122,8 +136,8 @@ void StatisticsImpl::IncrementNumRatingRequestAccepted() {
     SaveRatingStats();
 }
 
-bool StatisticsImpl::SaveStats() const {
-    return Save(StatisticsFilePath(), _stats, _statsWritable);
+void StatisticsImpl::SaveStats() const {
+    SaveInBackground(StatisticsFilePath(), _stats, _statsWritable);
 }
 bool StatisticsImpl::SaveRatingStats() const {
     return Save(RatingStatisticsFilePath(), _ratingStats, _ratingStatsWritable);

@@ -30,7 +30,8 @@ public:
 // folder. A missing file is a new record. A file that is not its record is logged, set aside
 // (file + ".damaged") and read as a new record; a file that cannot be read at all, or set aside,
 // is logged and left as it is: the run counts from zero and does not write it. A failed save is
-// logged and leaves the previous file whole, the counters in memory going on.
+// logged and leaves the previous file whole, the counters in memory going on. The usage file is
+// written off the main thread (File::WriteAtomicInBackground); reads through File see it.
 class StatisticsImpl final : public Statistics {
 public:
     // The process-wide counters, created (and both files loaded) on first use.
@@ -73,8 +74,10 @@ public:
     }
 
 private:
-    // False when the file was not written.
-    bool SaveStats() const;
+    // The usage file is saved at every launch and game: off the main thread. The prompt file
+    // is saved at once, as a new version is recorded only once its prompt counts are reset on
+    // disk; false when it was not written.
+    void SaveStats() const;
     bool SaveRatingStats() const;
 
     static inline std::unique_ptr<StatisticsImpl> _instance;

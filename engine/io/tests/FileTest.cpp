@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "engine/testing/EngineTest.h"
@@ -106,6 +107,64 @@ TEST_F(FileTest, ReadsOfMissingFilesAreEmptyAndHelpersWork) {
     EXPECT_EQ(File::SetAside(path), "") << "nothing left to set aside";
     EXPECT_TRUE(File::DeleteDirectory(folders.data()));
     EXPECT_FALSE(File::DirectoryExists(folders.data()));
+}
+
+// Background writes: each path's last bytes win, in the order asked, and a read or a folder's
+// removal right after sees them made.
+TEST_F(FileTest, BackgroundWritesAreSeenByTheNextReadAndTheLastOfEachPathWins) {
+    const std::string a = folders.data() + "/stores/a.json", b = folders.data() + "/stores/./b.json";
+    for (int i = 0; i < 50; ++i) {
+        File::WriteAtomicInBackground(a, "a" + std::to_string(i));
+        File::WriteAtomicInBackground(b, std::string(64 * 1024, static_cast<char>('0' + i % 10)), true);
+    }
+    EXPECT_EQ(File::ReadAllText(a), "a49") << "no wait for the writer before the read";
+    EXPECT_EQ(File::ReadAllText(folders.data() + "/stores/b.json"), std::string(64 * 1024, '9'));
+
+    // A write made at once after a queued one of the same file comes after it.
+    File::WriteAtomicInBackground(a, std::string(1 << 20, 'q'));
+    ASSERT_TRUE(File::WriteAtomic(a, std::string_view("now")));
+    EXPECT_EQ(File::ReadAllText(a), "now");
+
+    // A folder removed after a write into it was asked stays removed.
+    File::WriteAtomicInBackground(folders.data() + "/gone/c.json", std::string(1 << 20, 'c'));
+    EXPECT_TRUE(File::DeleteDirectory(folders.data() + "/gone"));
+    File::FinishBackgroundWrites();
+    EXPECT_FALSE(File::DirectoryExists(folders.data() + "/gone"));
+    EXPECT_EQ(File::ListFiles(folders.data() + "/stores"), (std::vector<std::string>{"a.json", "b.json"}));
+}
+
+TEST_F(FileTest, AFailedBackgroundWriteKeepsThePreviousFileAndSaysSo) {
+    const std::string path = folders.data() + "/blocked";
+    fs::create_directories(path + "/inside");
+    EXPECT_FALSE(File::Writable(path)) << "told at once";
+    EXPECT_TRUE(File::Writable(folders.data() + "/absent/deeper/file.json"));
+    bool failed = false;
+    File::WriteAtomicInBackground(path, "x", false, [&] { failed = true; });
+    File::FinishBackgroundWrites();
+    EXPECT_TRUE(failed);
+    EXPECT_TRUE(log.ContainsError("cannot write " + path));
+    EXPECT_TRUE(File::DirectoryExists(path + "/inside"));
+}
+
+// The process ends right after asking: exit still makes every write asked.
+TEST_F(FileTest, WritesStillQueuedWhenTheProcessEndsAreMade) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    constexpr const char* kFolder = "ORVIX_FILE_TEST_EXIT_FOLDER";
+    if (!std::getenv(kFolder)) ::setenv(kFolder, folders.data().c_str(), 1);  // the child keeps ours
+    const std::string folder = std::getenv(kFolder);
+    const std::string big(8 << 20, 'b');
+    EXPECT_EXIT(
+        {
+            File::WriteAtomicInBackground(folder + "/big.bin", big);
+            File::WriteAtomicInBackground(folder + "/small.json", "first");
+            File::WriteAtomicInBackground(folder + "/small.json", "last");
+            std::exit(3);
+        },
+        ::testing::ExitedWithCode(3), "");
+    ::unsetenv(kFolder);
+    EXPECT_EQ(File::ReadAllText(folder + "/big.bin"), big);
+    EXPECT_EQ(File::ReadAllText(folder + "/small.json"), "last");
+    EXPECT_EQ(File::RemoveWriteLeftovers(folder), 0u);
 }
 
 }  // namespace

@@ -42,6 +42,20 @@ TEST_F(PlayerPrefsTest, SavedOnPauseAndQuit) {
     EXPECT_EQ(PlayerPrefs::GetInt("b"), 2);
 }
 
+// Saves are written off the main thread: one that failed is written again by the next save,
+// though nothing changed since.
+TEST_F(PlayerPrefsTest, ASaveThatFailedIsWrittenByTheNextOne) {
+    File::CreateDirectory(PlayerPrefs::FilePath() + "/inside");  // a folder in the file's place
+    PlayerPrefs::SetInt("kept", 5);
+    EXPECT_TRUE(PlayerPrefs::Save());
+    File::FinishBackgroundWrites();
+    EXPECT_TRUE(log.ContainsError("the settings could not be saved"));
+    ASSERT_TRUE(File::DeleteDirectory(PlayerPrefs::FilePath()));
+    EXPECT_TRUE(PlayerPrefs::Save());
+    PlayerPrefs::Unload();
+    EXPECT_EQ(PlayerPrefs::GetInt("kept"), 5);
+}
+
 TEST_F(PlayerPrefsTest, DamagedFileIsLoggedSetAsideAndReadAsEmpty) {
     for (const char* damaged :
          {"{\"a\": {\"t\": \"i\", \"v\": ", "[1,2]", "{\"a\": {\"t\": \"q\", \"v\": 1}}", "\xff\xfe"}) {

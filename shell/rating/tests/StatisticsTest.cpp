@@ -221,6 +221,7 @@ TEST_F(StatisticsTest, AFailedSaveIsLoggedAndCountingGoesOn) {
     engine::io::File::Delete(StatsPath());
     ASSERT_TRUE(engine::io::File::CreateDirectory(StatsPath()));
     stats.IncrementTotalNumberOfGames();
+    engine::io::File::FinishBackgroundWrites();
     EXPECT_TRUE(log.ContainsError("could not save " + StatsPath()));
     EXPECT_EQ(stats.GetTotalNumberOfGames(), 1);
     stats.IncrementNumRatingRequestDisplay();
