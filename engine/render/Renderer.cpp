@@ -4,6 +4,7 @@
 #include <SDL2/SDL_image.h>
 #include <SDL2/SDL_ttf.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -679,8 +680,8 @@ void Renderer::DrawMesh(const ImageRef& image, const std::optional<RectF>& sourc
     ++stats_.drawCalls;
 }
 
-const Renderer::CachedText* Renderer::TextFor(const std::string& utf8, const std::string& fontPath,
-                                              float pixelSize, TextStyle style) {
+Renderer::CachedText* Renderer::TextFor(const std::string& utf8, const std::string& fontPath, float pixelSize,
+                                        TextStyle style) {
     const TextKey key{utf8, static_cast<int>(std::lround(pixelSize * 4)), static_cast<int>(style), fontPath};
     if (auto it = texts_.find(key); it != texts_.end()) {
         it->second.lastUsed = frame_;
@@ -704,9 +705,31 @@ const Renderer::CachedText* Renderer::TextFor(const std::string& utf8, const std
 
 void Renderer::DrawTextRun(const std::string& utf8, Point topLeft, const std::string& fontPath,
                            float pixelSize, TextStyle style, Color color) {
+    const TextSpan whole{0, color};
+    DrawTextRun(utf8, topLeft, fontPath, pixelSize, style, std::span<const TextSpan>(&whole, 1));
+}
+
+int Renderer::LetterStart(CachedText& text, const std::string& utf8, std::size_t at,
+                          const std::string& fontPath, float pixelSize, TextStyle style) {
+    if (at == 0) return 0;
+    if (at >= utf8.size()) return text.width;
+    for (const auto& [offset, x] : text.starts)
+        if (offset == at) return x;
+    // The pen's place before the letter, as the whole line lays it out, kerning included.
+    const std::string letter = utf8.substr(at, NextCodepointLength(utf8, at));
+    const float x = fonts_->MeasureWidth(fontPath, pixelSize, style, utf8.substr(0, at) + letter) -
+                    fonts_->MeasureWidth(fontPath, pixelSize, style, letter);
+    const int start = std::clamp(static_cast<int>(std::lround(x)), 0, text.width);
+    text.starts.emplace_back(at, start);
+    return start;
+}
+
+void Renderer::DrawTextRun(const std::string& utf8, Point topLeft, const std::string& fontPath,
+                           float pixelSize, TextStyle style, std::span<const TextSpan> spans) {
     if (utf8.empty() || pixelSize <= 0 || ClippedAway()) return;
-    const Color c = color.WithAlpha(color.a * alpha_);
-    if (c.a <= 0.0f) return;
+    auto shown = [this](Color c) { return c.WithAlpha(c.a * alpha_); };
+    if (std::none_of(spans.begin(), spans.end(), [&](const TextSpan& s) { return shown(s.color).a > 0.0f; }))
+        return;
     if (probing_) {
         BeginCall();
         Fold(utf8.data(), utf8.size() + 1);
@@ -714,7 +737,10 @@ void Renderer::DrawTextRun(const std::string& utf8, Point topLeft, const std::st
         Fold(topLeft);
         Fold(pixelSize);
         Fold(style);
-        Fold(c);
+        for (const TextSpan& span : spans) {
+            Fold(span.from);
+            Fold(shown(span.color));
+        }
         FoldClip();
         // Measuring costs: the same call as in the frame shown has the same pixels.
         const std::size_t at = probed_.size();
@@ -724,14 +750,23 @@ void Renderer::DrawTextRun(const std::string& utf8, Point topLeft, const std::st
             EndCall(TextBounds(utf8, topLeft, fontPath, pixelSize, style));
         return;
     }
-    const CachedText* text = TextFor(utf8, fontPath, pixelSize, style);
+    CachedText* text = TextFor(utf8, fontPath, pixelSize, style);
     if (!text) return;
-    SDL_SetTextureColorMod(text->texture, Channel(c.r), Channel(c.g), Channel(c.b));
-    SDL_SetTextureAlphaMod(text->texture, Channel(c.a));
-    const SDL_FRect dst{topLeft.x, topLeft.y, static_cast<float>(text->width),
-                        static_cast<float>(text->height)};
-    SDL_RenderCopyF(renderer_, text->texture, nullptr, &dst);
-    ++stats_.drawCalls;
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        const Color c = shown(spans[i].color);
+        const int x0 = LetterStart(*text, utf8, spans[i].from, fontPath, pixelSize, style);
+        const int x1 = i + 1 < spans.size()
+                           ? LetterStart(*text, utf8, spans[i + 1].from, fontPath, pixelSize, style)
+                           : text->width;
+        if (c.a <= 0.0f || x1 <= x0) continue;
+        SDL_SetTextureColorMod(text->texture, Channel(c.r), Channel(c.g), Channel(c.b));
+        SDL_SetTextureAlphaMod(text->texture, Channel(c.a));
+        const SDL_Rect src{x0, 0, x1 - x0, text->height};
+        const SDL_FRect dst{topLeft.x + static_cast<float>(x0), topLeft.y, static_cast<float>(x1 - x0),
+                            static_cast<float>(text->height)};
+        SDL_RenderCopyF(renderer_, text->texture, &src, &dst);
+        ++stats_.drawCalls;
+    }
 }
 
 std::vector<std::string> Renderer::WrapLines(const std::string& utf8, float width, const TextFormat& f) {

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -87,6 +88,15 @@ public:
     // One run of text with its top-left corner at the point, in one style and colour.
     void DrawTextRun(const std::string& utf8, Point topLeft, const std::string& fontPath, float pixelSize,
                      TextStyle style, Color color);
+    // A part of a run in a colour of its own, from a byte offset of the run to the next part.
+    struct TextSpan {
+        std::size_t from = 0;
+        Color color;
+    };
+    // One run in one style whose parts differ in colour only: its letters stand where one line of
+    // text in one colour puts them, and each part takes its colour.
+    void DrawTextRun(const std::string& utf8, Point topLeft, const std::string& fontPath, float pixelSize,
+                     TextStyle style, std::span<const TextSpan> spans);
     // The lines DrawText would draw, for measuring.
     std::vector<std::string> WrapLines(const std::string& utf8, float width, const TextFormat& format);
 
@@ -136,6 +146,8 @@ private:
         SDL_Texture* texture = nullptr;
         int width = 0, height = 0;
         std::uint64_t lastUsed = 0;
+        // Where the letter at a byte offset begins in the texture, for runs drawn in parts.
+        std::vector<std::pair<std::size_t, int>> starts;
     };
     using TextKey = std::tuple<std::string, int, int, std::string>;
     // One drawing call a probe saw: what it shows, and the pixels it may touch.
@@ -148,11 +160,13 @@ private:
     SDL_Texture* StretchedFor(CachedImage& upload, const ImageRef& image, const StretchKey& key);
     SDL_Texture* StretchInto(SDL_Surface& source, const SDL_Rect& from, int width, int height);
     static void Release(CachedImage& upload);
-    const CachedText* TextFor(const std::string& utf8, const std::string& fontPath, float pixelSize,
-                              TextStyle style);
+    CachedText* TextFor(const std::string& utf8, const std::string& fontPath, float pixelSize,
+                        TextStyle style);
     void StartFrame();
     void ApplyClip();
     std::optional<RectF> ChangedArea() const;
+    int LetterStart(CachedText& text, const std::string& utf8, std::size_t at, const std::string& fontPath,
+                    float pixelSize, TextStyle style);
     RectF TextBounds(const std::string& utf8, Point topLeft, const std::string& fontPath, float pixelSize,
                      TextStyle style);
     void BeginCall();

@@ -380,28 +380,31 @@ void UiRenderer::DrawText(const ui::Text& text, const ui::DrawItem& item) {
     if (scale <= 0) return;
     const std::string fontPath = ResolveFontPath(text.font().get());
     const ui::Color tint = text.tint();
-    // Consecutive glyphs on one line in one style, size and colour are drawn as one run.
+    // Consecutive glyphs on one line in one style and size are drawn as one run, whatever their
+    // colours, so a word in another colour keeps the spacing of the line around it.
     std::size_t i = 0;
     while (i < glyphs.size()) {
         const ui::Text::Glyph& first = glyphs[i];
         std::string run;
+        std::vector<Renderer::TextSpan> spans;
         std::size_t j = i;
         for (; j < glyphs.size(); ++j) {
             const ui::Text::Glyph& g = glyphs[j];
-            if (j > i &&
-                (g.box.y != first.box.y || g.style != first.style || g.size != first.size ||
-                 g.color.r != first.color.r || g.color.g != first.color.g || g.color.b != first.color.b ||
-                 g.color.a != first.color.a || std::fabs(g.box.x - (glyphs[j - 1].box.xMax())) > 0.01f))
+            if (j > i && (g.box.y != first.box.y || g.style != first.style || g.size != first.size ||
+                          std::fabs(g.box.x - (glyphs[j - 1].box.xMax())) > 0.01f))
                 break;
+            if (spans.empty() || !(g.color == glyphs[j - 1].color)) {
+                const ui::Color& k = g.color;
+                spans.push_back({run.size(), Color{k.r * tint.r, k.g * tint.g, k.b * tint.b,
+                                                   k.a * tint.a * item.groupAlpha}});
+            }
             if (g.codepoint != U'\n') AppendUtf8(run, g.codepoint);
         }
         const bool blank = run.find_first_not_of(" \t") == std::string::npos;
         if (!blank) {
             const Point p = ToScreen(m.Apply({first.box.xMin(), first.box.yMax()}));
-            Color c{first.color.r * tint.r, first.color.g * tint.g, first.color.b * tint.b,
-                    first.color.a * tint.a * item.groupAlpha};
             renderer_.DrawTextRun(run, {std::round(p.x), std::round(p.y)}, fontPath, first.size * scale,
-                                  ToStyle(first.style), c);
+                                  ToStyle(first.style), spans);
         }
         i = j;
     }

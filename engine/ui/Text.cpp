@@ -113,12 +113,13 @@ float Text::LineHeightOf(float size, float scale) const {
     return FontMetrics::Current().LineHeight(font_.get(), size * scale) / scale;
 }
 
+// Colours do not part a piece: the renderer draws a run of one style and size at once and
+// colours its parts.
 bool Text::SamePiece(const Run& a, const Run& b) const {
-    return StyleOf(a) == StyleOf(b) && SizeOf(a) == SizeOf(b) && a.hasColor == b.hasColor &&
-           (!a.hasColor || a.color == b.color);
+    return StyleOf(a) == StyleOf(b) && SizeOf(a) == SizeOf(b);
 }
 
-// The widths of the line's pieces (runs of one style, size and colour), each drawn at once.
+// The widths of the line's pieces (runs of one style and size), each drawn at once.
 std::vector<float> Text::SegmentWidths(const std::vector<Run>& line, float scale) const {
     std::vector<float> widths;
     std::u32string piece;

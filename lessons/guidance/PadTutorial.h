@@ -42,7 +42,9 @@ class PadTutorialScreen final : public engine::Behaviour, public PadTutorialView
 public:
     // Both from the top right corner of the area below the navigation bar.
     static constexpr engine::ui::Vector2 PhoneStartButtonPosition{-60, -30};
-    static constexpr engine::ui::Vector2 TabletStartButtonPosition{-1100, -4};
+    // On a 4:3 window held on its side the button stands low enough for its frame, 14 units
+    // round it, to clear the bar's lower edge.
+    static constexpr engine::ui::Vector2 TabletStartButtonPosition{-1100, -30};
     // Held upright, the 4:3 button grows by half round the same middle and stands lower, so its
     // frame clears the preview button at the bar's lower edge.
     static constexpr engine::ui::Vector2 TabletUprightStartButtonPosition{-920, -50};

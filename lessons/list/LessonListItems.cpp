@@ -29,6 +29,8 @@ constexpr float kTabletWidth = 1716;
 // The phone's reference width less the list's side margins.
 constexpr float kPhoneWidth = 1182;
 constexpr float kVideoBorder = 12;
+// The tablet list is this much wider than the phone's; its rows and header grow with it.
+constexpr float kTabletScale = kTabletWidth / kPhoneWidth;
 
 std::vector<PadPreviewState> DeckOf(const std::vector<PadPreviewState>& states, std::size_t first) {
     std::vector<PadPreviewState> deck(kDeckSize, PadPreviewState::Disable);
@@ -381,40 +383,44 @@ void SamplePackDetailsViewBehaviour::SetPreviewPlaying(bool playing) {
 
 engine::GameObject* BuildLessonRow(engine::GameObject* parent, bool tablet) {
     engine::GameObject* root = engine::ui::CreateUIObject(tablet ? "LessonRowTablet" : "LessonRow", parent);
-    RectTransform::Of(*root).SetSizeDelta({tablet ? kTabletWidth : kPhoneWidth, 260});
+    // The tablet row is the phone row grown to the wider list, so its words read as large.
+    const float k = tablet ? kTabletScale : 1.0f;
+    auto at = [k](float x, float y) { return engine::ui::Vector2{x * k, y * k}; };
+    auto pt = [k](float size) { return static_cast<int>(size * k + 0.5f); };
+    RectTransform::Of(*root).SetSizeDelta({tablet ? kTabletWidth : kPhoneWidth, 260 * k});
     LessonListItemViewBehaviour::Parts parts;
     parts.group = Group(*root);
-    engine::GameObject* card = Stretch("Card", root, {0, 0}, {1, 1}, {0, 12}, {0, -12});
+    engine::GameObject* card = Stretch("Card", root, {0, 0}, {1, 1}, at(0, 12), at(0, -12));
     parts.bounceTarget = &RectTransform::Of(*card);
     auto* background = Picture(*card, "rounded_rect", Card, true);
     parts.launchButton = Clickable(*card, background);
 
-    // The miniature stands above its deck label, clear of it.
-    engine::GameObject* preview = Place("PadPreview", card, {0, 1}, {126, 168}, {48, -16});
+    // The miniature stands above its deck label, clear of it; the label reads as large as the score.
+    engine::GameObject* preview = Place("PadPreview", card, {0, 1}, at(120, 160), at(51, -14));
     for (int row = 0; row < 4; ++row)
         for (int col = 0; col < 3; ++col) {
             // Deck order runs along the rows from the top left.
             const float x0 = col / 3.0f, y1 = 1 - row / 4.0f;
             engine::GameObject* pad =
-                Stretch("Pad", preview, {x0, y1 - 0.25f}, {x0 + 1 / 3.0f, y1}, {4, 4}, {-4, -4});
+                Stretch("Pad", preview, {x0, y1 - 0.25f}, {x0 + 1 / 3.0f, y1}, at(4, 4), at(-4, -4));
             parts.pads.push_back(
                 Picture(*pad, "rounded_rect_small", LessonListItemViewBehaviour::InactiveColour));
         }
-    engine::GameObject* deck = Place("Deck", card, {0, 0}, {150, 36}, {36, 10});
-    parts.deckLabel = Label(*deck, 28, Lilac, TextAnchor::MiddleCenter, true);
+    engine::GameObject* deck = Place("Deck", card, {0, 0}, at(170, 48), at(26, 8));
+    parts.deckLabel = Label(*deck, pt(38), Lilac, TextAnchor::MiddleCenter, true);
 
-    engine::GameObject* title = Stretch("Title", card, {0, 0.5f}, {1, 1}, {230, 0}, {-260, -20});
-    parts.title = Label(*title, 46, engine::ui::Color::white(), TextAnchor::MiddleLeft, true);
-    engine::GameObject* score = Stretch("BestScore", card, {0, 0}, {1, 0.5f}, {230, 20}, {-260, 0});
-    parts.bestScore = Label(*score, 40, Lilac, TextAnchor::MiddleLeft);
+    engine::GameObject* title = Stretch("Title", card, {0, 0.5f}, {1, 1}, at(230, 0), at(-260, -20));
+    parts.title = Label(*title, pt(46), engine::ui::Color::white(), TextAnchor::MiddleLeft, true);
+    engine::GameObject* score = Stretch("BestScore", card, {0, 0}, {1, 0.5f}, at(230, 20), at(-260, 0));
+    parts.bestScore = Label(*score, pt(40), Lilac, TextAnchor::MiddleLeft);
     for (int i = 0; i < 3; ++i) {
-        engine::GameObject* star = Place("Star", card, {0, 0.25f}, {56, 56}, {400.0f + 64.0f * i, 0});
+        engine::GameObject* star = Place("Star", card, {0, 0.25f}, at(56, 56), at(400.0f + 64.0f * i, 0));
         parts.stars[i] = Picture(*star, "icon_star", Dim);
     }
-    engine::GameObject* action = Place("Action", card, {1, 0.5f}, {150, 150}, {-40, 0});
+    engine::GameObject* action = Place("Action", card, {1, 0.5f}, at(150, 150), at(-40, 0));
     Picture(*action, "circle", Accent);
     auto icon = [&](const char* name, const char* sprite) {
-        engine::GameObject* object = Stretch(name, action, {0, 0}, {1, 1}, {40, 40}, {-40, -40});
+        engine::GameObject* object = Stretch(name, action, {0, 0}, {1, 1}, at(40, 40), at(-40, -40));
         Picture(*object, sprite, engine::ui::Color::white());
         return object;
     };
@@ -434,8 +440,12 @@ engine::GameObject* BuildPackHeader(engine::GameObject* parent, bool video, bool
     // The frame takes the clip's 16:9 shape inside its 12-unit border, so the picture fills it
     // without bars at its sides.
     const float width = tablet ? kTabletWidth : kPhoneWidth;
+    // The tablet header is the phone's grown to the wider list, so its words read as large.
+    const float k = tablet ? kTabletScale : 1.0f;
+    auto at = [k](float x, float y) { return engine::ui::Vector2{x * k, y * k}; };
+    auto pt = [k](float size) { return static_cast<int>(size * k + 0.5f); };
     const float videoHeight = video ? (width - 2 * kVideoBorder) * 9.0f / 16.0f + 2 * kVideoBorder : 0.0f;
-    RectTransform::Of(*root).SetSizeDelta({width, 560 + videoHeight});
+    RectTransform::Of(*root).SetSizeDelta({width, 560 * k + videoHeight});
     SamplePackDetailsViewBehaviour::Parts parts;
     VideoPlayerBehaviour::Parts videoParts;
     engine::GameObject* videoFrame = nullptr;
@@ -451,43 +461,44 @@ engine::GameObject* BuildPackHeader(engine::GameObject* parent, bool video, bool
         parts.thumbnail = Picture(*still, "", engine::ui::Color::white());
         parts.thumbnail->SetPreserveAspect(true);
         videoParts.thumbnail = parts.thumbnail;
-        engine::GameObject* play = Place("Play", frame, {0.5f, 0.5f}, {200, 200});
+        engine::GameObject* play = Place("Play", frame, {0.5f, 0.5f}, at(200, 200));
         RectTransform::Of(*play).SetPivot({0.5f, 0.5f});
         videoParts.playButtonGroup = Group(*play);
         videoParts.playButton = Clickable(*play, Picture(*play, "circle", Alpha(Accent, 0.85f), true));
-        Picture(*Stretch("Icon", play, {0, 0}, {1, 1}, {60, 60}, {-50, -60}), "icon_play",
+        Picture(*Stretch("Icon", play, {0, 0}, {1, 1}, at(60, 60), at(-50, -60)), "icon_play",
                 engine::ui::Color::white());
         videoFrame = frame;
     }
-    engine::GameObject* details = Stretch("Details", root, {0, 0}, {1, 1}, {0, 20}, {0, -videoHeight - 20});
+    engine::GameObject* details =
+        Stretch("Details", root, {0, 0}, {1, 1}, at(0, 20), {0, -videoHeight - 20 * k});
     Picture(*details, "rounded_rect", Card);
-    engine::GameObject* cover = Place("Cover", details, {0, 0.5f}, {440, 440}, {30, 0});
+    engine::GameObject* cover = Place("Cover", details, {0, 0.5f}, at(440, 440), at(30, 0));
     parts.cover = Picture(*cover, "", engine::ui::Color::white());
-    engine::GameObject* title = Stretch("Title", details, {0, 0.72f}, {1, 0.95f}, {500, 0}, {-30, 0});
-    parts.title = Label(*title, 60, engine::ui::Color::white(), TextAnchor::MiddleLeft, true);
-    engine::GameObject* artist = Stretch("Artist", details, {0, 0.55f}, {1, 0.72f}, {500, 0}, {-30, 0});
-    parts.artist = Label(*artist, 40, Lilac, TextAnchor::MiddleLeft);
+    engine::GameObject* title = Stretch("Title", details, {0, 0.72f}, {1, 0.95f}, at(500, 0), at(-30, 0));
+    parts.title = Label(*title, pt(60), engine::ui::Color::white(), TextAnchor::MiddleLeft, true);
+    engine::GameObject* artist = Stretch("Artist", details, {0, 0.55f}, {1, 0.72f}, at(500, 0), at(-30, 0));
+    parts.artist = Label(*artist, pt(40), Lilac, TextAnchor::MiddleLeft);
 
     auto counter = [&](const char* name, float y0, const char* sprite, engine::ui::Text*& value,
                        engine::ui::Text*& total) {
-        engine::GameObject* line = Stretch(name, details, {0, y0}, {1, y0 + 0.16f}, {500, 0}, {-200, 0});
-        Picture(*Place("Icon", line, {0, 0.5f}, {52, 52}), sprite, Gold);
-        value = Label(*Stretch("Value", line, {0, 0}, {0.3f, 1}, {70, 0}, {0, 0}), 44,
+        engine::GameObject* line = Stretch(name, details, {0, y0}, {1, y0 + 0.16f}, at(500, 0), at(-200, 0));
+        Picture(*Place("Icon", line, {0, 0.5f}, at(52, 52)), sprite, Gold);
+        value = Label(*Stretch("Value", line, {0, 0}, {0.3f, 1}, at(70, 0), {0, 0}), pt(44),
                       engine::ui::Color::white(), TextAnchor::MiddleRight, true);
-        Label(*Stretch("Slash", line, {0.3f, 0}, {0.42f, 1}), 44, Lilac)->SetText("/");
-        total = Label(*Stretch("Total", line, {0.42f, 0}, {1, 1}), 44, Lilac, TextAnchor::MiddleLeft);
+        Label(*Stretch("Slash", line, {0.3f, 0}, {0.42f, 1}), pt(44), Lilac)->SetText("/");
+        total = Label(*Stretch("Total", line, {0.42f, 0}, {1, 1}), pt(44), Lilac, TextAnchor::MiddleLeft);
     };
     counter("Lessons", 0.33f, "icon_check", parts.completedLessons, parts.totalLessons);
     counter("Stars", 0.12f, "icon_star", parts.earnedStars, parts.totalStars);
 
-    engine::GameObject* previewButton = Place("Preview", details, {1, 0}, {140, 140}, {-30, 30});
-    engine::GameObject* ring = Stretch("Playing", previewButton, {0, 0}, {1, 1}, {-10, -10}, {10, 10});
+    engine::GameObject* previewButton = Place("Preview", details, {1, 0}, at(140, 140), at(-30, 30));
+    engine::GameObject* ring = Stretch("Playing", previewButton, {0, 0}, {1, 1}, at(-10, -10), at(10, 10));
     Picture(*ring, "ring", Alpha(Accent, 0.6f));
     ring->SetActive(false);
     parts.previewAnimationGroup = ring;
     auto* disc = Picture(*previewButton, "circle", Accent, true);
     parts.previewButton = Clickable(*previewButton, disc);
-    engine::GameObject* icon = Stretch("Icon", previewButton, {0, 0}, {1, 1}, {38, 38}, {-38, -38});
+    engine::GameObject* icon = Stretch("Icon", previewButton, {0, 0}, {1, 1}, at(38, 38), at(-38, -38));
     parts.previewIcon = Picture(*icon, "icon_play", engine::ui::Color::white());
     auto* header = root->AddComponent<SamplePackDetailsViewBehaviour>(parts);
     if (videoFrame) {

@@ -386,6 +386,19 @@ void LessonResultScreen::SetScreenVariation(ResultScreenVariation variation, flo
         _parts.retryButton->gameObject().SetActive(variation > ResultScreenVariation::Failure);
     const int sprite = exactScore > LessonConstants::MinimumPlatinumScore ? 4 : static_cast<int>(variation);
     if (_parts.vinyl) _parts.vinyl->SetColor(_parts.vinylColours[sprite]);
+    CentreButtons();
+}
+
+void LessonResultScreen::CentreButtons() {
+    if (!_parts.mainButton || !_parts.retryButton) return;
+    RectTransform& main = RectTransform::Of(_parts.mainButton->gameObject());
+    RectTransform& retry = RectTransform::Of(_parts.retryButton->gameObject());
+    // The retry button keeps its place beside the main one; the pair moves as one.
+    const float beside = retry.anchoredPosition().x - main.anchoredPosition().x;
+    const float pairMiddle = (beside + retry.sizeDelta().x / 2 - main.sizeDelta().x / 2) / 2;
+    const float x = retry.gameObject().activeSelf() ? -pairMiddle : 0.0f;
+    main.SetAnchoredPosition({x, main.anchoredPosition().y});
+    retry.SetAnchoredPosition({x + beside, retry.anchoredPosition().y});
 }
 
 void LessonResultScreen::SetNumberOfStars(int count) {
@@ -426,6 +439,7 @@ void LessonResultScreen::SetMainButtonBehaviour(ResultScreenVariation variation,
     if (_parts.mainButtonLabel) _parts.mainButtonLabel->SetText(i18n::Text(key));
     if (_parts.mainRetryIcon) _parts.mainRetryIcon->SetActive(failure);
     if (_parts.mainNextIcon) _parts.mainNextIcon->SetActive(!failure);
+    CentreButtons();
 }
 
 void LessonResultScreen::SetLessonNumber(int lessonNumber, int totalLessonNumber) {
@@ -627,7 +641,8 @@ engine::GameObject* BuildLessonResultScreen(engine::GameObject* parent, bool tab
     }
 
     // The buttons.
-    engine::GameObject* main = Place("MainButton", body, {0.5f, 0.13f}, {u(660), u(170)});
+    // Wide enough for the longest label with room before its icon ("Leçon suivante").
+    engine::GameObject* main = Place("MainButton", body, {0.5f, 0.13f}, {u(720), u(170)});
     RectTransform::Of(*main).SetPivot({0.5f, 0.5f});
     p.mainButtonGroup = Group(*main, 0);
     p.mainButton = Clickable(*main, Picture(*main, "rounded_rect", Accent, true));
@@ -637,13 +652,13 @@ engine::GameObject* BuildLessonResultScreen(engine::GameObject* parent, bool tab
     RectTransform::Of(*mainFlare).SetPivot({0.5f, 0.5f});
     Picture(*mainFlare, "", Alpha(white, 0.25f));
     p.mainButtonFlare = &RectTransform::Of(*mainFlare);
-    p.mainButtonLabel = Label(*Stretch("Label", main, {0, 0}, {1, 1}, {u(40), 0}, {-u(120), 0}), pt(58),
+    p.mainButtonLabel = Label(*Stretch("Label", main, {0, 0}, {1, 1}, {u(40), 0}, {-u(140), 0}), pt(58),
                               white, TextAnchor::MiddleCenter, true);
     p.mainNextIcon = Place("Next", main, {1, 0.5f}, {u(70), u(70)}, {-u(50), 0});
     Picture(*p.mainNextIcon, "icon_play", white);
     p.mainRetryIcon = Place("Retry", main, {1, 0.5f}, {u(70), u(70)}, {-u(50), 0});
     Picture(*p.mainRetryIcon, "icon_retry", white);
-    engine::GameObject* retry = Place("Retry", body, {0.5f, 0.13f}, {u(150), u(150)}, {u(440), 0});
+    engine::GameObject* retry = Place("Retry", body, {0.5f, 0.13f}, {u(150), u(150)}, {u(470), 0});
     RectTransform::Of(*retry).SetPivot({0.5f, 0.5f});
     p.retryGroup = Group(*retry, 0);
     p.retryButton = Clickable(*retry, Picture(*retry, "circle", Alpha(Accent, 0.35f), true));

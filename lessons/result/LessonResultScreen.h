@@ -127,6 +127,8 @@ protected:
 
 private:
     void SetStat(int kind, float count);
+    // The main button alone, or with the retry button beside it, stands in the middle.
+    void CentreButtons();
     void Play(Audio::ApplicationSoundOther sound);
     void KillTweens();
     engine::Routine Begin();

@@ -363,6 +363,50 @@ TEST_F(UiRendererTest, TextWrapsWithRealMetricsAndKeepsRichTextColours) {
     EXPECT_TRUE(green);
 }
 
+// A word in another colour stands where it stands in one colour, at the sizes a 4:3 screen draws:
+// no gap opens where the colour changes.
+TEST_F(UiRendererTest, AColourChangeKeepsTheLettersWhereOneColourPutsThem) {
+    // The brightest pixel of each column.
+    auto columns = [&] {
+        std::vector<int> cols(kSize, 0);
+        for (int x = 0; x < kSize; ++x)
+            for (int y = 0; y < kSize; ++y) cols[x] = std::max<int>(cols[x], renderer->ReadPixel(x, y).g);
+        return cols;
+    };
+    for (float scale : {0.3f, 0.45f, 0.5f, 0.52f}) {
+        SCOPED_TRACE(scale);
+        canvas->SetScaleFactor(scale);
+        auto* text = Box("Terms", root, 0, 0, 190 / scale, 40 / scale)->gameObject().AddComponent<ui::Text>();
+        text->SetFontSize(34);
+        text->SetAlignment(ui::TextAnchor::MiddleLeft);
+        text->SetText("our Terms of Service.");
+        Render();
+        const std::vector<int> plain = columns();
+        text->SetText("our <color=#FFFFFE>Terms of Service</color>.");
+        Render();
+        const std::vector<int> rich = columns();
+        for (int x = 0; x < kSize; ++x) EXPECT_NEAR(rich[x], plain[x], 60) << "column " << x;
+        engine::GameObject::Destroy(&text->gameObject());
+    }
+    // Each part keeps its colour.
+    canvas->SetScaleFactor(1);
+    auto* text = Box("Colours", root, 0, 0, 200, 40)->gameObject().AddComponent<ui::Text>();
+    text->SetFontSize(30);
+    text->SetAlignment(ui::TextAnchor::MiddleLeft);
+    text->SetText("<color=#FF0000>III</color><color=#00FF00>III</color>");
+    Render();
+    int red = 0, green = 0, lastRed = -1, firstGreen = kSize;
+    for (int x = 0; x < kSize; ++x)
+        for (int y = 0; y < kSize; ++y) {
+            const Rgba8 p = renderer->ReadPixel(x, y);
+            if (p.r > 200 && p.g < 50) ++red, lastRed = std::max(lastRed, x);
+            if (p.g > 200 && p.r < 50) ++green, firstGreen = std::min(firstGreen, x);
+        }
+    EXPECT_GT(red, 0);
+    EXPECT_GT(green, 0);
+    EXPECT_LT(lastRed, firstGreen);
+}
+
 TEST_F(UiRendererTest, FocusedInputFieldShowsABlinkingCaretAfterItsText) {
     ui::RectTransform* box = Box("Field", root, 0, 100, 200, 40);
     box->gameObject().AddComponent<ui::Image>()->SetColor({0, 0, 0, 0});

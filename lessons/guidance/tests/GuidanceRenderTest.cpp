@@ -123,16 +123,15 @@ TEST_F(GuidanceRenderTest, ATooltipPointsAtItsControlAboveTheDarkLayer) {
 
 // The start button under the lesson bar: its words read as large on upright 4:3 as on a phone and
 // its frame stands clear of the bar's lower edge, where the preview button ends; a 4:3 window held
-// in landscape keeps the button as it was.
+// in landscape keeps the button's size.
 TEST_F(GuidanceRenderTest, TheStartButtonUnderTheLessonBarReadsAndClearsTheBar) {
     using Orvix::Kit::BaseKit::ScreenRatio;
     const struct {
         Size size;
         float minPixels, maxPixels;
-        bool clear;
-    } cases[] = {{{405, 720, ScreenRatio::ratio_16_9, "phone"}, 14, 15, true},
-                 {{768, 1024, ScreenRatio::ratio_4_3, "tablet"}, 20, 22, true},
-                 {{1024, 768, ScreenRatio::ratio_4_3, "tablet landscape"}, 18, 19, false}};
+    } cases[] = {{{405, 720, ScreenRatio::ratio_16_9, "phone"}, 14, 15},
+                 {{768, 1024, ScreenRatio::ratio_4_3, "tablet"}, 20, 22},
+                 {{1024, 768, ScreenRatio::ratio_4_3, "tablet landscape"}, 18, 19}};
     for (const auto& c : cases) {
         Use(c.size);
         engine::GameObject* root = ScreenCanvas(c.size);
@@ -146,7 +145,7 @@ TEST_F(GuidanceRenderTest, TheStartButtonUnderTheLessonBarReadsAndClearsTheBar) 
             DrawnFontSize(*overlay->parts().startButton->gameObject().GetComponentInChildren<Text>());
         EXPECT_GE(drawn, c.minPixels) << c.size.name;
         EXPECT_LE(drawn, c.maxPixels) << c.size.name;
-        if (c.clear) EXPECT_GT(barEdge - RectTransform::Of(*frame).worldRect().yMax(), 4.0f) << c.size.name;
+        EXPECT_GT(barEdge - RectTransform::Of(*frame).worldRect().yMax(), 4.0f) << c.size.name;
         engine::GameObject::Destroy(root);
     }
 }

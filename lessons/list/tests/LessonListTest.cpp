@@ -22,6 +22,12 @@ using Nav = Common::ScreenNavigationEnum;
 using Screen::Orientation;
 using testing::Journal;
 
+// A label's font size as drawn in the window, in pixels.
+float DrawnSize(const engine::ui::Text& text) {
+    const engine::ui::RectTransform& rect = text.rectTransform();
+    return static_cast<float>(text.fontSize()) * rect.worldRect().width / rect.rect().width;
+}
+
 class LessonListTest : public testing::LessonScreenWorld {
 protected:
     LessonListScreen* screen = nullptr;
@@ -328,7 +334,16 @@ TEST_P(LessonListRenderTest, ListAtPhoneAndTabletSizes) {
         }
         const engine::ui::Rect card = parts.bounceTarget->worldRect();
         EXPECT_GE(label.yMin(), card.yMin()) << "row " << i;
+        // The small print reads nearly as large as the row's title, and as on a phone on 4:3.
+        const float title = DrawnSize(*parts.title);
+        for (const engine::ui::Text* text : {parts.deckLabel, parts.bestScore}) {
+            EXPECT_GE(DrawnSize(*text), 0.8f * title) << "row " << i << " " << text->text();
+            EXPECT_GE(DrawnSize(*text), isTablet ? 16.0f : 15.0f) << "row " << i << " " << text->text();
+        }
     }
+    const auto& header = dynamic_cast<SamplePackDetailsViewBehaviour*>(screen->header()->view())->parts();
+    EXPECT_GE(DrawnSize(*header.artist), isTablet ? 16.0f : 15.0f);
+    EXPECT_GE(DrawnSize(*header.totalLessons), DrawnSize(*header.artist));
     ASSERT_TRUE(engine::render::testing::UiShot::Shoot(
         width, height, folders.root(), std::string("lesson_list_") + (isTablet ? "tablet" : "phone") + ".png",
         "LESSONS_PNG_DIR"));

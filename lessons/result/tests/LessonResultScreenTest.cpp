@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "engine/anim/Tween.h"
+#include "engine/render/UiRenderer.h"
 #include "engine/render/testing/UiShot.h"
 #include "foundation/base/testing/FakeDeviceManager.h"
 #include "lessons/ui/testing/LessonScreenWorld.h"
@@ -103,6 +104,7 @@ TEST_F(LessonResultScreenTest, NoStarFillsFasterRevealsEmptyStarsAndOffersRetry)
     EXPECT_EQ(sounds[2], "ResultStarsRevealNone");
     EXPECT_EQ(p.mainButtonLabel->text(), "Try again");
     EXPECT_FALSE(p.retryButton->gameObject().activeSelf());
+    EXPECT_FLOAT_EQ(RectTransform::Of(p.mainButton->gameObject()).anchoredPosition().x, 0);  // alone, centred
     for (auto* sparkle : p.sparkles) EXPECT_FLOAT_EQ(sparkle->color().a, 0);
 }
 
@@ -120,6 +122,36 @@ TEST_F(LessonResultScreenTest, TheLastLessonCompletedFillsTheBarAndOffersDone) {
     const auto sounds = Sounds();
     EXPECT_NE(std::find(sounds.begin(), sounds.end(), "RewardUnlocked"), sounds.end());
     EXPECT_EQ(p.lessonNumber->text(), "Lesson 3 / <color=#9695FF>3</color>");
+}
+
+// Each label of the main button, in English and French, is laid out whole before its icon, with
+// the fonts the screen is drawn with, at a small and a large pixel size.
+TEST_F(LessonResultScreenTest, EveryMainButtonLabelFitsBeforeItsIcon) {
+    using Language = i18n::LocalizationManager::Language;
+    engine::render::UiRenderer::InstallFontMetrics();
+    Build();
+    const auto& p = screen->parts();
+    for (const auto& [width, height] : {std::pair{405, 720}, std::pair{768, 1024}})
+        for (Language language : {Language::English, Language::French})
+            for (const auto& [variation, last] : {std::pair{ResultScreenVariation::Failure, false},
+                                                  std::pair{ResultScreenVariation::Good, false},
+                                                  std::pair{ResultScreenVariation::Good, true}}) {
+                engine::ui::Screen::SetSize(width, height);
+                i18n::LocalizationManager::LoadLanguageFile(language, false);
+                screen->SetMainButtonBehaviour(variation, last);
+                engine::ui::Canvas::ForceUpdateCanvases();
+                const engine::ui::Text& label = *p.mainButtonLabel;
+                const engine::ui::Rect box = label.rectTransform().worldRect();
+                const float drawn = label.MeasuredSize().x * box.width / label.rectTransform().rect().width;
+                EXPECT_LE(drawn, box.width) << label.text() << " at " << width;
+                const auto* icon =
+                    last || variation != ResultScreenVariation::Failure ? p.mainNextIcon : p.mainRetryIcon;
+                // A gap of a quarter of the icon at least, so the label does not run into it.
+                const engine::ui::Rect iconBox = icon->GetComponent<RectTransform>()->worldRect();
+                EXPECT_GE(iconBox.xMin() - (box.center().x + drawn / 2), iconBox.width / 4)
+                    << label.text() << " runs into its icon at " << width;
+            }
+    engine::ui::FontMetrics::Install(nullptr);
 }
 
 TEST_F(LessonResultScreenTest, HidingMidwayStopsTheSequenceAndLeavesNoTweenBehind) {
@@ -200,6 +232,8 @@ TEST_P(LessonResultRenderTest, AThreeStarResultAtPhoneAndTabletSizesKeepsItsButt
                 << button->gameObject().name() << " overlaps another button";
         boxes.push_back(box);
     }
+    // The main button and the retry button beside it stand in the middle as a pair.
+    EXPECT_NEAR((boxes[0].xMin() + boxes[1].xMax()) / 2, static_cast<float>(width) / 2, 1.0f);
     // The gauge's rounded start is as wide as its band and on it, with the handle's middle there too.
     const engine::ui::Rect gauge = p.centralGroup->worldRect();
     const float band = gauge.width * LessonResultScreen::GaugeBand;
