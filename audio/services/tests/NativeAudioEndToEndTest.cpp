@@ -62,6 +62,29 @@ protected:
             android.GetAudioEngine().GetAndroidJavaObject().GetRawObject());
     }
 
+    // The start's load as the app makes it, on the decoders set before it: the built-in sounds
+    // and the Devevuz pads, the pads warmed up first, each sound started heard by its file name.
+    struct StartLoad {
+        explicit StartLoad(NativeAudioEndToEndTest& test)
+            : pads(DevevuzPads()),
+              samples(test.BuiltIns()),
+              manager(*engine::GameObject::Create("Audio")->AddComponent<Orvix::Audio::AudioEngineFactory>(),
+                      nullptr, content),
+              native(NativeOf(manager)) {
+            samples.insert(samples.end(), pads.begin(), pads.end());
+            manager.SampleStartedEvent.Subscribe(
+                [this](const SamplePtr& s) { heard.push_back("+" + s->FileName()); });
+            NativeAudioManagerImpl::PrepareSamplesPack(pads);
+            manager.LoadSamplesPack(samples, false);
+        }
+        const std::vector<SamplePtr> pads;
+        std::vector<SamplePtr> samples;
+        FakeContentManager content;
+        NativeAudioManagerImpl manager;
+        platform::tonvex::AudioEngineObject* native;
+        std::vector<std::string> heard;
+    };
+
     // The generated Devevuz pack's pads, unpacked where the pack's samples live, in its order.
     static std::vector<SamplePtr> DevevuzPads() {
         const std::string archive = engine::io::Assets::PathOf("embedded/packs/Devevuz/samples.zip");
@@ -180,23 +203,13 @@ TEST_F(NativeAudioEndToEndTest, APackSampleAndABuiltInSoundPlayAndReportOnTheMai
 }
 
 // The start's warm-up, then the pad scene's load on one decoder: the pads decode first, in the
-// pack's order, and a pad pressed before its sound is decoded sounds once the load ends, once.
+// pack's order, and a pad pressed before its sound is decoded sounds, once.
 TEST_F(NativeAudioEndToEndTest, WarmedUpPadsDecodeFirstAndAPressBeforeItsSoundPlaysOnceLoaded) {
     Tonvex::SetSettings({platform::audio::OutputKind::Offline, 256, 1});
-    const std::vector<SamplePtr> pads = DevevuzPads();
-    ASSERT_EQ(pads.size(), 24u);
-    std::vector<SamplePtr> samples = BuiltIns();
-    samples.insert(samples.end(), pads.begin(), pads.end());
-    auto* factory = engine::GameObject::Create("Audio")->AddComponent<Orvix::Audio::AudioEngineFactory>();
-    FakeContentManager content;
-    NativeAudioManagerImpl manager(*factory, nullptr, content);
-    auto* native = NativeOf(manager);
-    ASSERT_NE(native, nullptr);
-    std::vector<std::string> heard;
-    manager.SampleStartedEvent.Subscribe([&](const SamplePtr& s) { heard.push_back("+" + s->FileName()); });
-
-    NativeAudioManagerImpl::PrepareSamplesPack(pads);
-    manager.LoadSamplesPack(samples, false);
+    StartLoad start(*this);
+    ASSERT_EQ(start.pads.size(), 24u);
+    ASSERT_NE(start.native, nullptr);
+    auto& [pads, samples, content, manager, native, heard] = start;
     const SamplePtr& last = pads.back();
     manager.PlaySample(*last);
     auto cache = Tonvex::SamplerCache();
@@ -237,19 +250,9 @@ TEST_F(NativeAudioEndToEndTest, WarmedUpPadsDecodeFirstAndAPressBeforeItsSoundPl
 // the load's other files, and once.
 TEST_F(NativeAudioEndToEndTest, APressSoundsOnceItsOwnFileIsDecodedNotOnceTheWholeLoadIs) {
     Tonvex::SetSettings({platform::audio::OutputKind::Offline, 256, 1});
-    const std::vector<SamplePtr> pads = DevevuzPads();
-    std::vector<SamplePtr> samples = BuiltIns();
-    samples.insert(samples.end(), pads.begin(), pads.end());
-    auto* factory = engine::GameObject::Create("Audio")->AddComponent<Orvix::Audio::AudioEngineFactory>();
-    FakeContentManager content;
-    NativeAudioManagerImpl manager(*factory, nullptr, content);
-    auto* native = NativeOf(manager);
-    ASSERT_NE(native, nullptr);
-    std::vector<std::string> heard;
-    manager.SampleStartedEvent.Subscribe([&](const SamplePtr& s) { heard.push_back("+" + s->FileName()); });
-
-    NativeAudioManagerImpl::PrepareSamplesPack(pads);
-    manager.LoadSamplesPack(samples, false);
+    StartLoad start(*this);
+    ASSERT_NE(start.native, nullptr);
+    auto& [pads, samples, content, manager, native, heard] = start;
     manager.PlaySample(*pads.front());
     auto cache = Tonvex::SamplerCache();
     std::size_t decodedWhenHeard = 0;
