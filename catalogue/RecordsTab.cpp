@@ -222,9 +222,9 @@ RecordsTabView* BuildRecordsTab(engine::GameObject& parent) {
     Label(*parts.title, 64, Color::white(), engine::ui::TextAnchor::MiddleCenter, true)
         ->SetText(i18n::Text("records_tab_title"));
 
-    // On the 4:3 canvas, twice the phone's width, the empty state and the recently used row grow
-    // by half so that they read as large as on a phone.
-    const float k = Screen::ScreenDevice::IsTablet() ? 1.5f : 1.0f;
+    // On the upright 4:3 canvas, twice the phone's width, the empty state and the recently used
+    // row grow by half with the pack cards so that they read as large as on a phone.
+    const float k = SamplePackItemScale();
     auto pt = [k](int size) { return static_cast<int>(static_cast<float>(size) * k + 0.5f); };
     parts.emptyView = engine::ui::CreateUIObject("Empty", records);
     Place(*parts.emptyView, {0.5f, 1}, {1000 * k, 520 * k}, {0, -80 * k});

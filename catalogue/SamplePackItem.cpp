@@ -297,7 +297,9 @@ engine::GameObject* BuildSamplePackItem(engine::GameObject* parent) {
 }
 
 float SamplePackItemScale() {
-    return Screen::ScreenDevice::IsTablet() ? 1.5f : 1.0f;
+    // Held in landscape the 4:3 canvas is 2484 units wide but far lower than a phone's: the grown
+    // lists would show less than a row, so they keep the phone's size.
+    return Screen::ScreenDevice::IsTablet() && !Screen::ScreenDevice::IsLandscape() ? 1.5f : 1.0f;
 }
 
 std::vector<std::shared_ptr<SamplePackListItemPresenter>> AddPackEntries(

@@ -168,7 +168,7 @@ private:
 };
 
 // The item's holder: a 360 by 540 card (cover, texts, preview control), grown by
-// SamplePackItemScale() on 4:3 screens.
+// SamplePackItemScale() on 4:3 screens held upright.
 engine::GameObject* BuildSamplePackItem(engine::GameObject* parent);
 inline constexpr engine::ui::Vector2 SamplePackItemSize{360, 540};
 float SamplePackItemScale();

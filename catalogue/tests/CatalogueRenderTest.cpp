@@ -1,5 +1,5 @@
 // Off-screen pictures of the catalogue tab, the see-all list and the mini player, at phone and
-// 4:3 sizes; kept where CATALOGUE_PNG_DIR points, for a look by eye.
+// 4:3 sizes, upright and in landscape; kept where CATALOGUE_PNG_DIR points, for a look by eye.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -69,6 +69,30 @@ TEST_P(CatalogueRenderTest, SeeAllList) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, CatalogueRenderTest, ::testing::Values(false, true),
                          [](const auto& p) { return p.param ? "Tablet" : "Phone"; });
+
+class CatalogueLandscapeTest : public CatalogueSceneFixture {
+protected:
+    void SetUp() override {
+        UseTablet(true);
+        SetUpCatalogue();
+        BuildAndShow();
+    }
+};
+
+// A 4:3 screen held in landscape is far lower than an upright one: the pack cards keep the phone's
+// size there, so that the first row's cards show whole under the banner.
+TEST_F(CatalogueLandscapeTest, TheFirstRowsCardsShowWholeUnderTheBanner) {
+    Frames(3);
+    Shoot("catalogue_tab");
+    const SamplePackListItemBehaviour* card = row(0).ItemFor("Zafira")->view();
+    ASSERT_NE(card, nullptr);
+    EXPECT_FLOAT_EQ(engine::ui::RectTransform::Of(*card->gameObject().Find("Content")).localScale().x, 1.0f);
+    const engine::ui::Rect list =
+        engine::ui::RectTransform::Of(screen->parts().catalogueTabView->recycler()->gameObject()).worldRect();
+    const engine::ui::Rect box = engine::ui::RectTransform::Of(card->gameObject()).worldRect();
+    EXPECT_GE(box.yMin(), list.yMin());
+    EXPECT_LE(box.yMax(), list.yMax());
+}
 
 }  // namespace
 }  // namespace StompwellScripts::Catalogue

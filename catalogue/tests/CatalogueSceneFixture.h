@@ -80,18 +80,21 @@ protected:
         if (Screen::ScreenDevice::Get() == &tablet) Screen::ScreenDevice::Set(nullptr);
     }
 
-    // What is built next is built for a 4:3 tablet of 768 x 1024.
-    void UseTablet() {
-        width = 768;
-        height = 1024;
+    // What is built next is built for a 4:3 tablet of 768 x 1024, or held in landscape.
+    void UseTablet(bool landscape = false) {
+        width = landscape ? 1024 : 768;
+        height = landscape ? 768 : 1024;
         tablet.ratio = Orvix::Kit::BaseKit::ScreenRatio::ratio_4_3;
         Screen::ScreenDevice::Set(&tablet);
     }
-    // Draws the screen and keeps the picture as name_phone.png or name_tablet.png.
+    // Draws the screen and keeps the picture as name_phone.png, name_tablet.png or
+    // name_tablet_landscape.png.
     void Shoot(const std::string& name) {
         const bool onTablet = Screen::ScreenDevice::Get() == &tablet;
-        ASSERT_TRUE(engine::render::testing::UiShot::Shoot(width, height, folders.root(),
-                                                           name + (onTablet ? "_tablet.png" : "_phone.png"),
+        const char* suffix = !onTablet        ? "_phone.png"
+                             : width > height ? "_tablet_landscape.png"
+                                              : "_tablet.png";
+        ASSERT_TRUE(engine::render::testing::UiShot::Shoot(width, height, folders.root(), name + suffix,
                                                            "CATALOGUE_PNG_DIR"));
     }
 

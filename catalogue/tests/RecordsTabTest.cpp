@@ -1,6 +1,6 @@
 // The records tab over a real performance list in the test's data folder, the player over a
 // stand-in engine player, and the catalogue's recording stand-ins; with pictures at phone and
-// 4:3 sizes kept where CATALOGUE_PNG_DIR points.
+// 4:3 sizes, upright and in landscape, kept where CATALOGUE_PNG_DIR points.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -22,7 +22,9 @@ public:
     const std::vector<std::string>& GetRecentlyUsedSamplePackIds() const override { return ids; }
 };
 
-class RecordsTabTest : public CatalogueSceneFixture, public ::testing::WithParamInterface<bool> {
+enum class Size { Phone, Tablet, TabletLandscape };
+
+class RecordsTabTest : public CatalogueSceneFixture, public ::testing::WithParamInterface<Size> {
 protected:
     Performances::testing::FakeDevice device;
     Sample::testing::FakePackManager packs;
@@ -36,7 +38,7 @@ protected:
     RecordsTabServices records;
 
     void SetUp() override {
-        if (GetParam()) UseTablet();
+        if (GetParam() != Size::Phone) UseTablet(GetParam() == Size::TabletLandscape);
         SetUpCatalogue();
         engine::WallClock::Set(engine::WallClock::TimePoint(std::chrono::milliseconds(1741132800000)));
         storage = std::make_unique<Performances::FilePerformanceStorage>(&device, &fakes.samples, &packs);
@@ -142,7 +144,7 @@ TEST_P(RecordsTabTest, EmptyThenFollowsEveryChangeNewestFirst) {
     const engine::ui::Rect panel = engine::ui::RectTransform::Of(*content).worldRect();
     EXPECT_NEAR(panel.x - list.x, list.xMax() - panel.xMax(), 1.0f);
     EXPECT_GT(panel.width, list.width * 0.95f);
-    if (GetParam()) {
+    if (GetParam() == Size::Tablet) {
         repository->RenamePerformance(third, "Kassiva_record_040027");
         Frames(3);
         // The row that shows it, among the pooled ones.
@@ -191,8 +193,43 @@ TEST_P(RecordsTabTest, TheFirstRecordButtonLeadsToThePads) {
                                       "HideCatalogueScreen FreePad Left", "HideNavigationBottomBar"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, RecordsTabTest, ::testing::Values(false, true),
-                         [](const auto& size) { return size.param ? "Tablet" : "Phone"; });
+INSTANTIATE_TEST_SUITE_P(Sizes, RecordsTabTest, ::testing::Values(Size::Phone, Size::Tablet),
+                         [](const auto& size) { return size.param == Size::Tablet ? "Tablet" : "Phone"; });
+
+using RecordsTabLandscapeTest = RecordsTabTest;
+
+// A 4:3 screen held in landscape is far lower than an upright one: the rows keep the phone's size
+// there, so that the list between the title and the recently used packs shows a whole row.
+TEST_P(RecordsTabLandscapeTest, ARowShowsWholeBetweenTheTitleAndTheRecentlyUsedPacks) {
+    Save("devevuz_1", "Morning jam", "Devevuz", 37);
+    Save("lumora_2", "Night drive", "Lumora", 95);
+    Shoot("records_tab");
+    const auto* row =
+        view()
+            .parts()
+            .performancesHolder->GetComponentInChildren<Performances::PerformanceItemViewBehaviour>();
+    ASSERT_NE(row, nullptr);
+    engine::GameObject* content = row->gameObject().Find("Content");
+    EXPECT_FLOAT_EQ(engine::ui::RectTransform::Of(*content).localScale().x, 1.0f);
+    const engine::ui::Rect list =
+        engine::ui::RectTransform::Of(*view().parts().performancesHolder).worldRect();
+    const engine::ui::Rect panel = engine::ui::RectTransform::Of(*content).worldRect();
+    // Within a pixel: the list's top edge falls between two.
+    EXPECT_GE(panel.yMin(), list.yMin() - 1);
+    EXPECT_LE(panel.yMax(), list.yMax() + 1);
+    for (const char* name : {"Date", "Duration", "Progress", "Share", "More"}) {
+        const engine::ui::Rect part = engine::ui::RectTransform::Of(*content->Find(name)).worldRect();
+        EXPECT_GE(part.yMin(), list.yMin()) << name;
+        EXPECT_LE(part.yMax(), list.yMax()) << name;
+    }
+    // The recently used cards keep the phone's size with the rows.
+    const auto* card = view().parts().recentHolder->GetComponentInChildren<SamplePackListItemBehaviour>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_FLOAT_EQ(engine::ui::RectTransform::Of(*card->gameObject().Find("Content")).localScale().x, 1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, RecordsTabLandscapeTest, ::testing::Values(Size::TabletLandscape),
+                         [](const auto&) { return "TabletLandscape"; });
 
 }  // namespace
 }  // namespace StompwellScripts::Catalogue

@@ -273,7 +273,7 @@ void PendingPerformanceScreen::Hide(ScreenNavigationEnum destination, Transition
 
 void PendingPerformanceScreen::AdaptForTablet() {
     ScreenBehaviour::AdaptForTablet();
-    if (!_panel) return;
+    if (!_panel || !GrowsForTablet()) return;
     engine::ui::RectTransform::Of(*_panel).SetAnchoredPosition({0, -1200});
     GrowForTablet(_panel.Get());
 }

@@ -207,9 +207,10 @@ struct PerformanceItemParts {
 };
 
 engine::GameObject* PerformanceItemViewBehaviour::Build(engine::GameObject* parent) {
-    // On the 4:3 canvas, twice the phone's width, the row and what it holds grow by half, as the
-    // tab's empty state does, so that they read as large as on a phone.
-    const float k = Screen::ScreenDevice::IsTablet() ? 1.5f : 1.0f;
+    // On the upright 4:3 canvas, twice the phone's width, the row and what it holds grow by half,
+    // as the tab's empty state does, so that they read as large as on a phone; held in landscape
+    // the grown row would not fit the list's height, so it keeps the phone's size.
+    const float k = Screen::ScreenDevice::IsTablet() && !Screen::ScreenDevice::IsLandscape() ? 1.5f : 1.0f;
     engine::GameObject* row =
         engine::ui::kit::Place("PerformanceItem", parent, {0.5f, 1}, {1000 * k, 230 * k});
     auto* view = row->AddComponent<PerformanceItemViewBehaviour>();

@@ -5,8 +5,12 @@
 
 namespace StompwellScripts::Performances {
 
+bool GrowsForTablet() {
+    return Screen::ScreenDevice::IsTablet() && !Screen::ScreenDevice::IsLandscape();
+}
+
 void GrowForTablet(engine::GameObject* panel) {
-    if (panel && Screen::ScreenDevice::IsTablet())
+    if (panel && GrowsForTablet())
         engine::ui::RectTransform::Of(*panel).SetLocalScale({TabletScale, TabletScale, 1});
 }
 

@@ -1,5 +1,6 @@
 // Off-screen pictures of the save-record dialog and the saved-record screen at phone and 4:3
-// sizes, kept where PERFORMANCES_PNG_DIR points, for a look by eye.
+// sizes, upright and in landscape, kept where PERFORMANCES_PNG_DIR points, for a look by eye.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -26,7 +27,9 @@ struct TabletDevice : Orvix::Kit::BaseKit::Devices::testing::FakeDeviceManager {
     }
 };
 
-class PerformanceRenderTest : public PerformanceScreenFixture, public ::testing::WithParamInterface<bool> {
+enum class Size { Phone, Tablet, TabletLandscape };
+
+class PerformanceRenderTest : public PerformanceScreenFixture, public ::testing::WithParamInterface<Size> {
 protected:
     TabletDevice tablet;
     int width = 540;
@@ -34,9 +37,9 @@ protected:
     engine::GameObject* root = nullptr;
 
     void SetUp() override {
-        if (GetParam()) {
-            width = 768;
-            height = 1024;
+        if (tabletSized()) {
+            width = GetParam() == Size::TabletLandscape ? 1024 : 768;
+            height = GetParam() == Size::TabletLandscape ? 768 : 1024;
             Screen::ScreenDevice::Set(&tablet);
         }
         PerformanceScreenFixture::SetUp();
@@ -50,10 +53,13 @@ protected:
         PerformanceScreenFixture::TearDown();
         Screen::ScreenDevice::Set(nullptr);
     }
+    bool tabletSized() const { return GetParam() != Size::Phone; }
     void Shoot(const std::string& name) {
         Frames(3);
-        ASSERT_TRUE(engine::render::testing::UiShot::Shoot(width, height, folders.root(),
-                                                           name + (GetParam() ? "_tablet.png" : "_phone.png"),
+        const char* suffix = GetParam() == Size::Phone    ? "_phone.png"
+                             : GetParam() == Size::Tablet ? "_tablet.png"
+                                                          : "_tablet_landscape.png";
+        ASSERT_TRUE(engine::render::testing::UiShot::Shoot(width, height, folders.root(), name + suffix,
                                                            "PERFORMANCES_PNG_DIR"));
     }
 };
@@ -118,9 +124,9 @@ engine::GameObject* Named(engine::GameObject* object, const std::string& name) {
     return nullptr;
 }
 
-// Built as the screen manager builds them, each dialog spans as much of the screen's width as on
-// a phone, within a third, and stands inside the screen; the two shown over the pad screen stay
-// clear of its advert banner's room.
+// Built as the screen manager builds them, each dialog spans as much of the screen's width (its
+// shorter side) as on a phone, within a third, and stands inside the screen; the two shown over
+// the pad screen stay clear of its advert banner's room, in landscape too.
 TEST_P(PerformanceRenderTest, TheDialogsReadAsOnAPhoneAndStandClearOfTheBanner) {
     PerformancePtr mine = Saved("Night drive");
     Take();
@@ -144,12 +150,12 @@ TEST_P(PerformanceRenderTest, TheDialogsReadAsOnAPhoneAndStandClearOfTheBanner) 
         engine::GameObject* panel = Named(&screen->gameObject(), part);
         ASSERT_TRUE(panel);
         const engine::ui::Rect box = engine::ui::RectTransform::Of(*panel).worldRect();
-        EXPECT_GT(box.width, 0.5f * static_cast<float>(width));
+        EXPECT_GT(box.width, 0.5f * static_cast<float>(std::min(width, height)));
         EXPECT_LE(box.yMax(), static_cast<float>(height));
         EXPECT_GE(box.yMin(), 0.0f);
-        const float units = static_cast<float>(width) / (GetParam() ? 2484.0f : 1242.0f);
+        const float units = static_cast<float>(width) / (tabletSized() ? 2484.0f : 1242.0f);
         if (overThePads)
-            EXPECT_GE(box.yMin(), (GetParam() ? 280.0f : 200.0f) * units) << "clear of the banner";
+            EXPECT_GE(box.yMin(), (tabletSized() ? 280.0f : 200.0f) * units) << "clear of the banner";
         engine::GameObject::Destroy(&screen->gameObject());
         Frame();
     }
@@ -190,8 +196,13 @@ TEST_P(PerformanceRenderTest, RefusedRenameAndDelete) {
     EXPECT_EQ(repository->GetPerformanceById(mine->GetId())->GetDisplayName(), "Night drive");
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, PerformanceRenderTest, ::testing::Values(false, true),
-                         [](const auto& size) { return size.param ? "Tablet" : "Phone"; });
+INSTANTIATE_TEST_SUITE_P(Sizes, PerformanceRenderTest,
+                         ::testing::Values(Size::Phone, Size::Tablet, Size::TabletLandscape),
+                         [](const auto& size) {
+                             return size.param == Size::Phone    ? "Phone"
+                                    : size.param == Size::Tablet ? "Tablet"
+                                                                 : "TabletLandscape";
+                         });
 
 }  // namespace
 }  // namespace StompwellScripts::Performances
