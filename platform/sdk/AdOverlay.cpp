@@ -29,13 +29,8 @@ Image* Fill(RectTransform& rect, Color color, bool catchesClicks) {
 }
 
 void Label(RectTransform& rect, const std::string& value, int size, FontStyle style, Color color) {
-    Text* text = rect.gameObject().AddComponent<Text>();
-    text->SetText(value);
-    text->SetFontSize(size);
-    text->SetFontStyle(style);
-    text->SetAlignment(TextAnchor::MiddleCenter);
-    text->SetColor(color);
-    text->SetRaycastTarget(false);
+    kit::Label(rect.gameObject(), size, color, TextAnchor::MiddleCenter, style == FontStyle::Bold)
+        ->SetText(value);
 }
 
 // A root canvas over the whole window that outlives scene changes.

@@ -47,13 +47,7 @@ RectTransform& Place(engine::GameObject* parent, const std::string& name, Vector
 
 void Label(RectTransform& rect, const std::string& value, int size, FontStyle style, Color color,
            TextAnchor alignment = TextAnchor::MiddleLeft) {
-    Text* text = rect.gameObject().AddComponent<Text>();
-    text->SetText(value);
-    text->SetFontSize(size);
-    text->SetFontStyle(style);
-    text->SetAlignment(alignment);
-    text->SetColor(color);
-    text->SetRaycastTarget(false);
+    kit::Label(rect.gameObject(), size, color, alignment, style == FontStyle::Bold)->SetText(value);
 }
 
 // A text button along the card's bottom edge, `right` units in from the card's right side.
