@@ -41,7 +41,11 @@ std::size_t NextCodepointLength(const std::string& s, std::size_t i) {
     return n;
 }
 
+constexpr int kColumnWidth = 2;
+
 }  // namespace
+
+static void FillOpaqueOrBlended(SDL_Renderer* renderer, const SDL_Rect& rect, Uint8 alpha);
 
 float Quad::width() const {
     return Distance(bl, br);
@@ -96,6 +100,8 @@ Renderer::~Renderer() {
     for (auto& [k, c] : texts_) SDL_DestroyTexture(c.texture);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (surface_) SDL_FreeSurface(surface_);
+    if (columnRenderer_) SDL_DestroyRenderer(columnRenderer_);
+    if (column_) SDL_FreeSurface(column_);
 }
 
 int Renderer::width() const {
@@ -127,6 +133,7 @@ bool Renderer::ResizeOffscreen(int width, int height) {
     for (auto& [k, c] : texts_) SDL_DestroyTexture(c.texture);
     images_.clear();
     texts_.clear();
+    rows_.clear();
     SDL_DestroyRenderer(renderer_);
     SDL_FreeSurface(surface_);
     surface_ = s;
@@ -145,6 +152,7 @@ void Renderer::StartFrame() {
     redrawn_.reset();
     emptyClip_ = false;
     probedValid_ = false;
+    rows_.clear();
 }
 
 void Renderer::BeginFrame(Color clear) {
@@ -155,6 +163,10 @@ void Renderer::BeginFrame(Color clear) {
     SDL_SetRenderDrawColor(renderer_, Channel(clear.r), Channel(clear.g), Channel(clear.b), Channel(clear.a));
     SDL_RenderClear(renderer_);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    if (surface_)
+        rows_.assign(static_cast<std::size_t>(surface_->h),
+                     SDL_MapRGBA(surface_->format, Channel(clear.r), Channel(clear.g), Channel(clear.b),
+                                 Channel(clear.a)));
     if (frame_ % 30 == 0) Sweep();
 }
 
@@ -395,7 +407,7 @@ Renderer::CachedImage* Renderer::UploadFor(const ImageRef& image) {
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     CachedImage& upload = images_[key] =
-        CachedImage{image.owner, image.revision, t, image.width, image.height, frame_, {}};
+        CachedImage{image.owner, image.revision, t, image.width, image.height, frame_, {}, {}};
     ++stats_.imageUploads;
     stats_.cachedImages = static_cast<int>(images_.size());
     return &upload;
@@ -428,7 +440,7 @@ SDL_Texture* Renderer::StretchedFor(CachedImage& upload, const ImageRef& image, 
         SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(image.rgba), image.width, image.height,
                                            32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
     const SDL_Rect from{key.x, key.y, key.w, key.h};
-    SDL_Texture* t = source ? StretchInto(*source, from, key.drawnW, key.drawnH) : nullptr;
+    SDL_Texture* t = source ? StretchInto(renderer_, *source, from, key.drawnW, key.drawnH) : nullptr;
     SDL_FreeSurface(source);
     if (t) {
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
@@ -440,12 +452,13 @@ SDL_Texture* Renderer::StretchedFor(CachedImage& upload, const ImageRef& image, 
 // The software renderer's texture is a picture in memory: the stretch is written straight into
 // it, with no picture in between to allocate, fill and copy (a whole screen's worth for a
 // backdrop). Other renderers take the stretched picture as an upload.
-SDL_Texture* Renderer::StretchInto(SDL_Surface& source, const SDL_Rect& from, int width, int height) {
+SDL_Texture* Renderer::StretchInto(SDL_Renderer* renderer, SDL_Surface& source, const SDL_Rect& from,
+                                   int width, int height) {
     SDL_RendererInfo info{};
     const bool software =
-        SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+        SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     SDL_Texture* t =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32,
                           software ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, width, height);
     if (!t) return nullptr;
     bool made = false;
@@ -466,6 +479,86 @@ SDL_Texture* Renderer::StretchInto(SDL_Surface& source, const SDL_Rect& from, in
     if (made) return t;
     SDL_DestroyTexture(t);
     return nullptr;
+}
+
+// Whether every row of the picture is one colour, as in a vertical gradient.
+bool Renderer::ColumnsAlike(CachedImage& upload, const ImageRef& image) {
+    if (!upload.columnsAlike) {
+        bool alike = true;
+        const std::size_t rowBytes = static_cast<std::size_t>(image.width) * 4;
+        for (int y = 0; y < image.height && alike; ++y) {
+            const std::uint8_t* row = image.rgba + static_cast<std::size_t>(y) * rowBytes;
+            for (std::size_t x = 4; x < rowBytes && alike; x += 4) alike = std::memcmp(row, row + x, 4) == 0;
+        }
+        upload.columnsAlike = alike;
+    }
+    return *upload.columnsAlike;
+}
+
+bool Renderer::ColumnReady() {
+    if (column_ && column_->h == surface_->h) return true;
+    if (columnRenderer_) SDL_DestroyRenderer(columnRenderer_);
+    if (column_) SDL_FreeSurface(column_);
+    columnRenderer_ = nullptr;
+    column_ = SDL_CreateRGBSurfaceWithFormat(0, kColumnWidth, surface_->h, 32, surface_->format->format);
+    if (column_) columnRenderer_ = SDL_CreateSoftwareRenderer(column_);
+    if (!columnRenderer_) return false;
+    SDL_SetRenderDrawBlendMode(columnRenderer_, SDL_BLENDMODE_BLEND);
+    return true;
+}
+
+// A full-width layer over rows of one colour each (a backdrop's fill or vertical gradient over
+// the clear): SDL draws it into a column of those colours, with the same blend and stretch it
+// would use over the whole width, and each row of the frame is written in the colour its row
+// of the column came out in. The pixels are the same; the cost is per row, not per pixel.
+// False when the call is not such a layer, and nothing is drawn.
+bool Renderer::DrawRowsIfKnown(CachedImage* upload, const ImageRef& image, const SDL_Rect& from,
+                               const SDL_Rect& dst, const SDL_Color& color) {
+    if (!surface_) return false;
+    const int w = surface_->w, h = surface_->h;
+    if (rows_.size() != static_cast<std::size_t>(h) || !clips_.empty() || redrawn_ || dst.x > 0 ||
+        dst.x + dst.w < w)
+        return false;
+    // A copy that is not stretched keeps the picture's columns: not a layer of this kind.
+    if (upload &&
+        ((from.w == dst.w && from.h == dst.h) || from.x < 0 || from.y < 0 || from.x + from.w > image.width ||
+         from.y + from.h > image.height || !ColumnsAlike(*upload, image)))
+        return false;
+    if (!ColumnReady()) return false;
+    auto* column = static_cast<Uint32*>(column_->pixels);
+    const int columnStride = column_->pitch / 4;
+    for (int y = 0; y < h; ++y) std::fill_n(column + y * columnStride, kColumnWidth, rows_[y]);
+    const SDL_Rect strip{0, dst.y, kColumnWidth, dst.h};
+    bool drawn = true;
+    if (!upload) {
+        SDL_SetRenderDrawColor(columnRenderer_, color.r, color.g, color.b, color.a);
+        FillOpaqueOrBlended(columnRenderer_, strip, color.a);
+    } else {
+        SDL_Surface* source =
+            SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(image.rgba), image.width,
+                                               image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
+        SDL_Texture* t = source ? StretchInto(columnRenderer_, *source, from, kColumnWidth, dst.h) : nullptr;
+        SDL_FreeSurface(source);
+        drawn = t != nullptr;
+        if (t) {
+            SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureColorMod(t, color.r, color.g, color.b);
+            SDL_SetTextureAlphaMod(t, color.a);
+            drawn = SDL_RenderCopy(columnRenderer_, t, nullptr, &strip) == 0;
+            SDL_RenderFlush(columnRenderer_);
+            SDL_DestroyTexture(t);
+        }
+    }
+    SDL_RenderFlush(columnRenderer_);
+    if (!drawn) return false;
+    SDL_RenderFlush(renderer_);  // the clear still queued must land first
+    auto* target = static_cast<Uint32*>(surface_->pixels);
+    const int stride = surface_->pitch / 4;
+    for (int y = std::max(0, dst.y), end = std::min(h, dst.y + dst.h); y < end; ++y) {
+        rows_[y] = column[y * columnStride];
+        std::fill_n(target + y * stride, w, rows_[y]);
+    }
+    return true;
 }
 
 void Renderer::FillRect(const RectF& rect, Color color) {
@@ -641,15 +734,17 @@ void Renderer::DrawMesh(const ImageRef& image, const std::optional<RectF>& sourc
             const int dy0 = static_cast<int>(std::lround(a.y)), dy1 = static_cast<int>(std::lround(b.y));
             const SDL_Rect dst{dx0, dy0, dx1 - dx0, dy1 - dy0};
             if (dst.w <= 0 || dst.h <= 0) continue;
-            if (!texture) {
-                FillOpaqueOrBlended(renderer_, dst, color.a);
-                continue;
-            }
             const float sx0 = src.x + lo.s * src.w, sx1 = src.x + hi.s * src.w;
             const float sy0 = src.y + (1 - hi.t) * src.h, sy1 = src.y + (1 - lo.t) * src.h;
             const int x0 = static_cast<int>(std::lround(sx0)), x1 = static_cast<int>(std::lround(sx1));
             const int y0 = static_cast<int>(std::lround(sy0)), y1 = static_cast<int>(std::lround(sy1));
             const SDL_Rect from{x0, y0, std::max(1, x1 - x0), std::max(1, y1 - y0)};
+            if (DrawRowsIfKnown(upload, image, from, dst, color)) continue;
+            rows_.clear();
+            if (!texture) {
+                FillOpaqueOrBlended(renderer_, dst, color.a);
+                continue;
+            }
             SDL_Texture* stretched = nullptr;
             if ((from.w != dst.w || from.h != dst.h) && from.x >= 0 && from.y >= 0 &&
                 from.x + from.w <= image.width && from.y + from.h <= image.height)
@@ -665,6 +760,7 @@ void Renderer::DrawMesh(const ImageRef& image, const std::optional<RectF>& sourc
         ++stats_.drawCalls;
         return;
     }
+    rows_.clear();
     std::vector<SDL_Vertex> vertices;
     vertices.reserve(mesh.vertices.size());
     for (const MeshVertex& v : mesh.vertices) {
@@ -752,6 +848,7 @@ void Renderer::DrawTextRun(const std::string& utf8, Point topLeft, const std::st
     }
     CachedText* text = TextFor(utf8, fontPath, pixelSize, style);
     if (!text) return;
+    rows_.clear();
     for (std::size_t i = 0; i < spans.size(); ++i) {
         const Color c = shown(spans[i].color);
         const int x0 = LetterStart(*text, utf8, spans[i].from, fontPath, pixelSize, style);

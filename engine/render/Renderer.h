@@ -15,6 +15,7 @@
 #include "engine/render/FillGeometry.h"
 #include "engine/render/RenderTypes.h"
 
+struct SDL_Color;
 struct SDL_Rect;
 struct SDL_Renderer;
 struct SDL_Surface;
@@ -141,6 +142,7 @@ private:
         int width = 0, height = 0;
         std::uint64_t lastUsed = 0;
         std::map<StretchKey, Stretched> stretched;
+        std::optional<bool> columnsAlike;  // every row one colour; found when first asked
     };
     struct CachedText {
         SDL_Texture* texture = nullptr;
@@ -158,7 +160,12 @@ private:
 
     CachedImage* UploadFor(const ImageRef& image);
     SDL_Texture* StretchedFor(CachedImage& upload, const ImageRef& image, const StretchKey& key);
-    SDL_Texture* StretchInto(SDL_Surface& source, const SDL_Rect& from, int width, int height);
+    SDL_Texture* StretchInto(SDL_Renderer* renderer, SDL_Surface& source, const SDL_Rect& from, int width,
+                             int height);
+    static bool ColumnsAlike(CachedImage& upload, const ImageRef& image);
+    bool DrawRowsIfKnown(CachedImage* upload, const ImageRef& image, const SDL_Rect& from,
+                         const SDL_Rect& dst, const SDL_Color& color);
+    bool ColumnReady();
     static void Release(CachedImage& upload);
     CachedText* TextFor(const std::string& utf8, const std::string& fontPath, float pixelSize,
                         TextStyle style);
@@ -203,6 +210,12 @@ private:
     bool probedValid_ = false, shownValid_ = false;
     std::optional<RectF> redrawn_;  // the area a partial frame draws again
     bool emptyClip_ = false;        // the clip in force leaves nothing to draw
+    // Off-screen, while every call of the frame so far has left each row of the target in one
+    // colour: that colour, row by row (empty when not known).
+    std::vector<std::uint32_t> rows_;
+    // A target a few pixels wide and as high as the frame, where such a call is drawn first.
+    SDL_Surface* column_ = nullptr;
+    SDL_Renderer* columnRenderer_ = nullptr;
 };
 
 }  // namespace engine::render

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "engine/core/Log.h"
 #include "engine/render/FillGeometry.h"
 #include "engine/render/FontLibrary.h"
 #include "engine/render/ImageDecoder.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/SpriteFactory.h"
 #include "engine/testing/TestFolders.h"
 
 namespace engine::render {
@@ -124,6 +127,96 @@ TEST_F(RendererTest, AnOpaqueFillReplacesWhatIsUnderItAndTheNextTranslucentOneSt
     EXPECT_TRUE(PixelIs(*renderer, 15, 25, kRed, 0));
     EXPECT_TRUE(PixelIs(*renderer, 15, 15, {255, 128, 128, 255}, 4));
     EXPECT_TRUE(PixelIs(*renderer, 5, 5, {128, 255, 128, 255}, 4));
+}
+
+// Full-width layers over rows of one colour each (the backdrops of the launch and the pad screen)
+// are drawn row by row; a clip over the whole frame makes the renderer draw the same calls pixel
+// by pixel, which the row-by-row frame must match exactly.
+struct Layers {
+    std::shared_ptr<const Bitmap> gradient =
+        SpriteFactory::Gradient(4, 256, Color::White(), Color::White().WithAlpha(0), true).bitmap;
+    std::shared_ptr<const Bitmap> spot = Solid(8, 8, {200, 40, 90, 160});
+
+    void PadBackdrop(Renderer& r) const {
+        r.DrawImage(ImageRef::Of(gradient), Quad::FromRect(Whole(r)), {0.05f, 0.06f, 0.1f, 1});
+    }
+    void LaunchBackdrop(Renderer& r) const {
+        const RectF whole = Whole(r);
+        r.FillRect(whole, {0.08f, 0.05f, 0.16f, 1});
+        r.DrawImage(ImageRef::Of(gradient), Quad::FromRect({0, 0, whole.w, whole.h * 0.6f}),
+                    {0.42f, 0.24f, 0.72f, 0.32f});
+    }
+    // A picture breaks the rows; a later full-width layer is blended over it pixel by pixel.
+    void LayersOverAPicture(Renderer& r) const {
+        const RectF whole = Whole(r);
+        r.FillRect({-3, 10.4f, whole.w + 6, whole.h / 3}, {0.2f, 0.7f, 0.3f, 0.5f});
+        PadBackdrop(r);
+        r.DrawImage(ImageRef::Of(spot), Quad::FromRect({20, 30, 50, 70}), Color::White());
+        r.DrawImage(ImageRef::Of(gradient), Quad::FromRect({0, whole.h / 2, whole.w, whole.h / 2}),
+                    {1, 0.5f, 0.2f, 0.7f});
+    }
+    static RectF Whole(const Renderer& r) {
+        return {0, 0, static_cast<float>(r.width()), static_cast<float>(r.height())};
+    }
+};
+
+std::shared_ptr<Bitmap> Frame(Renderer& r, const std::function<void(Renderer&)>& draw, bool pixelByPixel) {
+    r.BeginFrame(kBackground);
+    if (pixelByPixel) r.PushClip(Layers::Whole(r));
+    draw(r);
+    if (pixelByPixel) r.PopClip();
+    r.EndFrame();
+    return r.ReadFrame();
+}
+
+::testing::AssertionResult SameFrames(const Bitmap& a, const Bitmap& b) {
+    if (a.width != b.width || a.height != b.height) return ::testing::AssertionFailure() << "sizes differ";
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            if (std::memcmp(const_cast<Bitmap&>(a).At(x, y), const_cast<Bitmap&>(b).At(x, y), 4) != 0)
+                return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") differs";
+    return ::testing::AssertionSuccess();
+}
+
+TEST(RendererRowLayersTest, FullWidthLayersDrawnRowByRowMatchThemDrawnPixelByPixel) {
+    const Layers layers;
+    const std::pair<const char*, std::function<void(Renderer&)>> scenes[] = {
+        {"pad backdrop", [&](Renderer& r) { layers.PadBackdrop(r); }},
+        {"launch backdrop", [&](Renderer& r) { layers.LaunchBackdrop(r); }},
+        {"layers over a picture", [&](Renderer& r) { layers.LayersOverAPicture(r); }},
+    };
+    for (auto [w, h] : {std::pair{405, 720}, std::pair{768, 1024}}) {
+        auto r = Renderer::CreateOffscreen(w, h);
+        ASSERT_NE(r, nullptr);
+        for (const auto& [name, draw] : scenes) {
+            SCOPED_TRACE(std::string(name) + " at " + std::to_string(w) + "x" + std::to_string(h));
+            const auto byRows = Frame(*r, draw, false);
+            EXPECT_TRUE(SameFrames(*byRows, *Frame(*r, draw, true)));
+        }
+    }
+}
+
+TEST(RendererRowLayersTest, ALayerFollowsANewSizeAndAPictureWhoseColumnsChanged) {
+    const Layers layers;
+    auto pad = [&](Renderer& r) { layers.PadBackdrop(r); };
+    auto r = Renderer::CreateOffscreen(405, 720);
+    ASSERT_NE(r, nullptr);
+    Frame(*r, pad, false);
+    ASSERT_TRUE(r->ResizeOffscreen(768, 1024));
+    auto fresh = Renderer::CreateOffscreen(768, 1024);
+    EXPECT_TRUE(SameFrames(*Frame(*r, pad, false), *Frame(*fresh, pad, true)));
+
+    // The same picture, now with a bright column: it is no longer drawn as rows.
+    auto changing = std::make_shared<Bitmap>(*layers.gradient);
+    auto draw = [&](Renderer& target) {
+        target.DrawImage(ImageRef::Of(changing), Quad::FromRect(Layers::Whole(target)), Color::White());
+    };
+    Frame(*r, draw, false);
+    for (int y = 0; y < changing->height; ++y) Paint(*changing, 1, y, 2, y + 1, kRed);
+    ++changing->revision;
+    const auto byRows = Frame(*r, draw, false);
+    EXPECT_TRUE(SameFrames(*byRows, *Frame(*r, draw, true)));
+    EXPECT_TRUE(PixelIs(*r, 768 * 3 / 8, 10, kRed, 8));
 }
 
 TEST(FontLibraryTest, TheDefaultFacesFoundInTheBackgroundServeEveryLibrary) {
