@@ -439,26 +439,22 @@ engine::GameObject* BuildBannerItem(engine::GameObject* parent) {
     shadeImage->SetRaycastTarget(false);
     RectTransform::Of(*shade).SetLocalScale({1, -1, 1});
 
-    // One line each, above the button's row: cut with an ellipsis rather than run over. The wide
-    // 4:3 card shows its picture's disc from about a third of its width, so there the title wraps
-    // onto a second line left of it, growing upwards from the subtitle, and the subtitle, grown
-    // as the rows' cards below are to read as they do, wraps under it over the disc's dark rim.
+    // The picture's disc stands in the card's middle, from about 37 % of its width on a phone and a
+    // third on the wider 4:3 card: the title wraps left of it, growing upwards from the subtitle.
+    // On a phone the subtitle wraps under the title in the same column; on 4:3, grown as the
+    // rows' cards below are to read as they do, it wraps under it over the disc's dark rim.
     const bool tablet = Screen::ScreenDevice::IsTablet();
     engine::GameObject* title =
-        Place("Title", card, {0, 0}, tablet ? engine::ui::Vector2{760, 180} : engine::ui::Vector2{1100, 90},
-              {48, 205});
-    p.title = Label(*title, 72, Color::white(),
-                    tablet ? engine::ui::TextAnchor::LowerLeft : engine::ui::TextAnchor::MiddleLeft, true);
-    p.title->horizontalOverflow =
-        tablet ? engine::ui::Text::HorizontalWrapMode::Wrap : engine::ui::Text::HorizontalWrapMode::Ellipsis;
+        Place("Title", card, {0, 0}, tablet ? engine::ui::Vector2{760, 180} : engine::ui::Vector2{388, 300},
+              {48, tablet ? 205.0f : 200.0f});
+    p.title = Label(*title, tablet ? 72 : 60, Color::white(), engine::ui::TextAnchor::LowerLeft, true);
+    p.title->horizontalOverflow = engine::ui::Text::HorizontalWrapMode::Wrap;
     const float k = tablet ? 1.5f : 1.0f;
     auto pt = [k](int size) { return static_cast<int>(static_cast<float>(size) * k + 0.5f); };
     engine::GameObject* subtitle = tablet ? Place("Subtitle", card, {0, 0}, {900, 150}, {48, 55})
-                                          : Place("Subtitle", card, {0, 0}, {1100, 60}, {48, 145});
-    p.subTitle = Label(*subtitle, pt(40), Lavender,
-                       tablet ? engine::ui::TextAnchor::UpperLeft : engine::ui::TextAnchor::MiddleLeft);
-    p.subTitle->horizontalOverflow =
-        tablet ? engine::ui::Text::HorizontalWrapMode::Wrap : engine::ui::Text::HorizontalWrapMode::Ellipsis;
+                                          : Place("Subtitle", card, {0, 0}, {388, 150}, {48, 45});
+    p.subTitle = Label(*subtitle, pt(40), Lavender, engine::ui::TextAnchor::UpperLeft);
+    p.subTitle->horizontalOverflow = engine::ui::Text::HorizontalWrapMode::Wrap;
     engine::GameObject* button = Place("CallToAction", card, {1, 0}, {330 * k, 100 * k}, {-40, 40});
     auto* pill = Picture(*button, "rounded_rect", Accent, true);
     p.button = Clickable(*button, pill);

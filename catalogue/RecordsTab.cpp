@@ -243,8 +243,9 @@ RecordsTabView* BuildRecordsTab(engine::GameObject& parent) {
     engine::ui::RectTransform& performances = engine::ui::RectTransform::Of(*parts.performancesHolder);
     performances.SetAnchors({0.5f, 0}, {0.5f, 1});
     performances.SetPivot({0.5f, 1});
-    // The recently used row below grows with its pack cards on 4:3 screens.
-    performances.SetSizeDelta({1040, -200 - 640 * k});
+    // The recently used row below grows with its pack cards on 4:3 screens. On a phone the rows
+    // keep the recently used title's 40-unit margin, room for a default take name.
+    performances.SetSizeDelta({1162, -200 - 640 * k});
     performances.SetAnchoredPosition({0, -200});
     RecyclerViewBehaviour::Settings vertical;
     vertical._direction = Orvix::Kit::UIKit::Axis::Vertical;

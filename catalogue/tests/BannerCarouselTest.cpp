@@ -241,5 +241,53 @@ TEST_F(CarouselOnTabletTest, TheSubtitleAndTheButtonReadAsTheCardsBelow) {
     Shoot("banner_texts_fr");
 }
 
+// On a phone both banners' titles and subtitles, measured with the fonts they are drawn in, stay
+// whole and left of the disc in the picture's middle (from about 37 % of the card's width), in
+// English and French.
+class CarouselOnPhoneTest : public CarouselInCatalogueTest {
+protected:
+    void SetUp() override { engine::render::UiRenderer::InstallFontMetrics(); }
+    void TearDown() override {
+        CarouselInCatalogueTest::TearDown();
+        engine::ui::FontMetrics::Install(nullptr);
+    }
+};
+
+TEST_F(CarouselOnPhoneTest, TitlesAndSubtitlesWrapWholeLeftOfTheDisc) {
+    for (const auto language :
+         {i18n::LocalizationManager::Language::English, i18n::LocalizationManager::Language::French}) {
+        SetUpCatalogue();
+        i18n::LocalizationManager::LoadLanguageFile(language, false);
+        BuildAndShow();
+        CatalogueBannerView* view = banner().view();
+        ASSERT_NE(view, nullptr);
+        ASSERT_EQ(view->bannerItems().size(), 2u);
+        for (const auto& object : view->bannerItems()) {
+            const BannerItemBehaviour::Parts& parts =
+                object.Get()->GetComponent<BannerItemBehaviour>()->parts();
+            const engine::ui::Rect card = parts.title->rectTransform().parent()->worldRect();
+            for (const engine::ui::Text* text : {parts.title, parts.subTitle}) {
+                SCOPED_TRACE(text->text());
+                const engine::ui::Rect room = text->rectTransform().rect();
+                EXPECT_LE(text->preferredHeight(), room.height + 0.5f);
+                const auto glyphs = text->LayoutGlyphs();
+                ASSERT_FALSE(glyphs.empty());
+                EXPECT_EQ(glyphs.back().codepoint, static_cast<char32_t>(text->text().back())) << "not cut";
+                for (const auto& g : glyphs) EXPECT_LE(g.box.xMax(), room.xMax() + 0.5f);
+                const engine::ui::Rect drawn = text->rectTransform().worldRect();
+                EXPECT_LE(drawn.x + drawn.width, card.x + card.width * 0.37f);
+            }
+            EXPECT_LE(parts.subTitle->rectTransform().worldRect().yMax(),
+                      parts.title->rectTransform().worldRect().y + 0.5f);
+        }
+        const std::string suffix = language == i18n::LocalizationManager::Language::French ? "_fr" : "_en";
+        Shoot("banner_new" + suffix);
+        Seconds(5.2f);
+        Shoot("banner_crosspromo" + suffix);
+        CarouselInCatalogueTest::TearDown();
+        root = nullptr;
+    }
+}
+
 }  // namespace
 }  // namespace StompwellScripts::Catalogue

@@ -130,21 +130,23 @@ TEST_P(RecordsTabTest, EmptyThenFollowsEveryChangeNewestFirst) {
         EXPECT_GE(static_cast<float>(text->fontSize()) * rect.worldRect().width / rect.rect().width, 13.5f)
             << name;
     }
-    // The duration and the playing time read beside the buttons, never under them.
+    // The name, the duration and the playing time read beside the buttons, never under them.
     engine::GameObject* content = row->gameObject().Find("Content");
-    for (const char* time : {"Duration", "CurrentTime"})
+    for (const char* time : {"Title", "Duration", "CurrentTime"})
         for (const char* button : {"Share", "More"})
             EXPECT_FALSE(engine::ui::RectTransform::Of(*content->Find(time))
                              .worldRect()
                              .Overlaps(engine::ui::RectTransform::Of(*content->Find(button)).worldRect()))
                 << time << " under " << button;
-    // The row's panel spans the list, 2285 wide on 4:3, and there a default name shows whole.
+    // The row's panel spans the list, 2285 wide on 4:3, and at both sizes a default name shows
+    // whole, measured with the font it is drawn in.
     const engine::ui::Rect list =
         engine::ui::RectTransform::Of(*view().parts().performancesHolder).worldRect();
     const engine::ui::Rect panel = engine::ui::RectTransform::Of(*content).worldRect();
     EXPECT_NEAR(panel.x - list.x, list.xMax() - panel.xMax(), 1.0f);
     EXPECT_GT(panel.width, list.width * 0.95f);
-    if (GetParam() == Size::Tablet) {
+    {
+        engine::render::UiRenderer::InstallFontMetrics();
         repository->RenamePerformance(third, "Kassiva_record_040027");
         Frames(3);
         // The row that shows it, among the pooled ones.
@@ -160,6 +162,7 @@ TEST_P(RecordsTabTest, EmptyThenFollowsEveryChangeNewestFirst) {
         ASSERT_NE(title, nullptr);
         EXPECT_LE(title->preferredWidth(), title->rectTransform().rect().width);
         Shoot("records_tab_default_name");
+        engine::ui::FontMetrics::Install(nullptr);
         repository->RenamePerformance(third, "Sunday best");
     }
     repository->DeletePerformance(repository->GetPerformanceById("lumora_2"));

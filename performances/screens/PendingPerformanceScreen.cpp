@@ -195,7 +195,7 @@ struct PendingPerformanceScreenParts {
                 if (screen._presenter) screen._presenter->OnResetPerformanceNameClicked();
             });
         engine::GameObject* invalid = Place("InvalidName", panel, {0.5f, 1}, {860, 120}, {0, -820});
-        Label(*invalid, 34, Danger)->SetText(i18n::Text("record_name_invalid"));
+        Label(*invalid, 40, Danger)->SetText(i18n::Text("record_name_invalid"));
         screen._shake = invalid->AddComponent<ShakeBehaviour>();
         screen._invalidName = invalid;
         invalid->SetActive(false);

@@ -164,8 +164,9 @@ struct PerformanceItemParts {
             if (view._presenter) view._presenter->OnPlayPauseButtonClicked();
         });
         view._playPause = playPause.icon;
-        // The name, the times and the progress bar take what the row's width leaves them.
-        view._title = Label(*Stretch("Title", row, {0, 1}, {1, 1}, {230, -92}, {-230, -22}), 44,
+        // The name, the times and the progress bar take what the row's width leaves them; the
+        // name ends left of the share button (246 to 150 from the right).
+        view._title = Label(*Stretch("Title", row, {0, 1}, {1, 1}, {230, -92}, {-262, -22}), 44,
                             Color::white(), TextAnchor::MiddleLeft, true);
         view._title->horizontalOverflow = engine::ui::Text::HorizontalWrapMode::Ellipsis;
         view._date =

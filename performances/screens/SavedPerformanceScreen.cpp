@@ -383,8 +383,9 @@ public:
         });
         DialogIcon(Place("ClearName", &_field->gameObject(), {1, 0.5f}, {90, 90}, {-20, 0}), "icon_close",
                    Call([](RenamePerformancePresenter& p) { p.OnResetPerformanceNameClicked(); }));
-        engine::GameObject* invalid = Place("InvalidName", panel, {0.5f, 1}, {860, 120}, {0, -770});
-        _invalidText = Label(*invalid, 34, Danger);
+        // As large as the time above it, three lines for the longest French message.
+        engine::GameObject* invalid = Place("InvalidName", panel, {0.5f, 1}, {860, 150}, {0, -770});
+        _invalidText = Label(*invalid, 40, Danger);
         _invalidText->SetText(i18n::Text("record_name_invalid"));
         _shake = invalid->AddComponent<ShakeBehaviour>();
         _invalid = invalid;
@@ -470,7 +471,7 @@ public:
         _name = Label(*Place("Name", panel, {0.5f, 1}, {860, 120}, {0, -190}), 48, Lavender);
         _name->horizontalOverflow = engine::ui::Text::HorizontalWrapMode::Ellipsis;
         engine::GameObject* failed = Place("DeleteFailed", panel, {0.5f, 1}, {860, 120}, {0, -300});
-        Label(*failed, 34, Danger)->SetText(i18n::Text("record_delete_failed"));
+        Label(*failed, 40, Danger)->SetText(i18n::Text("record_delete_failed"));
         _failed = failed;
         failed->SetActive(false);
         DialogButton(Place("Cancel", panel, {0, 0}, {400, 150}, {50, 60}), "record_cancel", Field,

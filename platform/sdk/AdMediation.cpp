@@ -14,6 +14,10 @@ namespace {
 constexpr int kLoadStateLoaded = 1;
 constexpr int kLoadStateFailed = 2;
 
+// The networks the test mediation serves from, as its waterfalls and its debugger list them.
+const MediatedNetwork kBackfill{"Orvix Backfill", "com.orvix.ads.BackfillAdapter", "2.3.0", "2.3"};
+const MediatedNetwork kTestNetwork{"Orvix Test Network", "com.orvix.ads.TestNetworkAdapter", "1.4.2", "1.4"};
+
 const char* KindName(AdKind kind) {
     switch (kind) {
         case AdKind::Banner:
@@ -144,6 +148,16 @@ bool AdMediation::IsInitialized() const {
 
 void AdMediation::ShowMediationDebugger() {
     Record("ShowMediationDebugger");
+    MediationFacts facts;
+    {
+        std::lock_guard lock(stateMutex_);
+        facts = {initialized_, hasKey_, consent_, {kBackfill, kTestNetwork}};
+    }
+    OnMain([facts](AdOverlay& overlay) { overlay.debugger().Show(facts); });
+}
+
+MediationDebugger* AdMediation::debugger() const {
+    return overlay_ && overlay_->debugger().IsShowing() ? &overlay_->debugger() : nullptr;
 }
 
 void AdMediation::SetHasUserConsent(bool consent) {
@@ -189,19 +203,18 @@ AdInfo AdMediation::InfoFor(AdKind kind, const std::string& adUnitId, const AdSc
     // A network that had nothing, then the test network that served.
     waterfall.networkResponses.push_back(
         {kLoadStateFailed,
-         {"Orvix Backfill", "com.orvix.ads.BackfillAdapter", "2.3.0", "2.3"},
+         kBackfill,
          {{"app_id", "backfill-app-7"}, {"placement_id", "backfill-" + adUnitId}},
          latency / 3,
          NetworkError{204, "No fill"}});
-    waterfall.networkResponses.push_back(
-        {kLoadStateLoaded,
-         {"Orvix Test Network", "com.orvix.ads.TestNetworkAdapter", "1.4.2", "1.4"},
-         {{"app_id", "test-network-app-1"}, {"zone_id", "zone-" + adUnitId}},
-         latency - latency / 3,
-         std::nullopt});
+    waterfall.networkResponses.push_back({kLoadStateLoaded,
+                                          kTestNetwork,
+                                          {{"app_id", "test-network-app-1"}, {"zone_id", "zone-" + adUnitId}},
+                                          latency - latency / 3,
+                                          std::nullopt});
     AdInfo info;
     info.adUnitId = adUnitId;
-    info.networkName = "Orvix Test Network";
+    info.networkName = kTestNetwork.name;
     info.revenue = kind == AdKind::Rewarded ? 0.0215 : kind == AdKind::Interstitial ? 0.0123 : 0.0011;
     info.revenuePrecision = "exact";
     info.waterfall = std::move(waterfall);

@@ -143,6 +143,7 @@ ConsentDialogState RegionConsentState();
 enum class AdKind { Banner, Interstitial, Rewarded };
 
 class AdOverlay;
+class MediationDebugger;
 
 class AdMediation final : public SdkStandIn {
 public:
@@ -159,6 +160,7 @@ public:
     // Answers through the SDK-initialised handler, honouring Configure (failure: initialised false).
     void InitializeSdk();
     bool IsInitialized() const;
+    // With an overlay attached, shows the SDK's debugger over the app (MediationDebugger).
     void ShowMediationDebugger();
     // Not kept across runs, as the kit must tell it again.
     void SetHasUserConsent(bool consent);
@@ -194,6 +196,8 @@ public:
     // stay alive until DetachOverlay.
     void AttachOverlay(engine::MainThreadQueue& mainThread);
     void DetachOverlay();
+    // The debugger shown now, for tests; main thread only, nullptr when none.
+    MediationDebugger* debugger() const;
 
     void Reset() override;
 

@@ -8,6 +8,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
 #include "engine/ui/Selectable.h"
+#include "platform/sdk/MediationDebugger.h"
 
 namespace platform::sdk {
 
@@ -29,6 +30,7 @@ public:
     void ShowFullscreen(const std::string& adUnitId, bool rewarded,
                         std::function<void(bool claimReward)> onClose);
     void HideFullscreen();
+    MediationDebugger& debugger() { return debugger_; }
 
     engine::GameObject* banner() const { return banner_.Get(); }
     engine::GameObject* fullscreen() const { return fullscreen_.Get(); }
@@ -40,6 +42,7 @@ private:
     engine::WeakRef<engine::GameObject> fullscreen_;
     engine::WeakRef<engine::ui::Button> close_;
     engine::WeakRef<engine::ui::Button> claim_;
+    MediationDebugger debugger_;
 };
 
 }  // namespace platform::sdk

@@ -5,8 +5,10 @@
 #include <filesystem>
 
 #include "engine/io/File.h"
+#include "engine/render/UiRenderer.h"
 #include "engine/render/testing/UiShot.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/Selectable.h"
 #include "foundation/base/testing/FakeDeviceManager.h"
@@ -52,6 +54,7 @@ protected:
         Frame();
         PerformanceScreenFixture::TearDown();
         Screen::ScreenDevice::Set(nullptr);
+        engine::ui::FontMetrics::Install(nullptr);
     }
     bool tabletSized() const { return GetParam() != Size::Phone; }
     void Shoot(const std::string& name) {
@@ -124,6 +127,24 @@ engine::GameObject* Named(engine::GameObject* object, const std::string& name) {
     return nullptr;
 }
 
+// A message's lines stand whole in its box, drawn at least nine tenths as large as the neighbour's.
+void ExpectReadsWholeAs(const engine::GameObject& message, const engine::GameObject& neighbour) {
+    const auto* text = message.GetComponent<engine::ui::Text>();
+    const auto* other = neighbour.GetComponentInChildren<engine::ui::Text>();
+    ASSERT_TRUE(text && other);
+    SCOPED_TRACE(text->text());
+    const engine::ui::Rect room = text->rectTransform().rect();
+    EXPECT_LE(text->preferredHeight(), room.height + 0.5f);
+    const auto glyphs = text->LayoutGlyphs();
+    ASSERT_FALSE(glyphs.empty());
+    for (const auto& glyph : glyphs) EXPECT_LE(glyph.box.xMax(), room.xMax() + 0.5f);
+    const auto drawn = [](const engine::ui::Text& t) {
+        return static_cast<float>(t.fontSize()) * t.rectTransform().worldRect().height /
+               t.rectTransform().rect().height;
+    };
+    EXPECT_GE(drawn(*text), 0.9f * drawn(*other));
+}
+
 // Built as the screen manager builds them, each dialog spans as much of the screen's width (its
 // shorter side) as on a phone, within a third, and stands inside the screen; the two shown over
 // the pad screen stay clear of its advert banner's room, in landscape too.
@@ -162,8 +183,9 @@ TEST_P(PerformanceRenderTest, TheDialogsReadAsOnAPhoneAndStandClearOfTheBanner) 
 }
 
 // A storage that refuses to write, as a read-only disk does: each screen says so, in English and
-// in French, and stays.
+// in French, whole and about as large as the words above it, and stays.
 TEST_P(PerformanceRenderTest, RefusedRenameAndDelete) {
+    engine::render::UiRenderer::InstallFontMetrics();
     PerformancePtr mine = Saved("Night drive");
     const std::string record = PerformanceUtils::BuildJsonFilePath(mine->GetId());
     ASSERT_TRUE(engine::io::File::Delete(record));
@@ -186,6 +208,7 @@ TEST_P(PerformanceRenderTest, RefusedRenameAndDelete) {
             engine::GameObject* message =
                 Named(&screen->gameObject(), rename ? "InvalidName" : "DeleteFailed");
             ASSERT_TRUE(message && message->activeSelf()) << name;
+            ExpectReadsWholeAs(*message, *Named(&screen->gameObject(), rename ? "Time" : "Cancel"));
             Shoot(std::string(rename ? "refused_rename" : "refused_delete") + suffix);
             engine::GameObject::Destroy(&screen->gameObject());
             Frame();
@@ -194,6 +217,33 @@ TEST_P(PerformanceRenderTest, RefusedRenameAndDelete) {
     }
     EXPECT_TRUE(screens.calls.empty()) << "no screen hides";
     EXPECT_EQ(repository->GetPerformanceById(mine->GetId())->GetDisplayName(), "Night drive");
+}
+
+// An empty name is refused under the field of both naming dialogs, in words as large as the time.
+TEST_P(PerformanceRenderTest, TheInvalidNameLineReadsWholeUnderTheField) {
+    engine::render::UiRenderer::InstallFontMetrics();
+    PerformancePtr mine = Saved("Night drive");
+    Take();
+    for (auto language :
+         {platform::android::SystemLanguage::English, platform::android::SystemLanguage::French}) {
+        i18n::LocalizationManager::ChangeLanguage(language, false);
+        for (const char* name : {Screen::ScreenTemplateNames::PendingPerformance,
+                                 Screen::ScreenTemplateNames::RenamePerformance}) {
+            SCOPED_TRACE(name);
+            Screen::ScreenBehaviour* screen = BuildPerformanceScreen(name, root);
+            if (auto* bound = dynamic_cast<Screen::PerformanceScreenBase*>(screen))
+                bound->BindPerformanceId(mine->GetId());
+            screen->Show(Common::ScreenNavigationEnum::RecordScreen, Screen::Orientation::NoTransition);
+            Frames(2);
+            Named(&screen->gameObject(), "NameField")->GetComponent<engine::ui::InputField>()->SetText("");
+            Named(&screen->gameObject(), "Save")->GetComponent<engine::ui::Button>()->onClick.Raise();
+            engine::GameObject* message = Named(&screen->gameObject(), "InvalidName");
+            ASSERT_TRUE(message && message->activeSelf());
+            ExpectReadsWholeAs(*message, *Named(&screen->gameObject(), "Time"));
+            engine::GameObject::Destroy(&screen->gameObject());
+            Frame();
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, PerformanceRenderTest,

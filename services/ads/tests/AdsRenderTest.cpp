@@ -4,12 +4,15 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
+#include "engine/render/UiRenderer.h"
 #include "engine/render/testing/UiShot.h"
 #include "engine/testing/EngineTest.h"
 #include "engine/ui/Screen.h"
 #include "foundation/base/testing/FakeDeviceManager.h"
 #include "platform/sdk/AdOverlay.h"
+#include "platform/sdk/MediationDebugger.h"
 #include "services/ads/SwlConsentDialog.h"
 #include "shell/i18n/LocalizationManager.h"
 
@@ -52,6 +55,13 @@ protected:
         if (const char* dir = std::getenv("ADS_PNG_DIR")) {
             ASSERT_TRUE(shot.Save((std::filesystem::path(dir) / file).string()));
         }
+    }
+    static std::vector<const engine::ui::Text*> TextsUnder(const engine::GameObject* object) {
+        std::vector<const engine::ui::Text*> texts;
+        if (const auto* text = object->GetComponent<engine::ui::Text>()) texts.push_back(text);
+        for (std::size_t i = 0; i < object->childCount(); ++i)
+            for (const engine::ui::Text* inner : TextsUnder(object->GetChild(i))) texts.push_back(inner);
+        return texts;
     }
     static bool Near(engine::render::Rgba8 pixel, int r, int g, int b) {
         return std::abs(pixel.r - r) < 30 && std::abs(pixel.g - g) < 30 && std::abs(pixel.b - b) < 30;
@@ -118,6 +128,44 @@ TEST_P(AdsRenderTest, RewardedVideo) {
     engine::render::testing::UiShot shot(width, height);
     Shoot("test_rewarded", shot);
     EXPECT_NE(overlay.claimButton(), nullptr);
+}
+
+// The SDK's debugger sheet: every text whole inside its own rectangle and the window, also with the
+// 4:3 window held sideways, where the rows have the least height.
+TEST_P(AdsRenderTest, MediationDebugger) {
+    const platform::sdk::MediationFacts facts{
+        true,
+        true,
+        false,
+        {{"Orvix Backfill", "com.orvix.ads.BackfillAdapter", "2.3.0", "2.3"},
+         {"Orvix Test Network", "com.orvix.ads.TestNetworkAdapter", "1.4.2", "1.4"}}};
+    engine::render::UiRenderer::InstallFontMetrics();  // measured as drawn
+    for (const bool sideways : {false, true}) {
+        if (sideways && !GetParam()) continue;
+        if (sideways) engine::ui::Screen::SetSize(height, width);
+        Screen();
+        platform::sdk::MediationDebugger debugger;
+        debugger.Show(facts);
+        engine::render::testing::UiShot shot(engine::ui::Screen::width(), engine::ui::Screen::height());
+        Shoot(sideways ? "mediation_debugger_sideways" : "mediation_debugger", shot);
+        const engine::ui::Rect window{0, 0, static_cast<float>(engine::ui::Screen::width()),
+                                      static_cast<float>(engine::ui::Screen::height())};
+        int texts = 0;
+        for (const engine::ui::Text* text : TextsUnder(debugger.root())) {
+            ++texts;
+            const engine::ui::Rect room = text->rectTransform().rect();
+            EXPECT_LE(text->preferredWidth(), room.width) << text->text();
+            EXPECT_LE(text->preferredHeight(), room.height + 0.5f) << text->text();
+            const engine::ui::Rect drawn = text->rectTransform().worldRect();
+            EXPECT_GE(drawn.y, window.y) << text->text() << " " << sideways;
+            EXPECT_LE(drawn.y + drawn.height, window.height) << text->text();
+            EXPECT_GE(drawn.height * static_cast<float>(text->fontSize()) / room.height, 14.0f)
+                << text->text() << " reads too small";
+        }
+        EXPECT_GE(texts, 12);
+        debugger.Hide();
+        Frame();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, AdsRenderTest, ::testing::Values(false, true),
