@@ -17,7 +17,21 @@ namespace {
 
 constexpr int kRadialTop = 2;
 constexpr float kLabelFontSize = 44.0f;
+// On a pad much smaller than the reference (the decks of a 4:3 screen held sideways) the word
+// keeps this size, which reads there as a phone's does, and shrinks only to fit its circle.
+constexpr float kMinLabelFontSize = 34.0f;
+// Insets and marker sizes at the reference pad; every resize scales them with the pad.
+constexpr float kRingInset = 40.0f;
+constexpr float kInnerInset = 26.0f;
+constexpr float kLabelInset = 30.0f;
+constexpr float kToleranceDot = 22.0f;
+constexpr float kHandleDot = 34.0f;
 constexpr Color kToleranceColor{0.11f, 0.99f, 0.41f, 1};
+
+void SetInset(RectTransform& rect, float margin) {
+    rect.SetOffsetMin({margin, margin});
+    rect.SetOffsetMax({-margin, -margin});
+}
 
 Image* RadialRing(RectTransform& parent, const char* name, Color color, bool clockwise) {
     Image* ring = AddImage(*Stretched(name, parent), "ring", color);
@@ -34,23 +48,31 @@ RectTransform* RingMarker(RectTransform& parent, const char* name, Color color, 
     RectTransform* dot = engine::ui::CreateRect("Dot", pivot);
     dot->SetAnchors({0.5f, 1}, {0.5f, 1});
     dot->SetSizeDelta({size, size});
-    dot->SetAnchoredPosition({0, -size * 0.25f});
     AddImage(*dot, "circle", color);
     return pivot;
+}
+
+void SizeMarker(RectTransform* pivot, float size) {
+    if (!pivot || pivot->childCount() == 0) return;
+    RectTransform* dot = pivot->GetChild(0);
+    dot->SetSizeDelta({size, size});
+    dot->SetAnchoredPosition({0, -size * 0.25f});
 }
 
 }  // namespace
 
 PadLoader* PadLoader::Build(RectTransform& parent) {
-    RectTransform* root = Stretched("PadLoader", parent, 40);
+    RectTransform* root = Stretched("PadLoader", parent, kRingInset);
     Parts parts;
-    parts.innerCircle = AddImage(*Stretched("InnerCircle", *root, 26), "circle", LightColor);
+    parts.innerCircle = AddImage(*Stretched("InnerCircle", *root, kInnerInset), "circle", LightColor);
     RadialRing(*root, "Track", {1, 1, 1, 0.25f}, true);
     parts.toleranceCircle = RadialRing(*root, "ToleranceCircle", kToleranceColor, false);
     parts.loader = RadialRing(*root, "Loader", LightColor, true);
-    parts.toleranceStart = RingMarker(*root, "ToleranceStart", kToleranceColor, 22);
-    parts.handle = RingMarker(*root, "Handle", LightColor, 34);
-    RectTransform* labelRect = Stretched("CentralLabel", *root, 30);
+    parts.toleranceStart = RingMarker(*root, "ToleranceStart", kToleranceColor, kToleranceDot);
+    parts.handle = RingMarker(*root, "Handle", LightColor, kHandleDot);
+    SizeMarker(parts.toleranceStart, kToleranceDot);
+    SizeMarker(parts.handle, kHandleDot);
+    RectTransform* labelRect = Stretched("CentralLabel", *root, kLabelInset);
     auto* label = labelRect->gameObject().AddComponent<engine::ui::Text>();
     label->SetFontSize(static_cast<int>(kLabelFontSize));
     label->SetFontStyle(engine::ui::FontStyle::Bold);
@@ -119,9 +141,30 @@ void PadLoader::SubtractDuration(float seconds) {
 }
 
 void PadLoader::HandlePadResize(float scaleRatio) {
-    // The ring follows the pad's size through its anchors; the word keeps its share of it.
-    if (_parts.centralLabel && scaleRatio > 0)
-        _parts.centralLabel->SetFontSize(static_cast<int>(std::lround(kLabelFontSize * scaleRatio)));
+    if (scaleRatio <= 0) return;
+    // The ring follows the pad through its anchors; its insets and markers keep their share of it.
+    SetInset(rectTransform(), kRingInset * scaleRatio);
+    if (_parts.innerCircle) SetInset(_parts.innerCircle->rectTransform(), kInnerInset * scaleRatio);
+    SizeMarker(_parts.toleranceStart, kToleranceDot * scaleRatio);
+    SizeMarker(_parts.handle, kHandleDot * scaleRatio);
+    if (!_parts.centralLabel) return;
+    SetInset(_parts.centralLabel->rectTransform(), kLabelInset * scaleRatio);
+    _labelFontSize = static_cast<int>(std::lround(std::max(kLabelFontSize * scaleRatio, kMinLabelFontSize)));
+    FitLabel();
+}
+
+void PadLoader::OnRectTransformDimensionsChange() {
+    FitLabel();
+}
+
+void PadLoader::FitLabel() {
+    engine::ui::Text* label = _parts.centralLabel;
+    if (!label) return;
+    label->SetFontSize(_labelFontSize);
+    const float room = label->rectTransform().rect().width;
+    const float needed = label->preferredWidth();
+    if (room <= 0 || needed <= room) return;
+    label->SetFontSize(static_cast<int>(std::floor(static_cast<float>(_labelFontSize) * room / needed)));
 }
 
 void PadLoader::Freeze(LoaderFreezeState state) {
@@ -182,6 +225,7 @@ void PadLoader::SetCentralText(const char* key, Color color) {
     if (!_parts.centralLabel) return;
     _parts.centralLabel->SetText(Localized(key));
     _parts.centralLabel->SetColor(color);
+    FitLabel();
 }
 
 void PadLoader::SetHandleVisible(bool visible) {

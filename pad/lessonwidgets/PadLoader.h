@@ -45,6 +45,8 @@ public:
     void Fill(float duration, float toleranceDuration, bool firstLessonStep);
     // Advances the fill as if that many seconds had passed, past the stop value.
     void SubtractDuration(float seconds);
+    // Scales the ring's insets and markers and the word with the pad; the word never goes below
+    // a readable size unless it must shrink to fit inside the ring.
     void HandlePadResize(float scaleRatio);
     void Freeze(LoaderFreezeState state);
     void Resume() { _frozen = false; }
@@ -65,6 +67,7 @@ public:
 
 protected:
     void Update() override;
+    void OnRectTransformDimensionsChange() override;
 
 private:
     void Reset();
@@ -73,6 +76,7 @@ private:
     void UpdateGauge();
     void SetCentralText(const char* key, engine::ui::Color color);
     void SetHandleVisible(bool visible);
+    void FitLabel();
 
     Parts _parts;
     float _animSpeed = 0.0f;
@@ -81,6 +85,7 @@ private:
     bool _frozen = false;
     bool _reachedTolerance = false;
     float _stopValue = std::numeric_limits<float>::max();
+    int _labelFontSize = 44;
 };
 
 }  // namespace StompwellScripts::LessonWidgets

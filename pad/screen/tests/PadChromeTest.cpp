@@ -815,6 +815,48 @@ TEST_F(PadChromeSmallPhoneTest, TheLessonBarsHoldTheirWordsApart) {
     engine::ui::FontMetrics::Install(nullptr);
 }
 
+// A 4:3 window held sideways: the decks are fitted to its little height, so the pads are far
+// smaller than a phone's. The start word of both languages still reads at about 14 px, and the
+// longer words shrink only to fit inside the ring's inner circle, never spilling onto the ring.
+class PadChromeSidewaysTabletTest : public PadChromeTabletTest {
+protected:
+    std::pair<int, int> WindowSize() const override { return {1024, 768}; }
+};
+
+TEST_F(PadChromeSidewaysTabletTest, TheGaugeWordsReadAndStayInsideTheRing) {
+    engine::render::UiRenderer::InstallFontMetrics();
+    StartLesson(LessonOf("Lesson 1", 40), LessonMode::Manual);
+    ads.BannerDisplayStateChanged.Raise(true);
+    engine::ui::Canvas::ForceUpdateCanvases();
+    using engine::ui::RectTransform;
+    LessonWidgets::PadLoader* loader = screen->parts().deckA->pads()[0]->stepFeedback()->widgets().loader;
+    ASSERT_NE(loader, nullptr);
+    for (const auto language :
+         {i18n::LocalizationManager::Language::English, i18n::LocalizationManager::Language::French}) {
+        i18n::LocalizationManager::LoadLanguageFile(language, false);
+        const auto check = [&](float leastPixels) {
+            engine::ui::Canvas::ForceUpdateCanvases();
+            const engine::ui::Text& word = *loader->parts().centralLabel;
+            const RectTransform& rect = RectTransform::Of(word.gameObject());
+            const float pixelsPerUnit = rect.worldRect().width / rect.rect().width;
+            EXPECT_GE(static_cast<float>(word.fontSize()) * pixelsPerUnit, leastPixels) << word.text();
+            EXPECT_LE(word.preferredWidth(), loader->parts().innerCircle->rectTransform().rect().width)
+                << word.text();
+        };
+        loader->Show();
+        check(13.5f);
+        loader->Fill(2.0f, 0.15f, false);
+        check(10.0f);
+        loader->SubtractDuration(2.0f);
+        check(10.0f);
+        loader->Hide();
+    }
+    i18n::LocalizationManager::LoadLanguageFile(i18n::LocalizationManager::Language::English, false);
+    ads.BannerDisplayStateChanged.Raise(false);
+    ClearLesson();
+    engine::ui::FontMetrics::Install(nullptr);
+}
+
 TEST_F(PadChromeTabletPortraitTest, DecksStandSideBySideAndClearTheBanner) {
     CheckDecksOnATablet(*screen, ads, width, height, *PadSceneGraph::GetDeckManager());
 }
