@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/AppScenes.h"
@@ -102,6 +103,17 @@ private:
     bool failed_ = false;
 };
 
+// The launch's first requests find libcurl loaded, and its check of the installed pack libzip,
+// opened on a thread of their own rather than by the loader before main(). libcurl goes first and
+// piece by piece, so that a thread started meanwhile waits for one library at most; libzip's own
+// needs are among libcurl's, so little of it is left to open at once.
+void OpenLibrariesInBackground() {
+    std::thread([] {
+        platform::http::curl::Open();
+        platform::zip::Open();
+    }).detach();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -161,10 +173,7 @@ int main(int argc, char** argv) {
             options.headless = true;
         }
     }
-    // The launch's first requests find libcurl loaded by then, and its check of the installed
-    // pack libzip, not by the loader before main().
-    platform::http::curl::OpenInBackground();
-    platform::zip::OpenInBackground();
+    OpenLibrariesInBackground();
     // The first text drawn finds the default font's files found by then.
     engine::render::FontLibrary::FindDefaultFacesInBackground();
     engine::Engine engine(std::make_unique<engine::SteadyClock>());

@@ -32,10 +32,14 @@ void PatchLoadingScreen::CompleteLoadingStep() {
 }
 
 void PatchLoadingScreen::Start() {
+    // Each step answers from another thread or the network: the frame that takes an answer in
+    // runs as soon as it arrives, not at the next tick, until the pad screen is drawn.
+    engine::Engine::Current().SetWakeForWork(true);
     StartRoutine(LaunchRoutine());
 }
 
 void PatchLoadingScreen::OnDestroy() {
+    if (engine::Engine::HasCurrent()) engine::Engine::Current().SetWakeForWork(false);
     _flags->alive = false;
     _patchLoadingPresenter.reset();
 }
@@ -210,6 +214,8 @@ engine::Routine PatchLoadingScreen::LoadPadScene() {
     ++_handOvers;
     LogStep("the pad scene's launch ended");
     kLog.Info("handed over to the pad scene");
+    // The pad screen is drawn in this frame; from the next one the host keeps its pace.
+    engine::Engine::Current().SetWakeForWork(false);
     scenes.UnloadSceneAsync(LaunchSceneIndex);
 }
 

@@ -217,6 +217,26 @@ void Engine::RemoveHook(int id) {
         if (h.id == id) h.fn = nullptr;
 }
 
+bool Engine::WorkPending() const {
+    if (!mainThread_.Empty() || scenes_->HasPending()) return true;
+    for (const auto& [id, check] : wakeChecks_) {
+        bool ready = false;
+        CallSafely([&] { ready = check(); }, "Wake check");
+        if (ready) return true;
+    }
+    return false;
+}
+
+int Engine::AddWakeCheck(std::function<bool()> check) {
+    const int id = nextHookId_++;
+    wakeChecks_.emplace_back(id, std::move(check));
+    return id;
+}
+
+void Engine::RemoveWakeCheck(int id) {
+    std::erase_if(wakeChecks_, [id](const auto& entry) { return entry.first == id; });
+}
+
 void Engine::RunHooks(FrameHook kind) {
     const std::size_t count = hooks_.size();
     for (std::size_t i = 0; i < count; ++i) {

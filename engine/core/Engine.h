@@ -90,6 +90,18 @@ public:
     Event<bool> focusChanged;
     Event<bool> pauseChanged;
 
+    // Waking for work: while on, the hosts on the real clock run the next frame as soon as
+    // there is work for it (WorkPending) instead of waiting for its tick. Off, they keep their
+    // pace whatever is queued.
+    void SetWakeForWork(bool on) { wakeForWork_ = on; }
+    bool wakesForWork() const { return wakeForWork_; }
+    // A main-thread action queued, a scene load or unload asked for, or a wake check that has
+    // something (such as an answer arrived for a transfer in flight).
+    bool WorkPending() const;
+    // Wake checks are asked between frames, while the hosts wait; each answers at once.
+    int AddWakeCheck(std::function<bool()> check);
+    void RemoveWakeCheck(int id);
+
     // Quitting: raised once; the host then stops its loop.
     void Quit();
     bool quitRequested() const { return quitRequested_; }
@@ -138,6 +150,8 @@ private:
     };
     std::vector<Hook> hooks_;
     int nextHookId_ = 1;
+    std::vector<std::pair<int, std::function<bool()>>> wakeChecks_;
+    bool wakeForWork_ = false;
 
     std::vector<std::unique_ptr<GameObject>> deadObjects_;
     std::vector<std::unique_ptr<Component>> deadComponents_;

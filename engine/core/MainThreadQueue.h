@@ -1,7 +1,9 @@
 #pragma once
 // A lock-protected queue of actions posted from any thread and drained on the main thread.
 // Drain swaps the queue out under the lock and runs the actions after releasing it, so an
-// action may post again (it runs on the next drain).
+// action may post again (it runs on the next drain). A post wakes a host waiting for one.
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -17,6 +19,13 @@ public:
     void Post(Action action) {
         std::lock_guard lock(mutex_);
         pending_.push_back(std::move(action));
+        posted_.notify_all();
+    }
+
+    // Waits until an action is queued or the deadline passes; true when one is queued.
+    bool WaitForPost(std::chrono::steady_clock::time_point deadline) const {
+        std::unique_lock lock(mutex_);
+        return posted_.wait_until(lock, deadline, [this] { return !pending_.empty(); });
     }
 
     // Runs every action posted before the call; an action that throws is logged and the rest
@@ -45,6 +54,7 @@ public:
 
 private:
     mutable std::mutex mutex_;
+    mutable std::condition_variable posted_;
     std::vector<Action> pending_;
 };
 

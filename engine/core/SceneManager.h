@@ -68,6 +68,8 @@ public:
     // Runs the pending operations; called by the engine at least twice per frame. False when
     // there were none.
     bool ProcessPending();
+    // Loads or unloads asked for and not yet carried out.
+    bool HasPending() const { return !pending_.empty(); }
     void DestroyAll();
 
 private:

@@ -1,5 +1,6 @@
 #include "engine/host/HostLoop.h"
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <thread>
@@ -69,6 +70,10 @@ void HostLoop::Pace(const InputWait& wait) {
     next_ += std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / fps));
     const auto now = clock::now();
     if (next_ < now) next_ = now;  // running late: do not try to catch up in a burst
+    if (engine_.wakesForWork()) {
+        WaitForWork(wait);
+        return;
+    }
     if (!wait) {
         std::this_thread::sleep_until(next_);
         return;
@@ -77,6 +82,30 @@ void HostLoop::Pace(const InputWait& wait) {
         // The press's frame runs now; the next one comes a whole period after it.
         ++inputFrames_;
         next_ = clock::now();
+    }
+}
+
+void HostLoop::WaitForWork(const InputWait& wait) {
+    using clock = std::chrono::steady_clock;
+    // Not every source of work can wake the wait (an answer on a socket only shows when asked):
+    // it is looked at again after each slice.
+    constexpr auto kSlice = std::chrono::milliseconds(1);
+    for (;;) {
+        if (engine_.WorkPending()) {
+            ++workFrames_;
+            next_ = clock::now();
+            return;
+        }
+        const auto now = clock::now();
+        if (now >= next_) return;
+        const auto until = std::min(next_, now + kSlice);
+        if (!wait) {
+            engine_.mainThread().WaitForPost(until);
+        } else if (wait(until)) {
+            ++inputFrames_;
+            next_ = clock::now();
+            return;
+        }
     }
 }
 

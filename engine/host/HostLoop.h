@@ -26,7 +26,8 @@ public:
 
     // Waits for the next frame's time (nothing on a manual clock, nor once the loop is ending).
     // With `wait`, a press ends the wait so that its frame runs at once, and the frames after it
-    // are paced from then; on a manual clock `wait` only takes what is pending.
+    // are paced from then; on a manual clock `wait` only takes what is pending. While the engine
+    // wakes for work, work pending ends the wait the same way (a post to the main thread at once).
     void Pace(const InputWait& wait = {});
     // Seconds since the loop started, on the engine's clock when it is manual.
     double Elapsed() const;
@@ -36,6 +37,8 @@ public:
     long frames() const { return frames_; }
     // Frames run at once for a press instead of at their tick.
     long inputFrames() const { return inputFrames_; }
+    // Frames run before their tick for work pending while the engine wakes for it.
+    long workFrames() const { return workFrames_; }
     // Raised by SIGINT and SIGTERM once InstallSignalHandlers ran.
     static bool Signalled();
     static void InstallSignalHandlers();
@@ -43,6 +46,8 @@ public:
 private:
     // The engine quit or the loop reached its end; Continue will answer false.
     bool Ending() const;
+    // Until the next frame's time or work pending, whichever comes first.
+    void WaitForWork(const InputWait& wait);
 
     Engine& engine_;
     const HostOptions& options_;
@@ -51,6 +56,7 @@ private:
     double manualStart_ = 0.0;
     long frames_ = 0;
     long inputFrames_ = 0;
+    long workFrames_ = 0;
     bool screenshotTaken_ = false;
 };
 

@@ -291,12 +291,17 @@ std::optional<MadeSprite> DrawAppSprite(const std::string& name) {
 
 const MadeSprite* AppSprites::Find(const std::string& name) {
     // Each is drawn the first time it is asked for: a screen uses a few of them.
+    // Drawn outside the lock: the worker that draws them all ahead would otherwise keep a caller
+    // waiting through sprite after sprite. Two threads drawing the same one keep the first.
     static std::mutex mutex;
     static std::map<std::string, MadeSprite> made;
-    std::lock_guard lock(mutex);
-    if (auto it = made.find(name); it != made.end()) return &it->second;
+    {
+        std::lock_guard lock(mutex);
+        if (auto it = made.find(name); it != made.end()) return &it->second;
+    }
     std::optional<MadeSprite> sprite = DrawAppSprite(name);
     if (!sprite) return nullptr;
+    std::lock_guard lock(mutex);
     return &made.emplace(name, std::move(*sprite)).first->second;
 }
 

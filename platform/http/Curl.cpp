@@ -5,9 +5,8 @@
 #include <cstdlib>
 #include <mutex>
 #include <string>
-#include <thread>
-
 #include "engine/core/Log.h"
+#include "platform/http/LibraryPieces.h"
 
 namespace platform::http::curl {
 
@@ -25,7 +24,7 @@ void* Handle() {
     static void* handle = nullptr;
     static std::once_flag once;
     std::call_once(once, [] {
-        handle = ::dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
+        handle = OpenPieceByPiece(kLibrary, RTLD_NOW | RTLD_LOCAL);
         if (!handle) Fail(std::string("cannot open ") + kLibrary + ": " + ::dlerror());
         // Its global set-up (the TLS library's among it) is done here too, so that it is off the
         // main thread when the library is opened in the background.
@@ -44,9 +43,8 @@ void* Function(const char* name) {
     Fail(std::string("no function ") + name + " in " + kLibrary);
 }
 
-void OpenInBackground() {
-    static std::once_flag once;
-    std::call_once(once, [] { std::thread([] { Handle(); }).detach(); });
+void Open() {
+    Handle();
 }
 
 }  // namespace platform::http::curl

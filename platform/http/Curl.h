@@ -11,9 +11,9 @@ namespace platform::http::curl {
 // installation is broken (scripts/install-deps.sh installs it).
 void* Function(const char* name);
 
-// Opens the library on a thread of its own, so that the first request finds it loaded; returns
-// at once. Safe to call more than once and beside Function.
-void OpenInBackground();
+// Opens the library and sets it up, if no call did yet, one library at a time (see
+// LibraryPieces.h): for a thread that opens it ahead of the first request. Safe beside Function.
+void Open();
 
 }  // namespace platform::http::curl
 

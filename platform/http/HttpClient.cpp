@@ -134,6 +134,9 @@ void HttpClient::HookCurrentEngine() {
     // reaches the routines waiting on it in this frame, not the next.
     for (const auto hook : {engine::FrameHook::Input, engine::FrameHook::Routines})
         engine::Engine::Current().AddHook(hook, [alive] { HttpClient::Instance().Poll(); });
+    // A host waking for work runs the next frame as soon as an answer arrives.
+    engine::Engine::Current().AddWakeCheck(
+        [alive] { return HttpClient::Instance().WaitForActivity(std::chrono::milliseconds(0)); });
 }
 
 void HttpClient::Start(WebRequest& r) {
@@ -343,11 +346,12 @@ void HttpClient::AbortAll() {
     for (WebRequest* r : inFlight) r->Abort();
 }
 
-void HttpClient::WaitForActivity(std::chrono::milliseconds atMost) {
-    if (active_.empty()) return;
+bool HttpClient::WaitForActivity(std::chrono::milliseconds atMost) {
+    if (active_.empty()) return false;
     int fds = 0;
     ORVIX_CURL(curl_multi_poll)
     (static_cast<CURLM*>(multi_), nullptr, 0, static_cast<int>(atMost.count()), &fds);
+    return fds > 0;
 }
 
 }  // namespace platform::http

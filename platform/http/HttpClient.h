@@ -20,9 +20,10 @@ public:
     // Advances transfers and completes the finished ones. Called by the frame hook; hosts
     // without an engine may call it themselves.
     void Poll();
-    // Blocks for at most the given time until a transfer has something to do. For loops that
-    // pump frames while waiting on loopback I/O, so they do not spin.
-    void WaitForActivity(std::chrono::milliseconds atMost);
+    // Blocks for at most the given time until a transfer has something to do, and says whether
+    // one has. For loops that pump frames while waiting on loopback I/O, so they do not spin;
+    // with no time, it only looks.
+    bool WaitForActivity(std::chrono::milliseconds atMost);
 
     std::size_t ActiveCount() const { return active_.size(); }
     // Aborts every transfer in flight ("Request aborted"): what the process does when it quits,

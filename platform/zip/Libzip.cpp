@@ -2,9 +2,7 @@
 
 #include <dlfcn.h>
 
-#include <mutex>
 #include <string>
-#include <thread>
 
 #include "platform/zip/ZipArchive.h"
 
@@ -20,7 +18,7 @@ struct Loaded {
     std::string error;  // why the library cannot be used; empty once it is open
 };
 
-Loaded Open() {
+Loaded Load() {
     Loaded loaded;
     void* handle = ::dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
@@ -37,7 +35,7 @@ Loaded Open() {
 }
 
 const Loaded& Library() {
-    static const Loaded loaded = Open();
+    static const Loaded loaded = Load();
     return loaded;
 }
 
@@ -49,9 +47,8 @@ const Functions& Get() {
     return loaded.functions;
 }
 
-void OpenInBackground() {
-    static std::once_flag once;
-    std::call_once(once, [] { std::thread([] { Library(); }).detach(); });
+void Open() {
+    Library();
 }
 
 }  // namespace platform::zip::libzip

@@ -24,8 +24,7 @@ struct Functions {
 // its functions is missing (a broken installation), at every call.
 const Functions& Get();
 
-// Opens the library on a thread of its own, so that the first archive finds it loaded; returns
-// at once. Safe to call more than once and beside Get.
-void OpenInBackground();
+// Opens the library if no call did yet. Safe to call more than once and beside Get.
+void Open();
 
 }  // namespace platform::zip::libzip

@@ -352,8 +352,8 @@ std::vector<std::string> Extract(std::span<const std::uint8_t> bytes, const fs::
     return ExtractArchive(za.get(), destination, limits);
 }
 
-void OpenInBackground() {
-    libzip::OpenInBackground();
+void Open() {
+    libzip::Open();
 }
 
 }  // namespace platform::zip

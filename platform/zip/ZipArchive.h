@@ -62,8 +62,8 @@ std::size_t RemoveLeftovers(const std::filesystem::path& folder);
 // The relative path an entry name stands for, or a ZipError saying why it is refused.
 std::filesystem::path SafeRelativePath(const std::string& entryName);
 
-// libzip is opened at the first archive; this opens it on a thread of its own instead, so that
-// the first archive finds it loaded. Returns at once; safe to call more than once.
-void OpenInBackground();
+// libzip is opened at the first archive; this opens it now, for a thread that opens it ahead of
+// the first archive. Safe to call more than once, and beside any other call.
+void Open();
 
 }  // namespace platform::zip

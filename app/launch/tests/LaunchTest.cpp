@@ -270,15 +270,23 @@ TEST_F(LaunchTest, ThePadSceneIsHandedOverAndDrawnAloneInTheFrameItIsBuilt) {
     scenes.RegisterScene(PatchLoadingScreen::PadSceneIndex, "Pad",
                          [&](engine::Scene&) { builtAt = engine::Time::frameCount(); });
     std::optional<bool> launchSceneDrawn;  // at the render of the frame the pad scene was built in
+    // The hosts run the launch's frames as soon as there is work for them, from its first frame
+    // until the frame that draws the pad screen; after it they keep their pace.
+    std::optional<bool> wakingAtTheFirstFrame, wakingWhenThePadScreenIsDrawn;
     engine->AddHook(engine::FrameHook::Render, [&] {
-        if (builtAt != 0 && !launchSceneDrawn)
+        if (!wakingAtTheFirstFrame) wakingAtTheFirstFrame = engine->wakesForWork();
+        if (builtAt != 0 && !launchSceneDrawn) {
             launchSceneDrawn = scenes.GetSceneByBuildIndex(PatchLoadingScreen::LaunchSceneIndex) != nullptr;
+            wakingWhenThePadScreenIsDrawn = engine->wakesForWork();
+        }
     });
     const int before = PatchLoadingScreen::HandOverCount();
     ASSERT_TRUE(HandedOver(before));
     EXPECT_EQ(padLaunchAt, builtAt);
     ASSERT_TRUE(launchSceneDrawn.has_value());
     EXPECT_FALSE(*launchSceneDrawn);
+    EXPECT_EQ(wakingAtTheFirstFrame, true);
+    EXPECT_EQ(wakingWhenThePadScreenIsDrawn, false);
 }
 
 TEST(LaunchLoaderTest, TheBarClosesFivePercentOfTheGapAndSnapsWhenClose) {

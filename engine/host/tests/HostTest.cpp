@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/anim/Tween.h"
@@ -142,6 +143,108 @@ TEST_F(HostTest, HeadlessScreenshotShowsTheUiAfterItsDelay) {
     failing.Run(bad);
     EXPECT_FALSE(failing.screenshotWritten());
     EXPECT_TRUE(log.ContainsError("screenshot not written"));
+}
+
+// The loop on the real clock, four frames a second: a wait that ends early did so for work.
+struct WakeCase {
+    const char* name;
+    bool wake;
+    bool post;                // a main-thread action posted 10 ms into the wait
+    bool withInputWait;       // the desktop host's way of waiting
+    long expectedWorkFrames;  // 1: the wait ended for the post; 0: it lasted to the tick
+};
+
+TEST(HostLoopTest, WakingForWorkAPostEndsTheWaitAndWithoutOneTheTickHolds) {
+    const std::vector<WakeCase> cases{
+        {"woken by a post", true, true, false, 1},
+        {"woken by a post while waiting for input", true, true, true, 1},
+        {"not waking: a post waits for the tick", false, true, false, 0},
+    };
+    for (const WakeCase& c : cases) {
+        Engine engine(std::make_unique<SteadyClock>());
+        engine.targetFrameRate = 4;  // a tick long enough that the post comes well before it
+        engine.SetWakeForWork(c.wake);
+        HostOptions options;
+        HostLoop loop(engine, options);
+        loop.Frame();
+        bool ran = false;
+        std::thread poster;
+        if (c.post)
+            poster = std::thread([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                engine.mainThread().Post([&] { ran = true; });
+            });
+        const HostLoop::InputWait inputWait = [](std::chrono::steady_clock::time_point deadline) {
+            std::this_thread::sleep_until(deadline);
+            return false;
+        };
+        const auto before = std::chrono::steady_clock::now();
+        if (c.withInputWait)
+            loop.Pace(inputWait);
+        else
+            loop.Pace();
+        const auto waited = std::chrono::steady_clock::now() - before;
+        if (poster.joinable()) poster.join();
+        EXPECT_EQ(loop.workFrames(), c.expectedWorkFrames) << c.name;
+        // Sleeps end no sooner than asked: a wait that was not woken lasted the whole tick.
+        if (c.expectedWorkFrames == 0) {
+            EXPECT_GE(waited, std::chrono::milliseconds(240)) << c.name;
+        }
+        loop.Frame();
+        EXPECT_EQ(ran, c.post) << c.name;
+    }
+}
+
+TEST(HostLoopTest, WakingForWorkAnIdleLoopStillWaitsForItsTick) {
+    Engine engine(std::make_unique<SteadyClock>());
+    engine.targetFrameRate = 4;
+    engine.SetWakeForWork(true);
+    int checks = 0;
+    const int check = engine.AddWakeCheck([&] {
+        ++checks;
+        return false;
+    });
+    HostOptions options;
+    HostLoop loop(engine, options);
+    loop.Frame();
+    const auto before = std::chrono::steady_clock::now();
+    loop.Pace();
+    EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(240));
+    EXPECT_EQ(loop.workFrames(), 0);
+    EXPECT_GT(checks, 1);  // asked again while the wait went on
+
+    // A check that has something, or a scene load asked for, ends the next wait at once.
+    engine.RemoveWakeCheck(check);
+    bool ready = false;
+    engine.AddWakeCheck([&] { return ready; });
+    EXPECT_FALSE(engine.WorkPending());
+    ready = true;
+    EXPECT_TRUE(engine.WorkPending());
+    loop.Frame();
+    loop.Pace();
+    EXPECT_EQ(loop.workFrames(), 1);
+    ready = false;
+    engine.scenes().RegisterScene(3, "Empty", [](Scene&) {});
+    engine.scenes().LoadSceneAsync(3);
+    EXPECT_TRUE(engine.WorkPending());
+    loop.Frame();
+    EXPECT_FALSE(engine.WorkPending());
+}
+
+// On the manual clock the loop never waits: each Frame is one step, woken or not.
+TEST(HostLoopTest, OnTheManualClockEachFrameIsOneStepWhateverIsQueued) {
+    Engine engine;
+    engine.SetWakeForWork(true);
+    HostOptions options;
+    HostLoop loop(engine, options);
+    for (int i = 0; i < 3; ++i) {
+        engine.mainThread().Post([] {});
+        loop.Frame();
+        loop.Pace();
+    }
+    EXPECT_EQ(engine.time().frameCount, 3u);
+    EXPECT_NEAR(engine.time().time, 3.0 / 60.0, 1e-9);
+    EXPECT_EQ(loop.workFrames(), 0);
 }
 
 // The host draws a frame only when it would show something new; each kind of change on screen

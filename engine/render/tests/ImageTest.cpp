@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
+#include <vector>
 
 #include "engine/render/ImageDecoder.h"
 #include "engine/render/Renderer.h"
@@ -135,6 +137,24 @@ TEST(SpriteFactoryTest, EveryIconIsAShapeAndTheSetIsComplete) {
     EXPECT_EQ(SpriteFactory::Icon("unknown", 48).bitmap, nullptr);
     for (const std::string& name : AppSprites::Names()) EXPECT_NE(AppSprites::Find(name), nullptr) << name;
     EXPECT_EQ(AppSprites::Find("nope"), nullptr);
+}
+
+// A worker draws them all ahead while the main thread asks for the ones it needs: each caller
+// gets the one sprite of its name, whoever drew it first.
+TEST(SpriteFactoryTest, AppSpritesAskedFromSeveralThreadsAreOneEach) {
+    const std::vector<std::string> names = AppSprites::Names();
+    std::vector<std::vector<const MadeSprite*>> seen(4);
+    std::vector<std::thread> threads;
+    for (auto& found : seen)
+        threads.emplace_back([&names, &found] {
+            for (const std::string& name : names) found.push_back(AppSprites::Find(name));
+        });
+    for (auto& t : threads) t.join();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        ASSERT_NE(seen[0][i], nullptr) << names[i];
+        for (const auto& found : seen) EXPECT_EQ(found[i], seen[0][i]) << names[i];
+        EXPECT_EQ(AppSprites::Find(names[i]), seen[0][i]) << names[i];
+    }
 }
 
 TEST(SpriteFactoryTest, RoundedRectSlicesWithoutStretchingItsCorners) {
