@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/io/File.h"
 #include "engine/io/Paths.h"
+#include "engine/render/FontLibrary.h"
 #include "engine/render/SpriteFactory.h"
 #include "engine/ui/Screen.h"
 #include "foundation/demo/BaseKitDemo.h"
@@ -49,6 +50,15 @@ void PrepareAppSprites() {
     });
 }
 
+// The fonts of the launch's first frame, then those of the pad screen's, are opened and their
+// letters laid out on a worker thread while the main thread starts.
+void PrepareFirstFonts(int width, int height) {
+    auto fonts = StompwellScripts::Launch::LaunchViewFonts(width, height);
+    for (auto& font : StompwellScripts::Pad::Controls::NavBarFonts(width, height))
+        fonts.push_back(std::move(font));
+    engine::render::FontLibrary::WarmUpInBackground(std::move(fonts));
+}
+
 struct DemoScene {
     const char* name;
     int buildIndex;
@@ -71,9 +81,10 @@ std::vector<std::string> DemoSceneNames() {
 void RegisterAppScenes(engine::Engine& engine, AppSceneOptions options) {
     if (!options.uiDemo && options.scene.empty()) {
         const bool given = options.screenWidth > 0 && options.screenHeight > 0;
-        StompwellScripts::Launch::PrepareLaunchView(
-            given ? options.screenWidth : engine::ui::Screen::width(),
-            given ? options.screenHeight : engine::ui::Screen::height());
+        const int width = given ? options.screenWidth : engine::ui::Screen::width();
+        const int height = given ? options.screenHeight : engine::ui::Screen::height();
+        StompwellScripts::Launch::PrepareLaunchView(width, height);
+        PrepareFirstFonts(width, height);
         PrepareAppSprites();
         StompwellScripts::Pad::Controls::PrepareDeckFaces();
     }

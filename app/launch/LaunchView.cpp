@@ -20,6 +20,8 @@ using engine::ui::RectTransform;
 
 constexpr Color kBackdrop{0.08f, 0.07f, 0.14f, 1};
 constexpr float kLogoSize = 540;
+constexpr int kTitleSize = 124;
+constexpr const char* kTitle = "Orvix Pads";  // the app's name, the same in every language
 constexpr engine::ui::Vector2 kPhoneReference{1242.0f, 2208.0f};
 constexpr float kMatchWidthOrHeight = 0.5f;
 constexpr float kBarHeight = 30;
@@ -125,8 +127,8 @@ void BuildBrand(RectTransform* root, LaunchView& view) {
     title->SetSizeDelta({0, 170});
     title->SetAnchoredPosition({0, -kLogoSize / 2 - 120});
     view.title = title->gameObject().AddComponent<engine::ui::Text>();
-    view.title->SetText("Orvix Pads");  // the app's name, the same in every language
-    view.title->SetFontSize(124);
+    view.title->SetText(kTitle);
+    view.title->SetFontSize(kTitleSize);
     view.title->SetFontStyle(engine::ui::FontStyle::Bold);
     view.title->SetAlignment(engine::ui::TextAnchor::MiddleCenter);
     view.title->horizontalOverflow = engine::ui::Text::HorizontalWrapMode::Overflow;
@@ -167,6 +169,11 @@ void PrepareLaunchView(int screenWidth, int screenHeight) {
     prepared.pixels = LogoPixels(ScaleOn(screenWidth, screenHeight));
     prepared.bitmap = std::async(std::launch::async,
                                  [pixels = prepared.pixels] { return engine::render::DrawAppLogo(pixels); });
+}
+
+std::vector<engine::render::FontLibrary::Warm> LaunchViewFonts(int screenWidth, int screenHeight) {
+    if (screenWidth <= 0 || screenHeight <= 0) return {};
+    return {{kTitleSize * ScaleOn(screenWidth, screenHeight), engine::render::TextStyle::Bold, kTitle}};
 }
 
 LaunchView BuildLaunchView() {

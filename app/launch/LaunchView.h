@@ -3,6 +3,9 @@
 // (a rounded track, its fill in the pads' colours and a glowing tip on the fill's head) near the
 // bottom. Laid out for the phone reference resolution; a 4:3 screen swaps the scaler's reference
 // and the same layout holds.
+#include <vector>
+
+#include "engine/render/FontLibrary.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
@@ -28,5 +31,7 @@ LaunchView BuildLaunchView();
 // that the launch scene's first frame finds it drawn; the next BuildLaunchView takes it when
 // its screen has that size (and otherwise, or when nothing was started, draws it itself).
 void PrepareLaunchView(int screenWidth, int screenHeight);
+// The fonts the launch view's first frame draws in, on a screen of that size.
+std::vector<engine::render::FontLibrary::Warm> LaunchViewFonts(int screenWidth, int screenHeight);
 
 }  // namespace StompwellScripts::Launch

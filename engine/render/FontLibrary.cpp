@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "engine/core/Log.h"
+#include "engine/core/Utf8.h"
 
 namespace engine::render {
 
@@ -91,7 +92,58 @@ const FontLibrary::Faces& FontLibrary::faces() const {
 }
 
 const std::string& FontLibrary::defaultFontPath() const {
+    std::lock_guard lock(mutex_);
     return faces().regular;
+}
+
+int FontLibrary::openFontCount() const {
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(fonts_.size());
+}
+
+std::shared_future<void> FontLibrary::WarmUpInBackground(std::vector<Warm> fonts) {
+    FindDefaultFacesInBackground();
+    // Made here, so that it outlives the worker, which the exit waits for.
+    FontLibrary& library = Shared();
+    static std::mutex mutex;
+    static std::vector<std::shared_future<void>> running;
+    std::lock_guard lock(mutex);
+    static const bool waitsAtExit = [] {
+        std::atexit([] {
+            std::lock_guard lock(mutex);
+            for (auto& job : running) job.wait();
+        });
+        return true;
+    }();
+    (void)waitsAtExit;
+    auto job = std::async(std::launch::async, [&library, fonts = std::move(fonts)] {
+                   for (const Warm& warm : fonts) library.WarmUp(warm);
+               }).share();
+    running.push_back(job);
+    return job;
+}
+
+// What a text's layout and drawing ask of its font first: the font opened, its glyphs'
+// advances, its line height, its width as SDL_ttf lays it out, and its letters drawn.
+void FontLibrary::WarmUp(const Warm& warm) {
+    std::lock_guard lock(mutex_);
+    if (!Get("", warm.pixelSize, warm.style) || warm.letters.empty()) return;
+    LineHeight("", warm.pixelSize);
+    for (char32_t c : DecodeUtf8Lenient(warm.letters)) Advance("", warm.pixelSize, warm.style, c);
+    MeasureWidth("", warm.pixelSize, warm.style, warm.letters);
+    if (SDL_Surface* drawn = DrawWhite("", warm.pixelSize, warm.style, warm.letters)) SDL_FreeSurface(drawn);
+}
+
+SDL_Surface* FontLibrary::DrawWhite(const std::string& path, float pixelSize, TextStyle style,
+                                    const std::string& utf8) {
+    std::lock_guard lock(mutex_);
+    TTF_Font* font = Get(path, pixelSize, style);
+    return font ? TTF_RenderUTF8_Blended(font, utf8.c_str(), SDL_Color{255, 255, 255, 255}) : nullptr;
+}
+
+bool FontLibrary::Opens(const std::string& path, float pixelSize, TextStyle style) {
+    std::lock_guard lock(mutex_);
+    return Get(path, pixelSize, style) != nullptr;
 }
 
 FontLibrary& FontLibrary::Shared() {
@@ -125,7 +177,9 @@ std::string FontLibrary::FindSystemFont(const std::string& pattern) {
 }
 
 FontLibrary::FontLibrary() {
-    if (TTF_WasInit() || TTF_Init() == 0) {
+    // SDL_ttf counts its starts: each library starts it once and ends it once, so that one
+    // library ending leaves another's fonts open.
+    if (TTF_Init() == 0) {
         ttfStarted_ = true;
     } else {
         Log::Error(std::string("[Render] SDL_ttf did not start: ") + TTF_GetError());
@@ -157,6 +211,7 @@ std::string FontLibrary::FaceFor(const std::string& path, TextStyle style, bool&
 }
 
 TTF_Font* FontLibrary::Get(const std::string& path, float pixelSize, TextStyle style) {
+    std::lock_guard lock(mutex_);
     if (!ttfStarted_) return nullptr;
     bool synthetic = false;
     const std::string file = FaceFor(path, style, synthetic);
@@ -187,6 +242,7 @@ TTF_Font* FontLibrary::Get(const std::string& path, float pixelSize, TextStyle s
 }
 
 float FontLibrary::Advance(const std::string& path, float pixelSize, TextStyle style, char32_t glyph) {
+    std::lock_guard lock(mutex_);
     TTF_Font* font = Get(path, pixelSize, style);
     if (!font) return 0;
     int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
@@ -197,12 +253,14 @@ float FontLibrary::Advance(const std::string& path, float pixelSize, TextStyle s
 }
 
 float FontLibrary::LineHeight(const std::string& path, float pixelSize) {
+    std::lock_guard lock(mutex_);
     TTF_Font* font = Get(path, pixelSize, TextStyle::Normal);
     if (!font) return 0;
     return static_cast<float>(TTF_FontLineSkip(font)) * pixelSize / static_cast<float>(PixelSize(pixelSize));
 }
 
 float FontLibrary::Ascent(const std::string& path, float pixelSize) {
+    std::lock_guard lock(mutex_);
     TTF_Font* font = Get(path, pixelSize, TextStyle::Normal);
     if (!font) return 0;
     return static_cast<float>(TTF_FontAscent(font)) * pixelSize / static_cast<float>(PixelSize(pixelSize));
@@ -210,6 +268,7 @@ float FontLibrary::Ascent(const std::string& path, float pixelSize) {
 
 float FontLibrary::MeasureWidth(const std::string& path, float pixelSize, TextStyle style,
                                 const std::string& utf8) {
+    std::lock_guard lock(mutex_);
     TTF_Font* font = Get(path, pixelSize, style);
     if (!font || utf8.empty()) return 0;
     int w = 0, h = 0;

@@ -2,7 +2,6 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
-#include <SDL2/SDL_ttf.h>
 
 #include <algorithm>
 #include <climits>
@@ -76,7 +75,6 @@ std::unique_ptr<Renderer> Renderer::CreateOffscreen(int width, int height) {
         return nullptr;
     }
     SDL_SetRenderDrawBlendMode(r->renderer_, SDL_BLENDMODE_BLEND);
-    r->fonts_ = &FontLibrary::Shared();
     return r;
 }
 
@@ -91,7 +89,6 @@ std::unique_ptr<Renderer> Renderer::CreateForWindow(SDL_Window* window) {
         return nullptr;
     }
     SDL_SetRenderDrawBlendMode(r->renderer_, SDL_BLENDMODE_BLEND);
-    r->fonts_ = &FontLibrary::Shared();
     return r;
 }
 
@@ -102,6 +99,11 @@ Renderer::~Renderer() {
     if (surface_) SDL_FreeSurface(surface_);
     if (columnRenderer_) SDL_DestroyRenderer(columnRenderer_);
     if (column_) SDL_FreeSurface(column_);
+}
+
+// Taken at the first text, so that a library prepared on a worker is not waited for sooner.
+FontLibrary& Renderer::fonts() const {
+    return FontLibrary::Shared();
 }
 
 int Renderer::width() const {
@@ -289,18 +291,13 @@ void Renderer::EndCall(const RectF& bounds, bool final) {
     probed_.push_back({callHash_, r});
 }
 
+// A text the frame shown does not have is drawn once it is probed: the frame it is in draws
+// it next, and its size is the bounds, with no layout of its own for measuring.
 RectF Renderer::TextBounds(const std::string& utf8, Point topLeft, const std::string& fontPath,
                            float pixelSize, TextStyle style) {
-    const TextKey key{utf8, static_cast<int>(std::lround(pixelSize * 4)), static_cast<int>(style), fontPath};
-    if (auto it = texts_.find(key); it != texts_.end())
-        return {topLeft.x, topLeft.y, static_cast<float>(it->second.width),
-                static_cast<float>(it->second.height)};
-    TTF_Font* font = fonts_->Get(fontPath, pixelSize, style);
-    if (!font) return {};  // nothing will be drawn
-    int w = 0, h = 0;
-    if (TTF_SizeUTF8(font, utf8.c_str(), &w, &h) != 0)
-        return {0, 0, static_cast<float>(width()), static_cast<float>(height())};
-    return {topLeft.x, topLeft.y, static_cast<float>(w), static_cast<float>(h)};
+    const CachedText* text = TextFor(utf8, fontPath, pixelSize, style);
+    if (!text) return {};  // nothing will be drawn
+    return {topLeft.x, topLeft.y, static_cast<float>(text->width), static_cast<float>(text->height)};
 }
 
 // A new picture may come at the address of one let go, with the same revision and size: a few of
@@ -783,10 +780,8 @@ Renderer::CachedText* Renderer::TextFor(const std::string& utf8, const std::stri
         it->second.lastUsed = frame_;
         return &it->second;
     }
-    TTF_Font* font = fonts_->Get(fontPath, pixelSize, style);
-    if (!font) return nullptr;
     // Drawn white once; colour and alpha are applied when the texture is drawn.
-    SDL_Surface* s = TTF_RenderUTF8_Blended(font, utf8.c_str(), SDL_Color{255, 255, 255, 255});
+    SDL_Surface* s = fonts().DrawWhite(fontPath, pixelSize, style, utf8);
     if (!s) return nullptr;
     SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
     const int w = s->w, h = s->h;
@@ -813,8 +808,8 @@ int Renderer::LetterStart(CachedText& text, const std::string& utf8, std::size_t
         if (offset == at) return x;
     // The pen's place before the letter, as the whole line lays it out, kerning included.
     const std::string letter = utf8.substr(at, NextCodepointLength(utf8, at));
-    const float x = fonts_->MeasureWidth(fontPath, pixelSize, style, utf8.substr(0, at) + letter) -
-                    fonts_->MeasureWidth(fontPath, pixelSize, style, letter);
+    const float x = fonts().MeasureWidth(fontPath, pixelSize, style, utf8.substr(0, at) + letter) -
+                    fonts().MeasureWidth(fontPath, pixelSize, style, letter);
     const int start = std::clamp(static_cast<int>(std::lround(x)), 0, text.width);
     text.starts.emplace_back(at, start);
     return start;
@@ -868,7 +863,7 @@ void Renderer::DrawTextRun(const std::string& utf8, Point topLeft, const std::st
 
 std::vector<std::string> Renderer::WrapLines(const std::string& utf8, float width, const TextFormat& f) {
     std::vector<std::string> lines;
-    auto measure = [&](const std::string& s) { return fonts_->MeasureWidth(f.fontPath, f.size, f.style, s); };
+    auto measure = [&](const std::string& s) { return fonts().MeasureWidth(f.fontPath, f.size, f.style, s); };
     std::size_t start = 0;
     while (start <= utf8.size()) {
         std::size_t end = utf8.find('\n', start);
@@ -915,7 +910,7 @@ std::vector<std::string> Renderer::WrapLines(const std::string& utf8, float widt
 RectF Renderer::DrawText(const std::string& utf8, const RectF& rect, const TextFormat& f, Color color) {
     if (utf8.empty() || f.size <= 0) return {};
     std::vector<std::string> lines = WrapLines(utf8, rect.w, f);
-    const float lineHeight = fonts_->LineHeight(f.fontPath, f.size) * f.lineSpacing;
+    const float lineHeight = fonts().LineHeight(f.fontPath, f.size) * f.lineSpacing;
     if (lineHeight <= 0) return {};
     if (!f.verticalOverflow) {
         const auto fit = static_cast<std::size_t>(std::max(0.0f, std::floor((rect.h + 0.01f) / lineHeight)));
@@ -929,7 +924,7 @@ RectF Renderer::DrawText(const std::string& utf8, const RectF& rect, const TextF
     RectF used{rect.right(), y, 0, total};
     float usedRight = rect.x;
     for (const std::string& line : lines) {
-        const float w = fonts_->MeasureWidth(f.fontPath, f.size, f.style, line);
+        const float w = fonts().MeasureWidth(f.fontPath, f.size, f.style, line);
         float x = rect.x;
         if (f.hAlign == HAlign::Center) x = rect.x + (rect.w - w) / 2;
         if (f.hAlign == HAlign::Right) x = rect.right() - w;

@@ -118,7 +118,7 @@ public:
 
     const Stats& stats() const { return stats_; }
     SDL_Renderer* sdl() const { return renderer_; }
-    FontLibrary& fonts() const { return *fonts_; }
+    FontLibrary& fonts() const;
     // Frames an upload may go unused before it is let go.
     int keepUnusedFrames = 120;
 
@@ -192,7 +192,6 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* surface_ = nullptr;
     SDL_Window* window_ = nullptr;
-    FontLibrary* fonts_ = nullptr;
     std::map<const void*, CachedImage> images_;
     std::map<TextKey, CachedText> texts_;
     std::vector<RectF> clips_;

@@ -52,18 +52,18 @@ std::string ResolveFontPath(const ui::Font* font) {
 float TtfFontMetrics::Advance(const ui::Font* font, float fontSize, ui::FontStyle style,
                               char32_t glyph) const {
     if (glyph == U'\n') return 0;
-    return fonts_.Advance(ResolveFontPath(font), fontSize, ToStyle(style), glyph);
+    return FontLibrary::Shared().Advance(ResolveFontPath(font), fontSize, ToStyle(style), glyph);
 }
 
 float TtfFontMetrics::LineHeight(const ui::Font* font, float fontSize) const {
-    return fonts_.LineHeight(ResolveFontPath(font), fontSize);
+    return FontLibrary::Shared().LineHeight(ResolveFontPath(font), fontSize);
 }
 
 float TtfFontMetrics::Width(const ui::Font* font, float fontSize, ui::FontStyle style,
                             const std::u32string& run) const {
     std::string utf8;
     for (char32_t c : run) AppendUtf8(utf8, c);
-    return fonts_.MeasureWidth(ResolveFontPath(font), fontSize, ToStyle(style), utf8);
+    return FontLibrary::Shared().MeasureWidth(ResolveFontPath(font), fontSize, ToStyle(style), utf8);
 }
 
 std::shared_ptr<ui::Sprite> MakeUiSprite(const MadeSprite& made, const std::string& name) {
@@ -127,7 +127,7 @@ bool LoadImageInto(ui::Texture2D& texture, const std::vector<std::uint8_t>& byte
 }
 
 void UiRenderer::InstallFontMetrics() {
-    ui::FontMetrics::Install(std::make_unique<TtfFontMetrics>(FontLibrary::Shared()));
+    ui::FontMetrics::Install(std::make_unique<TtfFontMetrics>());
 }
 
 Point UiRenderer::ToScreen(ui::Vector2 world) const {

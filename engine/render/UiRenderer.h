@@ -18,17 +18,14 @@
 
 namespace engine::render {
 
-// Glyph advances and line heights from the fonts SDL_ttf draws, for the UI's text layout.
+// Glyph advances and line heights from the fonts SDL_ttf draws, for the UI's text layout, from
+// the shared library, taken at the first text.
 class TtfFontMetrics final : public ui::FontMetrics {
 public:
-    explicit TtfFontMetrics(FontLibrary& fonts) : fonts_(fonts) {}
     float Advance(const ui::Font* font, float fontSize, ui::FontStyle style, char32_t glyph) const override;
     float LineHeight(const ui::Font* font, float fontSize) const override;
     float Width(const ui::Font* font, float fontSize, ui::FontStyle style,
                 const std::u32string& run) const override;
-
-private:
-    FontLibrary& fonts_;
 };
 
 // The file a UI font names: its path, else a system font of its name, else the default.

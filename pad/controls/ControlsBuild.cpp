@@ -12,6 +12,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/kit/Build.h"
+#include "foundation/base/DeviceManagerImpl.h"
 #include "shell/i18n/TranslatableElement.h"
 #include "shell/screens/ScreenBehaviour.h"
 
@@ -37,6 +38,7 @@ namespace {
 constexpr Color kPanel{0.14f, 0.15f, 0.23f, 1.0f};
 constexpr Color kAccent{0.45f, 0.36f, 1.0f, 1.0f};
 constexpr Color kDim{1.0f, 1.0f, 1.0f, 0.6f};
+constexpr int kTitleFontSize = 64, kLabelFontSize = 40;
 constexpr float kTopBarHeight = 170.0f, kBottomBarTop = 200.0f, kBottomBarHeight = 170.0f;
 constexpr float kFreeButtonWidth = 380.0f;
 
@@ -161,9 +163,9 @@ FreeButton BuildFreeButton(const std::string& name, RectTransform* bar, const st
                      iconColor);
     // The label takes the room right of the icon, the same size on the three buttons; a word
     // longer than "Enregistrer" is cut rather than run over the icon.
-    b.label = i18n::Translated(
-        OneLine(Span("Label", rect, kCentre, kCentre, {272, 100}, {36, 0}), 40, Color::white(), true),
-        labelKey);
+    b.label = i18n::Translated(OneLine(Span("Label", rect, kCentre, kCentre, {272, 100}, {36, 0}),
+                                       kLabelFontSize, Color::white(), true),
+                               labelKey);
     b.label->horizontalOverflow = Text::HorizontalWrapMode::Ellipsis;
     return b;
 }
@@ -232,6 +234,20 @@ void PrepareDeckFaces() {
     });
 }
 
+std::vector<engine::render::FontLibrary::Warm> NavBarFonts(int screenWidth, int screenHeight) {
+    if (screenWidth <= 0 || screenHeight <= 0) return {};
+    // The pad screen's canvas matches the screen's width to its reference, which 4:3 doubles;
+    // there the labels grow (PadNavBarBehavior::CheckTabletAdaptation).
+    const bool tablet = Orvix::Kit::BaseKit::Devices::DeviceManagerImpl::RatioOf(
+                            static_cast<float>(screenWidth), static_cast<float>(screenHeight)) ==
+                        Orvix::Kit::BaseKit::ScreenRatio::ratio_4_3;
+    const float scale = static_cast<float>(screenWidth) / (tablet ? 2484.0f : 1242.0f);
+    const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 ";
+    return {
+        {kTitleFontSize * scale, engine::render::TextStyle::Bold, letters},
+        {(tablet ? kTabletLabelFontSize : kLabelFontSize) * scale, engine::render::TextStyle::Bold, letters}};
+}
+
 NavBarObjects BuildNavBar(RectTransform* parent) {
     RectTransform* bar = Span("PadNavBar", parent, {0, 1}, {1, 1});
     bar->SetPivot({0.5f, 1});
@@ -242,7 +258,8 @@ NavBarObjects BuildNavBar(RectTransform* parent) {
     // Free play, top: the pack's title and the deck button.
     RectTransform* freeTop = Band("FreeTopBar", bar, 30, kTopBarHeight);
     parts.freeTopBar = &freeTop->gameObject();
-    parts.lessonTitleText = OneLine(Span("Title", freeTop, {0, 0}, {1, 1}), 64, Color::white(), true);
+    parts.lessonTitleText =
+        OneLine(Span("Title", freeTop, {0, 0}, {1, 1}), kTitleFontSize, Color::white(), true);
     RectTransform* deck = Span("DeckButton", freeTop, {1, 0.5f}, {1, 0.5f}, {200, 100}, {-150, 0});
     PadDeckButtonBehavior::Parts deckParts;
     PrepareDeckFaces();

@@ -379,7 +379,7 @@ void PadNavBarBehavior::CheckTabletAdaptation() {
         for (std::size_t k = 0; k < child.childCount(); ++k) {
             RectTransform& part = *child.GetChild(k);
             if (auto* text = part.gameObject().GetComponent<engine::ui::Text>()) {
-                text->SetFontSize(56);
+                text->SetFontSize(kTabletLabelFontSize);
                 part.SetSizeDelta({422, part.sizeDelta().y});
                 part.SetAnchoredPosition({50, 0});
             } else if (part.gameObject().GetComponent<engine::ui::Image>()) {

@@ -43,6 +43,9 @@ class ToastManager;
 
 namespace StompwellScripts::Pad {
 
+// The free-play buttons' labels on a 4:3 canvas.
+inline constexpr int kTabletLabelFontSize = 56;
+
 using Performances::PerformanceRecorder;
 using Performances::PerformanceRecorderState;
 

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <future>
 
 #include "engine/core/Log.h"
 #include "engine/render/FillGeometry.h"
@@ -217,6 +219,31 @@ TEST(RendererRowLayersTest, ALayerFollowsANewSizeAndAPictureWhoseColumnsChanged)
     const auto byRows = Frame(*r, draw, false);
     EXPECT_TRUE(SameFrames(*byRows, *Frame(*r, draw, true)));
     EXPECT_TRUE(PixelIs(*r, 768 * 3 / 8, 10, kRed, 8));
+}
+
+TEST(FontLibraryTest, FontsWarmedOnAWorkerAreTheOnesTheMainThreadThenUses) {
+    using namespace std::chrono_literals;
+    FontLibrary& shared = FontLibrary::Shared();
+    ASSERT_FALSE(shared.defaultFontPath().empty()) << "fonts-dejavu-core is needed";
+    const int before = shared.openFontCount();
+    // Sizes no other test opens; the main thread measures in another font meanwhile.
+    auto warmed = FontLibrary::WarmUpInBackground(
+        {{37, TextStyle::Bold, "Orvix Pads"}, {29, TextStyle::Normal, "Leçons"}});
+    std::vector<float> meanwhile;
+    do {
+        meanwhile.push_back(shared.MeasureWidth("", 31, TextStyle::Bold, "Pads"));
+    } while (warmed.wait_for(0s) != std::future_status::ready);
+    // Bold and regular (its line height) at 37, regular at 29, and the main thread's bold at 31.
+    EXPECT_EQ(shared.openFontCount(), before + 4);
+
+    FontLibrary fresh;
+    for (float width : meanwhile) EXPECT_EQ(width, fresh.MeasureWidth("", 31, TextStyle::Bold, "Pads"));
+    EXPECT_EQ(shared.MeasureWidth("", 37, TextStyle::Bold, "Orvix Pads"),
+              fresh.MeasureWidth("", 37, TextStyle::Bold, "Orvix Pads"));
+    EXPECT_EQ(shared.LineHeight("", 37), fresh.LineHeight("", 37));
+    EXPECT_EQ(shared.Advance("", 29, TextStyle::Normal, U'ç'),
+              fresh.Advance("", 29, TextStyle::Normal, U'ç'));
+    EXPECT_EQ(shared.openFontCount(), before + 4) << "the main thread opened a font the worker should have";
 }
 
 TEST(FontLibraryTest, TheDefaultFacesFoundInTheBackgroundServeEveryLibrary) {
