@@ -5,6 +5,7 @@
 #include "engine/core/Templates.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Screen.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/kit/Build.h"
 #include "foundation/base/Precondition.h"
@@ -43,12 +44,31 @@ Button* AddButton(RectTransform& rect, const std::string& key, Color fill, Color
 constexpr float kAboveText = 260;
 constexpr float kBelowText = 380;
 constexpr float kMaxPopupHeight = 1800;
+// The share of the window's height the popup may take at most.
+constexpr float kMaxHeightShare = 0.94f;
 
 // The popup is as high as its description needs, so the buttons follow the text in any language.
 void FitToDescription(RectTransform& popup, const Text& description) {
     const float height = std::min(kMaxPopupHeight, kAboveText + description.preferredHeight() + kBelowText);
     popup.SetOffsetMin({-470, -height / 2});
     popup.SetOffsetMax({470, height / 2});
+}
+
+// A window held sideways leaves the width-matched canvas short: the popup shrinks below its
+// scale to keep a margin inside it. Text drawn smaller wraps a little sooner, so the height is
+// fitted again at each scale.
+void FitPopup(RectTransform& popup, const Text& description, float scale) {
+    const float canvasHeight =
+        1080.0f * static_cast<float>(Screen::height()) / static_cast<float>(std::max(1, Screen::width()));
+    float fitted = scale;
+    for (int pass = 0; pass < 3; ++pass) {
+        popup.SetLocalScale({fitted, fitted, 1});
+        FitToDescription(popup, description);
+        const float height = popup.offsetMax().y - popup.offsetMin().y;
+        fitted = std::min(scale, kMaxHeightShare * canvasHeight / height);
+    }
+    popup.SetLocalScale({fitted, fitted, 1});
+    FitToDescription(popup, description);
 }
 
 const Color kInk{0.12f, 0.12f, 0.16f, 1};
@@ -77,7 +97,6 @@ SwlConsentDialog* SwlConsentDialog::Build(engine::GameObject* parent,
     description->lineSpacing = 1.15f;
     // Clicks on the links reach the dialog through the text.
     description->SetRaycastTarget(true);
-    FitToDescription(popup, *description);
 
     RectTransform& accept = Place(&popup.gameObject(), "AcceptButton", {0, 0}, {1, 0}, {60, 200}, {-60, 330});
     RectTransform& decline =
@@ -85,8 +104,9 @@ SwlConsentDialog* SwlConsentDialog::Build(engine::GameObject* parent,
     Button* acceptButton = AddButton(accept, "consent_accept", kAccent, Color::white());
     Button* declineButton = AddButton(decline, "consent_decline", {0.9f, 0.9f, 0.94f, 1}, kInk);
 
-    if (deviceManager->GetScreenRatio() == Orvix::Kit::BaseKit::ScreenRatio::ratio_4_3)
-        popup.SetLocalScale({0.6f, 0.6f, 1});
+    const float baseScale =
+        deviceManager->GetScreenRatio() == Orvix::Kit::BaseKit::ScreenRatio::ratio_4_3 ? 0.6f : 1.0f;
+    FitPopup(popup, *description, baseScale);
 
     root->SetActive(false);
     auto* dialog = root->AddComponent<SwlConsentDialog>();

@@ -94,6 +94,35 @@ TEST_P(AdsRenderTest, ConsentDialog) {
     }
 }
 
+// A 4:3 window held sideways: the popup shrinks below its 4:3 scale so that it stands inside the
+// window with a margin, its buttons included, in both languages.
+TEST_P(AdsRenderTest, HeldSidewaysTheConsentDialogStandsInsideTheWindow) {
+    if (!GetParam()) GTEST_SKIP() << "a 4:3 screen only";
+    engine::ui::Screen::SetSize(1024, 768);
+    engine::render::UiRenderer::InstallFontMetrics();
+    for (const auto language :
+         {i18n::LocalizationManager::Language::English, i18n::LocalizationManager::Language::French}) {
+        i18n::LocalizationManager::LoadLanguageFile(language, false);
+        SwlConsentDialog* dialog = SwlConsentDialog::Build(nullptr, &device);
+        dialog->gameObject().SetActive(true);
+        Frame();
+        engine::ui::Canvas::ForceUpdateCanvases();
+        const engine::ui::Rect popup = dialog->popupContainer()->worldRect();
+        EXPECT_GE(popup.yMin(), 10.0f);
+        EXPECT_LE(popup.yMax(), 758.0f);
+        EXPECT_GT(popup.height, 600.0f) << "no smaller than it must be";
+        const engine::ui::Text* text = dialog->description();
+        EXPECT_LE(text->preferredHeight(), text->rectTransform().rect().height + 0.5f) << "every line shows";
+        for (const engine::ui::Button* button : {dialog->acceptButton(), dialog->declineButton()}) {
+            const engine::ui::Rect r = button->rectTransform().worldRect();
+            EXPECT_GE(r.yMin(), popup.yMin());
+            EXPECT_LE(r.yMax(), popup.yMax());
+        }
+        engine::GameObject::Destroy(&dialog->gameObject());
+        Frame();
+    }
+}
+
 TEST_P(AdsRenderTest, BannerStrip) {
     Screen();
     platform::sdk::AdOverlay overlay;
