@@ -128,7 +128,8 @@ void LessonListPresenter::OnLockedLessonClicked(const LessonPtr& lesson) {
     // The lesson before it, numbered from 1.
     if (auto at = text.find("{0}"); at != std::string::npos)
         text.replace(at, 3, std::to_string(lesson->LessonIndex));
-    _services.toastManager->ShowToast(text);
+    // Low on the screen: at the top it would hide the back button for its four seconds.
+    _services.toastManager->ShowBottomToast(text);
 }
 
 void LessonListPresenter::LaunchLesson(const LessonPtr& lesson) {

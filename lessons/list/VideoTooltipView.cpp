@@ -14,8 +14,10 @@ using namespace engine::ui;
 void VideoTooltipView::Show(Lessons::Feature feature, VideoTooltipSource* detailsPresenter,
                             const std::string& key) {
     _feature = feature;
-    const float thickness = Screen::ScreenDevice::IsTablet() ? VideoThicknessTablet : VideoThicknessPhone;
+    const bool tablet = Screen::ScreenDevice::IsTablet();
+    const float thickness = tablet ? VideoThicknessTablet : VideoThicknessPhone;
     if (_parts.overlayTransform) _parts.overlayTransform->SetOffsetMax({0, -thickness});
+    Grow(tablet ? TabletLabelScale : 1.0f);
     if (_parts.tooltipLabel) _parts.tooltipLabel->SetText(i18n::LocalizationManager::GetLocalizedValue(key));
     Forget();
     _detailsPresenter = detailsPresenter;
@@ -29,6 +31,18 @@ void VideoTooltipView::Show(Lessons::Feature feature, VideoTooltipSource* detail
         _dismissSubscription = dismiss->onClick.Scoped([this] { Hide(); });
     if (_parts.tooltipGroup) _parts.tooltipGroup->SetActive(true);
     OnVideoTooltipVisibilityChange.Raise(true);
+}
+
+void VideoTooltipView::Grow(float k) {
+    if (_parts.labelFrame) {
+        _parts.labelFrame->SetSizeDelta({0, FrameHeight * k});
+        _parts.labelFrame->SetAnchoredPosition({0, -FrameTop * k});
+    }
+    if (Text* label = _parts.tooltipLabel) {
+        label->SetFontSize(static_cast<int>(LabelFontSize * k + 0.5f));
+        label->rectTransform().SetOffsetMin({LabelInset.x * k, LabelInset.y * k});
+        label->rectTransform().SetOffsetMax({-LabelInset.x * k, -LabelInset.y * k});
+    }
 }
 
 void VideoTooltipView::Hide() {
@@ -77,8 +91,8 @@ VideoTooltipView* VideoTooltipView::Build(engine::GameObject* parent,
     RectTransform& frameRect = RectTransform::Of(*frame);
     frameRect.SetAnchors({0.08f, 1}, {0.92f, 1});
     frameRect.SetPivot({0.5f, 1});
-    frameRect.SetSizeDelta({0, 190});
-    frameRect.SetAnchoredPosition({0, -60});
+    frameRect.SetSizeDelta({0, FrameHeight});
+    frameRect.SetAnchoredPosition({0, -FrameTop});
     auto* frameImage = frame->AddComponent<Image>();
     frameImage->SetSprite(engine::render::AppSprite("rounded_rect"));
     frameImage->SetType(Image::Type::Sliced);
@@ -88,17 +102,17 @@ VideoTooltipView* VideoTooltipView::Build(engine::GameObject* parent,
     engine::GameObject* labelObject = CreateUIObject("Label", frame);
     RectTransform& labelRect = RectTransform::Of(*labelObject);
     labelRect.SetAnchors({0, 0}, {1, 1});
-    labelRect.SetOffsetMin({40, 10});
-    labelRect.SetOffsetMax({-40, -10});
+    labelRect.SetOffsetMin(LabelInset);
+    labelRect.SetOffsetMax({-LabelInset.x, -LabelInset.y});
     auto* label = labelObject->AddComponent<Text>();
-    label->SetFontSize(44);
+    label->SetFontSize(static_cast<int>(LabelFontSize));
     label->SetFontStyle(FontStyle::Bold);
     label->SetAlignment(TextAnchor::MiddleCenter);
     label->SetColor({0.10f, 0.10f, 0.14f, 1});
     label->SetRaycastTarget(false);
     group->SetActive(false);
 
-    Parts parts{&overlayRect, group, label, dismiss};
+    Parts parts{&overlayRect, group, label, dismiss, &frameRect};
     return root->AddComponent<VideoTooltipView>(parts, std::move(featureDiscovery));
 }
 

@@ -30,6 +30,10 @@ public:
     // phone's grown by half, so its strip is too.
     static constexpr float VideoThicknessPhone = 700;
     static constexpr float VideoThicknessTablet = VideoThicknessPhone * 1.5f;
+    // The label and its frame on 4:3 grow as the list's rows do, to the wider list.
+    static constexpr float LabelFontSize = 44, TabletLabelScale = 1716.0f / 1242.0f;
+    static constexpr float FrameHeight = 190, FrameTop = 60;
+    static constexpr engine::ui::Vector2 LabelInset{40, 10};
     using FeatureDiscoveryProvider = std::function<Lessons::FeatureDiscoveryManager*()>;
 
     struct Parts {
@@ -37,6 +41,7 @@ public:
         engine::GameObject* tooltipGroup = nullptr;
         engine::ui::Text* tooltipLabel = nullptr;
         engine::ui::Button* backgroundDismissButton = nullptr;
+        engine::ui::RectTransform* labelFrame = nullptr;
     };
 
     // Visible or not, at each show and hide.
@@ -61,6 +66,8 @@ protected:
 
 private:
     void Forget();
+    // The frame's and the label's sizes, over the phone's.
+    void Grow(float k);
 
     Parts _parts;
     engine::WeakRef<engine::ui::Button> _dismissButton;

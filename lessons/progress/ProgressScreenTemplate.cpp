@@ -131,9 +131,10 @@ StatTabBehaviour* BuildStatTab(RectTransform* body, float scale) {
         refs.vinylCounts[k] =
             Label(Span("Count", column, {0, 0}, {1, 0}, {0, 80 * scale}, {0, 115 * scale})->gameObject(),
                   static_cast<int>(64 * scale), Color::white(), TextAnchor::MiddleCenter, true);
+        // The tier under its count reads as the cards' other small print, not smaller.
         i18n::Translated(
-            Label(Span("Tier", column, {0, 0}, {1, 0}, {0, 50 * scale}, {0, 55 * scale})->gameObject(),
-                  static_cast<int>(34 * scale), Palette::Lavender, TextAnchor::MiddleCenter),
+            Label(Span("Tier", column, {0, 0}, {1, 0}, {0, 60 * scale}, {0, 50 * scale})->gameObject(),
+                  static_cast<int>(44 * scale), Palette::Lavender, TextAnchor::MiddleCenter),
             kVinylKeys[i]);
         RectTransform* tip =
             Span("Tooltip", column, {0.5f, 1}, {0.5f, 1}, {190 * scale, 70 * scale}, {0, -15 * scale});

@@ -102,6 +102,8 @@ void TrophyUnlockedScreenBehaviour::Awake() {
     r.buttonImage->SetSprite(tablet ? r.buttonSprite_4_3 : r.buttonSprite);
     r.trophyName->SetFontSize(tablet ? TrophyNameFontSize_4_3 : TrophyNameFontSize);
     r.trophyDescription->SetFontSize(tablet ? TrophyDescriptionFontSize_4_3 : TrophyDescriptionFontSize);
+    for (engine::ui::Text* text : {r.header, r.buttonLabel})
+        if (text) text->SetFontSize(tablet ? HeaderFontSize_4_3 : HeaderFontSize);
 }
 
 void TrophyUnlockedScreenBehaviour::OnDestroy() {
@@ -222,12 +224,12 @@ TrophyUnlockedScreenBehaviour* TrophyUnlockedScreenBehaviour::Build(engine::Game
     RectTransform* backdrop = Span("Background", content, {0, 0}, {1, 1});
     refs.backgroundCanvas = &backdrop->gameObject();
     refs.backgroundCanvas->SetActive(false);
-    Picture(backdrop->gameObject(),
-            engine::render::MakeUiSprite(
-                engine::render::SpriteFactory::Gradient(4, 256, {0.16f, 0.12f, 0.34f, 0.97f},
-                                                        {0.04f, 0.03f, 0.09f, 0.97f}, true),
-                "trophy_popup_backdrop"),
-            Color::white(), true);
+    Picture(
+        backdrop->gameObject(),
+        engine::render::MakeUiSprite(engine::render::SpriteFactory::Gradient(4, 256, {0.16f, 0.12f, 0.34f, 1},
+                                                                             {0.04f, 0.03f, 0.09f, 1}, true),
+                                     "trophy_popup_backdrop"),
+        Color::white(), true);
 
     RectTransform* column = Span("Column", content, {0, 0}, {1, 1}, {-120, -300});
     auto* layout = column->gameObject().AddComponent<VerticalLayoutGroup>();
@@ -236,13 +238,10 @@ TrophyUnlockedScreenBehaviour* TrophyUnlockedScreenBehaviour::Build(engine::Game
     layout->childForceExpandWidth = false;
     layout->spacing = 40;
 
-    i18n::Translated(Label(Row("Header", column, 110)->gameObject(), 60, Palette::Lavender,
-                           TextAnchor::MiddleCenter, true),
-                     "trophy_popup_header")
-        ->rectTransform()
-        .gameObject()
-        .GetComponent<LayoutElement>()
-        ->preferredWidthValue = 1000;
+    refs.header = i18n::Translated(Label(Row("Header", column, 110)->gameObject(), HeaderFontSize,
+                                         Palette::Lavender, TextAnchor::MiddleCenter, true),
+                                   "trophy_popup_header");
+    refs.header->rectTransform().gameObject().GetComponent<LayoutElement>()->preferredWidthValue = 1000;
 
     // The trophy on its hexagon, with the rockets behind it.
     RectTransform* trophy = Row("Trophy", column, TrophyHeight);
@@ -308,9 +307,9 @@ TrophyUnlockedScreenBehaviour* TrophyUnlockedScreenBehaviour::Build(engine::Game
     refs.buttonImage = Picture(gauge->gameObject(), refs.buttonSprite, Palette::Accent, true);
     refs.buttonImage->SetType(Image::Type::Sliced);
     refs.button = Clickable(gauge->gameObject(), refs.buttonImage);
-    i18n::Translated(Label(Span("Label", gauge, {0, 0}, {1, 1})->gameObject(), 60, Color::white(),
-                           TextAnchor::MiddleCenter, true),
-                     "trophy_popup_button");
+    refs.buttonLabel = i18n::Translated(Label(Span("Label", gauge, {0, 0}, {1, 1})->gameObject(),
+                                              HeaderFontSize, Color::white(), TextAnchor::MiddleCenter, true),
+                                        "trophy_popup_button");
     return s.Finish<TrophyUnlockedScreenBehaviour>(std::move(refs));
 }
 

@@ -73,6 +73,9 @@ public:
     static constexpr float GaugeWidth_4_3 = 759, GaugeWidth16 = 519;
     static constexpr int TrophyNameFontSize_4_3 = 96, TrophyNameFontSize = 78;
     static constexpr int TrophyDescriptionFontSize_4_3 = 84, TrophyDescriptionFontSize = 69;
+    // The header and the button's word grow with the name on 4:3, so they keep the phone's
+    // proportions to it.
+    static constexpr int HeaderFontSize = 60, HeaderFontSize_4_3 = 74;
     static constexpr const char* AnimatorTrigger = "start";
 
     struct Refs {
@@ -80,6 +83,8 @@ public:
         engine::ui::Image* trophyBackgroundImage = nullptr;
         engine::ui::Text* trophyName = nullptr;
         engine::ui::Text* trophyDescription = nullptr;
+        engine::ui::Text* header = nullptr;
+        engine::ui::Text* buttonLabel = nullptr;
         engine::anim::Animator* animator = nullptr;
         std::vector<engine::fx::ParticleSystem*> rockets;
         engine::GameObject* rocketContainer = nullptr;

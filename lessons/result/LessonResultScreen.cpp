@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/SpriteFactory.h"
 #include "engine/render/UiRenderer.h"
+#include "engine/ui/Layout.h"
 #include "engine/ui/kit/Build.h"
 #include "foundation/base/DeviceManager.h"
 #include "foundation/base/Precondition.h"
@@ -541,11 +542,22 @@ engine::GameObject* BuildLessonResultScreen(engine::GameObject* parent, bool tab
     RectTransform::Of(*handle).SetPivot({0.5f, 0.5f});
     Picture(*handle, "circle", white);
     p.completionHandle = &RectTransform::Of(*handle);
-    p.completedLessons = Label(*Stretch("Completed", completion, {0.82f, 0}, {0.9f, 0.45f}), pt(46), white,
-                               TextAnchor::MiddleRight, true);
-    Label(*Stretch("Slash", completion, {0.9f, 0}, {0.93f, 0.45f}), pt(46), Lilac)->SetText("/");
-    p.lessonCount =
-        Label(*Stretch("Count", completion, {0.93f, 0}, {1, 0.45f}), pt(46), Lilac, TextAnchor::MiddleLeft);
+    // "3 / 5" right of the bar: each part as wide as its text and a space's width apart, so the
+    // slash stands as far from either number whatever their widths.
+    engine::GameObject* counter = Stretch("Counter", completion, {0.82f, 0}, {1, 0.45f});
+    auto* counterLayout = counter->AddComponent<engine::ui::HorizontalLayoutGroup>();
+    counterLayout->childAlignment = TextAnchor::MiddleCenter;
+    counterLayout->childForceExpandWidth = false;
+    counterLayout->spacing = u(14);
+    auto counterPart = [&](const char* name, Color colour, bool bold) {
+        engine::ui::Text* text =
+            Label(*engine::ui::CreateUIObject(name, counter), pt(46), colour, TextAnchor::MiddleCenter, bold);
+        text->horizontalOverflow = engine::ui::Text::HorizontalWrapMode::Overflow;
+        return text;
+    };
+    p.completedLessons = counterPart("Completed", white, true);
+    counterPart("Slash", Lilac, false)->SetText("/");
+    p.lessonCount = counterPart("Count", Lilac, false);
     engine::GameObject* completed = Stretch("CompletedHeader", body, {0.1f, 0.88f}, {0.9f, 0.97f});
     Label(*completed, pt(64), Gold, TextAnchor::MiddleCenter, true)
         ->SetText(i18n::Text("lesson_score_pack_completed"));
@@ -630,13 +642,15 @@ engine::GameObject* BuildLessonResultScreen(engine::GameObject* parent, bool tab
                              {1, 0.4f, 0.5f, 1}};
     for (int i = 0; i < 5; ++i) {
         engine::GameObject* hit =
-            Stretch("Hits", body, {0.04f + i * 0.184f, 0.2f}, {0.04f + (i + 1) * 0.184f, 0.265f});
+            Stretch("Hits", body, {0.02f + i * 0.192f, 0.2f}, {0.02f + (i + 1) * 0.192f, 0.265f});
         LessonResultScreen::HitKind kind;
         kind.container = &RectTransform::Of(*hit);
         kind.group = Group(*hit, 0);
         kind.text =
             Label(*Stretch("Count", hit, {0, 0.45f}, {1, 1}), pt(64), white, TextAnchor::MiddleCenter, true);
-        Label(*Stretch("Label", hit, {0, 0}, {1, 0.45f}), pt(34), colours[i])->SetText(i18n::Text(keys[i]));
+        // Nearly three quarters of the counts above them; the longest ("Too early") fits its
+        // column with room enough on either side not to read as one with its neighbours.
+        Label(*Stretch("Label", hit, {0, 0}, {1, 0.45f}), pt(46), colours[i])->SetText(i18n::Text(keys[i]));
         p.hits[i] = kind;
     }
 

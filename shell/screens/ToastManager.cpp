@@ -63,9 +63,17 @@ void ToastManagerBehavior::Grow(float scale) {
 }
 
 void ToastManagerBehavior::ShowTappableToast(const std::string& text, std::function<void()> onClick) {
+    ShowNow(text, std::move(onClick), false);
+}
+
+void ToastManagerBehavior::ShowBottomToast(const std::string& text) {
+    ShowNow(text, nullptr, true);
+}
+
+void ToastManagerBehavior::ShowNow(const std::string& text, std::function<void()> onClick, bool atBottom) {
     // A reminder shown before would end this toast's display at its own end.
     StopRoutine(_reminderDisplay);
-    Present(text, std::move(onClick));
+    Present(text, std::move(onClick), atBottom);
     // Each toast has its own routine; a later one only replaces the text.
     _displays.push_back(StartRoutine(Display()));
 }
@@ -86,9 +94,10 @@ bool ToastManagerBehavior::Displaying() const {
                        [](const engine::RoutineHandle& display) { return display.IsRunning(); });
 }
 
-void ToastManagerBehavior::Present(const std::string& text, std::function<void()> onClick) {
+void ToastManagerBehavior::Present(const std::string& text, std::function<void()> onClick, bool atBottom) {
     std::erase_if(_displays, [](const engine::RoutineHandle& display) { return !display.IsRunning(); });
     if (Text* t = _toastText.Get()) t->SetText(text);
+    _atBottom = atBottom;
     FitBanner();
     _onClick = std::move(onClick);
     // The banner lets taps through unless this toast takes them.
@@ -114,6 +123,15 @@ void ToastManagerBehavior::FitBanner() {
     Canvas::ForceUpdateCanvases();
     const float height =
         std::max(BannerMinHeight * _scale, text->preferredHeight() + 2 * BannerPadding * _scale);
+    if (_atBottom) {
+        const float bottom = (Screen::ScreenDevice::IsTablet() ? AdvertBannerRoomTablet : AdvertBannerRoom) +
+                             BannerTopMargin * _scale;
+        banner->SetAnchors({0.06f, 0}, {0.94f, 0});
+        banner->SetOffsetMin({banner->offsetMin().x, bottom});
+        banner->SetOffsetMax({banner->offsetMax().x, bottom + height});
+        return;
+    }
+    banner->SetAnchors({0.06f, 1}, {0.94f, 1});
     banner->SetOffsetMin({banner->offsetMin().x, -(BannerTopMargin * _scale + height)});
     banner->SetOffsetMax({banner->offsetMax().x, -BannerTopMargin * _scale});
 }

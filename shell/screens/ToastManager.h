@@ -23,6 +23,9 @@ public:
         static_cast<void>(onClick);
         ShowToast(text);
     }
+    // A toast held low, just above the advert banner's strip, for a screen whose way back sits
+    // in its top bar: the toast would hide it for its four seconds.
+    virtual void ShowBottomToast(const std::string& text) { ShowToast(text); }
 };
 
 class ToastManagerBehavior : public engine::Behaviour, public ToastManager {
@@ -36,9 +39,12 @@ public:
     // On an upright 4:3 screen the tablet canvas is twice the phone's width: the banner and its
     // text grow by this much so that they read as on a phone.
     static constexpr float TabletScale = 1.5f;
+    // The advert banner's strip at the bottom, in the phone's canvas and in the 4:3 one.
+    static constexpr float AdvertBannerRoom = 200, AdvertBannerRoomTablet = 280;
 
     void ShowToast(const std::string& text) override { ShowTappableToast(text, nullptr); }
     void ShowTappableToast(const std::string& text, std::function<void()> onClick) override;
+    void ShowBottomToast(const std::string& text) override;
     // A reminder gives way to what the app has to say: it waits while another toast shows, and
     // a toast shown over it takes the banner for its own four seconds.
     void ShowReminderToast(const std::string& text, std::function<void()> onClick);
@@ -62,10 +68,11 @@ protected:
     void Awake() override;
 
 private:
+    void ShowNow(const std::string& text, std::function<void()> onClick, bool atBottom);
     engine::Routine Display();
     engine::Routine ShowReminderWhenFree(std::string text, std::function<void()> onClick);
     bool Displaying() const;
-    void Present(const std::string& text, std::function<void()> onClick);
+    void Present(const std::string& text, std::function<void()> onClick, bool atBottom = false);
     void FitBanner();
     void Grow(float scale);
 
@@ -80,6 +87,7 @@ private:
     engine::RoutineHandle _reminderDisplay;
     int _shown = 0;    // toasts shown so far; a routine clears the tap only for its own
     float _scale = 1;  // of the banner's margins and text, over the phone's
+    bool _atBottom = false;
     engine::Subscription _bannerClick;
 };
 

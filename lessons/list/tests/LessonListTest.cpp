@@ -162,7 +162,9 @@ TEST_F(LessonListTest, TheFirstTapStartsTheLessonWithoutAdvertLaterOnesAfterIt) 
 TEST_F(LessonListTest, ATapOnALockedRowSaysWhichLessonToPassAndStartsNothing) {
     struct ShownToasts final : Toasts::ToastManager {
         std::vector<std::string> shown;
-        void ShowToast(const std::string& text) override { shown.push_back(text); }
+        void ShowToast(const std::string& text) override { shown.push_back("top: " + text); }
+        // Clear of the back button in the top bar.
+        void ShowBottomToast(const std::string& text) override { shown.push_back("low: " + text); }
     } toasts;
     SetUpWorld(4);
     services.toastManager = &toasts;
@@ -172,7 +174,7 @@ TEST_F(LessonListTest, ATapOnALockedRowSaysWhichLessonToPassAndStartsNothing) {
     screens.calls.clear();
     Take();
     Row(2).parts().lockedButton->onClick.Raise();
-    EXPECT_EQ(toasts.shown, std::vector<std::string>{"Pass lesson 2 to unlock this one"});
+    EXPECT_EQ(toasts.shown, std::vector<std::string>{"low: Pass lesson 2 to unlock this one"});
     EXPECT_TRUE(screens.calls.empty());
     EXPECT_EQ(Take(), Journal{});
     services.toastManager = nullptr;
@@ -372,6 +374,10 @@ TEST_P(LessonListRenderTest, TheVideoTooltipDimsEverythingBelowTheVideo) {
     EXPECT_LE(dim.yMax(), picture.yMin() + 1) << "the dimming covers the video";
     EXPECT_GE(dim.yMax(), picture.yMin() - 0.03f * static_cast<float>(height))
         << "the card below is cut through";
+    // Its words read nearly as large as the rows' titles, on 4:3 too, and fit its frame.
+    const engine::ui::Text& label = *tooltip->parts().tooltipLabel;
+    EXPECT_GE(DrawnSize(label), 0.7f * DrawnSize(*Row(0).parts().title));
+    EXPECT_LE(label.MeasuredSize().y, label.rectTransform().rect().height);
     ASSERT_TRUE(engine::render::testing::UiShot::Shoot(
         width, height, folders.root(),
         std::string("lesson_list_video_") + (isTablet ? "tablet" : "phone") + ".png", "LESSONS_PNG_DIR"));

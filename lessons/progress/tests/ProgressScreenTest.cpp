@@ -302,6 +302,18 @@ TEST_F(ProgressScreenTest, OffscreenRenderOfBothTabsOnPhoneAndTablet) {
                 const auto green = shot.Pixel({bar.x + bar.width / 2, bar.y + bar.height / 2});
                 EXPECT_GT(green.g, 150);
                 EXPECT_LT(green.r, 120);
+                // Each vinyl's tier reads whole under its count, two thirds as large at least.
+                for (const engine::ui::Text* count : screen->refs().statTab->refs().vinylCounts) {
+                    const auto* tier = count->rectTransform()
+                                           .parent()
+                                           ->gameObject()
+                                           .Find("Tier")
+                                           ->GetComponent<engine::ui::Text>();
+                    EXPECT_GE(static_cast<float>(tier->fontSize()),
+                              0.66f * static_cast<float>(count->fontSize()));
+                    EXPECT_LE(tier->MeasuredSize().x, tier->rectTransform().rect().width) << tier->text();
+                    EXPECT_LE(tier->MeasuredSize().y, tier->rectTransform().rect().height) << tier->text();
+                }
             } else if (std::string(tabName) == "trophies") {
                 // The lessons card shows its gold trophy at full opacity.
                 const engine::ui::Rect hex =

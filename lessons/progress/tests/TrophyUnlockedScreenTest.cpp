@@ -219,6 +219,11 @@ TEST_F(TrophyUnlockedScreenTest, OffscreenRenderOnPhoneAndTablet) {
         SCOPED_TRACE(file);
         const bool isTablet = size.device == &tablet;
         EXPECT_EQ(Popup()->refs().trophyName->fontSize(), isTablet ? 96 : 78);
+        // The header and the button's word keep their phone proportion to the name.
+        for (const engine::ui::Text* text : {Popup()->refs().header, Popup()->refs().buttonLabel})
+            EXPECT_GE(static_cast<float>(text->fontSize()),
+                      0.75f * static_cast<float>(Popup()->refs().trophyName->fontSize()))
+                << text->text();
         EXPECT_FLOAT_EQ(Popup()->refs().trophyLayout->preferredHeightValue, isTablet ? 1300 : 915);
         // The gold cup in the middle of its hexagon.
         const engine::ui::Rect trophy = Popup()->refs().trophyImage->rectTransform().worldRect();

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "engine/anim/Tween.h"
 #include "engine/render/UiRenderer.h"
@@ -258,6 +260,84 @@ TEST_P(LessonResultRenderTest, AThreeStarResultAtPhoneAndTabletSizesKeepsItsButt
     ASSERT_TRUE(engine::render::testing::UiShot::Shoot(
         width, height, folders.root(),
         std::string("lesson_result_") + (isTablet ? "tablet" : "phone") + ".png", "LESSONS_PNG_DIR"));
+}
+
+// The columns of ink in a strip of the picture: [first, last] pixel of each run, left to right.
+std::vector<std::pair<int, int>> InkRuns(const engine::render::testing::UiShot& shot,
+                                         const engine::ui::Rect& strip) {
+    std::vector<std::pair<int, int>> runs;
+    for (int x = static_cast<int>(strip.xMin()); x < static_cast<int>(strip.xMax()); ++x) {
+        bool ink = false;
+        for (int y = static_cast<int>(strip.yMin()); y < static_cast<int>(strip.yMax()) && !ink; ++y) {
+            const engine::render::Rgba8 c = shot.Pixel({static_cast<float>(x), static_cast<float>(y)});
+            ink = c.r + c.g + c.b > 3 * 90;
+        }
+        if (!ink) continue;
+        if (!runs.empty() && runs.back().second == x - 1)
+            runs.back().second = x;
+        else
+            runs.emplace_back(x, x);
+    }
+    return runs;
+}
+
+// The hit kinds' labels read whole in their columns and nearly as large as the counts above
+// them, in English and French; the slash of the pack's "1 / 5" stands as far from either
+// number as drawn.
+TEST_P(LessonResultRenderTest, HitLabelsReadWholeAndTheLessonCountsSlashStandsMidway) {
+    using Language = i18n::LocalizationManager::Language;
+    const bool isTablet = GetParam();
+    if (isTablet) Screen::ScreenDevice::Set(&tablet);
+    engine::render::UiRenderer::InstallFontMetrics();
+    Build(5);
+    const int width = isTablet ? 768 : 405, height = isTablet ? 1024 : 720;
+    engine::ui::Screen::SetSize(width, height);
+    Finish(1, 0.8f, true);
+    Frames(60 * 8);
+    engine::render::testing::UiShot shot(width, height);
+    ASSERT_TRUE(shot.ok());
+    shot.Draw();
+    const auto& p = screen->parts();
+    ASSERT_EQ(p.completedLessons->text().size(), 1u);
+    ASSERT_EQ(p.lessonCount->text(), "5");
+    const engine::ui::Rect counter = p.completedLessons->rectTransform().parent()->worldRect();
+    const auto runs = InkRuns(shot, counter);
+    ASSERT_EQ(runs.size(), 3u) << "the count, the slash and the total";
+    // As drawn, in pixels: the gaps as in "Lesson 1 / 5" above, a space's width each side, give
+    // or take the slash's slant.
+    const float em = static_cast<float>(p.lessonCount->fontSize()) * counter.width /
+                     p.completedLessons->rectTransform().parent()->rect().width;
+    const int before = runs[1].first - runs[0].second, after = runs[2].first - runs[1].second;
+    EXPECT_GE(static_cast<float>(std::min(before, after)), 0.25f * em) << before << " px before the slash";
+    EXPECT_LE(static_cast<float>(std::abs(before - after)), 0.15f * em)
+        << before << " px before the slash, " << after << " after";
+    const char* keys[] = {"lesson_feedback_perfect", "lesson_feedback_good", "lesson_feedback_early",
+                          "lesson_feedback_late", "lesson_feedback_miss"};
+    for (Language language : {Language::English, Language::French}) {
+        i18n::LocalizationManager::LoadLanguageFile(language, false);
+        float lastRight = -1e9f;
+        for (std::size_t i = 0; i < 5; ++i) {
+            const LessonResultScreen::HitKind& hit = screen->parts().hits[i];
+            engine::ui::Text& label =
+                *hit.container->GetChild(1)->gameObject().GetComponent<engine::ui::Text>();
+            label.SetText(i18n::LocalizationManager::GetLocalizedValue(keys[i]));
+            engine::ui::Canvas::ForceUpdateCanvases();
+            const RectTransform& box = label.rectTransform();
+            // In canvas units: the words' ends, with the column's middle as theirs.
+            const float scale = box.worldRect().width / box.rect().width;
+            const float middle = box.worldRect().center().x / scale;
+            EXPECT_GE(middle - label.MeasuredSize().x / 2 - lastRight,
+                      0.6f * static_cast<float>(label.fontSize()))
+                << label.text() << " reads as one with the label before it";
+            lastRight = middle + label.MeasuredSize().x / 2;
+            EXPECT_LE(label.MeasuredSize().x, box.rect().width) << label.text();
+            EXPECT_LE(label.MeasuredSize().y, box.rect().height) << label.text();
+            EXPECT_GE(static_cast<float>(label.fontSize()) * scale, isTablet ? 20.0f : 14.5f) << label.text();
+            EXPECT_GE(static_cast<float>(label.fontSize()), 0.7f * static_cast<float>(hit.text->fontSize()))
+                << label.text();
+        }
+    }
+    engine::ui::FontMetrics::Install(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, LessonResultRenderTest, ::testing::Values(false, true),

@@ -206,6 +206,36 @@ TEST_F(ToastLoadingTest, TheBannerFitsItsLinesNearTheTop) {
     }
 }
 
+// A toast held low stands just above the advert banner's strip, clear of the top bar, at phone
+// and 4:3 sizes; the next plain toast hangs from the top again.
+TEST_F(ToastLoadingTest, ABottomToastStandsAboveTheAdvertStripAndTheNextOneHangsAtTheTop) {
+    engine::render::UiRenderer::InstallFontMetrics();
+    const struct {
+        int width, height;
+        bool tablet;
+        float bannerUnits;
+    } sizes[] = {{405, 720, false, 200}, {768, 1024, true, 140}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(size.width);
+        if (size.tablet) device.ratio = Orvix::Kit::BaseKit::ScreenRatio::ratio_4_3;
+        engine::ui::Screen::SetSize(size.width, size.height);
+        auto* toast = Toasts::ToastManagerBehavior::Build(nullptr);
+        const auto& banner = engine::ui::RectTransform::Of(*toast->gameObject().Find("Banner"));
+        toast->ShowBottomToast("Pass lesson 4 to unlock this one");
+        engine::ui::Canvas::ForceUpdateCanvases();
+        const float advert = static_cast<float>(size.width) * size.bannerUnits / 1242.0f;
+        EXPECT_GE(banner.worldRect().yMin(), advert);
+        EXPECT_LE(banner.worldRect().yMin(), advert + 0.05f * static_cast<float>(size.height));
+        EXPECT_LT(banner.worldRect().yMax(), 0.3f * static_cast<float>(size.height));
+        toast->ShowToast("Pack downloaded");
+        engine::ui::Canvas::ForceUpdateCanvases();
+        EXPECT_GT(banner.worldRect().yMin(), 0.8f * static_cast<float>(size.height));
+        EXPECT_LT(banner.worldRect().yMax(), static_cast<float>(size.height));
+        engine::GameObject::Destroy(&toast->gameObject());
+        Frame();
+    }
+}
+
 // On 4:3 the toast takes the tablet resolution; upright, its text grows to read as on a phone,
 // and three lines still hang near the top, inside the banner. On its side the canvas is drawn
 // large already and the toast keeps the phone's numbers.
