@@ -9,6 +9,7 @@
 #include "engine/render/SpriteFactory.h"
 #include "engine/render/UiRenderer.h"
 #include "engine/ui/Layout.h"
+#include "engine/ui/Screen.h"
 #include "engine/ui/kit/Build.h"
 #include "foundation/base/DeviceManager.h"
 #include "foundation/base/Precondition.h"
@@ -509,6 +510,17 @@ engine::fx::ParticleSettings Fireworks() {
     return s;
 }
 
+// The 4:3 body's height over the phone's: the canvas is as wide upright as sideways.
+float TabletScale() {
+    const auto width = static_cast<float>(engine::ui::Screen::width());
+    const auto height = static_cast<float>(engine::ui::Screen::height());
+    if (width <= 0 || height <= 0) return LessonResultScreen::UprightTabletScale;
+    const float canvasHeight = height * Screen::TabletUtils::CanvasResolutionReference.x / width;
+    return std::min(LessonResultScreen::UprightTabletScale,
+                    (canvasHeight - LessonResultScreen::BannerRoom(true)) /
+                        (LessonResultScreen::PhoneCanvasHeight - LessonResultScreen::BannerRoom(false)));
+}
+
 }  // namespace
 
 engine::GameObject* BuildLessonResultScreen(engine::GameObject* parent, bool tablet) {
@@ -519,9 +531,10 @@ engine::GameObject* BuildLessonResultScreen(engine::GameObject* parent, bool tab
     Picture(*s.content, "", Night, true);
     LessonResultScreen::Parts p;
     const Color white = Color::white();
-    // The 4:3 canvas is one and a half times the phone's height: sizes grow with it, so that the
-    // layout keeps the phone's proportions. Everything stands above the advert banner's room.
-    const float k = tablet ? 1.5f : 1.0f;
+    // Sizes follow the canvas's height, so that the layout keeps the phone's proportions: the
+    // upright 4:3 canvas is one and a half times the phone's, held sideways it is shorter. Everything
+    // stands above the advert banner's room.
+    const float k = tablet ? TabletScale() : 1.0f;
     auto u = [k](float v) { return v * k; };
     auto pt = [k](int size) { return static_cast<int>(static_cast<float>(size) * k + 0.5f); };
     engine::GameObject* body =

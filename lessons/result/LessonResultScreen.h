@@ -44,6 +44,8 @@ public:
     // The strip kept free at the bottom for the advert banner, which may show over the screen:
     // its height in the phone canvas and in the 4:3 one.
     static constexpr float BannerRoom(bool tablet) { return tablet ? 280.0f : 200.0f; }
+    // The phone canvas's height, and how much larger the layout is on an upright 4:3 one.
+    static constexpr float PhoneCanvasHeight = 2208, UprightTabletScale = 1.5f;
     // The gauge's band, as a share of its diameter: the "ring" sprite's 12 pixels of 128.
     static constexpr float GaugeBand = 12.0f / 128.0f;
 

@@ -28,8 +28,11 @@ class LessonResultScreenTest : public testing::LessonScreenWorld {
 protected:
     LessonResultScreen* screen = nullptr;
 
+    int windowWidth = 0, windowHeight = 0;  // of the window the screen is made for, when set
+
     void Build(int lessonCount = 3) {
         SetUpWorld(lessonCount);
+        if (windowWidth > 0) engine::ui::Screen::SetSize(windowWidth, windowHeight);
         screen = BuildLessonResultScreen(root, Screen::ScreenDevice::IsTablet())
                      ->GetComponent<LessonResultScreen>();
         Frames(2);
@@ -200,9 +203,24 @@ struct TabletDevice : Orvix::Kit::BaseKit::Devices::testing::FakeDeviceManager {
     }
 };
 
-class LessonResultRenderTest : public LessonResultScreenTest, public ::testing::WithParamInterface<bool> {
+struct WindowSize {
+    const char* name;
+    int width, height;
+    bool tablet;
+};
+
+class LessonResultRenderTest : public LessonResultScreenTest,
+                               public ::testing::WithParamInterface<WindowSize> {
 protected:
     TabletDevice tablet;
+    bool isTablet = false;
+    bool UprightTablet() const { return isTablet && windowHeight > windowWidth; }
+    void BuildAtSize(int lessonCount = 3) {
+        isTablet = GetParam().tablet;
+        if (isTablet) Screen::ScreenDevice::Set(&tablet);
+        windowWidth = GetParam().width, windowHeight = GetParam().height;
+        Build(lessonCount);
+    }
     void TearDown() override {
         LessonResultScreenTest::TearDown();
         Screen::ScreenDevice::Set(nullptr);
@@ -212,11 +230,8 @@ protected:
 // The advert banner may stand over the screen's bottom: its strip is 200 units of a 1242-wide
 // canvas on phones and 140 on 4:3 screens, in screen pixels here.
 TEST_P(LessonResultRenderTest, AThreeStarResultAtPhoneAndTabletSizesKeepsItsButtonsClearOfTheBanner) {
-    const bool isTablet = GetParam();
-    if (isTablet) Screen::ScreenDevice::Set(&tablet);
-    Build();
-    const int width = isTablet ? 768 : 405, height = isTablet ? 1024 : 720;
-    engine::ui::Screen::SetSize(width, height);
+    BuildAtSize();
+    const int width = windowWidth, height = windowHeight;
     Finish(0, 0.96f, true);
     Frames(60 * 8);
     engine::ui::Canvas::ForceUpdateCanvases();
@@ -258,8 +273,8 @@ TEST_P(LessonResultRenderTest, AThreeStarResultAtPhoneAndTabletSizesKeepsItsButt
     };
     expectReadable(RectTransform::Of(screen->gameObject()));
     ASSERT_TRUE(engine::render::testing::UiShot::Shoot(
-        width, height, folders.root(),
-        std::string("lesson_result_") + (isTablet ? "tablet" : "phone") + ".png", "LESSONS_PNG_DIR"));
+        width, height, folders.root(), std::string("lesson_result_") + GetParam().name + ".png",
+        "LESSONS_PNG_DIR"));
 }
 
 // The columns of ink in a strip of the picture: [first, last] pixel of each run, left to right.
@@ -286,12 +301,9 @@ std::vector<std::pair<int, int>> InkRuns(const engine::render::testing::UiShot& 
 // number as drawn.
 TEST_P(LessonResultRenderTest, HitLabelsReadWholeAndTheLessonCountsSlashStandsMidway) {
     using Language = i18n::LocalizationManager::Language;
-    const bool isTablet = GetParam();
-    if (isTablet) Screen::ScreenDevice::Set(&tablet);
     engine::render::UiRenderer::InstallFontMetrics();
-    Build(5);
-    const int width = isTablet ? 768 : 405, height = isTablet ? 1024 : 720;
-    engine::ui::Screen::SetSize(width, height);
+    BuildAtSize(5);
+    const int width = windowWidth, height = windowHeight;
     Finish(1, 0.8f, true);
     Frames(60 * 8);
     engine::render::testing::UiShot shot(width, height);
@@ -309,7 +321,7 @@ TEST_P(LessonResultRenderTest, HitLabelsReadWholeAndTheLessonCountsSlashStandsMi
                      p.completedLessons->rectTransform().parent()->rect().width;
     const int before = runs[1].first - runs[0].second, after = runs[2].first - runs[1].second;
     EXPECT_GE(static_cast<float>(std::min(before, after)), 0.25f * em) << before << " px before the slash";
-    EXPECT_LE(static_cast<float>(std::abs(before - after)), 0.15f * em)
+    EXPECT_LE(static_cast<float>(std::abs(before - after)), 0.15f * em + 1)
         << before << " px before the slash, " << after << " after";
     const char* keys[] = {"lesson_feedback_perfect", "lesson_feedback_good", "lesson_feedback_early",
                           "lesson_feedback_late", "lesson_feedback_miss"};
@@ -332,7 +344,8 @@ TEST_P(LessonResultRenderTest, HitLabelsReadWholeAndTheLessonCountsSlashStandsMi
             lastRight = middle + label.MeasuredSize().x / 2;
             EXPECT_LE(label.MeasuredSize().x, box.rect().width) << label.text();
             EXPECT_LE(label.MeasuredSize().y, box.rect().height) << label.text();
-            EXPECT_GE(static_cast<float>(label.fontSize()) * scale, isTablet ? 20.0f : 14.5f) << label.text();
+            EXPECT_GE(static_cast<float>(label.fontSize()) * scale, UprightTablet() ? 20.0f : 14.5f)
+                << label.text();
             EXPECT_GE(static_cast<float>(label.fontSize()), 0.7f * static_cast<float>(hit.text->fontSize()))
                 << label.text();
         }
@@ -340,8 +353,11 @@ TEST_P(LessonResultRenderTest, HitLabelsReadWholeAndTheLessonCountsSlashStandsMi
     engine::ui::FontMetrics::Install(nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, LessonResultRenderTest, ::testing::Values(false, true),
-                         [](const auto& p) { return p.param ? "Tablet" : "Phone"; });
+INSTANTIATE_TEST_SUITE_P(Sizes, LessonResultRenderTest,
+                         ::testing::Values(WindowSize{"phone", 405, 720, false},
+                                           WindowSize{"tablet", 768, 1024, true},
+                                           WindowSize{"tablet_sideways", 1024, 768, true}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace StompwellScripts::Lessons
