@@ -252,7 +252,9 @@ void BottomTabBarView::SyncProgressNotificationIcon() {
 // ---- templates
 
 float BottomTabBarGrowth() {
-    return Screen::ScreenDevice::IsTablet() ? 1.5f : 1.0f;
+    // As the pack cards: held in landscape the grown bars would take more than a quarter of the
+    // window's height above the lists they serve.
+    return SamplePackItemScale();
 }
 
 engine::GameObject* BuildBottomTabBar(engine::GameObject* parent) {

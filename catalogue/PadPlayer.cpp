@@ -1,5 +1,7 @@
 #include "catalogue/PadPlayer.h"
 
+#include "catalogue/CatalogueScreen.h"
+
 #include "engine/core/Log.h"
 #include "engine/ui/kit/Build.h"
 #include "foundation/base/Precondition.h"
@@ -106,9 +108,9 @@ void PadPlayerBehaviour::OnTap() {
 engine::GameObject* BuildPadPlayer(engine::GameObject* parent) {
     using namespace Palette;
     using namespace engine::ui::kit;
-    // On the 4:3 canvas, twice the phone's width, the bar and what it holds grow by half so that
-    // they read as large as on a phone.
-    const float k = Screen::ScreenDevice::IsTablet() ? 1.5f : 1.0f;
+    // On the upright 4:3 canvas, twice the phone's width, the bar and what it holds grow by half
+    // with the tab bar under it so that they read as large as on a phone.
+    const float k = StompwellScripts::Catalogue::BottomTabBarGrowth();
     auto pt = [k](int size) { return static_cast<int>(static_cast<float>(size) * k + 0.5f); };
     engine::GameObject* bar = engine::ui::CreateUIObject("PadPlayer", parent);
     RectTransform& rect = RectTransform::Of(*bar);

@@ -3,6 +3,7 @@
 #include "catalogue/CatalogueScreen.h"
 #include "catalogue/CatalogueTab.h"
 #include "catalogue/PackChoiceFlow.h"
+#include "catalogue/SamplePackItem.h"
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Canvas.h"
@@ -243,8 +244,9 @@ engine::GameObject* BuildSampleListScreen(engine::GameObject* parent, bool table
     settings._direction = Orvix::Kit::UIKit::Axis::Vertical;
     settings._margin = 30;
     settings._endMargin = 60;
-    // Four of the 4:3 screen's grown cards fill its width as three phone cards fill a phone's.
-    settings._maxElementsPerEntryGroup = tablet ? 4 : 3;
+    // Four of the 4:3 screen's grown cards fill its width as three phone cards fill a phone's;
+    // held in landscape, where the cards keep the phone's size, six do.
+    settings._maxElementsPerEntryGroup = !tablet ? 3 : SamplePackItemScale() > 1.0f ? 4 : 6;
     parts.recycler = BuildScrollList(*list, settings, false);
     return &s.Finish<SampleListScreenBehavior>(parts)->gameObject();
 }

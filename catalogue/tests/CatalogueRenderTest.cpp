@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include "catalogue/PadPlayer.h"
 #include "catalogue/SampleListScreen.h"
@@ -92,6 +94,35 @@ TEST_F(CatalogueLandscapeTest, TheFirstRowsCardsShowWholeUnderTheBanner) {
     const engine::ui::Rect box = engine::ui::RectTransform::Of(card->gameObject()).worldRect();
     EXPECT_GE(box.yMin(), list.yMin());
     EXPECT_LE(box.yMax(), list.yMax());
+    // The tab bar keeps the phone's size with them: its words read no larger than a card's name.
+    const auto* tab = bar->gameObject().GetComponentInChildren<engine::ui::Text>();
+    const auto* name = card->gameObject().GetComponentInChildren<engine::ui::Text>();
+    ASSERT_TRUE(tab && name);
+    EXPECT_LE(DrawnSize(*tab), DrawnSize(*name)) << tab->text() << " " << name->text();
+}
+
+// Held in landscape the see-all list's phone-sized cards stand as close as on a phone, not spread
+// over the wide canvas.
+TEST_F(CatalogueLandscapeTest, TheSeeAllCardsStandAsCloseAsOnAPhone) {
+    auto* list = BuildSampleListScreen(root, true)->GetComponent<SampleListScreenBehavior>();
+    list->Show(kPacks, "All", Common::ScreenNavigationEnum::CatalogueScreen,
+               Screen::Orientation::NoTransition);
+    Frames(3);
+    engine::ui::Canvas::ForceUpdateCanvases();
+    Frames(2);
+    Shoot("see_all");
+    std::vector<engine::ui::Rect> cards;
+    std::function<void(engine::GameObject&)> look = [&](engine::GameObject& object) {
+        if (object.activeInHierarchy() && object.GetComponent<SamplePackListItemBehaviour>())
+            cards.push_back(engine::ui::RectTransform::Of(object).worldRect());
+        for (std::size_t i = 0; i < object.childCount(); ++i) look(*object.GetChild(i));
+    };
+    look(list->gameObject());
+    ASSERT_GE(cards.size(), 2u);
+    std::sort(cards.begin(), cards.end(),
+              [](const auto& a, const auto& b) { return a.y != b.y ? a.y > b.y : a.x < b.x; });
+    EXPECT_FLOAT_EQ(cards[0].y, cards[1].y) << "one row";
+    EXPECT_LE(cards[1].x - cards[0].xMax(), cards[0].width * 0.5f);
 }
 
 }  // namespace
