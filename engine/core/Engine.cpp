@@ -218,7 +218,7 @@ void Engine::RemoveHook(int id) {
 }
 
 bool Engine::WorkPending() const {
-    if (!mainThread_.Empty() || scenes_->HasPending()) return true;
+    if (!mainThread_.Empty() || scenes_->HasPending() || routines_.AnyPredicateMet()) return true;
     for (const auto& [id, check] : wakeChecks_) {
         bool ready = false;
         CallSafely([&] { ready = check(); }, "Wake check");

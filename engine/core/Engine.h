@@ -95,7 +95,8 @@ public:
     // pace whatever is queued.
     void SetWakeForWork(bool on) { wakeForWork_ = on; }
     bool wakesForWork() const { return wakeForWork_; }
-    // A main-thread action queued, a scene load or unload asked for, or a wake check that has
+    // A main-thread action queued, a scene load or unload asked for, a routine whose awaited
+    // condition now holds (an answer taken in late in the last frame), or a wake check that has
     // something (such as an answer arrived for a transfer in flight).
     bool WorkPending() const;
     // Wake checks are asked between frames, while the hosts wait; each answers at once.

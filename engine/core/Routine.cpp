@@ -274,6 +274,23 @@ RoutineScheduler::Answer RoutineScheduler::AskPredicate(RoutineRecord& r, WaitKi
     return value == (kind == WaitKind::Until) ? Answer::Ready : Answer::NotYet;
 }
 
+bool RoutineScheduler::AnyPredicateMet() const {
+    for (std::size_t i = 0; i < slots_.size(); ++i) {
+        const Slot& s = slots_[i];
+        if (s.began == kRunning || s.began == kEnding || !s.leaf) continue;
+        const WaitKind kind = s.leaf.promise().wait;
+        if (kind != WaitKind::Until && kind != WaitKind::While) continue;
+        const RoutineRecord& r = *records_[i];
+        if (r.stopped || !r.predicate) continue;
+        try {
+            if (r.predicate() == (kind == WaitKind::Until)) return true;
+        } catch (...) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void RoutineScheduler::ResumeFrameWaits(std::uint64_t frame, double time, double realTime) {
     ++iterating_;
     unmet_.clear();

@@ -218,6 +218,11 @@ public:
     // The outermost coroutine has ended in its running step.
     void Finished(RoutineRecord& record) noexcept;
 
+    // Whether a routine waiting on a predicate would go on at the next frame's pass: asked between
+    // frames by a host that wakes for work. A predicate that throws counts as met, so that the
+    // pass that stops its routine comes.
+    bool AnyPredicateMet() const;
+
     std::size_t Count() const { return live_; }
     // Where the engine stands, one number for a frame and its phase: a wait notes it when it
     // begins, so that it is not over in the frame and phase it began in.

@@ -229,6 +229,26 @@ TEST(HostLoopTest, WakingForWorkAnIdleLoopStillWaitsForItsTick) {
     EXPECT_TRUE(engine.WorkPending());
     loop.Frame();
     EXPECT_FALSE(engine.WorkPending());
+
+    // A routine whose condition came true after its frame's pass (an answer taken in late in the
+    // frame) is work too, until the pass that resumes it; one still waiting is not.
+    bool answered = false;
+    int resumed = 0;
+    auto waiting = [&]() -> Routine {
+        co_await WaitUntil([&] { return answered; });
+        ++resumed;
+    };
+    engine.routines().Start(waiting(), nullptr);
+    auto ticking = []() -> Routine {
+        for (;;) co_await WaitForNextFrame{};
+    };
+    engine.routines().Start(ticking(), nullptr);
+    EXPECT_FALSE(engine.WorkPending());
+    answered = true;
+    EXPECT_TRUE(engine.WorkPending());
+    loop.Frame();
+    EXPECT_EQ(resumed, 1);
+    EXPECT_FALSE(engine.WorkPending());
 }
 
 // On the manual clock the loop never waits: each Frame is one step, woken or not.
