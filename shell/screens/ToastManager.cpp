@@ -156,7 +156,9 @@ ToastManagerBehavior* ToastManagerBehavior::Build(engine::GameObject* parent) {
     rootRect.SetSizeDelta({0, 0});
     Canvas* canvas = root->AddComponent<Canvas>();
     canvas->SetOverrideSorting(true);
-    canvas->SetSortingOrder(20000);
+    // Above the app's own modal dialogs (the consent dialog sorts at 28000), whose links can
+    // answer with a toast, and below the SDK stand-ins' own screens.
+    canvas->SetSortingOrder(28500);
     auto* scaler = root->AddComponent<CanvasScaler>();
     scaler->uiScaleMode = CanvasScaler::ScaleMode::ScaleWithScreenSize;
     scaler->SetReferenceResolution({1242, 2208});
