@@ -42,21 +42,21 @@ Image* RadialRing(RectTransform& parent, const char* name, Color color, bool clo
     return ring;
 }
 
-// A marker at the ring's top on a full-size pivot, so that turning it moves it along the ring.
-RectTransform* RingMarker(RectTransform& parent, const char* name, Color color, float size) {
-    RectTransform* pivot = Stretched(name, parent);
-    RectTransform* dot = engine::ui::CreateRect("Dot", pivot);
-    dot->SetAnchors({0.5f, 1}, {0.5f, 1});
-    dot->SetSizeDelta({size, size});
-    AddImage(*dot, "circle", color);
-    return pivot;
-}
-
 void SizeMarker(RectTransform* pivot, float size) {
     if (!pivot || pivot->childCount() == 0) return;
     RectTransform* dot = pivot->GetChild(0);
     dot->SetSizeDelta({size, size});
     dot->SetAnchoredPosition({0, -size * 0.25f});
+}
+
+// A marker at the ring's top on a full-size pivot, so that turning it moves it along the ring.
+RectTransform* RingMarker(RectTransform& parent, const char* name, Color color, float size) {
+    RectTransform* pivot = Stretched(name, parent);
+    RectTransform* dot = engine::ui::CreateRect("Dot", pivot);
+    dot->SetAnchors({0.5f, 1}, {0.5f, 1});
+    AddImage(*dot, "circle", color);
+    SizeMarker(pivot, size);
+    return pivot;
 }
 
 }  // namespace
@@ -70,8 +70,6 @@ PadLoader* PadLoader::Build(RectTransform& parent) {
     parts.loader = RadialRing(*root, "Loader", LightColor, true);
     parts.toleranceStart = RingMarker(*root, "ToleranceStart", kToleranceColor, kToleranceDot);
     parts.handle = RingMarker(*root, "Handle", LightColor, kHandleDot);
-    SizeMarker(parts.toleranceStart, kToleranceDot);
-    SizeMarker(parts.handle, kHandleDot);
     RectTransform* labelRect = Stretched("CentralLabel", *root, kLabelInset);
     auto* label = labelRect->gameObject().AddComponent<engine::ui::Text>();
     label->SetFontSize(static_cast<int>(kLabelFontSize));
