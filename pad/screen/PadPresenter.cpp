@@ -406,6 +406,9 @@ void PadPresenter::SyncWithCurrentSamplePack(const std::string& samplePackId) {
 
 engine::Routine PadPresenter::DisplayReviewWithDelay() {
     co_await engine::WaitForSeconds{2.0};
+    // The pack load that asked for the review may have brought an advert: the card waits for it.
+    Ads::IInterstitialManager* adverts = _c.interstitialManager;
+    co_await engine::WaitUntil([adverts] { return !adverts->IsShowingAdvert(); });
     _c.ratingManager->DisplayReview();
 }
 

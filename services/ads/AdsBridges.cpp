@@ -10,6 +10,8 @@ InterstitialBridgeToAdsManager::InterstitialBridgeToAdsManager(IAdsManager* adsM
                                                                Analytics::AmplitudeSender* amplitudeSender)
     : _adsManager(adsManager), _amplitudeSender(amplitudeSender) {
     Precondition::CheckNotNull("InterstitialBridgeToAdsManager", adsManager, amplitudeSender);
+    _displaying = adsManager->AdsDisplaying.Scoped([this] { _showingAdvert = true; });
+    _closing = adsManager->AdsClosing.Scoped([this] { _showingAdvert = false; });
 }
 
 std::function<void(bool)> InterstitialBridgeToAdsManager::Reporting(Common::ButtonNavigationEnum source,

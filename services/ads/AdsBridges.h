@@ -14,12 +14,15 @@ public:
                                        std::function<void(bool)> completionCallback) override;
     void ShowForcedInterstitial(Common::ButtonNavigationEnum source,
                                 std::function<void(bool)> completionCallback) override;
+    bool IsShowingAdvert() const override { return _showingAdvert; }
 
 private:
     std::function<void(bool)> Reporting(Common::ButtonNavigationEnum source,
                                         std::function<void(bool)> callback);
     IAdsManager* _adsManager;
     Analytics::AmplitudeSender* _amplitudeSender;
+    bool _showingAdvert = false;
+    engine::Subscription _displaying, _closing;
 };
 
 class BannerBridgeToAdsManager final : public IBannerManager {

@@ -58,6 +58,8 @@ public:
                                         std::function<void(bool)> completionCallback) {
         if (completionCallback) completionCallback(false);
     }
+    // Whether a full-screen advert covers the app now.
+    virtual bool IsShowingAdvert() const { return false; }
 };
 
 class IBannerManager {

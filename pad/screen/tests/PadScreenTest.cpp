@@ -504,6 +504,19 @@ TEST_F(PadScreenTest, LaterPackChangesMayAskForAReviewAndTheGreenScreenFollowsTh
     EXPECT_NE(screen->parts().background->color(), PadScreen::GreenScreenColor);
 }
 
+// The pack load that asks for a review also brings its interstitial: the card waits under it.
+TEST_F(PadScreenTest, TheReviewWaitsForTheAdvertOfItsPackLoadToClose) {
+    statistics.games = 1;
+    front->SetCurrentSamplePackId("P", Common::ScreenNavigationEnum::CatalogueScreen, false,
+                                  Event::EventEnums::PadScreenArrivedFromDetail::Catalog);
+    ads.AdsDisplaying.Raise();
+    Frames(300);
+    EXPECT_EQ(rating.calls, (Strings{"request"})) << "no card over the advert";
+    ads.AdsClosing.Raise();
+    Frames(2);
+    EXPECT_EQ(rating.calls, (Strings{"request", "display"}));
+}
+
 TEST_F(PadScreenTest, PadsLightUpAsADemoPlaysThem) {
     auto pads = packs.GetSamples("Devevuz");
     front->PlaySample(*pads[6]);
