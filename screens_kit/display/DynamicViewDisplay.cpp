@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Exception.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -43,12 +44,16 @@ class SocialFacebook final : public FacebookLogin {
 public:
     void LogInWithReadPermissions(const std::vector<std::string>& permissions,
                                   std::function<void(Result)> done) override {
+        // The SDK answers on its own thread; the page that asked lives on the main one.
+        engine::MainThreadQueue& mainThread = engine::Engine::Current().mainThread();
         platform::sdk::SocialSdk::Shared().LogInWithReadPermissions(
-            permissions, [done = std::move(done)](const platform::sdk::SocialLoginResult& result) {
+            permissions,
+            [&mainThread, done = std::move(done)](const platform::sdk::SocialLoginResult& result) {
                 if (!done) return;
-                done(result.cancelled        ? Result::Cancelled
-                     : !result.error.empty() ? Result::Failed
-                                             : Result::LoggedIn);
+                const Result answer = result.cancelled        ? Result::Cancelled
+                                      : !result.error.empty() ? Result::Failed
+                                                              : Result::LoggedIn;
+                mainThread.Post([done, answer] { done(answer); });
             });
     }
     std::optional<std::string> CurrentAccessToken() const override {

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <thread>
+
 #include "engine/io/File.h"
 #include "engine/io/PlayerPrefs.h"
 #include "engine/testing/EngineTest.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Screen.h"
 #include "foundation/account/AccountKitUtils.h"
+#include "platform/sdk/Sdks.h"
 #include "screens_kit/supply/tests/PackageFixture.h"
 #include "screens_kit/view/tests/PageFixture.h"
 
@@ -387,6 +391,44 @@ TEST_F(DynamicViewDisplayTest, HostRequestsWithoutHandlerAreDropped) {
     EXPECT_EQ(answers, 1);
     EXPECT_EQ(service->currentlyRegistered(), true);
     EXPECT_FALSE(service->currentlyValidated()) << "still unknown";
+}
+
+}  // namespace
+
+namespace {
+
+class SocialSignInTest : public engine::testing::EngineTest {
+protected:
+    void TearDown() override { platform::sdk::SocialSdk::Shared().Reset(); }
+};
+
+// The SDK answers on its own thread; the page's continuation touches the scene, so it must run
+// on the main thread, and only when the engine drains its queue.
+TEST_F(SocialSignInTest, TheAnswerReachesThePageOnTheMainThread) {
+    using Result = FacebookLogin::Result;
+    const struct {
+        const char* what;
+        platform::sdk::SocialLoginResult script;
+        Result expected;
+    } cases[] = {
+        {"signed in", {false, "", "fb-token"}, Result::LoggedIn},
+        {"cancelled", {true, "", ""}, Result::Cancelled},
+        {"refused", {false, "no account", ""}, Result::Failed},
+    };
+    const auto login = SocialSdkFacebookLogin();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::sdk::SocialSdk::Shared().ScriptLogin(c.script);
+        std::optional<Result> answer;
+        std::thread::id answeredOn;
+        login->LogInWithReadPermissions({"public_profile"}, [&](Result r) {
+            answer = r;
+            answeredOn = std::this_thread::get_id();
+        });
+        ASSERT_TRUE(PumpUntil([&] { return answer.has_value(); }));
+        EXPECT_EQ(*answer, c.expected);
+        EXPECT_EQ(answeredOn, std::this_thread::get_id());
+    }
 }
 
 }  // namespace
