@@ -248,6 +248,10 @@ PadSceneParts BuildPadScene() {
                 ApplicationGraph::GetEventManager(), PadScene::PadSceneGraph::GetPlayerManager()};
         }));
     parts.graph = serviceObject->AddComponent<PadScene::PadSceneGraph>(std::move(wiring));
+    services._screens.globalInput->SetCoveredWhile([] {
+        return PadScene::PadSceneGraph::IsLive() &&
+               PadScene::PadSceneGraph::GetInterstitialManager()->IsShowingAdvert();
+    });
     serviceObject->AddComponent<Analytics::AnalyticsManager>();
 
     // The frame-rate counter the admin panel shows, measuring on this scene's job executor.

@@ -64,6 +64,7 @@ void GlobalInputManagerImpl::Update() {
 void GlobalInputManagerImpl::OnBackKeyDown() {
     // A native dialog that is up takes the key before the app's listeners, as on a phone.
     if (Orvix::Platform::Os::NativeAlertDialog::DismissShownLast()) return;
+    if (_covered && _covered()) return;
     _dispatch.Stop();
     _dispatch = StartRoutine(Dispatch());
 }

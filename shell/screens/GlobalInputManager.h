@@ -1,6 +1,7 @@
 #pragma once
 // The back-key dispatcher: the platform's back key goes to one listener chosen by priority,
 // a quarter of a second after the last press.
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -46,8 +47,11 @@ public:
     bool RemoveOnBackPressedListeners(OnBackPressedListener* listener) override;
 
     // What a back key press does (the frame calls it when the key went down): a native dialog
-    // that is up closes, or else a dispatch starts.
+    // that is up closes; while the app is covered nothing happens; or else a dispatch starts.
     void OnBackKeyDown();
+    // While `covered` holds, a layer over the whole app (a full-screen advert) takes the back
+    // key, as that layer's own screen does on a phone. Empty: nothing covers the app.
+    void SetCoveredWhile(std::function<bool()> covered) { _covered = std::move(covered); }
     std::size_t ListenerCount(Priority priority) const;
 
 protected:
@@ -62,6 +66,7 @@ private:
 
     std::map<Priority, std::vector<Handle>> _onBackPressedListeners;
     engine::RoutineHandle _dispatch;
+    std::function<bool()> _covered;
 };
 
 }  // namespace GlobalInput

@@ -60,6 +60,19 @@ TEST_F(BackKeyTest, PauseFirstThenNavigationBackNewestFirstThenQuit) {
     EXPECT_EQ(asked, (std::vector<std::string>{"pause", "A", "quit"}));
 }
 
+// A full-screen advert over the app takes the key: no listener hears a press made under it.
+TEST_F(BackKeyTest, APressUnderACoveringAdvertReachesNoListener) {
+    Listener quit("quit", true, &asked);
+    input->AddOnBackPressedListeners(&quit, P::Quit);
+    bool covered = true;
+    input->SetCoveredWhile([&] { return covered; });
+    PressAndSettle();
+    EXPECT_TRUE(asked.empty());
+    covered = false;
+    PressAndSettle();
+    EXPECT_EQ(asked, (std::vector<std::string>{"quit"}));
+}
+
 TEST_F(BackKeyTest, NullListenerFailsThePrecondition) {
     EXPECT_THROW(input->AddOnBackPressedListeners(nullptr, P::Quit), engine::Exception);
 }
