@@ -521,6 +521,19 @@ float TabletScale() {
                         (LessonResultScreen::PhoneCanvasHeight - LessonResultScreen::BannerRoom(false)));
 }
 
+// A slash as the regular font's, for text of that size: a third of it wide, leaning over the
+// digits' height and a little below their baseline.
+void CountSlash(engine::GameObject& row, float fontSize) {
+    static const auto sprite = engine::render::MakeUiSprite(
+        engine::render::SpriteFactory::Polygon(36, 88, {{1, 87}, {10, 87}, {35, 1}, {26, 1}}), "count_slash");
+    const engine::ui::Vector2 size{0.36f * fontSize, 0.88f * fontSize};
+    engine::GameObject* slot = engine::ui::CreateUIObject("Slash", &row);
+    slot->AddComponent<engine::ui::LayoutElement>()->preferredWidthValue = size.x;
+    engine::GameObject* stroke = engine::ui::kit::Place("Stroke", slot, {0.5f, 0.5f}, size, {0, -0.04f * fontSize});
+    RectTransform::Of(*stroke).SetPivot({0.5f, 0.5f});
+    engine::ui::kit::Picture(*stroke, sprite, Palette::Lilac);
+}
+
 }  // namespace
 
 engine::GameObject* BuildLessonResultScreen(engine::GameObject* parent, bool tablet) {
@@ -556,7 +569,8 @@ engine::GameObject* BuildLessonResultScreen(engine::GameObject* parent, bool tab
     Picture(*handle, "circle", white);
     p.completionHandle = &RectTransform::Of(*handle);
     // "3 / 5" right of the bar: each part as wide as its text and a space's width apart, so the
-    // slash stands as far from either number whatever their widths.
+    // slash stands as far from either number whatever their widths. The slash is drawn, not a
+    // glyph: the font's slash is laid wider than its ink, which leaves it nearer the first number.
     engine::GameObject* counter = Stretch("Counter", completion, {0.82f, 0}, {1, 0.45f});
     auto* counterLayout = counter->AddComponent<engine::ui::HorizontalLayoutGroup>();
     counterLayout->childAlignment = TextAnchor::MiddleCenter;
@@ -569,7 +583,7 @@ engine::GameObject* BuildLessonResultScreen(engine::GameObject* parent, bool tab
         return text;
     };
     p.completedLessons = counterPart("Completed", white, true);
-    counterPart("Slash", Lilac, false)->SetText("/");
+    CountSlash(*counter, static_cast<float>(pt(46)));
     p.lessonCount = counterPart("Count", Lilac, false);
     engine::GameObject* completed = Stretch("CompletedHeader", body, {0.1f, 0.88f}, {0.9f, 0.97f});
     Label(*completed, pt(64), Gold, TextAnchor::MiddleCenter, true)

@@ -315,14 +315,13 @@ TEST_P(LessonResultRenderTest, HitLabelsReadWholeAndTheLessonCountsSlashStandsMi
     const engine::ui::Rect counter = p.completedLessons->rectTransform().parent()->worldRect();
     const auto runs = InkRuns(shot, counter);
     ASSERT_EQ(runs.size(), 3u) << "the count, the slash and the total";
-    // As drawn, in pixels: the gaps as in "Lesson 1 / 5" above, a space's width each side, give
-    // or take the slash's slant.
+    // As drawn, in pixels: the gaps as in "Lesson 1 / 5" above, a space's width each side, within
+    // a pixel of each other.
     const float em = static_cast<float>(p.lessonCount->fontSize()) * counter.width /
                      p.completedLessons->rectTransform().parent()->rect().width;
     const int before = runs[1].first - runs[0].second, after = runs[2].first - runs[1].second;
     EXPECT_GE(static_cast<float>(std::min(before, after)), 0.25f * em) << before << " px before the slash";
-    EXPECT_LE(static_cast<float>(std::abs(before - after)), 0.15f * em + 1)
-        << before << " px before the slash, " << after << " after";
+    EXPECT_LE(std::abs(before - after), 1) << before << " px before the slash, " << after << " after";
     const char* keys[] = {"lesson_feedback_perfect", "lesson_feedback_good", "lesson_feedback_early",
                           "lesson_feedback_late", "lesson_feedback_miss"};
     for (Language language : {Language::English, Language::French}) {
