@@ -172,18 +172,20 @@ TrophyBehaviour* BuildTrophyCard(RectTransform* grid, TrophyTypeEnum kind, float
     Picture(card->gameObject(), "rounded_rect", Palette::ProgressCard);
     TrophyBehaviour::Refs refs;
     RectTransform* hexagon =
-        Span("Hexagon", card, {0.5f, 1}, {0.5f, 1}, {300 * scale, 300 * scale}, {0, -180 * scale});
+        Span("Hexagon", card, {0.5f, 1}, {0.5f, 1}, {240 * scale, 240 * scale}, {0, -150 * scale});
     refs.hexagon = Picture(hexagon->gameObject(), "", Color::white());
     RectTransform* content = Span("Content", hexagon, {0.12f, 0.12f}, {0.88f, 0.88f});
     refs.hexagonContent = Picture(content->gameObject(), "", Color::white());
+    // Texts as large as the statistics cards' own; on a phone's half-width card a French title
+    // takes two lines and a description three, so each has the room for them.
     refs.title =
-        Label(Span("Title", card, {0, 1}, {1, 1}, {-40, 70 * scale}, {0, -380 * scale})->gameObject(),
-              static_cast<int>(46 * scale), Color::white(), TextAnchor::MiddleCenter, true);
+        Label(Span("Title", card, {0, 1}, {1, 1}, {-40, 120 * scale}, {0, -340 * scale})->gameObject(),
+              static_cast<int>(50 * scale), Color::white(), TextAnchor::MiddleCenter, true);
     refs.subtitle =
-        Label(Span("Subtitle", card, {0, 1}, {1, 1}, {-50, 110 * scale}, {0, -470 * scale})->gameObject(),
-              static_cast<int>(34 * scale), Palette::Lavender, TextAnchor::MiddleCenter);
+        Label(Span("Subtitle", card, {0, 1}, {1, 1}, {-40, 172 * scale}, {0, -492 * scale})->gameObject(),
+              static_cast<int>(44 * scale), Palette::Lavender, TextAnchor::MiddleCenter);
     refs.gauge = Label(Span("Gauge", card, {0, 0}, {1, 0}, {-40, 60 * scale}, {0, 110 * scale})->gameObject(),
-                       static_cast<int>(38 * scale), Color::white(), TextAnchor::MiddleCenter, true);
+                       static_cast<int>(44 * scale), Color::white(), TextAnchor::MiddleCenter, true);
     RectTransform* slider =
         Span("Progression", card, {0.12f, 0}, {0.88f, 0}, {0, 24 * scale}, {0, 55 * scale});
     Picture(slider->gameObject(), "rounded_rect_small", Palette::Track);

@@ -329,5 +329,62 @@ TEST_F(ProgressScreenTest, OffscreenRenderOfBothTabsOnPhoneAndTablet) {
     engine::ui::FontMetrics::Install(nullptr);
 }
 
+// Every title and description a trophy card can show, in English and French, reads whole in its
+// box at phone and 4:3 sizes, no smaller than the statistics cards' small print, with the card's
+// parts standing one under another.
+TEST_F(ProgressScreenTest, TrophyCardsHoldEveryTitleAndDescriptionInBothLanguages) {
+    using Language = i18n::LocalizationManager::Language;
+    struct Size {
+        int width, height;
+        bool tablet;
+    };
+    TabletDevice tablet;
+    Orvix::Kit::BaseKit::Devices::testing::FakeDeviceManager phone;
+    engine::render::UiRenderer::InstallFontMetrics();
+    for (Size size : {Size{405, 720, false}, Size{768, 1024, true}}) {
+        Screen::ScreenDevice::Set(
+            size.tablet ? static_cast<Orvix::Kit::BaseKit::Devices::DeviceManager*>(&tablet) : &phone);
+        engine::ui::Screen::SetSize(size.width, size.height);
+        Open();
+        ShowScreen();
+        screen->refs().trophyTabButton->Press();
+        Frames(2);
+        SCOPED_TRACE(size.tablet ? "4:3" : "phone");
+        for (Language language : {Language::English, Language::French}) {
+            i18n::LocalizationManager::LoadLanguageFile(language, false);
+            for (const Lessons::TrophyData& data : repository.GetAllTrophyData()) {
+                TrophyBehaviour& card = Card(data.trophy.GetTrophyType());
+                card.SetTitle(i18n::Text(data.title));
+                card.SetSubtitle(i18n::Text(data.subtitle, data.quantityToUnlock));
+                engine::ui::Canvas::ForceUpdateCanvases();
+                const auto& r = card.refs();
+                for (const engine::ui::Text* text : {r.title, r.subtitle, r.gauge}) {
+                    const engine::ui::Rect box = text->rectTransform().rect();
+                    EXPECT_LE(text->preferredHeight(), box.height + 0.5f) << text->text();
+                    for (const engine::ui::Text::Glyph& glyph : text->LayoutGlyphs())
+                        EXPECT_TRUE(glyph.box.xMin() >= box.xMin() - 0.5f && glyph.box.xMax() <= box.xMax() + 0.5f)
+                            << text->text();
+                    const float pixels = static_cast<float>(text->fontSize()) *
+                                         text->rectTransform().worldRect().width / box.width;
+                    EXPECT_GE(pixels, 14.0f) << text->text();
+                }
+                // Top to bottom: the trophy, its title, its description, the count, the bar.
+                float above = engine::ui::RectTransform::Of(card.gameObject()).worldRect().yMax();
+                for (const engine::ui::Graphic* part :
+                     std::initializer_list<const engine::ui::Graphic*>{r.hexagon, r.title, r.subtitle, r.gauge}) {
+                    const engine::ui::Rect box = part->rectTransform().worldRect();
+                    EXPECT_LE(box.yMax(), above + 0.5f) << part->gameObject().name();
+                    above = box.yMin();
+                }
+                EXPECT_LE(r.progression->rectTransform().worldRect().yMax(), above + 0.5f);
+            }
+        }
+        engine::GameObject::Destroy(&screen->gameObject());
+        Frame();
+    }
+    i18n::LocalizationManager::LoadLanguageFile(Language::English, false);
+    engine::ui::FontMetrics::Install(nullptr);
+}
+
 }  // namespace
 }  // namespace StompwellScripts::Progress
