@@ -159,7 +159,12 @@ void PadLoader::FitLabel() {
     engine::ui::Text* label = _parts.centralLabel;
     if (!label) return;
     label->SetFontSize(_labelFontSize);
-    const float room = label->rectTransform().rect().width;
+    // The circle is narrower at the word's top and bottom than across its middle; a tenth of that
+    // width stays clear, so that a long word ("Attendez") keeps off the ring and its handle.
+    const float diameter = _parts.innerCircle ? _parts.innerCircle->rectTransform().rect().width
+                                              : label->rectTransform().rect().width;
+    const float halfHeight = 0.375f * static_cast<float>(_labelFontSize);
+    const float room = 0.9f * 2.0f * std::sqrt(std::max(0.0f, diameter * diameter / 4 - halfHeight * halfHeight));
     const float needed = label->preferredWidth();
     if (room <= 0 || needed <= room) return;
     label->SetFontSize(static_cast<int>(std::floor(static_cast<float>(_labelFontSize) * room / needed)));

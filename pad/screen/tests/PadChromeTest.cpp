@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -265,6 +266,44 @@ protected:
         EXPECT_NE(filled, empty) << "a quarter of the bar is filled";
         EXPECT_GT(filled.b, 200);
         ClearLesson();
+    }
+    // The start word of both languages reads at least `startPixels` high and the others
+    // `otherPixels`; the longer words shrink only to fit inside the ring's inner circle, clear of
+    // its edge where the circle narrows at the word's top and bottom.
+    void ExpectGaugeWordsInsideTheRing(float startPixels, float otherPixels) {
+        engine::render::UiRenderer::InstallFontMetrics();
+        StartLesson(LessonOf("Lesson 1", 40), LessonMode::Manual);
+        ads.BannerDisplayStateChanged.Raise(true);
+        engine::ui::Canvas::ForceUpdateCanvases();
+        using engine::ui::RectTransform;
+        LessonWidgets::PadLoader* loader = screen->parts().deckA->pads()[0]->stepFeedback()->widgets().loader;
+        ASSERT_NE(loader, nullptr);
+        for (const auto language :
+             {i18n::LocalizationManager::Language::English, i18n::LocalizationManager::Language::French}) {
+            i18n::LocalizationManager::LoadLanguageFile(language, false);
+            const auto check = [&](float leastPixels) {
+                engine::ui::Canvas::ForceUpdateCanvases();
+                const engine::ui::Text& word = *loader->parts().centralLabel;
+                const RectTransform& rect = RectTransform::Of(word.gameObject());
+                const float pixelsPerUnit = rect.worldRect().width / rect.rect().width;
+                EXPECT_GE(static_cast<float>(word.fontSize()) * pixelsPerUnit, leastPixels) << word.text();
+                // The corners of the word's box, half a font size high, within 92 % of the radius.
+                const float radius = loader->parts().innerCircle->rectTransform().rect().width / 2;
+                const float corner = std::hypot(word.preferredWidth() / 2, static_cast<float>(word.fontSize()) / 2);
+                EXPECT_LE(corner, 0.92f * radius) << word.text();
+            };
+            loader->Show();
+            check(startPixels);
+            loader->Fill(2.0f, 0.15f, false);
+            check(otherPixels);
+            loader->SubtractDuration(2.0f);
+            check(otherPixels);
+            loader->Hide();
+        }
+        i18n::LocalizationManager::LoadLanguageFile(i18n::LocalizationManager::Language::English, false);
+        ads.BannerDisplayStateChanged.Raise(false);
+        ClearLesson();
+        engine::ui::FontMetrics::Install(nullptr);
     }
     bool Active(const engine::GameObject* o) const { return o->activeInHierarchy(); }
 };
@@ -823,38 +862,13 @@ protected:
     std::pair<int, int> WindowSize() const override { return {1024, 768}; }
 };
 
+// The long French "Attendez" reads there at about 9.5 px, the most its little ring holds clear.
 TEST_F(PadChromeSidewaysTabletTest, TheGaugeWordsReadAndStayInsideTheRing) {
-    engine::render::UiRenderer::InstallFontMetrics();
-    StartLesson(LessonOf("Lesson 1", 40), LessonMode::Manual);
-    ads.BannerDisplayStateChanged.Raise(true);
-    engine::ui::Canvas::ForceUpdateCanvases();
-    using engine::ui::RectTransform;
-    LessonWidgets::PadLoader* loader = screen->parts().deckA->pads()[0]->stepFeedback()->widgets().loader;
-    ASSERT_NE(loader, nullptr);
-    for (const auto language :
-         {i18n::LocalizationManager::Language::English, i18n::LocalizationManager::Language::French}) {
-        i18n::LocalizationManager::LoadLanguageFile(language, false);
-        const auto check = [&](float leastPixels) {
-            engine::ui::Canvas::ForceUpdateCanvases();
-            const engine::ui::Text& word = *loader->parts().centralLabel;
-            const RectTransform& rect = RectTransform::Of(word.gameObject());
-            const float pixelsPerUnit = rect.worldRect().width / rect.rect().width;
-            EXPECT_GE(static_cast<float>(word.fontSize()) * pixelsPerUnit, leastPixels) << word.text();
-            EXPECT_LE(word.preferredWidth(), loader->parts().innerCircle->rectTransform().rect().width)
-                << word.text();
-        };
-        loader->Show();
-        check(13.5f);
-        loader->Fill(2.0f, 0.15f, false);
-        check(10.0f);
-        loader->SubtractDuration(2.0f);
-        check(10.0f);
-        loader->Hide();
-    }
-    i18n::LocalizationManager::LoadLanguageFile(i18n::LocalizationManager::Language::English, false);
-    ads.BannerDisplayStateChanged.Raise(false);
-    ClearLesson();
-    engine::ui::FontMetrics::Install(nullptr);
+    ExpectGaugeWordsInsideTheRing(13.5f, 9.25f);
+}
+
+TEST_F(PadChromeSmallPhoneTest, TheGaugeWordsReadAndStayInsideTheRing) {
+    ExpectGaugeWordsInsideTheRing(13.5f, 12.5f);
 }
 
 TEST_F(PadChromeTabletPortraitTest, DecksStandSideBySideAndClearTheBanner) {
