@@ -21,10 +21,6 @@ namespace {
 
 const engine::Logger kLog("DynamicView");
 
-constexpr const char* kTryLater = "An error occured, please try again later.";
-constexpr const char* kCheckConnection =
-    "An error occured, please check that you are connected to the internet, restart the application, and try "
-    "again";
 
 // What a page may show of a host's failure text: the status and the detail; the server's answer
 // that may follow never reaches the screen.
@@ -32,6 +28,15 @@ constexpr const char* kCheckConnection =
 std::string Localized(const char* key, const char* english) {
     if (StompwellScripts::i18n::LocalizationManager::LoadedLanguage().empty()) return english;
     return StompwellScripts::i18n::LocalizationManager::GetLocalizedValue(key);
+}
+
+std::string TryLater() {
+    return Localized("account_error_try_later", "An error occured, please try again later.");
+}
+std::string CheckConnection() {
+    return Localized("account_error_check_connection",
+                     "An error occured, please check that you are connected to the internet, restart the "
+                     "application, and try again");
 }
 
 // What the sign-in form still needs, as a text key and its English text.
@@ -420,7 +425,7 @@ void DynamicViewManager::FacebookSignIn(ActionsManager::ContinuationHandler call
     Freeze(true);
     if (!facebook) {
         hideAll();
-        Alert("Login failed", kTryLater);
+        Alert("Login failed", TryLater());
         return;
     }
     const auto consent = Consent();
@@ -430,13 +435,13 @@ void DynamicViewManager::FacebookSignIn(ActionsManager::ContinuationHandler call
         const auto facebookToken = self->facebook->CurrentAccessToken();
         if (result != FacebookLogin::Result::LoggedIn || !facebookToken) {
             hideAll();
-            self->Alert("Login failed", kTryLater);
+            self->Alert("Login failed", TryLater());
             return;
         }
         const auto accessToken = self->host->GetAccessToken();
         if (!accessToken || accessToken->empty()) {
             hideAll();
-            self->Alert("Error", kCheckConnection);
+            self->Alert("Error", CheckConnection());
             return;
         }
         json body;
@@ -448,7 +453,7 @@ void DynamicViewManager::FacebookSignIn(ActionsManager::ContinuationHandler call
                                    if (!self) return;
                                    if (!ok) {
                                        hideAll();
-                                       self->Alert("Login failed", kTryLater);
+                                       self->Alert("Login failed", TryLater());
                                        return;
                                    }
                                    self->host->FacebookCompleted([self, completion, callback](bool) {

@@ -6,6 +6,7 @@
 #include "platform/http/NetworkReachability.h"
 #include "platform/http/testing/HttpTestServer.h"
 #include "screens_kit/view/tests/PageFixture.h"
+#include "shell/i18n/LocalizationManager.h"
 
 namespace screens_view_testing {
 namespace {
@@ -241,6 +242,20 @@ struct FakeFacebook : FacebookLogin {
     }
     std::optional<std::string> CurrentAccessToken() const override { return token; }
 };
+
+// The alerts' messages are the app's own text: in French once the French file is loaded.
+TEST_F(PageControllerTest, ARefusedFacebookSignInSaysSoInTheInterfacesLanguage) {
+    using StompwellScripts::i18n::LocalizationManager;
+    LocalizationManager::LoadLanguageFile(LocalizationManager::Language::French, false);
+    FakeFacebook facebook;
+    facebook.result = FacebookLogin::Result::Failed;
+    Build(Slides(1));
+    page->facebook = &facebook;
+    page->actionsManager().onFBLoginRequested.Raise(GoTo(DynamicViewType::None));
+    LocalizationManager::Reset();
+    ASSERT_EQ(host.alerts.size(), 1u);
+    EXPECT_EQ(host.alerts[0].second, "Une erreur s'est produite, veuillez réessayer plus tard.");
+}
 
 TEST_F(PageControllerTest, FacebookSignIn) {
     HttpTestServer users({.recordRequests = true});
