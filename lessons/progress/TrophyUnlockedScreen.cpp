@@ -136,8 +136,14 @@ void TrophyUnlockedScreenBehaviour::Show(const std::string& trophy, Common::Scre
 void TrophyUnlockedScreenBehaviour::Show(const TrophyData& trophyData, Common::ScreenNavigationEnum origin,
                                          TransitionOrientation orientation) {
     _refs.backgroundCanvas->SetActive(true);
+    _shownAt = engine::Time::unscaledTime();
     _presenter->OnShowing(trophyData);
     ScreenBehaviour::Show(origin, orientation);
+}
+
+void TrophyUnlockedScreenBehaviour::OnMainButtonCLicked() {
+    if (engine::Time::unscaledTime() - _shownAt < PressesIgnoredFor) return;
+    _presenter->OnMainButtonClicked();
 }
 
 void TrophyUnlockedScreenBehaviour::Hide(Common::ScreenNavigationEnum destination,

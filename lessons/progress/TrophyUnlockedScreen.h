@@ -77,6 +77,9 @@ public:
     // proportions to it.
     static constexpr int HeaderFontSize = 60, HeaderFontSize_4_3 = 74;
     static constexpr const char* AnimatorTrigger = "start";
+    // A press this soon after the popup shows is the second tap of a double tap that closed the
+    // popup before it: this one stays up to be seen.
+    static constexpr float PressesIgnoredFor = 0.4f;
 
     struct Refs {
         engine::ui::Image* trophyImage = nullptr;
@@ -105,7 +108,7 @@ public:
               TransitionOrientation orientation);
     using TrophyUnlockedScreenBase::Show;
     void Hide(Common::ScreenNavigationEnum destination, TransitionOrientation orientation) override;
-    void OnMainButtonCLicked() { _presenter->OnMainButtonClicked(); }
+    void OnMainButtonCLicked();
 
     void DisplayTrophy(Lessons::TrophySprite sprite) override;
     void DisplayTitle(const std::string& title) override;
@@ -134,6 +137,7 @@ private:
     engine::Subscription _visibilitySubscription;
     engine::Subscription _click;
     engine::RoutineHandle _haptics;
+    float _shownAt = 0;
 };
 
 }  // namespace StompwellScripts::Progress

@@ -458,8 +458,19 @@ void LessonResultScreen::SetBackToCatalogButtonVisibility(bool visible) {
 }
 
 void LessonResultScreen::SetButtonsInteractable(bool state) {
+    StopRoutine(_enableButtons);
+    if (state) {
+        _enableButtons = StartRoutine(EnableButtonsSoon());
+        return;
+    }
     for (engine::ui::Button* button : {_parts.mainButton, _parts.backButton, _parts.retryButton})
-        if (button) button->SetInteractable(state);
+        if (button) button->SetInteractable(false);
+}
+
+engine::Routine LessonResultScreen::EnableButtonsSoon() {
+    co_await engine::WaitForSeconds{ButtonsReturnDelay};
+    for (engine::ui::Button* button : {_parts.mainButton, _parts.backButton, _parts.retryButton})
+        if (button) button->SetInteractable(true);
 }
 
 void LessonResultScreen::OnNextButtonClicked() {

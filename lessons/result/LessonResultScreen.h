@@ -48,6 +48,9 @@ public:
     static constexpr float PhoneCanvasHeight = 2208, UprightTabletScale = 1.5f;
     // The gauge's band, as a share of its diameter: the "ring" sprite's 12 pixels of 128.
     static constexpr float GaugeBand = 12.0f / 128.0f;
+    // The buttons come back this long after the trophy popups close, so that the second tap of a
+    // double tap on a popup's button does not land on the button under it.
+    static constexpr float ButtonsReturnDelay = 0.4f;
 
     struct HitKind {
         engine::ui::RectTransform* container = nullptr;
@@ -136,6 +139,7 @@ private:
     engine::Routine Begin();
     engine::Routine EndScreenSequence(float scorePercent, int starCount);
     engine::Routine StarAnimation(int index, bool filled, float delay);
+    engine::Routine EnableButtonsSoon();
     void HitKindAnimation();
 
     Parts _parts;
@@ -147,6 +151,7 @@ private:
     engine::Subscription _visibility;
     engine::Subscription _clicks[3];
     std::function<void()> _mainAction;
+    engine::RoutineHandle _enableButtons;
     bool _toggledSound = false;
     int _lastCompletedLesson = 0;
     int _maxLesson = 0;

@@ -150,7 +150,11 @@ TEST_F(TrophyUnlockedScreenTest, QueuedTrophiesComeOneAfterAnotherThenTheCallerG
         EXPECT_EQ(finished, 0);
         journal.clear();
         audio.calls.clear();
-        Close();  // its Hidden brings the next one
+        // A double tap: the first closes this one, whose Hidden brings the next one, which the
+        // second leaves up to be seen.
+        popup->refs().button->Press();
+        Frames(4);
+        Close();
     }
     for (engine::fx::ParticleSystem* rocket : Popup()->refs().rockets) EXPECT_FALSE(rocket->isPlaying());
     EXPECT_EQ(Popup()->GetCurrentVisibility(), Visibility::Hidden);
@@ -174,7 +178,7 @@ TEST_F(TrophyUnlockedScreenTest, DescriptionIsFormattedWithTheTrophysOwnThreshol
     for (const Case& c : cases) {
         scene.screenManager->ShowTrophyUnlockedScreen(std::to_string(static_cast<int>(c.trophy)), Nav::None,
                                                       Screen::Orientation::NoTransition);
-        Frames(10);
+        Frames(30);  // a press sooner would be taken for a double tap's second
         EXPECT_EQ(Popup()->refs().trophyName->text(), c.title);
         EXPECT_EQ(Popup()->refs().trophyDescription->text(), c.description);
         Close();

@@ -86,10 +86,15 @@ TEST_F(LessonResultScreenTest, AThreeStarResultEndsWithEveryPartShown) {
                             "LessonResultStatApparition2", "ResultStar3", "LessonResultStatApparition",
                             "LessonResultStatApparition2", "LessonResultStatApparition"}));
     EXPECT_EQ(screens.calls.back(), "HidePadScreen LessonResult NoTransition");
-    // The main button waits for the trophy popups.
+    // The main button waits for the trophy popups, and a moment more: the second tap of a double
+    // tap that closed the last one finds it still asleep.
     EXPECT_FALSE(p.mainButton->interactable());
     trophies.CloseLastPopup();
+    Frames(6);
+    EXPECT_FALSE(p.mainButton->interactable());
+    Frames(30);
     EXPECT_TRUE(p.mainButton->interactable());
+    EXPECT_TRUE(p.retryButton->interactable());
 }
 
 TEST_F(LessonResultScreenTest, NoStarFillsFasterRevealsEmptyStarsAndOffersRetry) {
