@@ -337,6 +337,34 @@ TEST_F(UiRendererTest, ScaledTextIsMeasuredAtTheSizeItIsDrawn) {
     }
 }
 
+// Every kind of space the texts use is drawn as wide as it is measured, at a phone's scale: the
+// letter after it stands where the layout put it, and the line ends where it was measured to.
+TEST_F(UiRendererTest, SpacesAreDrawnAsWideAsTheyAreMeasured) {
+    canvas->SetScaleFactor(0.375f);
+    auto* text = Box("Label", root, 0, 0, 530, 530)->gameObject().AddComponent<ui::Text>();
+    text->SetFontSize(40);
+    text->SetAlignment(ui::TextAnchor::MiddleLeft);
+    for (const char* space : {" ", "\u00a0", "\u2009", "\u202f"}) {
+        SCOPED_TRACE(space);
+        text->SetText(std::string("I") + space + space + space + "I");
+        Render();
+        const auto glyphs = text->LayoutGlyphs();
+        ASSERT_EQ(glyphs.size(), 5u);
+        int secondInk = kSize;  // the first lit column right of the first letter's
+        bool gap = false;
+        for (int x = 0; x < kSize && secondInk == kSize; ++x) {
+            bool lit = false;
+            for (int y = 0; y < kSize; ++y) lit |= At(x, y).r > 64;
+            gap |= !lit && x > 0;
+            if (lit && gap) secondInk = x;
+        }
+        const float laid = glyphs.back().box.x * 0.375f;
+        EXPECT_NEAR(secondInk, laid, 2.0f);
+        EXPECT_GT(secondInk, 5);  // the spaces are drawn, not dropped
+        EXPECT_LE(LitColumns(*renderer, kSize).second, text->MeasuredSize().x * 0.375f + 1);
+    }
+}
+
 TEST_F(UiRendererTest, TextWrapsWithRealMetricsAndKeepsRichTextColours) {
     auto* text = Box("Label", root, 0, 0, 120, 200)->gameObject().AddComponent<ui::Text>();
     text->SetFontSize(16);

@@ -259,6 +259,34 @@ TEST_F(GraphicTest, MalformedTextIsShownAsWritten) {
     }
 }
 
+// French puts a no-break space before ":" and "!": at every width a line can take, the mark
+// stays on the line of the word before it, where an ordinary space lets it begin a line alone.
+TEST_F(GraphicTest, WrappingKeepsAMarkWithTheWordBeforeItsNoBreakSpace) {
+    auto* text = CreateRect("Label", root)->gameObject().AddComponent<Text>();
+    text->SetFontSize(20);  // 10 units a glyph
+    // The line holding the mark at each width, as the text read without the line breaks.
+    auto lineOfMark = [&](const std::string& s, float width) {
+        text->rectTransform().SetSizeDelta({width, 500});
+        text->SetText(s);
+        const auto glyphs = text->LayoutGlyphs();
+        float markY = 0;
+        for (const auto& g : glyphs)
+            if (g.codepoint == ':' || g.codepoint == '!') markY = g.box.y;
+        std::string line;
+        for (const auto& g : glyphs)
+            if (g.box.y == markY) line += g.codepoint < 128 ? static_cast<char>(g.codepoint) : '_';
+        return line;
+    };
+    for (const char* space : {"\u00a0", "\u202f"}) {
+        for (float width = 60; width <= 200; width += 10) {
+            SCOPED_TRACE(width);
+            EXPECT_NE(lineOfMark(std::string("aaaa bbbb") + space + ": cc", width).find("bbbb_:"), std::string::npos);
+            EXPECT_NE(lineOfMark(std::string("aaaa bbbb") + space + "!", width).find("bbbb_!"), std::string::npos);
+        }
+    }
+    EXPECT_EQ(lineOfMark("aaaa bbbb : cc", 100), ": cc");  // what an ordinary space does
+}
+
 TEST_F(GraphicTest, InstalledMetricsReplaceTheHeadlessModel) {
     auto* text = CreateRect("Label", root)->gameObject().AddComponent<Text>();
     text->SetFontSize(10);

@@ -321,4 +321,18 @@ TEST_F(PackagedResourcesTest, FrenchIsCompleteAndFormatsKeepTheirPlaceholders) {
     }
 }
 
+// A French ":", "!", "?" or ";" follows a no-break space, so that a wrapped line never begins
+// with the mark.
+TEST_F(PackagedResourcesTest, FrenchMarksFollowANoBreakSpace) {
+    auto text = engine::io::Resources::LoadText("i18n/fr");
+    ASSERT_TRUE(text);
+    const auto json = nlohmann::json::parse(*text);
+    for (const auto& item : json.at("items")) {
+        const std::string value = item.at("value").get<std::string>();
+        for (std::size_t at = value.find_first_of(":!?;", 1); at != std::string::npos;
+             at = value.find_first_of(":!?;", at + 1))
+            EXPECT_NE(value[at - 1], ' ') << item.at("key") << ": " << value;
+    }
+}
+
 }  // namespace
