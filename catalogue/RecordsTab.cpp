@@ -231,8 +231,9 @@ RecordsTabView* BuildRecordsTab(engine::GameObject& parent) {
     engine::GameObject* emptyText = Place("Text", parts.emptyView, {0.5f, 1}, {1000 * k, 200 * k});
     Label(*emptyText, pt(40), Lavender, engine::ui::TextAnchor::MiddleCenter)
         ->SetText(i18n::Text("records_tab_empty"));
+    // Wide enough for the French label on one line.
     engine::GameObject* first =
-        Place("FirstRecord", parts.emptyView, {0.5f, 1}, {700 * k, 150 * k}, {0, -240 * k});
+        Place("FirstRecord", parts.emptyView, {0.5f, 1}, {940 * k, 150 * k}, {0, -240 * k});
     engine::ui::Button* firstButton = Clickable(*first, Picture(*first, "rounded_rect", Accent, true));
     engine::GameObject* firstLabel = Stretch("Label", first);
     Label(*firstLabel, pt(44), Color::white(), engine::ui::TextAnchor::MiddleCenter, true)

@@ -98,6 +98,10 @@ TEST_P(RecordsTabTest, EmptyThenFollowsEveryChangeNewestFirst) {
         EXPECT_GE(static_cast<float>(text->fontSize()) * rect.worldRect().width / rect.rect().width, 14.0f)
             << name;
     }
+    // The first-record button holds its French label, "Enregistrer mon premier morceau", on one
+    // line: 19.2 bold font sizes.
+    const auto* first = view().parts().emptyView->Find("FirstRecord")->GetComponentInChildren<engine::ui::Text>();
+    EXPECT_GE(engine::ui::RectTransform::Of(first->gameObject()).rect().width, 19.6f * first->fontSize());
 
     Save("devevuz_1", "Morning jam", "Devevuz", 37);
     Save("lumora_2", "Night drive", "Lumora", 95);
