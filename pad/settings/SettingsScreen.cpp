@@ -245,8 +245,9 @@ SettingsScreenBehaviour* SettingsScreenBehaviour::Build(engine::GameObject* pare
     refs._instagramButton = SocialButton(strip, 1, "Instagram", {0.80f, 0.30f, 1.00f, 1});
     refs._tikTokButton = SocialButton(strip, 2, "TikTok", {0.16f, 0.18f, 0.26f, 1});
 
-    refs._applicationVersionLabel =
-        Label(Span("Version", content, {0, 0.1f}, {1, 0.1f}, {0, 80})->gameObject(), 44, {1, 1, 1, 0.5f});
+    // Under the links rather than at the bottom, where the tab bar lies over the screen.
+    Row("VersionGap", list, 80);
+    refs._applicationVersionLabel = Label(Row("Version", list, 80)->gameObject(), 44, {1, 1, 1, 0.5f});
     return s.Finish<SettingsScreenBehaviour>(refs);
 }
 

@@ -143,8 +143,11 @@ TEST_F(SettingsScreenTest, OffscreenRenderShowsTheRowsOnPhoneAndTablet) {
     };
     engine::render::UiRenderer::InstallFontMetrics();
     const char* keep = std::getenv("SETTINGS_SHOTS_DIR");
-    for (Size size : {Size{"phone", 540, 960}, Size{"tablet", 768, 1024}}) {
+    Orvix::Kit::BaseKit::Devices::testing::FakeDeviceManager tablet;
+    tablet.ratio = Orvix::Kit::BaseKit::ScreenRatio::ratio_4_3;
+    for (Size size : {Size{"phone", 540, 960}, Size{"tablet", 768, 1024}, Size{"tablet_landscape", 1024, 768}}) {
         engine::ui::Screen::SetSize(size.width, size.height);
+        Screen::ScreenDevice::Set(size.width == 540 ? nullptr : &tablet);
         switches.ui = true;
         Open();
         screen->Show(Common::ScreenNavigationEnum::CatalogueScreen,
@@ -163,8 +166,14 @@ TEST_F(SettingsScreenTest, OffscreenRenderShowsTheRowsOnPhoneAndTablet) {
         const auto pixel = shot.Pixel({track.x + track.width * 0.3f, track.y + track.height / 2});
         EXPECT_GT(pixel.r, 200) << size.name;
         EXPECT_LT(pixel.b, 120) << size.name;
+        // The version stands under the social buttons, clear of the tab bar along the bottom.
+        const engine::ui::Rect version = refs()._applicationVersionLabel->rectTransform().worldRect();
+        const engine::ui::Rect links = refs()._facebookButton->rectTransform().worldRect();
+        EXPECT_LT(version.yMax(), links.yMin()) << size.name;
+        EXPECT_GT(version.yMin(), 0.25f * static_cast<float>(size.height)) << size.name;
         engine::GameObject::Destroy(&screen->gameObject());
     }
+    Screen::ScreenDevice::Set(nullptr);
     engine::ui::FontMetrics::Install(nullptr);
 }
 
