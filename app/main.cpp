@@ -210,10 +210,15 @@ int main(int argc, char** argv) {
             });
     }
     app::RegisterAppScenes(engine, sceneOptions);
-    // The pad scene's sounds decode on workers from here, while the launch runs.
+    // The pad scene's sounds decode on workers from here, while the launch runs. The pack's data
+    // is read and its decodes asked for on a thread of their own, which starts those workers too:
+    // the launch's first frame waits for none of it.
+    std::jthread startPack;
     if (!demo && scene.empty())
-        StompwellScripts::Sample::StartDecodingTheStartPack(
-            StompwellScripts::ApplicationPackage::ApplicationGraph::DefaultSamplePackId());
+        startPack = std::jthread(
+            [id = StompwellScripts::ApplicationPackage::ApplicationGraph::DefaultSamplePackId()] {
+                StompwellScripts::Sample::StartDecodingTheStartPack(id);
+            });
     engine::HostLoop::InstallSignalHandlers();
 
     static ScreenCopy screen;

@@ -1089,8 +1089,8 @@ TEST_F(AppEndToEndTest, TheLessonWidgetsFollowADemoAndAManualRunOfTheDefaultPack
     Pad::PadView* firstDrum = padOf(ofKind(steps[0], true).at(0));
     AudioFrame();
     ASSERT_NE(firstDrum->stepFeedback(), nullptr);
-    EXPECT_TRUE(firstDrum->parts().lessonWidgets.loader->IsVisible());
-    EXPECT_TRUE(firstDrum->parts().lessonWidgets.loader->frozen());
+    EXPECT_TRUE(firstDrum->stepFeedback()->widgets().loader->IsVisible());
+    EXPECT_TRUE(firstDrum->stepFeedback()->widgets().loader->frozen());
     const double start = engine->time().time + 0.5;
     std::vector<std::string> labels;
     bool perfectShot = false, marbleShot = false;
@@ -1101,12 +1101,12 @@ TEST_F(AppEndToEndTest, TheLessonWidgetsFollowADemoAndAManualRunOfTheDefaultPack
         // their ring at or near full; the marbles sit on its drum pads.
         if (i > 0) {
             for (Sample::PadSample* s : ofKind(step, true)) {
-                const auto& w = padOf(s)->parts().lessonWidgets;
+                const auto& w = padOf(s)->stepFeedback()->widgets();
                 EXPECT_TRUE(w.cursorObject->activeSelf()) << "step " << i << " " << s->FileName();
                 EXPECT_GT(w.target->ReadProgress(), 0.9f) << "step " << i;
             }
             for (Sample::PadSample* s : ofKind(step, false)) {
-                const auto* loader = padOf(s)->parts().lessonWidgets.loader;
+                const auto* loader = padOf(s)->stepFeedback()->widgets().loader;
                 EXPECT_TRUE(loader->IsVisible()) << "step " << i << " " << s->FileName();
                 EXPECT_GT(loader->fill(), 0.9f) << "step " << i;
                 EXPECT_TRUE(loader->reachedTolerance()) << "step " << i;
@@ -1142,7 +1142,7 @@ TEST_F(AppEndToEndTest, TheLessonWidgetsFollowADemoAndAManualRunOfTheDefaultPack
             for (std::size_t j = 1; j < steps.size(); ++j) {
                 const auto melody = ofKind(steps[j], false);
                 if (melody.empty()) continue;
-                const auto* loader = padOf(melody[0])->parts().lessonWidgets.loader;
+                const auto* loader = padOf(melody[0])->stepFeedback()->widgets().loader;
                 EXPECT_TRUE(loader->running());
                 EXPECT_NEAR(loader->tolerance(), 0.15f / (steps[j]->GetTime() - step->GetTime()), 1e-4);
                 break;
@@ -1167,7 +1167,7 @@ TEST_F(AppEndToEndTest, TheLessonWidgetsFollowADemoAndAManualRunOfTheDefaultPack
     for (int frame = 0; frame < 60 * 5 && lessons->IsLessonPlaying(); ++frame) AudioFrame();
     EXPECT_FALSE(lessons->IsLessonPlaying());
     EXPECT_TRUE(overlays->marbles().Marbles().empty()) << "the marbles go with the lesson";
-    EXPECT_FALSE(padOf(ofKind(steps[0], false).at(0))->parts().lessonWidgets.loader->IsVisible());
+    EXPECT_FALSE(padOf(ofKind(steps[0], false).at(0))->stepFeedback()->widgets().loader->IsVisible());
 }
 
 // Lessons the pads cannot show as they are (steps naming samples the pack lacks, only deck
@@ -1190,7 +1190,7 @@ TEST_F(AppEndToEndTest, BadLessonsAndLessonsCutShortLeaveNoWidgetBehind) {
         EXPECT_EQ(overlays->hands().rhythmHand(), nullptr) << when;
         for (Pad::PadGridView* deck : {pad.padScreen->parts().deckA, pad.padScreen->parts().deckB})
             for (Pad::PadView* view : deck->pads()) {
-                const auto& w = view->parts().lessonWidgets;
+                const auto& w = view->stepFeedback()->widgets();
                 EXPECT_FALSE(w.loader->IsVisible()) << when;
                 EXPECT_FALSE(w.cursorObject->activeSelf()) << when;
                 EXPECT_FALSE(w.synchronisedFrame->activeSelf()) << when;

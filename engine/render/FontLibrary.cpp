@@ -66,7 +66,15 @@ std::string FindStyledFace(const char* pattern, int weight, int slant) {
     return path;
 }
 
+// Debian's files are taken where they are, without asking fontconfig, whose start (reading its
+// configuration and caches) would hold the first text back; elsewhere fontconfig finds them.
 FontLibrary::Faces FindDefaultFaces() {
+    std::error_code ec;
+    const bool debian = std::filesystem::exists(kDebianDejaVu, ec) &&
+                        std::filesystem::exists(kDebianDejaVuBold, ec) &&
+                        std::filesystem::exists(kDebianDejaVuOblique, ec) &&
+                        std::filesystem::exists(kDebianDejaVuBoldOblique, ec);
+    if (debian) return {kDebianDejaVu, kDebianDejaVuBold, kDebianDejaVuOblique, kDebianDejaVuBoldOblique};
     return {OrFallback(FontLibrary::FindSystemFont("DejaVu Sans"), kDebianDejaVu),
             OrFallback(FindStyledFace("DejaVu Sans:bold", FC_WEIGHT_BOLD, FC_SLANT_ROMAN), kDebianDejaVuBold),
             OrFallback(FindStyledFace("DejaVu Sans:oblique", FC_WEIGHT_REGULAR, FC_SLANT_OBLIQUE),

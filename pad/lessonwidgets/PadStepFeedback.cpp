@@ -102,17 +102,19 @@ private:
 };
 
 PadStepFeedback::PadStepFeedback(Lessons::LessonManager& lessonManager, Widgets widgets)
-    : _lessons(lessonManager),
-      _w(widgets),
-      _loaderRef(widgets.loader),
-      _targetRef(widgets.target),
-      _targetObject(widgets.targetObject),
-      _cursorObject(widgets.cursorObject),
-      _frame(widgets.synchronisedFrame) {
+    : PadStepFeedback(lessonManager, WidgetsBuilder{}) {
+    TakeWidgets(widgets);
+}
+
+PadStepFeedback::PadStepFeedback(Lessons::LessonManager& lessonManager, WidgetsBuilder build)
+    : _lessons(lessonManager), _build(std::move(build)) {
     _followers = Followers::Of(_lessons);
     _followers->Add(*this);
     _changed = _lessons.CurrentLessonChangedEvent.Scoped(
-        [this](const std::shared_ptr<const Lessons::Lesson>&) { ClearStepFeedback(); });
+        [this](const std::shared_ptr<const Lessons::Lesson>& lesson) {
+            if (lesson) BuildWidgets();
+            ClearStepFeedback();
+        });
     _stopped =
         _lessons.LessonStoppedEvent.Scoped([this](const std::shared_ptr<const Lessons::Lesson>&,
                                                   Lessons::LessonMode, float, bool) { ClearStepFeedback(); });
@@ -123,6 +125,22 @@ PadStepFeedback::~PadStepFeedback() {
     if (!_attached) return;
     _changed.Reset();
     _stopped.Reset();
+}
+
+void PadStepFeedback::TakeWidgets(const Widgets& widgets) {
+    _w = widgets;
+    _loaderRef = widgets.loader;
+    _targetRef = widgets.target;
+    _targetObject = widgets.targetObject;
+    _cursorObject = widgets.cursorObject;
+    _frame = widgets.synchronisedFrame;
+}
+
+void PadStepFeedback::BuildWidgets() {
+    if (!_build) return;
+    const WidgetsBuilder build = std::exchange(_build, nullptr);
+    TakeWidgets(build());
+    if (_padScale) HandlePadResize(*_padScale);
 }
 
 void PadStepFeedback::Abandon() {
@@ -147,6 +165,7 @@ float PadStepFeedback::Tolerance() const {
 
 void PadStepFeedback::PrepareNewStepFeedback(const StepPtr& previous, const StepPtr& next) {
     if (!_sample || !next) return;
+    BuildWidgets();
     if (!previous) PrepareLessonFirstStep(*next);
     PadLoader* loader = Loader();
     if (_isDrum && loader && loader->IsVisible()) loader->Hide();
@@ -184,6 +203,7 @@ void PadStepFeedback::PrepareLoader(float timeToNextStep, bool firstStep) {
 
 void PadStepFeedback::HandleMelodyStepCompletion(const StepPtr& completed, const StepPtr& nextMelody, float) {
     if (!_sample || !completed || _lessons.NoMoreLessonFeedback()) return;
+    BuildWidgets();
     if (!_isDrum) {
         if (Holds(completed)) ClearLoader();
         if (Holds(nextMelody)) {
@@ -211,6 +231,7 @@ void PadStepFeedback::HandleMelodyStepCompletion(const StepPtr& completed, const
 void PadStepFeedback::HandleRhythmStepCompletion(const StepPtr& completed, const StepPtr& nextRhythm,
                                                  float delta) {
     if (!_sample || !completed || _lessons.NoMoreLessonFeedback()) return;
+    BuildWidgets();
     if (_isDrum) {
         if (!Holds(nextRhythm)) {
             ShowTarget(false);
@@ -258,6 +279,7 @@ void PadStepFeedback::ShowTarget(bool visible) {
 }
 
 void PadStepFeedback::PrepareMarbleSubstituteForInitialStep() {
+    BuildWidgets();
     PadLoader* loader = Loader();
     if (!loader) return;
     loader->Show();
@@ -266,6 +288,7 @@ void PadStepFeedback::PrepareMarbleSubstituteForInitialStep() {
 }
 
 void PadStepFeedback::HandlePadResize(float scaleRatio) {
+    _padScale = scaleRatio;
     if (PadLoader* loader = Loader()) loader->HandlePadResize(scaleRatio);
     if (PadTargetBehaviour* target = Target()) target->HandlePadResize(scaleRatio);
 }

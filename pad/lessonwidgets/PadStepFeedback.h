@@ -3,7 +3,9 @@
 // pads), its approach cursor (drum pads) and its synchronised-pads frame, over which durations,
 // and when they are cleared. One per pad, following the lesson manager from construction until
 // it is destroyed. The step events, raised on every step, reach all the pads of a lesson manager
-// through one subscription each rather than one per pad.
+// through one subscription each rather than one per pad. A pad's widgets may be built only when
+// a lesson first needs them: pads that never see a lesson never make them.
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -30,7 +32,12 @@ public:
         engine::GameObject* synchronisedFrame = nullptr;
     };
 
+    using WidgetsBuilder = std::function<Widgets()>;
+
     PadStepFeedback(Lessons::LessonManager& lessonManager, Widgets widgets);
+    // The widgets are built when a lesson first becomes the current one, or at the first step
+    // event that may show one.
+    PadStepFeedback(Lessons::LessonManager& lessonManager, WidgetsBuilder build);
     ~PadStepFeedback();
     PadStepFeedback(const PadStepFeedback&) = delete;
     PadStepFeedback& operator=(const PadStepFeedback&) = delete;
@@ -47,10 +54,13 @@ public:
     bool waitingForFirstInput() const { return _waitingForFirstInput; }
     std::optional<float> loaderDuration() const { return _loaderDuration; }
     std::optional<float> targetDuration() const { return _targetDuration; }
+    // All null while they are not built.
     const Widgets& widgets() const { return _w; }
 
 private:
     class Followers;
+    void TakeWidgets(const Widgets& widgets);
+    void BuildWidgets();
     void PrepareNewStepFeedback(const StepPtr& previous, const StepPtr& next);
     void PrepareLessonFirstStep(const Lessons::LessonStep& first);
     void PrepareLoader(float timeToNextStep, bool firstStep);
@@ -65,6 +75,7 @@ private:
     PadTargetBehaviour* Target() const { return _targetRef.Get(); }
 
     Lessons::LessonManager& _lessons;
+    WidgetsBuilder _build;
     Widgets _w;
     engine::WeakRef<PadLoader> _loaderRef;
     engine::WeakRef<PadTargetBehaviour> _targetRef;
@@ -73,6 +84,7 @@ private:
     bool _isDrum = false;
     bool _attached = true;
     bool _waitingForFirstInput = false;
+    std::optional<float> _padScale;  // the last resize, for widgets built after it
     std::optional<float> _loaderStartTime, _loaderDuration, _targetStartTime, _targetDuration;
     std::shared_ptr<Followers> _followers;
     engine::Subscription _changed, _stopped;

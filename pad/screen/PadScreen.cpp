@@ -60,7 +60,10 @@ PadView* BuildPad(int index, RectTransform* deck) {
     parts.effect = StretchedImage("Effect", content, "rounded_rect", PadView::ResetColor, false);
     parts.outline = StretchedImage("Outline", content, "ring", PadView::ResetColor, false);
     parts.error = StretchedImage("Error", content, "rounded_rect", {1, 0.1f, 0.4f, 0}, false);
-    parts.lessonWidgets = BuildPadLessonWidgets(*content);
+    parts.lessonWidgets = [content = engine::WeakRef<RectTransform>(content)] {
+        RectTransform* on = content.Get();
+        return on ? BuildPadLessonWidgets(*on) : LessonWidgets::PadStepFeedback::Widgets{};
+    };
     parts.disableSprite = engine::render::AppSprite("rounded_rect_small");
     parts.faceSprite = parts.background->sprite();
     return object.AddComponent<PadView>(std::move(parts));

@@ -64,9 +64,9 @@ public:
         std::shared_ptr<engine::ui::Sprite> disableSprite;
         // The template's face, for groups without a default picture.
         std::shared_ptr<engine::ui::Sprite> faceSprite;
-        // The lesson-step widgets: the countdown ring, the approach cursor and the frame of a
-        // pad played together with others.
-        LessonWidgets::PadStepFeedback::Widgets lessonWidgets;
+        // Builds the lesson-step widgets (the countdown ring, the approach cursor and the frame
+        // of a pad played together with others) when a lesson first needs them.
+        LessonWidgets::PadStepFeedback::WidgetsBuilder lessonWidgets;
     };
 
     explicit PadView(Parts parts) : _parts(std::move(parts)) {}

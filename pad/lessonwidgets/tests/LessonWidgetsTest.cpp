@@ -294,6 +294,50 @@ TEST_F(StepFeedbackTest, FirstMelodyGaugeWaitsForTheFirstRhythmPressThenRunsInTi
     EXPECT_FALSE(bassPad.feedback->loaderDuration());
 }
 
+// A pad's widgets are made when a lesson first becomes current (or by a step event, whichever
+// comes first), once, at the size the pad was last resized to; before that, its sample, its
+// resizes and a lesson's end or its absence make nothing.
+TEST_F(StepFeedbackTest, WidgetsAreBuiltForTheFirstLessonOnceAtThePadsLastSize) {
+    int builds = 0;
+    RectTransform* rect = pads[bass.get()];
+    PadStepFeedback feedback(lessons, [&] {
+        ++builds;
+        PadStepFeedback::Widgets widgets;
+        widgets.loader = PadLoader::Build(*rect);
+        return widgets;
+    });
+    feedback.SetSample(bass.get());
+    feedback.HandlePadResize(0.5f);
+    lessons.LessonStoppedEvent.Raise(lessons.lesson, Lessons::LessonMode::Manual, 1.0f, false);
+    lessons.CurrentLessonChangedEvent.Raise(nullptr);
+    EXPECT_EQ(builds, 0);
+    EXPECT_EQ(feedback.widgets().loader, nullptr);
+
+    const StepPtr s0 = Step(1.0f, {bass.get()}), s1 = Step(2.0f, {bass.get()});
+    lessons.lesson =
+        LessonOf({std::const_pointer_cast<LessonStep>(s0), std::const_pointer_cast<LessonStep>(s1)});
+    lessons.firstMelody = s0;
+    lessons.CurrentLessonChangedEvent.Raise(lessons.lesson);
+    ASSERT_EQ(builds, 1);
+    // A pad that came after the lesson did builds its own at the lesson's first step.
+    int laterBuilds = 0;
+    PadStepFeedback later(lessons, [&] {
+        ++laterBuilds;
+        return PadStepFeedback::Widgets{};
+    });
+    later.SetSample(lead.get());
+    PadLoader* loader = feedback.widgets().loader;
+    ASSERT_NE(loader, nullptr);
+    EXPECT_FALSE(loader->IsVisible()) << "hidden until a step shows it";
+    lessons.NewLessonStepActive.Raise(nullptr, s0);
+    EXPECT_TRUE(loader->IsVisible()) << "the first step's ring shows at once";
+    EXPECT_EQ(laterBuilds, 1);
+    EXPECT_FLOAT_EQ(loader->rectTransform().offsetMin().x, 20.0f) << "the ring's inset at half the size";
+    lessons.NewLessonStepActive.Raise(s0, s1);
+    lessons.MelodyStepCompleted.Raise(s0, s1, 0.0f);
+    EXPECT_EQ(builds, 1);
+}
+
 // Runs a callback when its object is activated.
 struct OnEnableHook : engine::Behaviour {
     std::function<void()> call;
