@@ -253,10 +253,12 @@ std::vector<std::vector<Text::Run>> Text::Lines(float wrapWidth, float scale) co
         const float adv = AdvanceOf(r, scale);
         auto& line = lines.back();
         if (!line.empty() && r.codepoint != ' ' && overflows(line, r, adv)) {
-            // Break after the last space of the line, else before this glyph.
+            // Break after the last space of the line, or after a slash inside a word (a file's
+            // path), else before this glyph.
             std::size_t cut = line.size();
             for (std::size_t k = line.size(); k > 0; --k)
-                if (line[k - 1].codepoint == ' ') {
+                if (line[k - 1].codepoint == ' ' ||
+                    (line[k - 1].codepoint == '/' && k >= 2 && line[k - 2].codepoint != ' ')) {
                     cut = k;
                     break;
                 }

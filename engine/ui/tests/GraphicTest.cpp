@@ -287,6 +287,27 @@ TEST_F(GraphicTest, WrappingKeepsAMarkWithTheWordBeforeItsNoBreakSpace) {
     EXPECT_EQ(lineOfMark("aaaa bbbb : cc", 100), ": cc");  // what an ordinary space does
 }
 
+// A file's path longer than a line breaks after one of its slashes, not inside a name; the
+// slash that begins a path stays with it.
+TEST_F(GraphicTest, APathWiderThanTheLineBreaksAfterASlash) {
+    auto* text = CreateRect("Label", root)->gameObject().AddComponent<Text>();
+    text->SetFontSize(20);  // 10 units a glyph
+    auto lines = [&](const std::string& s, float width) {
+        text->rectTransform().SetSizeDelta({width, 500});
+        text->SetText(s);
+        std::vector<std::string> out;
+        float y = 1e9f;
+        for (const auto& g : text->LayoutGlyphs()) {
+            if (g.box.y != y) out.emplace_back(), y = g.box.y;
+            out.back() += static_cast<char>(g.codepoint);
+        }
+        return out;
+    };
+    EXPECT_EQ(lines("Shared as /data/shared/take_1.aac", 150),
+              (std::vector<std::string>{"Shared as", "/data/shared/", "take_1.aac"}));
+    EXPECT_EQ(lines("at /tmp", 50), (std::vector<std::string>{"at", "/tmp"}));
+}
+
 TEST_F(GraphicTest, InstalledMetricsReplaceTheHeadlessModel) {
     auto* text = CreateRect("Label", root)->gameObject().AddComponent<Text>();
     text->SetFontSize(10);
