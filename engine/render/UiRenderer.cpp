@@ -145,11 +145,20 @@ void UiRenderer::Draw() {
 }
 
 bool UiRenderer::DrawIfChanged(Color clear) {
+    const Target target{clear, renderer_.width(), renderer_.height()};
+    const bool unchanged = shown_ && watched_ == target && watch_.Holds();
+#ifdef NDEBUG
+    if (unchanged) return false;
+#endif
+    // A debug build probes all the same, and says so if the watch missed a change.
     const std::vector<ui::DrawItem> items = ui::Canvas::BuildDrawList();
     renderer_.BeginProbe(clear);
     for (const ui::DrawItem& item : items) DrawItem(item);
     const std::uint64_t fingerprint = renderer_.EndProbe();
+    watch_.Take(items);
+    watched_ = target;
     if (shown_ == fingerprint) return false;
+    if (unchanged) Log::Error("[Render] a frame that changed was taken as unchanged");
     renderer_.BeginProbedFrame(clear);
     for (const ui::DrawItem& item : items) DrawItem(item);
     shown_ = fingerprint;

@@ -12,6 +12,7 @@
 #include "engine/render/ImageDecoder.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteFactory.h"
+#include "engine/render/UiFrameWatch.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"
@@ -59,11 +60,13 @@ public:
     // Begins a frame and draws it only when it would show something else than the last one this
     // renderer drew (or after Invalidate); answers whether it drew, so that the caller shows
     // (EndFrame) only a frame that changed. What is on screen is then still the last one drawn.
+    // While the watch of what the last frame was made of holds, nothing is built nor probed.
     bool DrawIfChanged(Color clear = Color::Black());
     // The next DrawIfChanged draws whatever it finds: what was shown is gone (a window exposed
     // or resized), or a frame is wanted anyway.
     void Invalidate() {
         shown_.reset();
+        watch_.Forget();
         renderer_.ForgetShown();
     }
 
@@ -79,6 +82,17 @@ private:
 
     Renderer& renderer_;
     std::optional<std::uint64_t> shown_;  // the fingerprint of the frame last drawn
+    // What the frame last probed was made of, with the clear colour and size it was probed at.
+    UiFrameWatch watch_;
+    struct Target {
+        Color clear;
+        int width = 0, height = 0;
+        bool operator==(const Target& o) const {
+            return clear.r == o.clear.r && clear.g == o.clear.g && clear.b == o.clear.b &&
+                   clear.a == o.clear.a && width == o.width && height == o.height;
+        }
+    };
+    Target watched_;
 };
 
 }  // namespace engine::render

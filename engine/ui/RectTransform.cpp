@@ -1,6 +1,7 @@
 #include "engine/ui/RectTransform.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/Engine.h"
 #include "engine/ui/UIBehaviour.h"
@@ -76,66 +77,86 @@ Vector2 RectTransform::offsetMax() const {
     return anchoredPosition_ + Vector2::Scale(sizeDelta_, Vector2::one() - pivot_);
 }
 
-void RectTransform::Changed(bool sizeMayChange) {
-    LayoutChanged();
+RectTransform::Shape RectTransform::shape() const {
+    return {anchorMin_, anchorMax_, pivot_, anchoredPosition_, sizeDelta_, localScale_, anchoredZ_, rotationZ_};
+}
+
+// A setter that leaves every value as it was (a layout pass placing what it placed before) moves
+// no generation, so that what was worked out from the rectangles stands; the size is still
+// checked, as a rectangle moved under a parent of another size may not have been told.
+void RectTransform::Changed(const Shape& before, bool sizeMayChange) {
+    const Shape now = shape();
+    if (std::memcmp(&before, &now, sizeof now) != 0) LayoutChanged();
     if (sizeMayChange) NotifyIfSizeChanged();
 }
 
 void RectTransform::SetAnchorMin(Vector2 v) {
+    const Shape before = shape();
     anchorMin_ = v;
-    Changed(true);
+    Changed(before, true);
 }
 void RectTransform::SetAnchorMax(Vector2 v) {
+    const Shape before = shape();
     anchorMax_ = v;
-    Changed(true);
+    Changed(before, true);
 }
 void RectTransform::SetAnchors(Vector2 min, Vector2 max) {
+    const Shape before = shape();
     anchorMin_ = min;
     anchorMax_ = max;
-    Changed(true);
+    Changed(before, true);
 }
 void RectTransform::SetPivot(Vector2 v) {
+    const Shape before = shape();
     pivot_ = v;
-    Changed(false);
+    Changed(before, false);
 }
 void RectTransform::SetAnchoredPosition(Vector2 v) {
+    const Shape before = shape();
     anchoredPosition_ = v;
-    Changed(false);
+    Changed(before, false);
 }
 void RectTransform::SetSizeDelta(Vector2 v) {
+    const Shape before = shape();
     sizeDelta_ = v;
-    Changed(true);
+    Changed(before, true);
 }
 void RectTransform::SetLocalScale(Vector3 v) {
+    const Shape before = shape();
     localScale_ = v;
-    Changed(false);
+    Changed(before, false);
 }
 void RectTransform::SetLocalRotation(float degrees) {
+    const Shape before = shape();
     rotationZ_ = degrees;
-    Changed(false);
+    Changed(before, false);
 }
 
 void RectTransform::SetOffsetMin(Vector2 v) {
+    const Shape before = shape();
     const Vector2 offset = v - offsetMin();
     sizeDelta_ -= offset;
     anchoredPosition_ += Vector2::Scale(offset, Vector2::one() - pivot_);
-    Changed(true);
+    Changed(before, true);
 }
 
 void RectTransform::SetOffsetMax(Vector2 v) {
+    const Shape before = shape();
     const Vector2 offset = v - offsetMax();
     sizeDelta_ += offset;
     anchoredPosition_ += Vector2::Scale(offset, pivot_);
-    Changed(true);
+    Changed(before, true);
 }
 
 void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float value) {
+    const Shape before = shape();
     const int a = static_cast<int>(axis);
     sizeDelta_[a] = value - ParentSize()[a] * (anchorMax_[a] - anchorMin_[a]);
-    Changed(true);
+    Changed(before, true);
 }
 
 void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float value) {
+    const Shape before = shape();
     const int a = (edge == Edge::Top || edge == Edge::Bottom) ? 1 : 0;
     const bool end = edge == Edge::Top || edge == Edge::Right;
     const float anchor = end ? 1.0f : 0.0f;
@@ -143,7 +164,7 @@ void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float 
     anchorMax_[a] = anchor;
     sizeDelta_[a] = value;
     anchoredPosition_[a] = end ? -inset - value * (1.0f - pivot_[a]) : inset + value * pivot_[a];
-    Changed(true);
+    Changed(before, true);
 }
 
 Vector3 RectTransform::localPosition() const {
@@ -152,9 +173,10 @@ Vector3 RectTransform::localPosition() const {
 }
 
 void RectTransform::SetLocalPosition(Vector3 p) {
+    const Shape before = shape();
     anchoredPosition_ = p.xy() - AnchorReference();
     anchoredZ_ = p.z;
-    Changed(false);
+    Changed(before, false);
 }
 
 Matrix2D RectTransform::localToWorld() const {

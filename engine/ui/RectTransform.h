@@ -88,6 +88,8 @@ public:
     engine::Event<> sizeChanged;
     // Checks the size against the last one seen and notifies this rectangle and its children.
     void NotifyIfSizeChanged();
+    // Moves on whenever any rectangle's placement changes; a setter that changes nothing leaves it.
+    static std::uint64_t LayoutGeneration() { return layoutGeneration_; }
 
     engine::Component* CloneOnto(engine::GameObject& target) const override;
 
@@ -96,7 +98,15 @@ private:
     Vector2 AnchorReference() const;  // anchor point for the pivot, parent-pivot relative
     Rect RectIn(Vector2 parentSize) const;
     Vector2 AnchorReferenceIn(const Rect& parentRect) const;
-    void Changed(bool sizeMayChange);
+    // Every value the placement is made of, compared bit for bit.
+    struct Shape {
+        Vector2 anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta;
+        Vector3 localScale;
+        float anchoredZ, rotationZ;
+    };
+    static_assert(sizeof(Shape) == 15 * sizeof(float), "compared as bytes: no padding");
+    Shape shape() const;
+    void Changed(const Shape& before, bool sizeMayChange);
 
     // rect() and localToWorld() as last worked out: each walks up to the root otherwise. Good
     // while no rectangle anywhere changed and no object changed its parent or components since.

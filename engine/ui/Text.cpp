@@ -78,6 +78,10 @@ void FontMetrics::Install(std::unique_ptr<FontMetrics> metrics) {
     ++MetricsGeneration();
 }
 
+int FontMetrics::Generation() {
+    return MetricsGeneration();
+}
+
 float FontMetrics::Width(const Font* font, float fontSize, FontStyle style, const std::u32string& run) const {
     float w = 0;
     for (char32_t c : run) w += Advance(font, fontSize, style, c);

@@ -32,6 +32,8 @@ public:
     static const FontMetrics& Current();
     // nullptr goes back to the headless model.
     static void Install(std::unique_ptr<FontMetrics> metrics);
+    // Moves on with every Install.
+    static int Generation();
 };
 
 // Every glyph advances k x font size; lines are 1.2 x font size high.

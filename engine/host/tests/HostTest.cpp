@@ -348,6 +348,9 @@ TEST_F(HostTest, HeadlessHostDrawsOnlyFramesThatChanged) {
         EXPECT_EQ(drawnIn(at + changes[i].frames, at + 30), 0) << changes[i].kind << " settled";
     }
     EXPECT_EQ(host.renderer()->ReadPixel(190, 10).g, 200) << "the last frame drawn stays on the surface";
+    // A debug build probes the frames the watch of the last one takes as unchanged, and says so
+    // when one did change.
+    EXPECT_FALSE(log.ContainsError("taken as unchanged"));
 }
 
 // The window on SDL's dummy video driver: no display is needed.

@@ -238,7 +238,9 @@ TEST_F(UiRendererTest, AFrameDrawnAgainWhereItChangedShowsWhatAWholeFrameShows) 
         for (std::size_t i = 0; i < drawn->rgba.size(); ++i) differing += drawn->rgba[i] != expected->rgba[i];
         EXPECT_EQ(differing, 0);
         if (std::string(what) == "a colour") EXPECT_LT(redrawn.w * redrawn.h, 0.5f * kSize * kSize);
+        EXPECT_FALSE(ui->DrawIfChanged()) << "settled";
     }
+    EXPECT_FALSE(log.ContainsError("taken as unchanged"));
     // Once what the target shows is lost, the next frame is drawn whole.
     ui->Invalidate();
     ASSERT_TRUE(ui->DrawIfChanged());
