@@ -179,7 +179,6 @@ std::uint64_t UiFrameWatch::Digest() const {
         d.Add(c->renderMode());
         d.Add(c->overrideSorting());
         d.Add(c->sortingOrder());
-        d.Add(c->scaleFactor());
         if (scalers_[i]) d.Add(scalers_[i]->referencePixelsPerUnit);
     }
     for (const ui::CanvasGroup* g : groups_) {

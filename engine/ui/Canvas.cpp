@@ -140,6 +140,10 @@ Canvas* Canvas::rootCanvas() {
 
 float Canvas::scaleFactor() const {
     if (!isRootCanvas()) return const_cast<Canvas*>(this)->rootCanvas()->scaleFactor();
+    // Asked every frame: the usual single scaler is found without making a list.
+    const auto* first = gameObject().GetComponent<CanvasScaler>();
+    if (!first) return scaleFactor_;
+    if (first->isActiveAndEnabled()) return first->ComputeScaleFactor();
     for (const auto* s : gameObject().GetComponents<CanvasScaler>())
         if (s->isActiveAndEnabled()) return s->ComputeScaleFactor();
     return scaleFactor_;

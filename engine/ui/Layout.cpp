@@ -33,6 +33,8 @@ float LayoutProperty(const RectTransform& rect, Get get, float fallback) {
 }
 
 bool IgnoresLayout(const engine::GameObject& o) {
+    // Asked of every laid-out child every frame: most have no element, and no list is made then.
+    if (!o.GetComponent<LayoutElement>()) return false;
     for (auto* e : o.GetComponents<LayoutElement>())
         if (e->isActiveAndEnabled() && e->ignoreLayout) return true;
     return false;

@@ -136,7 +136,11 @@ TEST_F(UiFrameWatchTest, EachKindOfChangeIsSeen) {
         {"group ignores its parents", [&] { group->ignoreParentGroups = true; }},
         {"sorting", [&] { overlayCanvas->SetSortingOrder(-1); }},
         {"reference pixels", [&] { scaler->referencePixelsPerUnit = 50; }},
-        {"scale", [&] { scaler->scaleFactor = 2; }},
+        {"scale",
+         [&] {
+             scaler->scaleFactor = 2;
+             Frame();
+         }},
         {"screen", [&] {
              ui::Screen::SetSize(400, 200);
              ui::Canvas::ForceUpdateCanvases();
