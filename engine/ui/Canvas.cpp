@@ -126,9 +126,13 @@ Canvas* CanvasOn(const engine::GameObject& o) {
 }  // namespace
 
 bool Canvas::isRootCanvas() const {
-    for (const engine::GameObject* p = gameObject().parent(); p; p = p->parent())
-        if (CanvasOn(*p)) return false;
-    return true;
+    // Asked by every canvas every frame; what it finds stands while the hierarchy does.
+    if (rootStamp_ == engine::GameObject::HierarchyGeneration()) return root_;
+    root_ = true;
+    for (const engine::GameObject* p = gameObject().parent(); p && root_; p = p->parent())
+        if (CanvasOn(*p)) root_ = false;
+    rootStamp_ = engine::GameObject::HierarchyGeneration();
+    return root_;
 }
 
 Canvas* Canvas::rootCanvas() {

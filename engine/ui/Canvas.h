@@ -66,6 +66,8 @@ private:
     float scaleFactor_ = 1.0f;
     int hook_ = 0;
     LayoutPlan layout_;
+    mutable std::uint64_t rootStamp_ = ~std::uint64_t{0};  // the hierarchy root_ was found in
+    mutable bool root_ = false;
 };
 
 class CanvasScaler : public UIBehaviour {
