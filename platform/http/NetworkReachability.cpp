@@ -26,12 +26,23 @@ bool SystemHasNetwork() {
     freeifaddrs(list);
     return found;
 }
+
 }  // namespace
 
+bool KeptAnswer::Get(Clock::time_point now) {
+    const std::int64_t at = now.time_since_epoch().count();
+    const std::int64_t kept = kept_.load(std::memory_order_relaxed);
+    if (kept != kNever && at - (kept >> 1) < keep_.count()) return (kept & 1) != 0;
+    const bool answer = ask_();
+    kept_.store(at * 2 + (answer ? 1 : 0), std::memory_order_relaxed);
+    return answer;
+}
+
 bool NetworkReachability::IsReachable() {
+    static KeptAnswer system(std::chrono::seconds(1), SystemHasNetwork);
     const int o = g_override.load();
     if (o >= 0) return o == 1;
-    return SystemHasNetwork();
+    return system.Get(KeptAnswer::Clock::now());
 }
 
 void NetworkReachability::SetOverride(std::optional<bool> reachable) {

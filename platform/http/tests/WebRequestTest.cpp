@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -491,6 +492,29 @@ TEST(NetworkReachabilityTest, OverrideIsScopedAndRestored) {
         EXPECT_TRUE(NetworkReachability::IsReachable());
     }
     EXPECT_EQ(NetworkReachability::Override(), before);
+}
+
+// The system is asked on first use and again once its answer is a keep-time old, not between.
+TEST(NetworkReachabilityTest, TheSystemsAnswerIsKeptForItsTime) {
+    using namespace std::chrono_literals;
+    bool system = true;
+    int asked = 0;
+    KeptAnswer kept(1000ms, [&] {
+        ++asked;
+        return system;
+    });
+    const KeptAnswer::Clock::time_point start{10s};
+    struct Step {
+        std::chrono::milliseconds at;
+        bool system, expected;
+        int asked;
+    };
+    for (const Step& s : {Step{0ms, true, true, 1}, Step{999ms, false, true, 1}, Step{1000ms, false, false, 2},
+                          Step{1500ms, true, false, 2}, Step{2000ms, true, true, 3}}) {
+        system = s.system;
+        EXPECT_EQ(kept.Get(start + s.at), s.expected) << s.at.count() << " ms";
+        EXPECT_EQ(asked, s.asked) << s.at.count() << " ms";
+    }
 }
 
 }  // namespace
