@@ -80,9 +80,11 @@ namespace {
 // What an activation walk visits, pushed by each walk in turn on one stack so that no walk
 // allocates once the stack has grown. Hooks may add or destroy components and children while a
 // walk runs: each walk keeps the list it started with and re-checks every entry. A destroyed one
-// stays readable until the frame's cleanup, which no walk reaches.
+// stays readable until the frame's cleanup, which no walk reaches. One stack for the process, as
+// the hierarchy is the main thread's: a thread_local one's destructor would be registered under
+// the loader's lock, which the launch's first walk would then wait for while libraries open.
 std::vector<Object*>& WalkStack() {
-    thread_local std::vector<Object*> stack;
+    static std::vector<Object*> stack;
     return stack;
 }
 

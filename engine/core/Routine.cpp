@@ -1,6 +1,9 @@
 #include "engine/core/Routine.h"
 
 #include <algorithm>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
@@ -14,12 +17,23 @@ namespace {
 constexpr std::size_t kFrameGrain = 64;
 constexpr std::size_t kFrameClasses = 16;
 
+// The chunks of every thread's pool, kept for the process. A pool is thread_local and owns nothing:
+// a thread_local with a destructor is registered under the loader's lock, which the first routine
+// of the launch would then wait for while libraries open on another thread.
+struct Chunks {
+    std::mutex mutex;
+    std::vector<std::unique_ptr<std::byte[]>> all;
+};
+Chunks& AllChunks() {
+    static Chunks chunks;
+    return chunks;
+}
+
 struct FramePool {
     struct Free {
         Free* next;
     };
     Free* heads[kFrameClasses] = {};
-    std::vector<std::unique_ptr<std::byte[]>> chunks;
 
     void* Take(std::size_t cls) {
         if (!heads[cls]) Refill(cls);
@@ -37,7 +51,9 @@ struct FramePool {
         const std::size_t count = std::max<std::size_t>(16, 16384 / size);
         auto chunk = std::make_unique<std::byte[]>(size * count);
         for (std::size_t i = count; i-- > 0;) Give(chunk.get() + i * size, cls);
-        chunks.push_back(std::move(chunk));
+        Chunks& chunks = AllChunks();
+        std::lock_guard lock(chunks.mutex);
+        chunks.all.push_back(std::move(chunk));
     }
 };
 
