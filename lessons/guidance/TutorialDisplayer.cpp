@@ -1,6 +1,7 @@
 #include "lessons/guidance/TutorialDisplayer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Exception.h"
 #include "engine/core/GameObject.h"
@@ -264,12 +265,32 @@ void TutorialDisplayerBehaviour::DisplayTutorial(const TutorialConfig& config, b
 
     ShownTip shown{
         CurrentlyDisplayedTipData(original, callBaseButtonClick, std::move(callback), config.Feature), fresh,
-        toolTip};
+        toolTip, config.Alignment, config.tipOffset, config.arrowHorizontalOffset};
     const Button* key = fresh;
     fresh->onClick.Subscribe([this, key] { WhenTutoClicked(key); });
 
     SetOverlayVisible(true);
     _currentlyDisplayedTip.push_back(std::move(shown));
+}
+
+void TutorialDisplayerBehaviour::LateUpdate() {
+    for (const ShownTip& shown : _currentlyDisplayedTip) Follow(shown);
+}
+
+void TutorialDisplayerBehaviour::Follow(const ShownTip& shown) {
+    Button* original = shown.data.originalButton.Get();
+    Button* copy = shown.copy.Get();
+    ToolTipBehaviour* toolTip = shown.toolTip.Get();
+    if (!original || !copy || !toolTip) return;
+    const RectTransform& from = RectTransform::Of(original->gameObject());
+    RectTransform& to = RectTransform::Of(copy->gameObject());
+    // A tolerance, so that rounding through two parents does not place the hint every frame.
+    auto same = [](Vector2 a, Vector2 b) { return std::abs(a.x - b.x) < 0.01f && std::abs(a.y - b.y) < 0.01f; };
+    const Vector2 at = from.position();
+    if (same(to.position(), at) && same(to.size(), from.size())) return;
+    to.SetSizeDelta(from.size());
+    to.SetPosition(at);
+    toolTip->PlaceToolTip(to, shown.alignment, true, shown.tipOffset, shown.arrowOffset);
 }
 
 void TutorialDisplayerBehaviour::WhenTutoClicked(const Button* copy) {

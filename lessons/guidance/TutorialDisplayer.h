@@ -112,14 +112,21 @@ public:
     ToolTipBehaviour* toolTipOf(std::size_t index) const;
     const Parts& parts() const { return _parts; }
 
+protected:
+    // A copy follows its control when the layout moves it (a window resized under the hint).
+    void LateUpdate() override;
+
 private:
     struct ShownTip {
         CurrentlyDisplayedTipData data;
         engine::WeakRef<engine::ui::Button> copy;
         engine::WeakRef<ToolTipBehaviour> toolTip;
+        TutorialTipAlignment alignment;
+        float tipOffset, arrowOffset;
     };
 
     void Initialize();
+    static void Follow(const ShownTip& shown);
     void WhenTutoClicked(const engine::ui::Button* copy);
     void ClearDatas();
     void SetOverlayVisible(bool visible);

@@ -219,5 +219,31 @@ TEST_F(TutorialDisplayerTest, ATooltipThatWouldRunOffASideIsMovedInWithItsArrowO
     }
 }
 
+// A window resized under a hint moves and resizes its control: the next frame puts the copy back
+// over it with the bubble beside it, and a frame that moved nothing places nothing.
+TEST_F(TutorialDisplayerTest, TheCopyFollowsItsControlWhenTheLayoutMovesIt) {
+    Button* control = Control("lessons");
+    RectTransform& rect = RectTransform::Of(control->gameObject());
+    rect.SetAnchoredPosition({300, 400});
+    RectTransform::Of(displayer->parts().toolTip->gameObject()).SetSizeDelta({200, 100});
+    displayer->DisplayTutorial(Config(control, "k", Alignment::BottomMiddle, std::nullopt, 30, 0), false, true, {});
+    rect.SetAnchoredPosition({-250, -200});
+    rect.SetSizeDelta({300, 120});
+    Frame();
+    RectTransform& copy = RectTransform::Of(displayer->highlightedCopy(0)->gameObject());
+    const Rect at = copy.worldRect(), original = rect.worldRect();
+    EXPECT_NEAR(at.xMin(), original.xMin(), 0.01f);
+    EXPECT_NEAR(at.xMax(), original.xMax(), 0.01f);
+    EXPECT_NEAR(at.yMin(), original.yMin(), 0.01f);
+    EXPECT_NEAR(at.yMax(), original.yMax(), 0.01f);
+    const Rect bubble = RectTransform::Of(displayer->toolTipOf(0)->gameObject()).worldRect();
+    EXPECT_NEAR(at.yMin() - bubble.yMax(), 30, 0.01f);
+    EXPECT_NEAR(bubble.x + bubble.width / 2, rect.position().x, 0.01f);
+    Frame();
+    const std::uint64_t layout = RectTransform::LayoutGeneration();
+    Frame();
+    EXPECT_EQ(RectTransform::LayoutGeneration(), layout);
+}
+
 }  // namespace
 }  // namespace StompwellScripts::Tutorial
