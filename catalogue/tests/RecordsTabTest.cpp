@@ -100,7 +100,8 @@ TEST_P(RecordsTabTest, EmptyThenFollowsEveryChangeNewestFirst) {
     }
     // The first-record button holds its French label, "Enregistrer mon premier morceau", on one
     // line: 19.2 bold font sizes.
-    const auto* first = view().parts().emptyView->Find("FirstRecord")->GetComponentInChildren<engine::ui::Text>();
+    const auto* first =
+        view().parts().emptyView->Find("FirstRecord")->GetComponentInChildren<engine::ui::Text>();
     EXPECT_GE(engine::ui::RectTransform::Of(first->gameObject()).rect().width, 19.6f * first->fontSize());
 
     Save("devevuz_1", "Morning jam", "Devevuz", 37);

@@ -123,7 +123,8 @@ void UiFrameWatch::Take(const std::vector<ui::DrawItem>& items) {
     fields_.clear();
     canvases_.assign(ui::Canvas::All().begin(), ui::Canvas::All().end());
     scalers_.clear();
-    for (const ui::Canvas* c : canvases_) scalers_.push_back(c->gameObject().GetComponent<ui::CanvasScaler>());
+    for (const ui::Canvas* c : canvases_)
+        scalers_.push_back(c->gameObject().GetComponent<ui::CanvasScaler>());
     // The groups on a graphic's object and above, each object once; the masks on its own object;
     // the fields that may show a caret after a text.
     std::unordered_set<const engine::GameObject*> visited;
@@ -188,7 +189,8 @@ std::uint64_t UiFrameWatch::Digest() const {
     for (const ui::Mask* m : masks_) d.Add(m->showMaskGraphic);
     bool caret = false;
     for (const auto& [field, text] : fields_) {
-        const bool shows = field->isActiveAndEnabled() && field->isFocused() && field->textComponent() == text;
+        const bool shows =
+            field->isActiveAndEnabled() && field->isFocused() && field->textComponent() == text;
         d.Add(shows);
         caret = caret || shows;
     }

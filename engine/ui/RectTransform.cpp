@@ -78,7 +78,8 @@ Vector2 RectTransform::offsetMax() const {
 }
 
 RectTransform::Shape RectTransform::shape() const {
-    return {anchorMin_, anchorMax_, pivot_, anchoredPosition_, sizeDelta_, localScale_, anchoredZ_, rotationZ_};
+    return {anchorMin_, anchorMax_,  pivot_,     anchoredPosition_,
+            sizeDelta_, localScale_, anchoredZ_, rotationZ_};
 }
 
 // A setter that leaves every value as it was (a layout pass placing what it placed before) moves

@@ -264,8 +264,12 @@ void TutorialDisplayerBehaviour::DisplayTutorial(const TutorialConfig& config, b
     _temporaryElements.emplace_back(copyObject);
 
     ShownTip shown{
-        CurrentlyDisplayedTipData(original, callBaseButtonClick, std::move(callback), config.Feature), fresh,
-        toolTip, config.Alignment, config.tipOffset, config.arrowHorizontalOffset};
+        CurrentlyDisplayedTipData(original, callBaseButtonClick, std::move(callback), config.Feature),
+        fresh,
+        toolTip,
+        config.Alignment,
+        config.tipOffset,
+        config.arrowHorizontalOffset};
     const Button* key = fresh;
     fresh->onClick.Subscribe([this, key] { WhenTutoClicked(key); });
 
@@ -285,7 +289,9 @@ void TutorialDisplayerBehaviour::Follow(const ShownTip& shown) {
     const RectTransform& from = RectTransform::Of(original->gameObject());
     RectTransform& to = RectTransform::Of(copy->gameObject());
     // A tolerance, so that rounding through two parents does not place the hint every frame.
-    auto same = [](Vector2 a, Vector2 b) { return std::abs(a.x - b.x) < 0.01f && std::abs(a.y - b.y) < 0.01f; };
+    auto same = [](Vector2 a, Vector2 b) {
+        return std::abs(a.x - b.x) < 0.01f && std::abs(a.y - b.y) < 0.01f;
+    };
     const Vector2 at = from.position();
     if (same(to.position(), at) && same(to.size(), from.size())) return;
     to.SetSizeDelta(from.size());

@@ -101,9 +101,18 @@ TEST_F(UiFrameWatchTest, EachKindOfChangeIsSeen) {
         std::function<void()> before = [] {};
     };
     const std::vector<Change> changes{
-        {"colour", [&] { sprite->SetColor({1, 0, 0, 1}); }},
-        {"tint fading on", [&] { Frame(0.1); }, [&] { sprite->CrossFadeColor({0.5f, 0.5f, 0.5f, 1}, 1, true, true); }},
-        {"sprite rectangle", [&] { sprite->sprite()->rect = {0, 0, 2, 2}; }},
+        {"colour",
+         [&] {
+             sprite->SetColor({1, 0, 0, 1});
+         }},
+        {"tint fading on", [&] { Frame(0.1); },
+         [&] {
+             sprite->CrossFadeColor({0.5f, 0.5f, 0.5f, 1}, 1, true, true);
+         }},
+        {"sprite rectangle",
+         [&] {
+             sprite->sprite()->rect = {0, 0, 2, 2};
+         }},
         {"sprite borders", [&] { sprite->sprite()->borderLeft = 1; }},
         {"video frame",
          [&] {
@@ -111,21 +120,37 @@ TEST_F(UiFrameWatchTest, EachKindOfChangeIsSeen) {
              ++picture->revision;
          }},
         {"picture of the same size", [&] { sprite->sprite()->texture = Picture(40); }},
-        {"sprite", [&] { sprite->SetSprite(ui::Sprite::Create(Picture(40), {0, 0, 4, 4})); }},
+        {"sprite",
+         [&] {
+             sprite->SetSprite(ui::Sprite::Create(Picture(40), {0, 0, 4, 4}));
+         }},
         {"fill", [&] { sprite->SetFillAmount(0.5f); }},
         {"image type", [&] { sprite->SetType(ui::Image::Type::Tiled); }},
-        {"material tint", [&] { material->tint = {1, 1, 1, 1}; }},
+        {"material tint",
+         [&] {
+             material->tint = {1, 1, 1, 1};
+         }},
         {"material picture", [&] { ++material->mainTex->revision; }},
         {"material corners", [&] { material->cornerRadius = 0.5f; }},
         {"text", [&] { text->SetText("beats"); }},
         {"text size", [&] { text->SetFontSize(20); }},
         {"line spacing", [&] { text->lineSpacing = 2; }},
         {"overflow", [&] { text->horizontalOverflow = ui::Text::HorizontalWrapMode::Ellipsis; }},
-        {"font", [&] { text->SetFont(std::make_shared<ui::Font>(ui::Font{"mono", ""})); }},
-        {"font file", [&] { text->font()->path = "/other.ttf"; }, [&] { text->SetFont(std::make_shared<ui::Font>()); }},
+        {"font",
+         [&] {
+             text->SetFont(std::make_shared<ui::Font>(ui::Font{"mono", ""}));
+         }},
+        {"font file", [&] { text->font()->path = "/other.ttf"; },
+         [&] { text->SetFont(std::make_shared<ui::Font>()); }},
         {"font metrics", [&] { ui::FontMetrics::Install(std::make_unique<ui::AverageGlyphMetrics>(0.6f)); }},
-        {"move", [&] { ui::RectTransform::Of(field->gameObject()).SetAnchoredPosition({5, 0}); }},
-        {"layout", [&] { ui::RectTransform::Of(masked->gameObject()).SetSizeDelta({50, 40}); }},
+        {"move",
+         [&] {
+             ui::RectTransform::Of(field->gameObject()).SetAnchoredPosition({5, 0});
+         }},
+        {"layout",
+         [&] {
+             ui::RectTransform::Of(masked->gameObject()).SetSizeDelta({50, 40});
+         }},
         {"mask graphic", [&] { mask->showMaskGraphic = false; }},
         {"order", [&] { masked->gameObject().SetSiblingIndex(0); }},
         {"parent", [&] { masked->gameObject().SetParent(&root->gameObject()); }},
@@ -141,7 +166,8 @@ TEST_F(UiFrameWatchTest, EachKindOfChangeIsSeen) {
              scaler->scaleFactor = 2;
              Frame();
          }},
-        {"screen", [&] {
+        {"screen",
+         [&] {
              ui::Screen::SetSize(400, 200);
              ui::Canvas::ForceUpdateCanvases();
          }},

@@ -280,8 +280,10 @@ TEST_F(GraphicTest, WrappingKeepsAMarkWithTheWordBeforeItsNoBreakSpace) {
     for (const char* space : {"\u00a0", "\u202f"}) {
         for (float width = 60; width <= 200; width += 10) {
             SCOPED_TRACE(width);
-            EXPECT_NE(lineOfMark(std::string("aaaa bbbb") + space + ": cc", width).find("bbbb_:"), std::string::npos);
-            EXPECT_NE(lineOfMark(std::string("aaaa bbbb") + space + "!", width).find("bbbb_!"), std::string::npos);
+            EXPECT_NE(lineOfMark(std::string("aaaa bbbb") + space + ": cc", width).find("bbbb_:"),
+                      std::string::npos);
+            EXPECT_NE(lineOfMark(std::string("aaaa bbbb") + space + "!", width).find("bbbb_!"),
+                      std::string::npos);
         }
     }
     EXPECT_EQ(lineOfMark("aaaa bbbb : cc", 100), ": cc");  // what an ordinary space does

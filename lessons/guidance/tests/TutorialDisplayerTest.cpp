@@ -226,7 +226,8 @@ TEST_F(TutorialDisplayerTest, TheCopyFollowsItsControlWhenTheLayoutMovesIt) {
     RectTransform& rect = RectTransform::Of(control->gameObject());
     rect.SetAnchoredPosition({300, 400});
     RectTransform::Of(displayer->parts().toolTip->gameObject()).SetSizeDelta({200, 100});
-    displayer->DisplayTutorial(Config(control, "k", Alignment::BottomMiddle, std::nullopt, 30, 0), false, true, {});
+    displayer->DisplayTutorial(Config(control, "k", Alignment::BottomMiddle, std::nullopt, 30, 0), false,
+                               true, {});
     rect.SetAnchoredPosition({-250, -200});
     rect.SetSizeDelta({300, 120});
     Frame();

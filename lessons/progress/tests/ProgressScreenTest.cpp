@@ -362,7 +362,8 @@ TEST_F(ProgressScreenTest, TrophyCardsHoldEveryTitleAndDescriptionInBothLanguage
                     const engine::ui::Rect box = text->rectTransform().rect();
                     EXPECT_LE(text->preferredHeight(), box.height + 0.5f) << text->text();
                     for (const engine::ui::Text::Glyph& glyph : text->LayoutGlyphs())
-                        EXPECT_TRUE(glyph.box.xMin() >= box.xMin() - 0.5f && glyph.box.xMax() <= box.xMax() + 0.5f)
+                        EXPECT_TRUE(glyph.box.xMin() >= box.xMin() - 0.5f &&
+                                    glyph.box.xMax() <= box.xMax() + 0.5f)
                             << text->text();
                     const float pixels = static_cast<float>(text->fontSize()) *
                                          text->rectTransform().worldRect().width / box.width;
@@ -370,8 +371,8 @@ TEST_F(ProgressScreenTest, TrophyCardsHoldEveryTitleAndDescriptionInBothLanguage
                 }
                 // Top to bottom: the trophy, its title, its description, the count, the bar.
                 float above = engine::ui::RectTransform::Of(card.gameObject()).worldRect().yMax();
-                for (const engine::ui::Graphic* part :
-                     std::initializer_list<const engine::ui::Graphic*>{r.hexagon, r.title, r.subtitle, r.gauge}) {
+                for (const engine::ui::Graphic* part : std::initializer_list<const engine::ui::Graphic*>{
+                         r.hexagon, r.title, r.subtitle, r.gauge}) {
                     const engine::ui::Rect box = part->rectTransform().worldRect();
                     EXPECT_LE(box.yMax(), above + 0.5f) << part->gameObject().name();
                     above = box.yMin();
