@@ -1,8 +1,6 @@
 #include "app/AppScenes.h"
 
 #include <future>
-#include <memory>
-#include <vector>
 
 #include "app/PadSceneBuild.h"
 #include "app/UiDemo.h"
@@ -52,21 +50,13 @@ void PrepareAppSprites() {
     });
 }
 
-// The fonts of the launch's first frame are opened and their letters laid out on a worker thread
-// while the main thread starts; the pad screen's follow once that frame is drawn. A warm-up holds
-// the fonts' lock, and that frame's text would otherwise wait for the pad screen's fonts too.
-void PrepareFirstFonts(engine::Engine& engine, int width, int height) {
-    engine::render::FontLibrary::WarmUpInBackground(StompwellScripts::Launch::LaunchViewFonts(width, height));
-    auto padScreenFonts = std::make_shared<std::vector<engine::render::FontLibrary::Warm>>(
-        StompwellScripts::Pad::Controls::NavBarFonts(width, height));
-    auto hook = std::make_shared<int>(0);
-    auto frames = std::make_shared<int>(0);
-    // The second frame's input phase comes after the first frame's drawing.
-    *hook = engine.AddHook(engine::FrameHook::Input, [&engine, hook, frames, padScreenFonts] {
-        if (++*frames < 2) return;
-        engine.RemoveHook(*hook);
-        engine::render::FontLibrary::WarmUpInBackground(std::move(*padScreenFonts));
-    });
+// The fonts of the launch's first frame, then those of the pad screen's, are opened and their
+// letters laid out on a worker thread while the main thread starts.
+void PrepareFirstFonts(int width, int height) {
+    auto fonts = StompwellScripts::Launch::LaunchViewFonts(width, height);
+    for (auto& font : StompwellScripts::Pad::Controls::NavBarFonts(width, height))
+        fonts.push_back(std::move(font));
+    engine::render::FontLibrary::WarmUpInBackground(std::move(fonts));
 }
 
 struct DemoScene {
@@ -94,7 +84,7 @@ void RegisterAppScenes(engine::Engine& engine, AppSceneOptions options) {
         const int width = given ? options.screenWidth : engine::ui::Screen::width();
         const int height = given ? options.screenHeight : engine::ui::Screen::height();
         StompwellScripts::Launch::PrepareLaunchView(width, height);
-        PrepareFirstFonts(engine, width, height);
+        PrepareFirstFonts(width, height);
         PrepareAppSprites();
         StompwellScripts::Pad::Controls::PrepareDeckFaces();
     }

@@ -21,7 +21,6 @@ namespace {
 
 const engine::Logger kLog("DynamicView");
 
-
 // What a page may show of a host's failure text: the status and the detail; the server's answer
 // that may follow never reaches the screen.
 // The text of key in the interface's language; the English one before any language is loaded.
